@@ -12,6 +12,7 @@
 #include <QtCore/QJsonObject>
 
 #include <deque>
+#include <stdexcept>
 
 namespace vellane::net::testing {
 
@@ -58,6 +59,7 @@ struct FakeService {
     // success hears every answer; a change's success a status below 400.
     void answer(int status, const QJsonValue& body = QJsonArray{}) { answerRaw(status, io::jsonText(body)); }
     void answerRaw(int status, const QByteArray& body) {
+        if (sent.empty()) throw std::logic_error("no request waits for an answer");
         RestCall r = sent.front();
         sent.pop_front();
         if (r.method == Method::Get || (status > 0 && status < 400)) {
