@@ -3,6 +3,9 @@
 // What a clip file says, as plain records: the parser fills them, the checker
 // and the loader read them. Nothing here knows about the display list.
 
+#include "platform/stage/DisplayObject.h"
+#include "platform/stage/TextField.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -37,14 +40,12 @@ public:
 
 // The faces that text may use; the readability option swaps every role for one plain face.
 enum class FontRole { Title, Body, Italic, Figures, Readable };
-enum class TextAlign { Left, Center, Right };
-enum class ClipBlend { Normal, Multiply, Layer };
 enum class ChildKind { Art, Text, Use, Rect, Group };
 
 std::optional<FontRole> fontRoleFromText(const QString& word);
 QString fontRoleText(FontRole role);
 std::optional<TextAlign> textAlignFromText(const QString& word);
-std::optional<ClipBlend> blendFromText(const QString& word);
+std::optional<BlendMode> blendFromText(const QString& word);
 QString childKindText(ChildKind kind);
 
 struct TextStyleDef {
@@ -73,7 +74,6 @@ struct TextDef {
     bool multiline = false;
     bool wrap = true;
     int maxLength = 0;  // 0: no limit
-    QString placeholder;
 };
 
 struct RectDef {
@@ -83,8 +83,11 @@ struct RectDef {
     double radius = 0;
 };
 
-// Frames on which a child exists, numbered from 1; empty means every frame.
-using FrameSet = std::vector<int>;
+// The run of frames on which a child shows, numbered from 1; none: every frame.
+struct FrameSpan {
+    int first = 1;
+    int last = 1;
+};
 
 struct ChildDef {
     ChildKind kind = ChildKind::Group;
@@ -99,11 +102,11 @@ struct ChildDef {
     bool mouseEnabled = true;   // false: the child takes no pointer input
     bool mouseChildren = true;  // false: nothing inside it takes pointer input
     bool cacheAsBitmap = false;
-    ClipBlend blend = ClipBlend::Normal;
+    BlendMode blend = BlendMode::Normal;
     std::optional<QColor> tint;
-    QString mask;            // name of a sibling that masks this child
-    QStringList frameWords;  // as written: numbers, ranges "2-4" or labels
-    FrameSet frames;         // resolved against the class's labels
+    QString mask;                     // name of a sibling that masks this child
+    QStringList frameWords;           // as written: numbers, ranges "2-4" or labels
+    std::optional<FrameSpan> frames;  // resolved against the class's labels
 
     QString art;                          // Art: picture path below the art folder, without ".png"
     QString className;                    // Use: the nested class

@@ -102,10 +102,10 @@ std::optional<TextAlign> textAlignFromText(const QString& word) {
     return std::nullopt;
 }
 
-std::optional<ClipBlend> blendFromText(const QString& word) {
-    if (word == u"normal") return ClipBlend::Normal;
-    if (word == u"multiply") return ClipBlend::Multiply;
-    if (word == u"layer") return ClipBlend::Layer;
+std::optional<BlendMode> blendFromText(const QString& word) {
+    if (word == u"normal") return BlendMode::Normal;
+    if (word == u"multiply") return BlendMode::Multiply;
+    if (word == u"layer") return BlendMode::Layer;
     return std::nullopt;
 }
 
@@ -312,7 +312,8 @@ void ClipParser::parseTop(const QString& file, const Line& line) {
     const bool wantsBody =
         head == u"template" || (head == u"clip" && !(tokens.size() > 2 && tokens[2].value == u"="));
     if (body && !wantsBody)
-        error({file, line.children.front().number}, QStringLiteral("unexpected indented line"));
+        error({file, line.children.front().number},
+              QStringLiteral("an indented line belongs under a clip, a template or a group"));
 
     if (head == u"colour") {
         parseColour(pos, tokens, false);
@@ -430,7 +431,8 @@ void ClipParser::parseBody(const QString& file, const Line& line, const std::map
         } else if (tokens.size() >= 2) {
             cls.frameLabels.clear();
             for (size_t i = 1; i < tokens.size(); ++i) {
-                if (tokens[i].keyed || !isName(tokens[i].value) || tokens[i].value[0].isDigit())
+                if (tokens[i].keyed || !isName(tokens[i].value) || tokens[i].value[0].isDigit() ||
+                    tokens[i].value.contains(u'-'))
                     error(pos, QStringLiteral("a frame label is a word: \"%1\"").arg(tokens[i].value));
                 else if (cls.frameLabels.contains(tokens[i].value))
                     error(pos, QStringLiteral("frame label %1 is given twice").arg(tokens[i].value));
@@ -610,7 +612,6 @@ bool ClipParser::applyAttribute(const SourcePos& pos, const Token& t, ChildDef& 
     if (isText) {
         if (k == u"style") return (c.text.style = t.value, true);
         if (k == u"text") return (c.text.text = t.value, true);
-        if (k == u"placeholder") return (c.text.placeholder = t.value, true);
         if (k == u"input") return flag(c.text.input, true);
         if (k == u"multiline") return flag(c.text.multiline, true);
         if (k == u"wrap") return flag(c.text.wrap, true);
@@ -790,32 +791,40 @@ void ClipParser::applySet(const QString& className, const PendingSet& set, Class
     for (const Token& token : set.tokens) applyAttribute(set.pos, token, *child);
 }
 
+// A frame by number or label; 0 when the class has no such frame.
+static int frameOf(const ClassDef& cls, const QString& word) {
+    bool number = false;
+    const int n = word.toInt(&number);
+    if (number) return n >= 1 && n <= cls.frameCount ? n : 0;
+    return int(cls.frameLabels.indexOf(word)) + 1;
+}
+
+// frames=up, frames=2, frames=2-4, frames=down-off: one run of frames.
 void ClipParser::resolveFrames(ClassDef& cls) {
     for (ChildDef& child : cls.children) {
-        child.frames.clear();
-        for (const QString& word : child.frameWords) {
-            static const QRegularExpression range(QStringLiteral("^(\\d+)(?:-(\\d+))?$"));
-            int from = 0, to = 0;
-            if (auto m = range.match(word); m.hasMatch()) {
-                from = m.captured(1).toInt();
-                to = m.captured(2).isEmpty() ? from : m.captured(2).toInt();
-            } else if (const auto label = cls.frameLabels.indexOf(word); label >= 0) {
-                from = to = int(label) + 1;
-            } else {
-                error(child.pos, QStringLiteral("clip %1 has no frame \"%2\"").arg(cls.name, word));
-                continue;
-            }
-            if (from < 1 || to > cls.frameCount || from > to) {
-                error(child.pos, QStringLiteral("frames %1 lie outside 1-%2 of clip %3")
-                                     .arg(word)
-                                     .arg(cls.frameCount)
-                                     .arg(cls.name));
-                continue;
-            }
-            for (int f = from; f <= to; ++f) child.frames.push_back(f);
+        child.frames.reset();
+        if (child.frameWords.isEmpty()) continue;
+        if (child.frameWords.size() > 1) {
+            error(child.pos, QStringLiteral("%1 shows on one run of frames, as frames=2-3; give it one line "
+                                            "for each run")
+                                 .arg(child.name));
+            continue;
         }
-        std::sort(child.frames.begin(), child.frames.end());
-        child.frames.erase(std::unique(child.frames.begin(), child.frames.end()), child.frames.end());
+        const QString& word = child.frameWords.front();
+        int first = frameOf(cls, word), last = first;
+        if (!first && word.count(u'-') == 1) {
+            first = frameOf(cls, word.section(u'-', 0, 0));
+            last = frameOf(cls, word.section(u'-', 1, 1));
+        }
+        if (!first || !last || first > last) {
+            error(child.pos, QStringLiteral("clip %1 has no frames \"%2\" (it has %3)")
+                                 .arg(cls.name, word,
+                                      cls.frameLabels.join(u' ').trimmed().isEmpty()
+                                          ? QStringLiteral("1-%1").arg(cls.frameCount)
+                                          : cls.frameLabels.join(u' ')));
+            continue;
+        }
+        child.frames = FrameSpan{first, last};
     }
 }
 
