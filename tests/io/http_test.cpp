@@ -251,7 +251,6 @@ TEST(Http, TheHookRecordsRequestsAndCanFailThem) {
 
 // A TLS server whose certificate no authority signed: the client must refuse it.
 TEST(Http, HttpsRefusesAnUnverifiedCertificate) {
-    testing::qtApp();
     QTemporaryDir dir;
     QProcess openssl;
     openssl.start("openssl",

@@ -4,6 +4,8 @@
 // and answers it as the test says, so that HTTP clients can be checked for
 // what actually goes over the wire.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,6 +28,15 @@ inline QCoreApplication& qtApp() {
         QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *app;
 }
+
+// Every test program that includes this has its application object before
+// the first test, whichever test runs alone.
+class QtAppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { qtApp(); }
+};
+inline ::testing::Environment* const qtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 // Runs the event loop until the condition holds or the time is up.
 inline bool waitUntil(const std::function<bool()>& condition,
