@@ -107,23 +107,24 @@ void DownloadSync::syncServer(SyncOptions options) {
 
 // Each answer handler runs its step once, whatever the client delivers after.
 template <typename F>
-static std::function<void(const ServiceAnswer&)> once(F f) {
+static RestSuccess once(F f) {
     auto used = std::make_shared<bool>(false);
-    return [used, f](const ServiceAnswer& a) {
+    return [used, f](const RestReply& reply) {
         if (*used) return;
         *used = true;
-        f(a);
+        f(parseJSON(reply));
     };
 }
 
 void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
     const QPointer<DownloadSync> self(this);
     const std::int64_t user = hooks_.currentUser();
-    ServiceRequest request{
+    RestCall request{
         .method = Method::Get, .loadingOverlay = true, .turnLoadingOff = false, .tag = "syncServer"};
+
     if (run->options.firstTimeUnlock) {
         hooks_.showLoading();
-        request.page = QStringLiteral("accounts/%1/lastsync/all").arg(user);
+        request.page = RestPath(QStringLiteral("accounts/%1/lastsync/all").arg(user));
     } else {
         const Rows oldest = db_.callDB(Db::User, "lastModifieds", "min(lastModified) [min]");
         const std::int64_t since = oldest.empty() ? 0 : oldest.front()["min"].toInt();
@@ -133,15 +134,15 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
             if (self) self->hooks_.showLoading();
         });
         run->overlayTimer->start(overlayDelayMs);
-        request.page = QStringLiteral("accounts/%1/lastsync").arg(user);
-        request.headers = {{"If-Modified-Since", QString::number(since)}};
+        request.page = RestPath(QStringLiteral("accounts/%1/lastsync").arg(user));
+        request.conditional = {{"If-Modified-Since", since}};
     }
-    request.onSuccess = once([self, run](const ServiceAnswer& answer) {
+    request.success = once([self, run](const std::vector<QJsonValue>& answer) {
         if (!self) return;
         self->hooks_.showLoading();
         // Anything but a list of entries counts as no change.
-        if (answer.holdsRecords()) {
-            for (const QJsonValue& v : answer.list) {
+        if (holdsRecords(answer)) {
+            for (const QJsonValue& v : answer) {
                 auto entry = storage::LastSyncEntry::fromJson(v);
                 if (!entry) {
                     run->entries.clear();
@@ -166,17 +167,19 @@ void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
         if (entry.lastModified <= local) continue;
 
         const QPointer<DownloadSync> self(this);
-        hooks_.send({.method = Method::Get,
-                     .page = QStringLiteral("accounts/%1/%2").arg(hooks_.currentUser()).arg(entry.tableName),
-                     .headers = {{"If-Modified-Since", QString::number(local)}},
-                     .loadingOverlay = true,
-                     .turnLoadingOff = false,
-                     .tag = "syncItUp",
-                     .onSuccess = once([self, run, entry](const ServiceAnswer& answer) {
-                         if (!self) return;
-                         self->applyTable(entry.tableName, answer.list, run->start);
-                         self->nextTable(run);
-                     })});
+        // The listed name is one of the schema's; as a path it is one segment.
+        hooks_.send(
+            {.method = Method::Get,
+             .page = RestPath(QStringLiteral("accounts/%1").arg(hooks_.currentUser())) / entry.tableName,
+             .success = once([self, run, entry](const std::vector<QJsonValue>& answer) {
+                 if (!self) return;
+                 self->applyTable(entry.tableName, answer, run->start);
+                 self->nextTable(run);
+             }),
+             .loadingOverlay = true,
+             .conditional = {{"If-Modified-Since", local}},
+             .turnLoadingOff = false,
+             .tag = "syncItUp"});
         return;
     }
     hooks_.setProgress(1.0);
@@ -257,15 +260,12 @@ bool DownloadSync::applyTable(const QString& listed, const std::vector<QJsonValu
 void DownloadSync::askGames(const std::shared_ptr<Run>& run) {
     const QPointer<DownloadSync> self(this);
     hooks_.send({.method = Method::Get,
-                 .page = QStringLiteral("accounts/%1/games").arg(hooks_.currentUser()),
-                 .loadingOverlay = false,
-                 .turnLoadingOff = false,
-                 .tag = "syncComplete",
-                 .onSuccess = once([self, run](const ServiceAnswer& answer) {
+                 .page = RestPath(QStringLiteral("accounts/%1/games").arg(hooks_.currentUser())),
+                 .success = once([self, run](const std::vector<QJsonValue>& answer) {
                      if (!self) return;
-                     if (answer.holdsRecords()) {
+                     if (holdsRecords(answer)) {
                          std::vector<storage::GameRecord> games;
-                         for (const QJsonValue& v : answer.list) {
+                         for (const QJsonValue& v : answer) {
                              auto game = storage::GameRecord::fromJson(v);
                              if (!game) {
                                  games.clear();  // an error answer changes no game
@@ -276,7 +276,10 @@ void DownloadSync::askGames(const std::shared_ptr<Run>& run) {
                          for (const auto& game : games) self->refreshGame(game);
                      }
                      self->finish(run);
-                 })});
+                 }),
+                 .loadingOverlay = false,
+                 .turnLoadingOff = false,
+                 .tag = "syncComplete"});
 }
 
 void DownloadSync::refreshGame(const storage::GameRecord& g) {

@@ -35,6 +35,20 @@ QJsonArray toArray(const std::vector<MapDataRow>& rows) {
     return array;
 }
 
+// A change whose answer only frees its line.
+RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
+                  std::function<void()> done, std::vector<Header> headers = {}) {
+    return {.method = method,
+            .page = RestPath(page),
+            .success = [done](const RestReply&) { done(); },
+            .body = std::move(body),
+            .fail = [done](const RestFailure&) { done(); },
+            .loadingOverlay = false,
+            .conditional = std::move(headers),
+            .turnLoadingOff = false,
+            .tag = tag};
+}
+
 }  // namespace
 
 // A batch of one map's rows, from the moment it leaves the queue until the
@@ -145,14 +159,8 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         QJsonObject body{{"id", held}, {"verb", "PUT"}, {"json", json}};
         auto write = std::make_shared<Write>();
         write->start = [this, user, body](std::function<void()> done) {
-            ctx_.send({.method = Method::Put,
-                       .page = QStringLiteral("accounts/%1/mapData").arg(user),
-                       .body = body,
-                       .loadingOverlay = false,
-                       .turnLoadingOff = false,
-                       .tag = "centerMap",
-                       .onSuccess = [done](const ServiceAnswer&) { done(); },
-                       .onFailure = [done](const ServiceAnswer&) { done(); }});
+            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
+                               "centerMap", done));
         };
         enqueue(*mapLine_, write);
         return;
@@ -164,15 +172,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         if (use == MapUse::Map) {
             const std::int64_t mapId = change.typeId;
             write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
-                ctx_.send({.method = Method::Post,
-                           .page = QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                           .body = QJsonArray{d(id)},
-                           .headers = {{"timestamp", QString::number(when)}},
-                           .loadingOverlay = false,
-                           .turnLoadingOff = false,
-                           .tag = "mapRowDelete",
-                           .onSuccess = [done](const ServiceAnswer&) { done(); },
-                           .onFailure = [done](const ServiceAnswer&) { done(); }});
+                ctx_.send(lineCall(Method::Post,
+                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
             };
             enqueue(*mapLine_, write);
         } else {
@@ -182,14 +184,8 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"mapId", d(ctx_.currentMapId())},
                                    {"deleted", 1}};
             write->start = [this, user, body](std::function<void()> done) {
-                ctx_.send({.method = Method::Put,
-                           .page = QStringLiteral("accounts/%1/gameDataTest").arg(user),
-                           .body = body,
-                           .loadingOverlay = false,
-                           .turnLoadingOff = false,
-                           .tag = "gameRowDelete",
-                           .onSuccess = [done](const ServiceAnswer&) { done(); },
-                           .onFailure = [done](const ServiceAnswer&) { done(); }});
+                ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
+                                   "gameRowDelete", done));
             };
             enqueue(*gameLine_, write);
         }
@@ -239,14 +235,8 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](std::function<void()> done) {
-        ctx_.send({.method = Method::Put,
-                   .page = QStringLiteral("accounts/%1/gameDataTest").arg(user),
-                   .body = body,
-                   .loadingOverlay = false,
-                   .turnLoadingOff = false,
-                   .tag = "gameRow",
-                   .onSuccess = [done](const ServiceAnswer&) { done(); },
-                   .onFailure = [done](const ServiceAnswer&) { done(); }});
+        ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
+                           done));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -289,18 +279,21 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
             if (!f) return done();
             const QPointer<OutgoingQueue> self(this);
             const auto generation = generation_;
+            // No failure callback: an unconfirmed batch goes back after the
+            // put-back time, whatever the client did with it.
             ctx_.send({.method = Method::Put,
-                       .page = QStringLiteral("accounts/%1/mapSwath/%2").arg(user).arg(f->mapId),
+                       .page = RestPath(QStringLiteral("accounts/%1/mapSwath/%2").arg(user).arg(f->mapId)),
+                       .success =
+                           [self, weak, generation, done](const RestReply&) {
+                               const auto f = weak.lock();
+                               if (self && f && self->generation_ == generation) self->confirm(f);
+                               done();
+                           },
                        .body = toArray(f->rows),
-                       .headers = {{"timestamp", QString::number(f->time)}},
                        .loadingOverlay = false,
+                       .conditional = {{"timestamp", f->time}},
                        .turnLoadingOff = false,
-                       .tag = "pushDataQueue",
-                       .onSuccess = [self, weak, generation, done](const ServiceAnswer&) {
-                           const auto f = weak.lock();
-                           if (self && f && self->generation_ == generation) self->confirm(f);
-                           done();
-                       }});
+                       .tag = "pushDataQueue"});
         };
         write->onTimeout = [this, weak] {
             if (const auto f = weak.lock()) putBack(f);
@@ -370,14 +363,8 @@ void OutgoingQueue::flushGameRows() {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
         write->start = [this, user, row](std::function<void()> done) {
-            ctx_.send({.method = Method::Put,
-                       .page = QStringLiteral("accounts/%1/gameDataTest").arg(user),
-                       .body = row,
-                       .loadingOverlay = false,
-                       .turnLoadingOff = false,
-                       .tag = "pushDataQueue",
-                       .onSuccess = [done](const ServiceAnswer&) { done(); },
-                       .onFailure = [done](const ServiceAnswer&) { done(); }});
+            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
+                               "pushDataQueue", done));
         };
         enqueue(*gameLine_, write);
     }
@@ -458,13 +445,14 @@ void OutgoingQueue::updateServerPans() {
         body = QJsonArray{QJsonObject{{"property", "mapPanX"}, {"value", d(x)}},
                           QJsonObject{{"property", "mapPanY"}, {"value", d(y)}},
                           QJsonObject{{"property", "lastZoom"}, {"value", d(zoom)}}};
-    ctx_.send({.method = Method::Put,
-               .page = QStringLiteral("accounts/%1/%2/%3").arg(user).arg(game ? "games" : "maps").arg(id),
-               .body = body,
-               .loadingOverlay = false,
-               .turnLoadingOff = false,
-               .tag = "updateServerPans",
-               .onSuccess = [](const ServiceAnswer&) {}});
+    ctx_.send(
+        {.method = Method::Put,
+         .page = RestPath(QStringLiteral("accounts/%1/%2/%3").arg(user).arg(game ? "games" : "maps").arg(id)),
+         .success = [](const RestReply&) {},
+         .body = body,
+         .loadingOverlay = false,
+         .turnLoadingOff = false,
+         .tag = "updateServerPans"});
 }
 
 }  // namespace vellane::net

@@ -176,9 +176,16 @@ TEST(Http, HandsOverEachPieceOfAStreamAsItArrives) {
                              .finished = [&](int, const QByteArray&) { finished = true; }});
     ASSERT_TRUE(waitUntil([&] { return pieces.size() == 1; }));
     EXPECT_EQ(pieces[0], "Sync");
-    held->write(httpChunk("Chat"));
-    ASSERT_TRUE(waitUntil([&] { return pieces.size() == 2; }));
+    // Two chunks in one write are still two pieces; one split over two
+    // writes is one.
+    held->write(httpChunk("Chat") + httpChunk("gameData") + "6\r\ninvi");
+    held->flush();
+    testing::spin(50ms);
+    held->write("te\r\n");
+    ASSERT_TRUE(waitUntil([&] { return pieces.size() == 4; }));
     EXPECT_EQ(pieces[1], "Chat");
+    EXPECT_EQ(pieces[2], "gameData");
+    EXPECT_EQ(pieces[3], "invite");
     EXPECT_FALSE(finished);
     held->write("0\r\n\r\n");
     ASSERT_TRUE(waitUntil([&] { return finished; }));

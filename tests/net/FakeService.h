@@ -4,13 +4,15 @@
 // each request, or leave it unanswered, as the service would.
 
 #include "net/ServiceCall.h"
+#include "platform/io/Json.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <deque>
+#include <stdexcept>
 
 namespace vellane::net::testing {
 
@@ -29,52 +31,42 @@ inline void spin(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-inline std::vector<QJsonValue> listOf(const QJsonValue& v) {
-    if (v.isArray() && !v.toArray().isEmpty()) {
-        const QJsonArray a = v.toArray();
-        return {a.begin(), a.end()};
-    }
-    return {v};
+inline QString pageOf(const RestCall& call) {
+    return call.page.text();
+}
+
+inline QString header(const RestCall& call, const QString& name) {
+    for (const Header& h : call.conditional)
+        if (h.name == name) return QString::fromUtf8(h.value.bytes());
+    return {};
+}
+
+inline QJsonValue bodyOf(const RestCall& call) {
+    return call.body.value_or(QJsonValue());
 }
 
 struct FakeService {
-    std::deque<ServiceRequest> sent;  // in the order handed over
-    std::vector<ServiceRequest> log;
+    std::deque<RestCall> sent;  // unanswered, in the order handed over
+    std::vector<RestCall> log;
 
     ServiceSend sender() {
-        return [this](ServiceRequest r) {
+        return [this](RestCall r) {
             log.push_back(r);
             sent.push_back(std::move(r));
         };
     }
-    // Answers the oldest unanswered request.
-    void answer(int status, const QJsonValue& body = QJsonArray{}) {
-        ServiceRequest r = sent.front();
+    // Answers the oldest unanswered request as the client would: a GET's
+    // success hears every answer; a change's success a status below 400.
+    void answer(int status, const QJsonValue& body = QJsonArray{}) { answerRaw(status, io::jsonText(body)); }
+    void answerRaw(int status, const QByteArray& body) {
+        if (sent.empty()) throw std::logic_error("no request waits for an answer");
+        RestCall r = sent.front();
         sent.pop_front();
-        ServiceAnswer a{status, listOf(body)};
-        if (status > 0 && status < 400) {
-            if (r.onSuccess) r.onSuccess(a);
-        } else if (r.onFailure) {
-            r.onFailure(a);
+        if (r.method == Method::Get || (status > 0 && status < 400)) {
+            if (r.success) r.success({status, body});
+        } else if (r.fail) {
+            r.fail({status, body, {}});
         }
-    }
-    // A GET's success runs whatever its status, as the client does.
-    void answerGet(const QJsonValue& body, int status = 200) {
-        ServiceRequest r = sent.front();
-        sent.pop_front();
-        if (r.onSuccess) r.onSuccess({status, listOf(body)});
-    }
-    void answerText(const QString& text) {
-        ServiceRequest r = sent.front();
-        sent.pop_front();
-        QJsonParseError e{};
-        const auto doc = QJsonDocument::fromJson(text.toUtf8(), &e);
-        std::vector<QJsonValue> list;
-        if (e.error != QJsonParseError::NoError)
-            list = {QJsonValue("No Updates")};
-        else
-            list = listOf(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
-        if (r.onSuccess) r.onSuccess({200, list});
     }
     void drop() { sent.pop_front(); }
 };

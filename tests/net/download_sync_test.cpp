@@ -8,6 +8,7 @@
 using namespace vellane;
 using namespace vellane::net;
 using namespace vellane::storage;
+using namespace vellane::net::testing;
 
 namespace {
 
@@ -60,15 +61,16 @@ TEST_F(DownloadSyncTest, FirstUnlockFetchesChangedTablesThenGamesThenOpensTheWor
     bool completed = false;
     sync->syncServer({.firstTimeUnlock = true, .unlockIt = true, .complete = [&] { completed = true; }});
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/lastsync/all");
-    service.answerGet(QJsonArray{entry("maps", 1000), entry("Tokens", 500), entry("sqlite_master", 9999),
-                                 entry("commonFriends", 1)});
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/lastsync/all");
+    service.answer(200, QJsonArray{entry("maps", 1000), entry("Tokens", 500), entry("sqlite_master", 9999),
+                                   entry("commonFriends", 1)});
 
     ASSERT_EQ(service.sent.size(), 1u);  // Tokens is current, sqlite_master is not ours
-    EXPECT_EQ(service.sent.front().page, "accounts/7/maps");
-    EXPECT_EQ(service.sent.front().headers.at("If-Modified-Since"), "0");
-    service.answerGet(reply(
-        {1, 2, 4}, {QJsonObject{{"id", 1}, {"MapName", "stale copy"}, {"lastModified", 800}},
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/maps");
+    EXPECT_EQ(header(service.sent.front(), "If-Modified-Since"), "0");
+    service.answer(
+        200, reply({1, 2, 4},
+                   {QJsonObject{{"id", 1}, {"MapName", "stale copy"}, {"lastModified", 800}},
                     QJsonObject{{"id", 2}, {"MapName", "renamed"}, {"lastModified", 200}},
                     QJsonObject{{"id", 4}, {"MapName", "new"}, {"lastModified", 300}, {"bogus\"); --", 1}}}));
     EXPECT_EQ(mapName(1), "kept newer");
@@ -78,14 +80,14 @@ TEST_F(DownloadSyncTest, FirstUnlockFetchesChangedTablesThenGamesThenOpensTheWor
     EXPECT_EQ(timeOf("maps"), 7000);
 
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/commonFriends");
-    service.answerGet(reply({"ann"}, {QJsonObject{{"friendName", "ann"}, {"lastModified", 5}}}));
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/commonFriends");
+    service.answer(200, reply({"ann"}, {QJsonObject{{"friendName", "ann"}, {"lastModified", 5}}}));
     EXPECT_EQ(rows("commonFriends").size(), 1u);
 
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/games");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/games");
     EXPECT_FALSE(completed);
-    service.answerGet(QJsonArray{});
+    service.answer(200, QJsonArray{});
     EXPECT_TRUE(completed);
     EXPECT_EQ(unlocked, 1);
     EXPECT_EQ(loadingOffs, 1);
@@ -96,12 +98,12 @@ TEST_F(DownloadSyncTest, LaterUnlockAsksSinceTheOldestTableTime) {
     setTime("maps", 400);
     setTime("Tokens", 300);
     sync->syncServer({});
-    EXPECT_EQ(service.sent.front().page, "accounts/7/lastsync");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/lastsync");
     const Rows oldest = db.callDB(Db::User, "lastModifieds", "min(lastModified) [m]");
-    EXPECT_EQ(service.sent.front().headers.at("If-Modified-Since"),
+    EXPECT_EQ(header(service.sent.front(), "If-Modified-Since"),
               QString::number(oldest.front()["m"].toInt()));
-    service.answerGet(QJsonArray{});
-    service.answerGet(QJsonArray{});
+    service.answer(200, QJsonArray{});
+    service.answer(200, QJsonArray{});
     EXPECT_EQ(firstDone, 1);
     EXPECT_EQ(unlocked, 0);
 }
@@ -111,13 +113,13 @@ TEST_F(DownloadSyncTest, ErrorAnswersChangeNothingAndEachStepMovesOnce) {
     setTime("maps", 100);
     sync->syncServer({});
     auto lastsync = service.sent.front();
-    service.answerGet(QJsonArray{entry("maps", 999)});
-    lastsync.onSuccess({200, {QJsonArray{entry("maps", 999)}}});  // a re-sent request's late answer
+    service.answer(200, QJsonArray{entry("maps", 999)});
+    lastsync.success({200, io::jsonText(QJsonArray{entry("maps", 999)})});  // a re-sent request's late answer
     ASSERT_EQ(service.sent.size(), 1u);
-    service.answerGet(QJsonObject{{"error", "Internal"}}, 500);  // not a reply: keep the table
+    service.answer(500, QJsonObject{{"error", "Internal"}});  // not a reply: keep the table
     EXPECT_EQ(mapName(1), "mine");
     EXPECT_EQ(timeOf("maps"), 100);
-    service.answerText("<html>busy</html>");  // the games answer does not parse
+    service.answerRaw(200, "<html>busy</html>");  // the games answer does not parse
     EXPECT_EQ(loadingOffs, 1);
     EXPECT_TRUE(service.sent.empty());
 }
@@ -125,9 +127,9 @@ TEST_F(DownloadSyncTest, ErrorAnswersChangeNothingAndEachStepMovesOnce) {
 TEST_F(DownloadSyncTest, UnparsableChangeListGoesStraightToTheGames) {
     addMap(1, "mine", 100);
     sync->syncServer({});
-    service.answerText("");
+    service.answerRaw(200, "");
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/games");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/games");
     EXPECT_EQ(mapName(1), "mine");
 }
 
@@ -156,14 +158,14 @@ TEST_F(DownloadSyncTest, GameRecordsReplaceOnlyOlderGames) {
     db.insertDB(Db::User, 0, "games", {"id", "gameName", "lastModified"}, {3, "unlisted", 100}, Stamp::Off);
     for (int game : {1, 2}) db.insertDB(Db::User, 0, "gameData", cols, {1, 1, game, 7}, Stamp::Off);
     sync->syncServer({});
-    service.answerGet(QJsonArray{});
-    service.answerGet(QJsonArray{QJsonObject{{"Id", 1},
-                                             {"gameName", "new"},
-                                             {"lastModified", 200},
-                                             {"mapId", 4},
-                                             {"category", 2},
-                                             {"Description", "d"}},
-                                 QJsonObject{{"Id", 2}, {"gameName", "changed?"}, {"lastModified", 100}}});
+    service.answer(200, QJsonArray{});
+    service.answer(200, QJsonArray{QJsonObject{{"Id", 1},
+                                               {"gameName", "new"},
+                                               {"lastModified", 200},
+                                               {"mapId", 4},
+                                               {"category", 2},
+                                               {"Description", "d"}},
+                                   QJsonObject{{"Id", 2}, {"gameName", "changed?"}, {"lastModified", 100}}});
     const Rows games = rows("games", "ORDER BY id");
     ASSERT_EQ(games.size(), 3u);
     EXPECT_EQ(games[0]["gameName"].toText(), "new");
@@ -180,8 +182,8 @@ TEST_F(DownloadSyncTest, StoredQueueIsSentAtTheEndOnlyWhenItHoldsRows) {
     for (const char* text : {"", "[{\"id\":1}]"}) {
         db.updateDB(Db::User, 0, "mapDataQueue", {{"jSON", Value(text)}}, {"WHERE id = 1", {}}, Stamp::Off);
         sync->syncServer({});
-        service.answerGet(QJsonArray{});
-        service.answerGet(QJsonArray{});
+        service.answer(200, QJsonArray{});
+        service.answer(200, QJsonArray{});
     }
     EXPECT_EQ(storedQueueSent, 1);
 }

@@ -9,7 +9,7 @@
 using namespace vellane;
 using namespace vellane::net;
 using namespace vellane::storage;
-using vellane::net::testing::spin;
+using namespace vellane::net::testing;
 
 namespace {
 
@@ -41,9 +41,9 @@ protected:
         writeTile(id, mapId, name, t);
         queue->pushQueue({.itemId = id, .typeId = mapId, .verb = Verb::Put});
     }
-    std::vector<QJsonObject> bodyRows(const ServiceRequest& r) {
+    std::vector<QJsonObject> bodyRows(const RestCall& r) {
         std::vector<QJsonObject> out;
-        for (const auto& v : r.body.toArray()) out.push_back(v.toObject());
+        for (const auto& v : bodyOf(r).toArray()) out.push_back(v.toObject());
         return out;
     }
     std::vector<MapDataRow> storedQueue() {
@@ -67,10 +67,10 @@ TEST_F(OutgoingQueueTest, TenthRowSendsTheBatchAndRowsStayStoredUntilConfirmed) 
     EXPECT_EQ(queue->queued(), 9u);
     change(10);
     ASSERT_EQ(service.sent.size(), 1u);
-    const ServiceRequest& flush = service.sent.front();
+    const RestCall& flush = service.sent.front();
     EXPECT_EQ(flush.method, Method::Put);
-    EXPECT_EQ(flush.page, "accounts/7/mapSwath/3");
-    EXPECT_TRUE(flush.headers.count("timestamp"));
+    EXPECT_EQ(pageOf(flush), "accounts/7/mapSwath/3");
+    EXPECT_TRUE(!header(flush, "timestamp").isEmpty());
     const auto sent = bodyRows(flush);
     ASSERT_EQ(sent.size(), 10u);
     EXPECT_EQ(sent[3]["tileName"].toString(), "moss");
@@ -88,14 +88,14 @@ TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
     db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {2, 3}});
     queue->pushQueue({.itemId = 2, .typeId = 3, .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits its turn
-    EXPECT_EQ(service.sent.front().page, "accounts/7/mapSwath/3");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
-    const ServiceRequest& del = service.sent.front();
+    const RestCall& del = service.sent.front();
     EXPECT_EQ(del.method, Method::Post);
-    EXPECT_EQ(del.page, "accounts/7/mapSwath/3/delete");
-    EXPECT_EQ(del.body.toArray(), QJsonArray{2});
-    EXPECT_TRUE(del.headers.count("timestamp"));
+    EXPECT_EQ(pageOf(del), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(del).toArray(), QJsonArray{2});
+    EXPECT_TRUE(!header(del, "timestamp").isEmpty());
 }
 
 TEST_F(OutgoingQueueTest, UnconfirmedBatchComesBackWithoutRevivingOrOverriding) {
@@ -133,10 +133,10 @@ TEST_F(OutgoingQueueTest, RowsOfAnotherMapGoToTheirOwnMap) {
     change(1);
     queue->checkDataQueues();
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/mapSwath/3");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/mapSwath/5");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/5");
     EXPECT_EQ(bodyRows(service.sent.front()).front()["mapId"].toInt(), 5);
 }
 
@@ -172,8 +172,8 @@ TEST_F(OutgoingQueueTest, RecentringSendsTheQueueFirstAndCountsIt) {
     queue->pushQueue({.typeId = 3, .centerMap = true, .xx = -100, .yy = 200});
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
-    const QJsonObject body = service.sent.front().body.toObject();
-    EXPECT_EQ(service.sent.front().page, "accounts/7/mapData");
+    const QJsonObject body = bodyOf(service.sent.front()).toObject();
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapData");
     EXPECT_EQ(body["id"].toInt(), 2);
     EXPECT_EQ(body["json"].toObject()["changeType"].toString(), "centerMap");
     EXPECT_EQ(body["json"].toObject()["XX"].toInt(), -100);
@@ -197,16 +197,16 @@ TEST_F(OutgoingQueueTest, GameRowsGoAtOnceOneAtATimeAndOnlyOurs) {
     queue->pushQueue({.itemId = 2, .typeId = 11});
     EXPECT_EQ(queue->queued(), 0u);
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().page, "accounts/7/gameDataTest");
-    EXPECT_EQ(service.sent.front().body.toObject()["tileName"].toString(), "ours");
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/gameDataTest");
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours");
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().body.toObject()["tileName"].toString(), "ours too");
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours too");
     service.answer(500);
     queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(service.sent.front().body.toObject()["deleted"].toInt(), 1);
-    EXPECT_EQ(service.sent.front().body.toObject()["gameId"].toInt(), 11);
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["deleted"].toInt(), 1);
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["gameId"].toInt(), 11);
 }
 
 TEST_F(OutgoingQueueTest, PansGoOutOnlyWhenTheyChanged) {
@@ -219,8 +219,8 @@ TEST_F(OutgoingQueueTest, PansGoOutOnlyWhenTheyChanged) {
     queue->updateServerPans();
     queue->updateServerPans();
     ASSERT_EQ(service.log.size(), 1u);
-    EXPECT_EQ(service.log[0].page, "accounts/7/maps/3");
-    const QJsonArray body = service.log[0].body.toArray();
+    EXPECT_EQ(pageOf(service.log[0]), "accounts/7/maps/3");
+    const QJsonArray body = bodyOf(service.log[0]).toArray();
     ASSERT_EQ(body.size(), 3);
     EXPECT_EQ(body[2].toObject()["property"].toString(), "lastZoom");
     EXPECT_EQ(body[2].toObject()["value"].toInt(), 2);

@@ -170,12 +170,12 @@ private:
             events_.status(parser_.status());
             if (!guard || done_) return;
         }
-        if (!step.body.isEmpty()) {
+        for (const QByteArray& piece : step.pieces) {
             if (events_.chunk) {
-                events_.chunk(step.body);
+                events_.chunk(piece);
                 if (!guard || done_) return;
             } else {
-                body_ += step.body;
+                body_ += piece;
             }
         }
         if (step.complete) succeed();

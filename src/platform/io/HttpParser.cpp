@@ -25,7 +25,7 @@ ResponseParser::Step ResponseParser::feed(const QByteArray& bytes) {
 ResponseParser::Step ResponseParser::close() {
     Step step;
     if (stage_ == Stage::UntilClose) {
-        step.body = std::move(buffer_);
+        if (!buffer_.isEmpty()) step.pieces.push_back(std::move(buffer_));
         buffer_.clear();
         stage_ = Stage::Done;
         step.complete = true;
@@ -84,12 +84,12 @@ void ResponseParser::parseBody(Step& step) {
             case Stage::Done:
                 return;
             case Stage::UntilClose:
-                step.body += buffer_;
+                if (!buffer_.isEmpty()) step.pieces.push_back(buffer_);
                 buffer_.clear();
                 return;
             case Stage::Length: {
                 const qint64 take = std::min<qint64>(remaining_, buffer_.size());
-                step.body += buffer_.left(take);
+                if (take > 0) step.pieces.push_back(buffer_.left(take));
                 buffer_.remove(0, take);
                 remaining_ -= take;
                 if (remaining_ > 0) return;
@@ -114,10 +114,12 @@ void ResponseParser::parseBody(Step& step) {
             }
             case Stage::ChunkData: {
                 const qint64 take = std::min<qint64>(remaining_, buffer_.size());
-                step.body += buffer_.left(take);
+                chunk_ += buffer_.left(take);
                 buffer_.remove(0, take);
                 remaining_ -= take;
                 if (remaining_ > 0) return;
+                step.pieces.push_back(std::move(chunk_));
+                chunk_.clear();
                 stage_ = Stage::ChunkEnd;
                 break;
             }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace vellane::io {
 
@@ -13,7 +14,10 @@ class ResponseParser {
 public:
     struct Step {
         bool statusNow = false;  // the status became known with these bytes
-        QByteArray body;         // body bytes that these bytes completed
+        // Body bytes that these bytes brought, one piece per chunk of a
+        // chunked body (a chunk is handed over once it is whole), else one
+        // piece per read.
+        std::vector<QByteArray> pieces;
         bool complete = false;
         std::optional<QString> error;
     };
@@ -33,6 +37,7 @@ private:
     QByteArray buffer_;
     int status_ = 0;
     qint64 remaining_ = 0;
+    QByteArray chunk_;
 };
 
 }  // namespace vellane::io

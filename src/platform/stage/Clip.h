@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vellane::stage {
@@ -94,10 +95,16 @@ private:
     };
     void detachChild(std::size_t index);
     void attachChild(DisplayObjectPtr child, std::size_t index);
+    void renamed(DisplayObject* child, const std::string& from);
+    void indexName(DisplayObject* child);
+    void unindexName(DisplayObject* child, const std::string& name);
+    const FrameSpan* spanOf(const DisplayObject& child) const;
 
     std::vector<DisplayObjectPtr> children_;
     std::vector<FrameSpan> spans_;
     std::vector<std::pair<std::string, int>> labels_;
+    // Children by name, for look-ups in layers of thousands of tiles.
+    std::unordered_map<std::string, std::vector<DisplayObject*>> byName_;
     Graphics graphics_;
     int frame_ = 1;
     int totalFrames_ = 1;

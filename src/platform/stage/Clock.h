@@ -30,6 +30,10 @@ public:
     void cancel(TaskId id);
     bool pending(TaskId id) const;
 
+    // Expires when the clock is destroyed, so that whoever scheduled on a
+    // clock that a test has since thrown away can tell.
+    std::weak_ptr<void> lifetime() const { return alive_; }
+
     // The current clock, and a way to replace it (returns the one it replaces).
     static Clock& current();
     static Clock* install(Clock* clock);
@@ -51,6 +55,7 @@ private:
     std::map<Key, std::function<void()>> tasks_;
     std::map<TaskId, double> dueOf_;
     TaskId nextId_ = 1;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 // Real time, woken by a precise Qt timer for the earliest task.

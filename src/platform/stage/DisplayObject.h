@@ -52,7 +52,7 @@ public:
     // followed by a fixed number of digits, so that no generated name is a
     // prefix of another.
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
 
     // The parent, or null when not on a parent. Valid while attached.
     Clip* parent() const { return parent_; }
@@ -112,6 +112,8 @@ public:
     // keeps the picture.
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
     void setCacheAsBitmap(bool on);
+    // Whether the object serves as another's mask (and is not painted or hit itself).
+    bool isMaskObject() const { return isMask_; }
 
     // Whether the object itself can be the target of pointer events. Its
     // children are switched by Clip::setMouseChildren.
@@ -162,6 +164,9 @@ protected:
     DisplayObject();
     // The content changed size: bounds of this object and its parents are stale.
     void invalidateBounds();
+    // The object's own transform or composition changed: its parents' bounds
+    // and cached pictures are stale, its own content is not.
+    void changedSelf();
     void listenersChanged(EventType type, int delta) override;
 
     mutable std::optional<QRectF> boundsCache_;
@@ -188,7 +193,7 @@ private:
 public:
     // Painting state kept by the renderer between frames.
     struct PaintCache;
-    std::unique_ptr<PaintCache> paintCache_;
+    mutable std::unique_ptr<PaintCache> paintCache_;
 };
 
 }  // namespace vellane::stage

@@ -45,6 +45,7 @@ protected:
     virtual void listenersChanged(EventType /*type*/, int /*delta*/) {}
 
 private:
+    friend class DisplayObject;  // sends along display paths, which end at the stage
     std::map<EventType, std::vector<Handler>> listeners_;
 };
 

@@ -47,6 +47,7 @@ public:
         QPainterPath path;
         Fill fill;
         Stroke stroke;
+        bool isRect = false;  // an axis-aligned rectangle: its edges snap to whole device pixels
     };
     struct Picture {
         QImage image;   // shared, not copied: many clips show one decoded image

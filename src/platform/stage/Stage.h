@@ -121,6 +121,7 @@ private:
     struct Impl;
     void updateHover(QPointF p, Modifiers m, int touchId);
     void scheduleFrame();
+    void paintInto(QPainter& painter);
 
     ClipPtr root_;
     QSize size_;

@@ -111,13 +111,18 @@ public:
     void handlePreedit(const QString& preedit, const QString& commit);
     void handlePress(QPointF local, bool shift);
     void handleDrag(QPointF local);
+    void selectWordAt(QPointF local);
     QRectF caretRect() const;  // in the field's coordinates
     int indexAt(QPointF local) const;
     const QString& preedit() const { return preedit_; }
     // The text as shown: bullets for a password, the input method's text at the caret.
     QString shownText() const;
-    // Laid out text, rebuilt when text, format or box change.
+    // Laid out text, rebuilt when text, format or box change, its lines
+    // aligned in the box; drawn from textOrigin().
     const QTextLayout& layout() const;
+    QPointF textOrigin() const;
+    std::optional<QColor> background() const { return background_; }
+    std::optional<QColor> border() const { return border_; }
 
 protected:
     TextField();
@@ -128,6 +133,13 @@ private:
         int caret;
     };
     void edited(const QString& text, int caret, bool mergeable);
+    void restore(std::vector<Edit>& from, std::vector<Edit>& to);
+    void typeText(const QString& typed);
+    QString allowed(const QString& typed) const;
+    int wordBoundary(int from, int direction) const;
+    int verticalMove(int lines) const;
+    void scrollToCaret();
+    void relayoutSoon();
     void relayout() const;
     void applyAutoSize();
 
@@ -150,6 +162,8 @@ private:
     bool lastEditMergeable_ = false;
     mutable std::unique_ptr<QTextLayout> layout_;
     mutable bool layoutDirty_ = true;
+    mutable double textW_ = 0, textH_ = 0;
+    double scrollX_ = 0, scrollY_ = 0;
 };
 
 }  // namespace vellane::stage

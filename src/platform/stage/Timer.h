@@ -38,6 +38,7 @@ private:
     int count_ = 0;
     Clock::TaskId task_ = 0;
     Clock* clock_ = nullptr;
+    std::weak_ptr<void> clockAlive_;
 };
 
 }  // namespace vellane::stage

@@ -26,6 +26,9 @@ public:
 class StageDriver {
 public:
     explicit StageDriver(Stage& stage);
+    ~StageDriver();
+    StageDriver(const StageDriver&) = delete;
+    StageDriver& operator=(const StageDriver&) = delete;
 
     Stage& stage() { return stage_; }
     VirtualClock& clock() { return clock_; }
