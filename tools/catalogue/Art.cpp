@@ -191,7 +191,8 @@ Drawing areaArt(const TileSpec& tile, const std::string& code, int variant) {
         body += "<g clip-path=\"url(#" + clipId + ")\">" + drawFill(look.fill, fillRng, open);
         if (const std::string edge = terrainEdge(look.fill); !edge.empty())
             body += "<path d=\"" + shape.outline + "\" fill=\"none\" stroke=\"" + edge +
-                    "\" stroke-width=\"7\" opacity=\".8\"/>";
+                    "\" stroke-width=\"" + (look.fill == FillStyle::Chasm ? "22" : "7") +
+                    "\" opacity=\".8\"/>";
         body += "</g>";
         body += "<path d=\"" + shape.outline + "\" fill=\"none\" stroke=\"" + kInk +
                 "\" stroke-width=\"2.4\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
