@@ -338,7 +338,15 @@ Drawing ArtBook::object(const TileSpec& tile, int variant) const {
                  h = std::atof(attribute(tag, "height").c_str());
     const std::string viewBox = attribute(tag, "viewBox");
     if (w <= 0 || h <= 0 || viewBox.empty()) throw SourceError(path + ": needs width, height and viewBox");
-    const std::string inner = kept.substr(openEnd + 1, close - openEnd - 1);
+    std::string inner = kept.substr(openEnd + 1, close - openEnd - 1);
+    // Even variants are mirrored east to west, which keeps an object's back
+    // where the rooms expect it and makes neighbours of one kind differ.
+    if (variant % 2 == 0) {
+        std::istringstream box(viewBox);
+        double minX = 0, minY = 0, boxW = 0, boxH = 0;
+        box >> minX >> minY >> boxW >> boxH;
+        inner = "<g transform=\"translate(" + num(2 * minX + boxW) + " 0) scale(-1 1)\">" + inner + "</g>";
+    }
     return {w, h,
             "<svg width=\"" + num(w) + "\" height=\"" + num(h) + "\" viewBox=\"" + viewBox + "\">" + inner +
                 "</svg>"};
