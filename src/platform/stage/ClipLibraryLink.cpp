@@ -2,8 +2,6 @@
 
 #include "platform/stage/ClipLibraryParser.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <algorithm>
 
 namespace vellane::stage {
