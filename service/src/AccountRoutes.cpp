@@ -15,14 +15,29 @@ constexpr std::int64_t kRecoveryLifetimeMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 
 // The options an account keeps for the client; anything else is not stored.
-const std::set<QString> kOptionKeys = {
-    "mapSort",      "alwaysLock",      "lockTimeout",    "wiggleToken",   "foeTokenRingRandom",
-    "dragMomentum", "mapLockDevice",   "useMasking",     "rememberMe",    "realisticFOW",
-    "readabilityMode", "mapCenterPin", "mapZoomedIn",    "soundsOn",      "currentVolume",
-    "playerTokenIndicator", "iaAlert"};
+const std::set<QString> kOptionKeys = {"mapSort",
+                                       "alwaysLock",
+                                       "lockTimeout",
+                                       "wiggleToken",
+                                       "foeTokenRingRandom",
+                                       "dragMomentum",
+                                       "mapLockDevice",
+                                       "useMasking",
+                                       "rememberMe",
+                                       "realisticFOW",
+                                       "readabilityMode",
+                                       "mapCenterPin",
+                                       "mapZoomedIn",
+                                       "soundsOn",
+                                       "currentVolume",
+                                       "playerTokenIndicator",
+                                       "iaAlert"};
 
 QJsonObject defaultOptions() {
-    return {{"mapSort", "chrono"}, {"realisticFOW", true}, {"soundsOn", true}, {"currentVolume", 5},
+    return {{"mapSort", "chrono"},
+            {"realisticFOW", true},
+            {"soundsOn", true},
+            {"currentVolume", 5},
             {"rememberMe", true}};
 }
 
@@ -43,13 +58,14 @@ QJsonObject accountRecord(const Account& a) {
 std::string issueToken(Tx& tx, std::int64_t account) {
     const std::string token = newToken();
     const std::int64_t now = nowMs();
-    tx.exec("INSERT INTO auth_tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", tokenDigest(token), account,
-            now, now + kTokenLifetimeMs);
+    tx.exec("INSERT INTO auth_tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", tokenDigest(token),
+            account, now, now + kTokenLifetimeMs);
     return token;
 }
 
 Reply unknownAccount() {
-    return Reply::json(QJsonObject{{"Exists", false}, {"SessID", qs(randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789"))}});
+    return Reply::json(QJsonObject{{"Exists", false},
+                                   {"SessID", qs(randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789"))}});
 }
 
 std::string passcodeOf(const Request& r) {
@@ -92,7 +108,8 @@ Reply createAccount(Service& service, Request& r) {
     const std::string email = str(body.toObject().value("email"));
     if (!validUserName(name) || !validEmail(email) || !validPasscode(code))
         return Reply::error(status::gone, "that name, address or passcode cannot be used");
-    if (!service.createByPeer.allow(r.peer)) return Reply::error(status::gone, "too many new accounts; try later");
+    if (!service.createByPeer.allow(r.peer))
+        return Reply::error(status::gone, "too many new accounts; try later");
     {
         Tx tx(service.db);
         if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
@@ -102,17 +119,18 @@ Reply createAccount(Service& service, Request& r) {
         const std::string hash = hashSecret(code);
         Tx tx(service.db);
         if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
-        tx.exec("INSERT INTO accounts(name, email, pass_hash, options, created) VALUES(?, ?, ?, ?, ?)", name, email,
-                hash, toText(defaultOptions()), nowMs());
+        tx.exec("INSERT INTO accounts(name, email, pass_hash, options, created) VALUES(?, ?, ?, ?, ?)", name,
+                email, hash, toText(defaultOptions()), nowMs());
         const std::int64_t id = tx.lastInsertId();
         const std::string token = issueToken(tx, id);
         tx.commit();
         // The welcome never carries the passcode: mail is not a safe place for it.
         std::string error;
-        service.mailer.deliver({email, "Welcome to the Vellane",
-                                "Welcome, " + name +
-                                    ".\n\nYour account is ready. Sign in with your name and the runes you chose.\n"},
-                               error);
+        service.mailer.deliver(
+            {email, "Welcome to the Vellane",
+             "Welcome, " + name +
+                 ".\n\nYour account is ready. Sign in with your name and the runes you chose.\n"},
+            error);
         Tx read(service.db);
         QJsonObject record = accountRecord(*accountById(read, id));
         record["auth_token"] = qs(token);
@@ -132,8 +150,8 @@ Reply signIn(Service& service, Request& r) {
         Tx tx(service.db);
         account = findAccount(tx, key);
         if (account)
-            recoveryHash = tx.text("SELECT pass_hash FROM recovery WHERE account = ? AND expires > ?", account->id,
-                                   nowMs())
+            recoveryHash = tx.text("SELECT pass_hash FROM recovery WHERE account = ? AND expires > ?",
+                                   account->id, nowMs())
                                .value_or("");
     }
     if (!account || account->locked || !validPasscode(code))
@@ -171,23 +189,27 @@ Reply recoverPasscode(Service& service, Request& r) {
         account = findAccount(tx, r.segment(2));
     }
     if (!account) return Reply::error(status::missing, "no such account");
-    if (!service.recoveryByPeer.allow(r.peer) || !service.recoveryByAccount.allow(std::to_string(account->id)))
+    if (!service.recoveryByPeer.allow(r.peer) ||
+        !service.recoveryByAccount.allow(std::to_string(account->id)))
         return Reply::error(status::gone, "a passcode was sent a short while ago; look for it first");
     Reply later;
     later.deferred = [&service, account = *account]() -> Reply {
         const std::string code = randomPasscode(6);
         const std::string hash = hashSecret(code);
-        const Mail mail{account.email, "Your new Vellane passcode",
-                        "Hello " + account.name + ",\n\nYour new passcode is " + code +
-                            ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
-                            " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
-                            "until you sign in with the new one.\n"};
+        const Mail mail{
+            account.email, "Your new Vellane passcode",
+            "Hello " + account.name + ",\n\nYour new passcode is " + code +
+                ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
+                " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
+                "until you sign in with the new one.\n"};
         std::string error;
-        if (!service.mailer.deliver(mail, error)) return Reply::error(status::failed, "the mail could not be sent");
+        if (!service.mailer.deliver(mail, error))
+            return Reply::error(status::failed, "the mail could not be sent");
         Tx tx(service.db);
-        tx.exec("INSERT INTO recovery(account, pass_hash, expires) VALUES(?, ?, ?) "
-                "ON CONFLICT(account) DO UPDATE SET pass_hash = excluded.pass_hash, expires = excluded.expires",
-                account.id, hash, nowMs() + kRecoveryLifetimeMs);
+        tx.exec(
+            "INSERT INTO recovery(account, pass_hash, expires) VALUES(?, ?, ?) "
+            "ON CONFLICT(account) DO UPDATE SET pass_hash = excluded.pass_hash, expires = excluded.expires",
+            account.id, hash, nowMs() + kRecoveryLifetimeMs);
         tx.commit();
         return Reply::empty();
     };
@@ -229,7 +251,8 @@ Reply putAccount(Service& service, Request& r) {
     if (!account) return Reply::error(status::unauthorized, "no such account");
     QJsonObject options = account->options;
     for (auto it = changes.begin(); it != changes.end(); ++it)
-        if (kOptionKeys.count(it.key()) && (it.value().isBool() || it.value().isDouble() || it.value().isString()))
+        if (kOptionKeys.count(it.key()) &&
+            (it.value().isBool() || it.value().isDouble() || it.value().isString()))
             options[it.key()] = it.value();
     tx.exec("UPDATE accounts SET options = ? WHERE id = ?", toText(options), r.caller);
     tx.commit();
@@ -259,7 +282,8 @@ Reply postTutorial(Service& service, Request& r) {
     const std::int64_t now = nowMs();
     Tx tx(service.db);
     if (!getRecord(tx, r.caller, "tutors", page))
-        putRecord(tx, r.caller, "tutors", page, {{"page", qs(page)}, {"lastModified", static_cast<qint64>(now)}}, now);
+        putRecord(tx, r.caller, "tutors", page,
+                  {{"page", qs(page)}, {"lastModified", static_cast<qint64>(now)}}, now);
     tx.commit();
     return Reply::empty();
 }

@@ -20,7 +20,8 @@ std::optional<Account> readAccount(Statement& s) {
     return a;
 }
 
-constexpr const char* kColumns = "SELECT id, name, email, pass_hash, options, locked, created, last_logon FROM accounts ";
+constexpr const char* kColumns =
+    "SELECT id, name, email, pass_hash, options, locked, created, last_logon FROM accounts ";
 
 }  // namespace
 
@@ -38,7 +39,8 @@ std::optional<Account> findAccount(Tx& tx, const std::string& key) {
     }
     // Names never hold "@", so a text with one is an address.
     const bool address = key.find('@') != std::string::npos;
-    auto s = tx.prepare(std::string(kColumns) + (address ? "WHERE email = ? ORDER BY id LIMIT 1" : "WHERE name = ?"));
+    auto s = tx.prepare(std::string(kColumns) +
+                        (address ? "WHERE email = ? ORDER BY id LIMIT 1" : "WHERE name = ?"));
     s.bind(1, key);
     return readAccount(s);
 }
@@ -48,16 +50,19 @@ bool validUserName(const std::string& name) {
     if (name.find_first_of("@/\\\r\n\t") != std::string::npos) return false;
     if (name.front() == ' ' || name.back() == ' ') return false;
     if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 bool validEmail(const std::string& address) {
     if (address.size() < 3 || address.size() > 254) return false;
     const size_t at = address.find('@');
-    if (at == 0 || at == std::string::npos || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
+    if (at == 0 || at == std::string::npos || at + 1 >= address.size() ||
+        address.find('@', at + 1) != std::string::npos)
         return false;
-    return std::none_of(address.begin(), address.end(),
-                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == ',' || c == '<' || c == '>'; });
+    return std::none_of(address.begin(), address.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == ',' || c == '<' || c == '>';
+    });
 }
 
 bool validPasscode(const std::string& code) {
@@ -81,15 +86,17 @@ std::vector<std::int64_t> deleteAccount(Tx& tx, std::int64_t account) {
         tx.exec("DELETE FROM games WHERE id = ?", g);
     }
     // In other hosts' games its placements go with it.
-    auto joined = tx.prepare("SELECT g.owner FROM game_members m JOIN games g ON g.id = m.game WHERE m.account = ?");
+    auto joined =
+        tx.prepare("SELECT g.owner FROM game_members m JOIN games g ON g.id = m.game WHERE m.account = ?");
     joined.bind(1, account);
     while (joined.step()) told.push_back(joined.integer(0));
     tx.exec("DELETE FROM game_rows WHERE owner = ? AND token = 1", account);
     tx.exec("DELETE FROM game_members WHERE account = ?", account);
-    for (const char* sql : {"DELETE FROM records WHERE account = ?", "DELETE FROM table_times WHERE account = ?",
-                            "DELETE FROM map_rows WHERE account = ?", "DELETE FROM shares WHERE account = ?",
-                            "DELETE FROM auth_tokens WHERE account = ?", "DELETE FROM recovery WHERE account = ?",
-                            "DELETE FROM token_ids WHERE account = ?", "DELETE FROM accounts WHERE id = ?"})
+    for (const char* sql :
+         {"DELETE FROM records WHERE account = ?", "DELETE FROM table_times WHERE account = ?",
+          "DELETE FROM map_rows WHERE account = ?", "DELETE FROM shares WHERE account = ?",
+          "DELETE FROM auth_tokens WHERE account = ?", "DELETE FROM recovery WHERE account = ?",
+          "DELETE FROM token_ids WHERE account = ?", "DELETE FROM accounts WHERE id = ?"})
         tx.exec(sql, account);
     std::sort(told.begin(), told.end());
     told.erase(std::unique(told.begin(), told.end()), told.end());

@@ -26,7 +26,8 @@ struct ChatRow {
 std::vector<ChatRow> visibleSince(Tx& tx, std::int64_t account, std::int64_t since) {
     std::vector<ChatRow> out;
     for (std::int64_t game : joinedGames(tx, account)) {
-        auto s = tx.prepare("SELECT sender, body, recipients FROM chat WHERE game = ? AND addedToDB > ? ORDER BY addedToDB");
+        auto s = tx.prepare(
+            "SELECT sender, body, recipients FROM chat WHERE game = ? AND addedToDB > ? ORDER BY addedToDB");
         s.bindAll(game, since);
         while (s.step())
             if (mayRead(s.text(2), account)) out.push_back({game, s.integer(0), parseObject(s.text(1))});
@@ -50,7 +51,8 @@ QJsonObject chatAnswer(Tx& tx, std::int64_t account, std::int64_t since) {
 std::vector<QJsonObject> placedDesigns(Tx& tx, std::int64_t game, std::int64_t owner) {
     std::vector<QJsonObject> out;
     auto s = tx.prepare(
-        "SELECT DISTINCT json_extract(body, '$.tokenId') FROM game_rows WHERE game = ? AND owner = ? AND token = 1 "
+        "SELECT DISTINCT json_extract(body, '$.tokenId') FROM game_rows WHERE game = ? AND owner = ? AND "
+        "token = 1 "
         "AND deleted = 0");
     s.bindAll(game, owner);
     while (s.step())
@@ -77,7 +79,8 @@ Reply getChat(Service& service, Request& r) {
 Reply getChatCount(Service& service, Request& r) {
     Tx tx(service.db);
     const auto rows = visibleSince(tx, r.caller, r.ifModifiedSince());
-    const auto count = std::count_if(rows.begin(), rows.end(), [&](const ChatRow& c) { return c.sender != r.caller; });
+    const auto count =
+        std::count_if(rows.begin(), rows.end(), [&](const ChatRow& c) { return c.sender != r.caller; });
     return Reply::json(QJsonObject{{"newChats", static_cast<qint64>(count)}});
 }
 
@@ -96,19 +99,24 @@ Reply getChatters(Service& service, Request& r) {
             const QString name = qs(account->name);
             const bool self = member == r.caller;
             if (!self)
-                toList.append(QJsonObject{{"tokenName", QJsonValue()}, {"tokenId", 0},
-                                          {"accountId", static_cast<qint64>(member)}, {"accountName", name}});
+                toList.append(QJsonObject{{"tokenName", QJsonValue()},
+                                          {"tokenId", 0},
+                                          {"accountId", static_cast<qint64>(member)},
+                                          {"accountName", name}});
             else
                 fromList.append(QJsonObject{{"tokenName", QJsonValue()},
                                             {"tokenId", member == game->owner ? kHostSelf : 0},
                                             {"accountName", name}});
             for (const QJsonObject& d : placedDesigns(tx, id, member)) {
                 if (self)
-                    fromList.append(QJsonObject{{"tokenName", d.value("tokenName")}, {"tokenId", d.value("id")},
+                    fromList.append(QJsonObject{{"tokenName", d.value("tokenName")},
+                                                {"tokenId", d.value("id")},
                                                 {"accountName", name}});
                 else
-                    toList.append(QJsonObject{{"tokenName", d.value("tokenName")}, {"tokenId", d.value("id")},
-                                              {"accountId", static_cast<qint64>(member)}, {"accountName", name}});
+                    toList.append(QJsonObject{{"tokenName", d.value("tokenName")},
+                                              {"tokenId", d.value("id")},
+                                              {"accountId", static_cast<qint64>(member)},
+                                              {"accountName", name}});
             }
         }
         to[QString::number(id)] = toList;
@@ -121,7 +129,8 @@ Reply postChat(Service& service, Request& r) {
     QJsonValue body;
     if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
     const QJsonObject in = body.toObject();
-    if (integer(in.value("fromId"), -1) != r.caller) return Reply::error(status::gone, "a message speaks for its sender only");
+    if (integer(in.value("fromId"), -1) != r.caller)
+        return Reply::error(status::gone, "a message speaks for its sender only");
     if (!isInteger(in.value("ts"))) return Reply::error(status::bad, "a time is needed");
     const std::int64_t ts = integer(in.value("ts"));
     Tx tx(service.db);
@@ -184,26 +193,27 @@ Reply postChat(Service& service, Request& r) {
     if (!tx.integer("SELECT 1 FROM chat WHERE sender = ? AND ts = ?", r.caller, ts)) {
         const auto sender = accountById(tx, r.caller);
         const std::int64_t added = nextStamp(tx, "chat");
-        QJsonObject record{{"gameId", static_cast<qint64>(game->id)},
-                           {"fromId", static_cast<qint64>(r.caller)},
-                           {"fromTokenName", design ? design->value("tokenName") : QJsonValue(qs(sender->name))},
-                           {"fromTokenId", static_cast<qint64>(fromToken)},
-                           {"fromAccount", qs(sender->name)},
-                           {"fromDM", role == Role::Host},
-                           {"toTokenName", namedTokens ? QJsonValue(toNames.join(",")) : QJsonValue()},
-                           {"toAccount", toAccounts.join(",")},
-                           {"toAll", in.value("toAll").toBool()},
-                           {"private", secret},
-                           {"verb", qs(verb)},
-                           {"text", qs(str(in.value("text")))},
-                           {"timestamp", static_cast<qint64>(ts)},
-                           {"addedToDB", static_cast<qint64>(added)},
-                           {"tType", design ? QJsonValue(qs(str(design->value("typeId")))) : QJsonValue()}};
+        QJsonObject record{
+            {"gameId", static_cast<qint64>(game->id)},
+            {"fromId", static_cast<qint64>(r.caller)},
+            {"fromTokenName", design ? design->value("tokenName") : QJsonValue(qs(sender->name))},
+            {"fromTokenId", static_cast<qint64>(fromToken)},
+            {"fromAccount", qs(sender->name)},
+            {"fromDM", role == Role::Host},
+            {"toTokenName", namedTokens ? QJsonValue(toNames.join(",")) : QJsonValue()},
+            {"toAccount", toAccounts.join(",")},
+            {"toAll", in.value("toAll").toBool()},
+            {"private", secret},
+            {"verb", qs(verb)},
+            {"text", qs(str(in.value("text")))},
+            {"timestamp", static_cast<qint64>(ts)},
+            {"addedToDB", static_cast<qint64>(added)},
+            {"tType", design ? QJsonValue(qs(str(design->value("typeId")))) : QJsonValue()}};
         if (in.contains("whichToken")) record["whichToken"] = in.value("whichToken");
         for (const char* f : {"pColor", "iColor", "rColor", "rStyle", "rTexture", "rRotation", "tIcon"})
             record[f] = design ? design->value(f) : QJsonValue();
-        tx.exec("INSERT INTO chat(game, sender, ts, body, recipients, addedToDB) VALUES(?, ?, ?, '{}', ?, ?)", game->id,
-                r.caller, ts, readers, added);
+        tx.exec("INSERT INTO chat(game, sender, ts, body, recipients, addedToDB) VALUES(?, ?, ?, '{}', ?, ?)",
+                game->id, r.caller, ts, readers, added);
         record["id"] = static_cast<qint64>(tx.lastInsertId());
         tx.exec("UPDATE chat SET body = ? WHERE id = ?", toText(record), tx.lastInsertId());
         for (std::int64_t a : members)
@@ -224,8 +234,8 @@ Reply putDiceSet(Service& service, Request& r) {
     if (!isInteger(in.value("id"))) return Reply::error(status::bad, "a dice set id is needed");
     const std::int64_t now = nowMs();
     QJsonObject set;
-    for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color", "displayOrder",
-                          "lastModified"})
+    for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color",
+                          "displayOrder", "lastModified"})
         if (in.contains(f)) set[f] = in.value(f);
     if (set.contains("dieVisible")) set["dieVisible"] = integer(set.value("dieVisible")) != 0 ? 1 : 0;
     if (!set.contains("lastModified")) set["lastModified"] = static_cast<qint64>(now);

@@ -10,8 +10,9 @@ namespace vellane::service::handlers {
 
 namespace {
 
-constexpr const char* kSettingKeys[] = {"gameName", "mapId", "gameDesc", "invitedPlayers", "currentBackgroundColor",
-                                        "fowType", "fowRadius", "allyView"};
+constexpr const char* kSettingKeys[] = {
+    "gameName", "mapId",     "gameDesc", "invitedPlayers", "currentBackgroundColor",
+    "fowType",  "fowRadius", "allyView"};
 
 std::optional<std::int64_t> idOf(const std::string& text) {
     bool ok = false;
@@ -32,41 +33,46 @@ QJsonObject gameRecord(Tx& tx, const Game& g, std::int64_t caller, Role role) {
         return view.contains(key) ? view.value(key) : map.contains(key) ? map.value(key) : fallback;
     };
     const QJsonObject& s = g.settings;
-    return {{"Id", static_cast<qint64>(g.id)},
-            {"gameName", s.value("gameName")},
-            {"ownerId", static_cast<qint64>(g.owner)},
-            {"ownerName", qs(host ? host->name : "")},
-            {"owner", role == Role::Host},
-            {"pendingInvite", role == Role::Invitee},
-            {"mapId", static_cast<qint64>(g.map)},
-            {"Description", s.value("gameDesc")},
-            {"mapDescription", map.value("mapDescription")},
-            {"mapPanX", pick("mapPanX", 0)},
-            {"mapPanY", pick("mapPanY", 0)},
-            {"lastZoom", pick("lastZoom", 1)},
-            {"lastModified", static_cast<qint64>(g.lastModified)},
-            {"currentBackgroundColor", s.contains("currentBackgroundColor") ? s.value("currentBackgroundColor")
-                                                                            : map.value("backgroundColor")},
-            {"category", map.value("category")},
-            {"fowType", s.value("fowType")},
-            {"fowRadius", s.value("fowRadius")},
-            {"allyView", s.value("allyView")},
-            {"invitedPlayers", s.value("invitedPlayers")}};
+    return {
+        {"Id", static_cast<qint64>(g.id)},
+        {"gameName", s.value("gameName")},
+        {"ownerId", static_cast<qint64>(g.owner)},
+        {"ownerName", qs(host ? host->name : "")},
+        {"owner", role == Role::Host},
+        {"pendingInvite", role == Role::Invitee},
+        {"mapId", static_cast<qint64>(g.map)},
+        {"Description", s.value("gameDesc")},
+        {"mapDescription", map.value("mapDescription")},
+        {"mapPanX", pick("mapPanX", 0)},
+        {"mapPanY", pick("mapPanY", 0)},
+        {"lastZoom", pick("lastZoom", 1)},
+        {"lastModified", static_cast<qint64>(g.lastModified)},
+        {"currentBackgroundColor", s.contains("currentBackgroundColor") ? s.value("currentBackgroundColor")
+                                                                        : map.value("backgroundColor")},
+        {"category", map.value("category")},
+        {"fowType", s.value("fowType")},
+        {"fowRadius", s.value("fowRadius")},
+        {"allyView", s.value("allyView")},
+        {"invitedPlayers", s.value("invitedPlayers")}};
 }
 
-// Loads the game and the caller's place in it; none when the caller has none.
-std::optional<std::pair<Game, Role>> gameFor(Tx& tx, const std::string& idText, std::int64_t caller) {
+// Loads the game and the caller's place in it; none when the caller has none
+// (or, for the game's rows, has not joined yet).
+std::optional<std::pair<Game, Role>> gameFor(Tx& tx, const std::string& idText, std::int64_t caller,
+                                             bool joinedOnly = false) {
     const auto id = idOf(idText);
     if (!id) return std::nullopt;
     auto game = gameById(tx, *id);
     if (!game) return std::nullopt;
     const Role role = roleIn(tx, *game, caller);
-    if (role == Role::None) return std::nullopt;
+    if (role == Role::None || (joinedOnly && role == Role::Invitee)) return std::nullopt;
     return std::make_pair(*game, role);
 }
 
 void addFriend(Tx& tx, std::int64_t account, const std::string& name, std::int64_t now) {
-    auto s = tx.prepare("SELECT key, body FROM records WHERE account = ? AND tbl = 'commonFriends' AND key = ? COLLATE NOCASE");
+    auto s = tx.prepare(
+        "SELECT key, body FROM records WHERE account = ? AND tbl = 'commonFriends' AND key = ? COLLATE "
+        "NOCASE");
     s.bindAll(account, name);
     QJsonObject row{{"friendName", qs(name)}, {"inviteCount", 1}, {"lastModified", static_cast<qint64>(now)}};
     std::string key = name;
@@ -125,14 +131,16 @@ void copyHostMap(Tx& tx, const Game& game) {
     while (s.step()) {
         QJsonObject row = parseObject(s.text(0));
         const bool token = isTokenRow(row);
-        const std::int64_t owner = token && integer(row.value("tokenOwner")) > 0 ? integer(row.value("tokenOwner")) : game.owner;
+        const std::int64_t owner =
+            token && integer(row.value("tokenOwner")) > 0 ? integer(row.value("tokenOwner")) : game.owner;
         row["gameId"] = static_cast<qint64>(game.id);
         row["mapId"] = static_cast<qint64>(game.map);
         row["tokenOwner"] = static_cast<qint64>(owner);
-        tx.exec("INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                game.id, game.map, integer(row.value("id")), owner, toText(row), integer(row.value("lastModified")),
-                stamp, token ? 1 : 0);
+        tx.exec(
+            "INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+            game.id, game.map, integer(row.value("id")), owner, toText(row),
+            integer(row.value("lastModified")), stamp, token ? 1 : 0);
     }
 }
 
@@ -153,7 +161,8 @@ QJsonObject forReceiver(QJsonObject row, std::int64_t receiver) {
 enum class RowKind { All, Tiles, Tokens };
 
 QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, RowKind kind, std::int64_t receiver) {
-    std::string sql = "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE game = ? AND updatedToDB > ?";
+    std::string sql =
+        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE game = ? AND updatedToDB > ?";
     if (kind == RowKind::Tiles) sql += " AND token = 0";
     if (kind == RowKind::Tokens) sql += " AND token = 1";
     auto s = tx.prepare(sql + " ORDER BY updatedToDB");
@@ -166,8 +175,8 @@ QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, RowKind ki
         if (kind == RowKind::Tiles) row.remove("gameId");
         if (kind == RowKind::Tokens) {
             if (auto design = getRecord(tx, s.integer(3), "Tokens", str(row.value("tokenId"))))
-                for (const char* f : {"tokenName", "tSize", "pColor", "iColor", "rStyle", "rColor", "rTexture",
-                                      "rRotation", "tIcon", "tokenDesc"})
+                for (const char* f : {"tokenName", "tSize", "pColor", "iColor", "rStyle", "rColor",
+                                      "rTexture", "rRotation", "tIcon", "tokenDesc"})
                     row[f] = design->value(f);
             row["typeId"] = row.value("mapObjectType");
         }
@@ -182,7 +191,8 @@ Reply listGames(Service& service, Request& r) {
     Tx tx(service.db);
     QJsonArray list;
     auto s = tx.prepare(
-        "SELECT id FROM games WHERE owner = ?1 UNION SELECT game FROM game_members WHERE account = ?1 ORDER BY 1");
+        "SELECT id FROM games WHERE owner = ?1 UNION SELECT game FROM game_members WHERE account = ?1 ORDER "
+        "BY 1");
     s.bind(1, r.caller);
     std::vector<std::int64_t> ids;
     while (s.step()) ids.push_back(s.integer(0));
@@ -205,14 +215,16 @@ Reply createGame(Service& service, Request& r) {
     const auto map = idOf(str(in.value("mapId")));
     const std::int64_t now = nowMs();
     Tx tx(service.db);
-    if (!map || !getRecord(tx, r.caller, "maps", std::to_string(*map))) return Reply::error(status::gone, "no such map");
+    if (!map || !getRecord(tx, r.caller, "maps", std::to_string(*map)))
+        return Reply::error(status::gone, "no such map");
     const auto host = accountById(tx, r.caller);
     if (!host) return Reply::error(status::unauthorized, "no such account");
     tx.exec("INSERT INTO games(owner, map, settings, lastModified) VALUES(?, ?, ?, ?)", r.caller, *map,
             toText(settingsFrom(in, {})), now);
     Game game = *gameById(tx, tx.lastInsertId());
     Reply reply;
-    const QJsonArray failed = syncInvitations(tx, game, *host, in.value("invitedPlayers").toArray(), reply.words, now);
+    const QJsonArray failed =
+        syncInvitations(tx, game, *host, in.value("invitedPlayers").toArray(), reply.words, now);
     copyHostMap(tx, game);
     const QJsonObject record = gameRecord(tx, game, r.caller, Role::Host);
     tx.commit();
@@ -263,22 +275,25 @@ Reply putGame(Service& service, Request& r) {
     }
 
     if (role != Role::Host) return Reply::error(status::gone, "only the host changes the game");
-    const auto map = in.contains("mapId") ? idOf(str(in.value("mapId"))) : std::optional<std::int64_t>(game.map);
-    if (!map || !getRecord(tx, r.caller, "maps", std::to_string(*map))) return Reply::error(status::gone, "no such map");
+    const auto map =
+        in.contains("mapId") ? idOf(str(in.value("mapId"))) : std::optional<std::int64_t>(game.map);
+    if (!map || !getRecord(tx, r.caller, "maps", std::to_string(*map)))
+        return Reply::error(status::gone, "no such map");
     const QJsonObject settings = settingsFrom(in, game.settings);
     const bool changed = settings != game.settings || *map != game.map;
     const bool moved = *map != game.map;
     if (changed) {
         // A newer record makes the clients drop their rows, so the time moves
         // only for a real change.
-        tx.exec("UPDATE games SET settings = ?, map = ?, lastModified = ? WHERE id = ?", toText(settings), *map,
-                std::max(now, game.lastModified + 1), game.id);
+        tx.exec("UPDATE games SET settings = ?, map = ?, lastModified = ? WHERE id = ?", toText(settings),
+                *map, std::max(now, game.lastModified + 1), game.id);
         game = *gameById(tx, game.id);
         if (moved) copyHostMap(tx, game);
     }
     const auto host = accountById(tx, r.caller);
     std::vector<Word> words;
-    const QJsonArray failed = syncInvitations(tx, game, *host, settings.value("invitedPlayers").toArray(), words, now);
+    const QJsonArray failed =
+        syncInvitations(tx, game, *host, settings.value("invitedPlayers").toArray(), words, now);
     if (changed) tellMembers(tx, game, r.caller, "gameData", words);
     const QJsonObject record = gameRecord(tx, game, r.caller, Role::Host);
     tx.commit();
@@ -305,8 +320,9 @@ Reply deleteGame(Service& service, Request& r) {
         auto s = tx.prepare("SELECT account FROM game_members WHERE game = ?");
         s.bind(1, game.id);
         while (s.step()) reply.words.push_back({s.integer(0), "inviteStatus"});
-        for (const char* sql : {"DELETE FROM game_members WHERE game = ?", "DELETE FROM game_rows WHERE game = ?",
-                                "DELETE FROM chat WHERE game = ?", "DELETE FROM games WHERE id = ?"})
+        for (const char* sql :
+             {"DELETE FROM game_members WHERE game = ?", "DELETE FROM game_rows WHERE game = ?",
+              "DELETE FROM chat WHERE game = ?", "DELETE FROM games WHERE id = ?"})
             tx.exec(sql, game.id);
     } else {
         tx.exec("DELETE FROM game_members WHERE game = ? AND account = ?", game.id, r.caller);
@@ -318,14 +334,14 @@ Reply deleteGame(Service& service, Request& r) {
 
 Reply getGameData(Service& service, Request& r) {
     Tx tx(service.db);
-    auto found = gameFor(tx, r.segment(4), r.caller);
+    auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
     return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::All, r.caller));
 }
 
 Reply getGameDeleted(Service& service, Request& r) {
     Tx tx(service.db);
-    auto found = gameFor(tx, r.segment(4), r.caller);
+    auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
     QJsonArray out;
     auto s = tx.prepare("SELECT id, map, owner FROM game_rows WHERE game = ? AND deleted = 1");
@@ -339,25 +355,26 @@ Reply getGameDeleted(Service& service, Request& r) {
 
 Reply getGameTiles(Service& service, Request& r) {
     Tx tx(service.db);
-    auto found = gameFor(tx, r.segment(4), r.caller);
+    auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
     return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::Tiles, r.caller));
 }
 
 Reply getGameTokens(Service& service, Request& r) {
     Tx tx(service.db);
-    auto found = gameFor(tx, r.segment(4), r.caller);
+    auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
     return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::Tokens, r.caller));
 }
 
 Reply getGameDesigns(Service& service, Request& r) {
     Tx tx(service.db);
-    auto found = gameFor(tx, r.segment(4), r.caller);
+    auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
     QJsonArray out;
     auto s = tx.prepare(
-        "SELECT DISTINCT owner, json_extract(body, '$.tokenId') FROM game_rows WHERE game = ? AND token = 1 AND deleted = 0");
+        "SELECT DISTINCT owner, json_extract(body, '$.tokenId') FROM game_rows WHERE game = ? AND token = 1 "
+        "AND deleted = 0");
     s.bind(1, found->first.id);
     while (s.step()) {
         auto design = getRecord(tx, s.integer(0), "Tokens", std::to_string(s.integer(1)));
@@ -366,7 +383,8 @@ Reply getGameDesigns(Service& service, Request& r) {
         d["tokenId"] = d.value("id");
         d.remove("id");
         const std::string kind = str(d.value("typeId"));
-        if (s.integer(0) != r.caller && (kind == "pc" || kind == "npc" || kind == "foe")) d["typeId"] = qs("o" + kind);
+        if (s.integer(0) != r.caller && (kind == "pc" || kind == "npc" || kind == "foe"))
+            d["typeId"] = qs("o" + kind);
         out.append(d);
     }
     return Reply::json(out);
@@ -377,12 +395,13 @@ Reply putGameRow(Service& service, Request& r) {
     if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
     const QJsonObject in = body.toObject();
     Tx tx(service.db);
-    auto found = gameFor(tx, str(in.value("gameId")), r.caller);
-    if (!found || found->second == Role::Invitee) return Reply::error(status::gone, "no such game");
+    auto found = gameFor(tx, str(in.value("gameId")), r.caller, true);
+    if (!found) return Reply::error(status::gone, "no such game");
     const auto& [game, role] = *found;
     const bool deletion = integer(in.value("deleted")) != 0;
     const bool token = isTokenRow(in);
-    if (!isInteger(in.value("id")) || !isInteger(in.value("mapId"))) return Reply::error(status::bad, "a row id is needed");
+    if (!isInteger(in.value("id")) || !isInteger(in.value("mapId")))
+        return Reply::error(status::bad, "a row id is needed");
     const std::int64_t map = integer(in.value("mapId"));
     const std::int64_t id = integer(in.value("id"));
     // A tile deletion names no owner: tiles are the host's.
@@ -390,7 +409,8 @@ Reply putGameRow(Service& service, Request& r) {
     if (!token && role != Role::Host) return Reply::error(status::gone, "only the host changes the map");
     if (token && owner != r.caller && role != Role::Host) return Reply::error(status::gone, "not your token");
     const std::int64_t stamp = nextGameStamp(tx, game.id);
-    auto stored = tx.prepare("SELECT body, lastModified FROM game_rows WHERE game = ? AND map = ? AND id = ? AND owner = ?");
+    auto stored = tx.prepare(
+        "SELECT body, lastModified FROM game_rows WHERE game = ? AND map = ? AND id = ? AND owner = ?");
     stored.bindAll(game.id, map, id, owner);
     const bool exists = stored.step();
     if (deletion) {
@@ -408,9 +428,11 @@ Reply putGameRow(Service& service, Request& r) {
             std::string kind = str(row->value("mapObjectType"));
             if (kind.size() > 1 && kind[0] == 'o') (*row)["mapObjectType"] = qs(kind.substr(1));
         }
-        tx.exec("INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token, deleted) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                game.id, map, id, owner, toText(*row), integer(row->value("lastModified")), stamp, token ? 1 : 0);
+        tx.exec(
+            "INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token, "
+            "deleted) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0)",
+            game.id, map, id, owner, toText(*row), integer(row->value("lastModified")), stamp, token ? 1 : 0);
     }
     Reply reply = Reply::empty();
     tellMembers(tx, game, r.caller, "gameData", reply.words);

@@ -15,14 +15,16 @@ std::optional<Game> gameById(Tx& tx, std::int64_t id) {
 
 Role roleIn(Tx& tx, const Game& game, std::int64_t account) {
     if (game.owner == account) return Role::Host;
-    auto accepted = tx.integer("SELECT max(accepted) FROM game_members WHERE game = ? AND account = ?", game.id, account);
+    auto accepted =
+        tx.integer("SELECT max(accepted) FROM game_members WHERE game = ? AND account = ?", game.id, account);
     if (!accepted) return Role::None;
     return *accepted ? Role::Player : Role::Invitee;
 }
 
 std::vector<std::int64_t> gameMembers(Tx& tx, const Game& game) {
     std::vector<std::int64_t> out{game.owner};
-    auto s = tx.prepare("SELECT DISTINCT account FROM game_members WHERE game = ? AND accepted = 1 AND account IS NOT NULL");
+    auto s = tx.prepare(
+        "SELECT DISTINCT account FROM game_members WHERE game = ? AND accepted = 1 AND account IS NOT NULL");
     s.bind(1, game.id);
     while (s.step()) out.push_back(s.integer(0));
     return out;
@@ -31,7 +33,8 @@ std::vector<std::int64_t> gameMembers(Tx& tx, const Game& game) {
 std::vector<std::int64_t> joinedGames(Tx& tx, std::int64_t account) {
     std::vector<std::int64_t> out;
     auto s = tx.prepare(
-        "SELECT id FROM games WHERE owner = ?1 UNION SELECT game FROM game_members WHERE account = ?1 AND accepted = 1 "
+        "SELECT id FROM games WHERE owner = ?1 UNION SELECT game FROM game_members WHERE account = ?1 AND "
+        "accepted = 1 "
         "ORDER BY 1");
     s.bind(1, account);
     while (s.step()) out.push_back(s.integer(0));
@@ -47,8 +50,10 @@ std::int64_t nextGameStamp(Tx& tx, std::int64_t game) {
 
 void tombstoneRow(Tx& tx, std::int64_t game, std::int64_t map, std::int64_t id, std::int64_t owner,
                   std::int64_t stamp) {
-    tx.exec("UPDATE game_rows SET deleted = 1, updatedToDB = ? WHERE game = ? AND map = ? AND id = ? AND owner = ?",
-            stamp, game, map, id, owner);
+    tx.exec(
+        "UPDATE game_rows SET deleted = 1, updatedToDB = ? WHERE game = ? AND map = ? AND id = ? AND owner = "
+        "?",
+        stamp, game, map, id, owner);
 }
 
 void tellMembers(Tx& tx, const Game& game, std::int64_t except, const char* word, std::vector<Word>& words) {

@@ -14,7 +14,9 @@ std::string Request::header(const std::string& lowerName) const {
     return it == headers.end() ? std::string() : it->second;
 }
 
-bool Request::hasIfModifiedSince() const { return !header("if-modified-since").empty(); }
+bool Request::hasIfModifiedSince() const {
+    return !header("if-modified-since").empty();
+}
 
 std::int64_t Request::ifModifiedSince() const {
     const std::string value = header("if-modified-since");

@@ -37,7 +37,7 @@ struct Request {
     std::map<std::string, std::string> query;
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
-    std::string peer;  // the caller's address, for throttling
+    std::string peer;         // the caller's address, for throttling
     std::int64_t caller = 0;  // the signed-in account, once the route's access was checked
 
     const std::string& segment(size_t i) const;

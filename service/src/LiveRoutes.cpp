@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,10 +18,11 @@ constexpr size_t kMaxRelayBody = 60000;
 // lock or an outage.
 std::vector<Word> catchUpWords(Service& service, std::int64_t account) {
     Tx tx(service.db);
-    const bool inGames =
-        tx.integer("SELECT 1 FROM games WHERE owner = ?1 UNION SELECT 1 FROM game_members WHERE account = ?1 LIMIT 1",
-                   account)
-            .has_value();
+    const bool inGames = tx.integer(
+                               "SELECT 1 FROM games WHERE owner = ?1 UNION SELECT 1 FROM game_members WHERE "
+                               "account = ?1 LIMIT 1",
+                               account)
+                             .has_value();
     if (!inGames) return {};
     return {{account, "gameData"}, {account, "Chat"}, {account, "inviteStatus"}};
 }
@@ -89,7 +90,8 @@ Reply postRelayMail(Service& service, Request& r) {
     const Mail mail{r.query["recipient"], r.query["subject"], r.body, true, r.query["replyTo"]};
     if (!validEmail(mail.to) || mail.to.find(',') != std::string::npos)
         return Reply::error(status::bad, "one recipient address is needed");
-    if (!mail.replyTo.empty() && !validEmail(mail.replyTo)) return Reply::error(status::bad, "bad reply address");
+    if (!mail.replyTo.empty() && !validEmail(mail.replyTo))
+        return Reply::error(status::bad, "bad reply address");
     if (!Mailer::headerSafe(mail.subject) || mail.subject.size() > 200)
         return Reply::error(status::bad, "the subject may not hold line breaks");
     if (mail.body.size() > kMaxRelayBody) return Reply::error(status::tooLarge, "the mail is too large");
@@ -97,7 +99,8 @@ Reply postRelayMail(Service& service, Request& r) {
     Reply later;
     later.deferred = [&service, mail]() -> Reply {
         std::string error;
-        if (!service.mailer.send(mail, error)) return Reply::error(status::failed, "the mail could not be sent");
+        if (!service.mailer.send(mail, error))
+            return Reply::error(status::failed, "the mail could not be sent");
         return Reply::empty();
     };
     return later;
@@ -105,23 +108,28 @@ Reply postRelayMail(Service& service, Request& r) {
 
 Reply postUpload(Service& service, Request& r) {
     const auto parts = multipartParts(r.header("content-type"), r.body);
-    const auto it = std::find_if(parts.begin(), parts.end(), [](const Part& p) { return p.name == "db" || p.name == "token"; });
-    if (it == parts.end() || it->content.empty()) return Reply::error(status::bad, "a field \"db\" or \"token\" is needed");
+    const auto it = std::find_if(parts.begin(), parts.end(),
+                                 [](const Part& p) { return p.name == "db" || p.name == "token"; });
+    if (it == parts.end() || it->content.empty())
+        return Reply::error(status::bad, "a field \"db\" or \"token\" is needed");
     const std::string folder = service.options.dataDir + "/uploads";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     ::chmod(folder.c_str(), 0700);
     // The name is ours, never the sender's.
     const std::string name = std::to_string(r.caller) + "-" + it->name + "-" +
-                             randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789") + (it->name == "db" ? ".db" : ".png");
+                             randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789") +
+                             (it->name == "db" ? ".db" : ".png");
     const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return Reply::error(status::failed, "the upload could not be stored");
-    const bool written = ::write(fd, it->content.data(), it->content.size()) == static_cast<ssize_t>(it->content.size());
+    const bool written =
+        ::write(fd, it->content.data(), it->content.size()) == static_cast<ssize_t>(it->content.size());
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (!written || !synced) return Reply::error(status::failed, "the upload could not be stored");
     Tx tx(service.db);
-    tx.exec("INSERT INTO uploads(account, field, file, created) VALUES(?, ?, ?, ?)", r.caller, it->name, name, nowMs());
+    tx.exec("INSERT INTO uploads(account, field, file, created) VALUES(?, ?, ?, ?)", r.caller, it->name, name,
+            nowMs());
     tx.commit();
     return Reply::empty();
 }

@@ -59,7 +59,8 @@ bool Mailer::send(const Mail& mail, std::string& error) const {
         error = "no mail server is configured";
         return false;
     }
-    if (!headerSafe(mail.to) || !headerSafe(mail.subject) || !headerSafe(mail.replyTo) || !headerSafe(settings_.from)) {
+    if (!headerSafe(mail.to) || !headerSafe(mail.subject) || !headerSafe(mail.replyTo) ||
+        !headerSafe(settings_.from)) {
         error = "line break in a mail header";
         return false;
     }
@@ -105,8 +106,8 @@ bool Mailer::writeToOutbox(const Mail& mail, std::string& error) const {
     std::error_code ec;
     std::filesystem::create_directories(settings_.outbox, ec);
     ::chmod(settings_.outbox.c_str(), 0700);
-    const std::string path =
-        settings_.outbox + "/" + std::to_string(nowMs()) + "-" + randomCode(8, "abcdefghijklmnopqrstuvwxyz") + ".eml";
+    const std::string path = settings_.outbox + "/" + std::to_string(nowMs()) + "-" +
+                             randomCode(8, "abcdefghijklmnopqrstuvwxyz") + ".eml";
     // Owner-only: the mail may carry a passcode.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {

@@ -9,8 +9,8 @@ namespace vellane::service::handlers {
 namespace {
 
 constexpr std::int64_t kClockSlackMs = 10LL * 60 * 1000;
-const std::set<QString> kMapProperties = {"mapName", "category",  "mapDescription", "backgroundColor",
-                                          "lastModified", "mapPanX", "mapPanY", "lastZoom"};
+const std::set<QString> kMapProperties = {"mapName",      "category", "mapDescription", "backgroundColor",
+                                          "lastModified", "mapPanX",  "mapPanY",        "lastZoom"};
 
 std::optional<std::int64_t> idOf(const std::string& text) {
     bool ok = false;
@@ -24,15 +24,17 @@ void noteMapId(Tx& tx, std::int64_t account, std::int64_t map) {
 }
 
 void storeRow(Tx& tx, std::int64_t account, std::int64_t map, const QJsonObject& row, std::int64_t now) {
-    tx.exec("INSERT INTO map_rows(account, map, id, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT(account, map, id) DO UPDATE SET body = excluded.body, lastModified = excluded.lastModified, "
-            "stored = excluded.stored",
-            account, map, integer(row.value("id")), toText(row), integer(row.value("lastModified")), now);
+    tx.exec(
+        "INSERT INTO map_rows(account, map, id, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(account, map, id) DO UPDATE SET body = excluded.body, lastModified = "
+        "excluded.lastModified, "
+        "stored = excluded.stored",
+        account, map, integer(row.value("id")), toText(row), integer(row.value("lastModified")), now);
 }
 
 // Copies one map's rows into another map of the same or another account.
-void copyRows(Tx& tx, std::int64_t fromAccount, std::int64_t fromMap, std::int64_t toAccount, std::int64_t toMap,
-              bool withTokens, std::int64_t now) {
+void copyRows(Tx& tx, std::int64_t fromAccount, std::int64_t fromMap, std::int64_t toAccount,
+              std::int64_t toMap, bool withTokens, std::int64_t now) {
     auto s = tx.prepare("SELECT body FROM map_rows WHERE account = ? AND map = ?");
     s.bindAll(fromAccount, fromMap);
     while (s.step()) {
@@ -62,7 +64,8 @@ Reply postMap(Service& service, Request& r) {
     QJsonObject map = getRecord(tx, r.caller, "maps", std::to_string(*id))
                           .value_or(QJsonObject{{"mapPanX", 0}, {"mapPanY", 0}, {"tableName", "mapData"}});
     map["id"] = static_cast<qint64>(*id);
-    for (const char* k : {"mapName", "mapDescription", "category", "lastZoom", "backgroundColor", "lastModified"})
+    for (const char* k :
+         {"mapName", "mapDescription", "category", "lastZoom", "backgroundColor", "lastModified"})
         if (in.contains(k)) map[k] = in.value(k);
     if (!map.contains("lastModified")) map["lastModified"] = static_cast<qint64>(now);
     putRecord(tx, r.caller, "maps", std::to_string(*id), map, now);
@@ -123,12 +126,14 @@ Reply cloneMap(Service& service, Request& r) {
 Reply shareMap(Service& service, Request& r) {
     const auto id = idOf(r.segment(4));
     Tx tx(service.db);
-    if (!id || !getRecord(tx, r.caller, "maps", r.segment(4))) return Reply::error(status::missing, "no such map");
+    if (!id || !getRecord(tx, r.caller, "maps", r.segment(4)))
+        return Reply::error(status::missing, "no such map");
     auto code = tx.text("SELECT code FROM shares WHERE account = ? AND map = ?", r.caller, *id);
     while (!code) {
         const std::string candidate = randomCode(5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
         if (tx.integer("SELECT 1 FROM shares WHERE code = ?", candidate)) continue;
-        tx.exec("INSERT INTO shares(code, account, map, created) VALUES(?, ?, ?, ?)", candidate, r.caller, *id, nowMs());
+        tx.exec("INSERT INTO shares(code, account, map, created) VALUES(?, ?, ?, ?)", candidate, r.caller,
+                *id, nowMs());
         code = candidate;
     }
     tx.commit();
@@ -151,7 +156,8 @@ Reply importSharedMap(Service& service, Request& r) {
     // Above every id the account ever had, so that no old row comes back.
     const std::int64_t highest = std::max(
         tx.integer("SELECT max_map_id FROM accounts WHERE id = ?", r.caller).value_or(0),
-        tx.integer("SELECT max(CAST(key AS INTEGER)) FROM records WHERE account = ? AND tbl = 'maps'", r.caller)
+        tx.integer("SELECT max(CAST(key AS INTEGER)) FROM records WHERE account = ? AND tbl = 'maps'",
+                   r.caller)
             .value_or(0));
     const std::int64_t id = highest + 1;
     (*map)["id"] = static_cast<qint64>(id);
@@ -165,7 +171,9 @@ Reply importSharedMap(Service& service, Request& r) {
     return Reply::json(QJsonObject{{"mapId", static_cast<qint64>(id)}});
 }
 
-Reply getPrebuiltMaps(Service&, Request&) { return Reply::empty(); }
+Reply getPrebuiltMaps(Service&, Request&) {
+    return Reply::empty();
+}
 
 Reply getMapRows(Service& service, Request& r) {
     const std::int64_t map = idOf(r.segment(4)).value_or(0);
@@ -183,7 +191,8 @@ Reply getMapRows(Service& service, Request& r) {
     const std::int64_t since = r.ifModifiedSince();
     QJsonArray rows;
     auto s = tx.prepare(
-        "SELECT body FROM map_rows WHERE account = ?1 AND map = ?2 AND (stored >= ?3 OR lastModified >= ?3) ORDER BY id");
+        "SELECT body FROM map_rows WHERE account = ?1 AND map = ?2 AND (stored >= ?3 OR lastModified >= ?3) "
+        "ORDER BY id");
     s.bindAll(r.caller, map, since > 0 ? since - kClockSlackMs : 0);
     while (s.step()) rows.append(parseObject(s.text(0)));
     if (rows.isEmpty()) rows.append("No Updates");
@@ -212,8 +221,10 @@ Reply recentreMap(Service& service, Request& r) {
     // A recentring that comes again after a lost answer must not shift twice.
     const std::string key = std::to_string(map) + "@" + std::to_string(stamp);
     if (getRecord(tx, r.caller, "_recentred", key)) return Reply::empty();
-    tx.exec("INSERT INTO records(account, tbl, key, body, lastModified, stored) VALUES(?, '_recentred', ?, '{}', ?, ?)",
-            r.caller, key, stamp, now);
+    tx.exec(
+        "INSERT INTO records(account, tbl, key, body, lastModified, stored) VALUES(?, '_recentred', ?, '{}', "
+        "?, ?)",
+        r.caller, key, stamp, now);
     auto s = tx.prepare("SELECT body FROM map_rows WHERE account = ? AND map = ?");
     s.bindAll(r.caller, map);
     std::vector<QJsonObject> rows;
@@ -243,8 +254,9 @@ Reply putSwath(Service& service, Request& r) {
         const std::int64_t map = integer(row->value("mapId"), 0) > 0 ? integer(row->value("mapId")) : pathMap;
         if (map <= 0) continue;
         (*row)["mapId"] = static_cast<qint64>(map);
-        const auto stored = tx.integer("SELECT lastModified FROM map_rows WHERE account = ? AND map = ? AND id = ?",
-                                       r.caller, map, integer(row->value("id")));
+        const auto stored =
+            tx.integer("SELECT lastModified FROM map_rows WHERE account = ? AND map = ? AND id = ?", r.caller,
+                       map, integer(row->value("id")));
         if (stored && *stored > integer(row->value("lastModified"))) continue;  // a newer row is kept
         storeRow(tx, r.caller, map, *row, now);
     }
@@ -259,7 +271,9 @@ Reply deleteSwath(Service& service, Request& r) {
     const std::int64_t map = idOf(r.segment(4)).value_or(0);
     Tx tx(service.db);
     for (const auto& id : ids)
-        if (isInteger(id)) tx.exec("DELETE FROM map_rows WHERE account = ? AND map = ? AND id = ?", r.caller, map, integer(id));
+        if (isInteger(id))
+            tx.exec("DELETE FROM map_rows WHERE account = ? AND map = ? AND id = ?", r.caller, map,
+                    integer(id));
     tx.commit();
     return Reply::empty();
 }

@@ -14,7 +14,9 @@ std::optional<std::uint16_t> parsePort(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-ParsedOptions fail(const std::string& message) { return {std::nullopt, message + "\n\n" + usage(), 2}; }
+ParsedOptions fail(const std::string& message) {
+    return {std::nullopt, message + "\n\n" + usage(), 2};
+}
 
 }  // namespace
 

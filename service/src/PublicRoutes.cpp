@@ -21,8 +21,8 @@ constexpr size_t kMaxImageBytes = 8u << 20;
 bool safeName(const std::string& name) {
     if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-               c == '.' || c == ' ';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_' || c == '.' || c == ' ';
     });
 }
 
@@ -32,7 +32,9 @@ Reply listReply(Service& service, const char* list) {
 
 }  // namespace
 
-Reply postVersionCheck(Service&, Request&) { return Reply::empty(); }
+Reply postVersionCheck(Service&, Request&) {
+    return Reply::empty();
+}
 
 Reply getVersionCheck(Service& service, Request&) {
     return Reply::json(QJsonObject{{"url", qs(service.options.downloadUrl)}});
@@ -47,11 +49,19 @@ Reply postError(Service&, Request& r) {
     return Reply::empty();
 }
 
-Reply getRateUs(Service&, Request&) { return Reply::empty(); }
+Reply getRateUs(Service&, Request&) {
+    return Reply::empty();
+}
 
-Reply getTileList(Service& service, Request&) { return listReply(service, catalogue::kTileList); }
-Reply getTileColours(Service& service, Request&) { return listReply(service, catalogue::kTileColours); }
-Reply getTokenIcons(Service& service, Request&) { return listReply(service, catalogue::kTokenIcons); }
+Reply getTileList(Service& service, Request&) {
+    return listReply(service, catalogue::kTileList);
+}
+Reply getTileColours(Service& service, Request&) {
+    return listReply(service, catalogue::kTileColours);
+}
+Reply getTokenIcons(Service& service, Request&) {
+    return listReply(service, catalogue::kTokenIcons);
+}
 
 Reply getFile(Service& service, Request& r) {
     // files/vellane-<env>/<folder>/<name>.png: the environment is not a folder
@@ -67,7 +77,8 @@ Reply getFile(Service& service, Request& r) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return Reply::error(status::missing, "no such file");
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > kMaxImageBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<size_t>(info.st_size) > kMaxImageBytes) {
         ::close(fd);
         return Reply::error(status::missing, "no such file");
     }

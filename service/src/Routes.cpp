@@ -17,6 +17,7 @@ constexpr auto Owner = Access::Owner;
 
 // The first route whose method and path fit wins, so the specific paths
 // stand before the general ones.
+// clang-format off
 constexpr Route kRoutes[] = {
     {Post,   "api/verCheck",                            Anyone, postVersionCheck},
     {Get,    "api/verCheck",                            Anyone, getVersionCheck},
@@ -87,6 +88,7 @@ constexpr Route kRoutes[] = {
 
     {Get,    "api/accounts/{A}/{}",                     Owner,  getTable},
 };
+// clang-format on
 
 bool matches(std::string_view pattern, const std::vector<std::string>& segments, int& ownerIndex) {
     size_t i = 0;
@@ -119,9 +121,12 @@ std::optional<std::int64_t> accountNumber(const std::string& text) {
 std::optional<Reply> checkOwner(Service& service, Request& request, const std::string& named) {
     std::int64_t caller = 0;
     switch (accountOfToken(service, request.header("authorization"), caller)) {
-        case TokenState::None: return Reply::error(status::unauthorized, "sign in first");
-        case TokenState::Expired: return Reply::error(status::expired, "the sign-in has expired");
-        case TokenState::Valid: break;
+        case TokenState::None:
+            return Reply::error(status::unauthorized, "sign in first");
+        case TokenState::Expired:
+            return Reply::error(status::expired, "the sign-in has expired");
+        case TokenState::Valid:
+            break;
     }
     const auto id = accountNumber(named);
     if (!id || *id != caller) return Reply::error(status::unauthorized, "not your account");
@@ -131,7 +136,9 @@ std::optional<Reply> checkOwner(Service& service, Request& request, const std::s
 
 }  // namespace
 
-std::span<const Route> routeTable() { return kRoutes; }
+std::span<const Route> routeTable() {
+    return kRoutes;
+}
 
 TokenState accountOfToken(Service& service, const std::string& authorization, std::int64_t& account) {
     constexpr std::string_view prefix = "Bearer ";
@@ -154,7 +161,8 @@ Reply dispatch(Service& service, Request& request) {
         int ownerIndex = -1;
         if (route.method != request.method || !matches(route.path, request.segments, ownerIndex)) continue;
         if (route.access == Access::Owner) {
-            if (auto refused = checkOwner(service, request, request.segments[static_cast<size_t>(ownerIndex)]))
+            if (auto refused =
+                    checkOwner(service, request, request.segments[static_cast<size_t>(ownerIndex)]))
                 return *refused;
         } else if (route.access == Access::Uploader) {
             auto it = request.query.find("accountName");

@@ -6,9 +6,9 @@ namespace vellane::service {
 
 namespace {
 
-constexpr const char* kNumberColumns[] = {"id",       "mapId",   "XX",         "YY",     "zOrder",
-                                          "blob",     "rotationInt", "whichTile", "tokenId", "tokenOwner",
-                                          "shiftX",   "shiftY",  "lastModified"};
+constexpr const char* kNumberColumns[] = {"id",     "mapId",       "XX",          "YY",      "zOrder",
+                                          "blob",   "rotationInt", "whichTile",   "tokenId", "tokenOwner",
+                                          "shiftX", "shiftY",      "lastModified"};
 constexpr const char* kTextColumns[] = {"tileName", "tType", "mapObjectType"};
 
 }  // namespace
@@ -28,12 +28,15 @@ std::optional<QJsonObject> cleanRow(const QJsonObject& raw, bool withGame) {
         // `tType` and the other names are text, whatever the sender made of them.
         row[c] = v.isNull() ? QJsonValue() : QJsonValue(qs(str(v)));
     }
-    if (withGame && isInteger(raw.value("gameId"))) row["gameId"] = static_cast<qint64>(integer(raw.value("gameId")));
+    if (withGame && isInteger(raw.value("gameId")))
+        row["gameId"] = static_cast<qint64>(integer(raw.value("gameId")));
     if (!row.contains("shiftX")) row["shiftX"] = 0;
     if (!row.contains("shiftY")) row["shiftY"] = 0;
     return row;
 }
 
-bool isTokenRow(const QJsonObject& row) { return integer(row.value("blob")) == kTokenBlob; }
+bool isTokenRow(const QJsonObject& row) {
+    return integer(row.value("blob")) == kTokenBlob;
+}
 
 }  // namespace vellane::service

@@ -50,7 +50,9 @@ std::optional<Method> methodOf(const char* name) {
 
 // The path is split and decoded by us (the client's escapes are its own), so
 // libmicrohttpd must leave it as it came.
-size_t keepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+size_t keepEscapes(void*, MHD_Connection*, char* text) {
+    return std::strlen(text);
+}
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
     auto* headers = static_cast<std::map<std::string, std::string>*>(cls);
@@ -60,12 +62,18 @@ MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
     return MHD_YES;
 }
 
+MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    (*static_cast<std::map<std::string, std::string>*>(cls))[key] = value ? value : "";
+    return MHD_YES;
+}
+
 std::string peerOf(MHD_Connection* connection) {
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (!info || !info->client_addr) return "?";
     char text[INET6_ADDRSTRLEN] = {0};
     if (info->client_addr->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr, text, sizeof text);
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr, text,
+                  sizeof text);
     else if (info->client_addr->sa_family == AF_INET6)
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(info->client_addr)->sin6_addr, text,
                   sizeof text);
@@ -81,7 +89,7 @@ Request buildRequest(MHD_Connection* connection, const Exchange& ex, Method meth
     if (q != std::string_view::npos) r.query = parseQuery(url.substr(q + 1));
     MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &r.headers);
     std::map<std::string, std::string> args;
-    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectHeader, &args);
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectArgument, &args);
     // libmicrohttpd hands the query apart from the url, still escaped.
     for (auto& [name, value] : args) {
         std::string v = value;
@@ -157,7 +165,9 @@ void WorkerPool::post(std::function<void()> job) {
 
 Server::Server(Service& service) : service_(service) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 std::uint16_t Server::port() const {
     if (!daemon_) return 0;

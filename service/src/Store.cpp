@@ -10,7 +10,8 @@
 namespace vellane::service {
 
 bool isSyncTable(const std::string& name) {
-    return std::any_of(std::begin(kSyncTables), std::end(kSyncTables), [&](const char* t) { return name == t; });
+    return std::any_of(std::begin(kSyncTables), std::end(kSyncTables),
+                       [&](const char* t) { return name == t; });
 }
 
 QJsonObject parseObject(const std::string& text) {
@@ -25,7 +26,9 @@ std::string toText(const QJsonArray& array) {
     return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::string str(const QJsonValue& value) {
     if (value.isString()) return value.toString().toStdString();
@@ -60,17 +63,19 @@ std::int64_t integer(const QJsonValue& value, std::int64_t fallback) {
 }
 
 void touchTable(Tx& tx, std::int64_t account, const std::string& table, std::int64_t when) {
-    tx.exec("INSERT INTO table_times(account, tbl, changed) VALUES(?, ?, ?) "
-            "ON CONFLICT(account, tbl) DO UPDATE SET changed = max(changed, excluded.changed)",
-            account, table, when);
+    tx.exec(
+        "INSERT INTO table_times(account, tbl, changed) VALUES(?, ?, ?) "
+        "ON CONFLICT(account, tbl) DO UPDATE SET changed = max(changed, excluded.changed)",
+        account, table, when);
 }
 
 void putRecord(Tx& tx, std::int64_t account, const std::string& table, const std::string& key,
                const QJsonObject& body, std::int64_t now) {
-    tx.exec("INSERT INTO records(account, tbl, key, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT(account, tbl, key) DO UPDATE SET body = excluded.body, "
-            "lastModified = excluded.lastModified, stored = excluded.stored",
-            account, table, key, toText(body), integer(body.value("lastModified"), now), now);
+    tx.exec(
+        "INSERT INTO records(account, tbl, key, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(account, tbl, key) DO UPDATE SET body = excluded.body, "
+        "lastModified = excluded.lastModified, stored = excluded.stored",
+        account, table, key, toText(body), integer(body.value("lastModified"), now), now);
     touchTable(tx, account, table, now);
 }
 
@@ -84,7 +89,8 @@ bool deleteRecord(Tx& tx, std::int64_t account, const std::string& table, const 
 
 std::optional<QJsonObject> getRecord(Tx& tx, std::int64_t account, const std::string& table,
                                      const std::string& key) {
-    auto body = tx.text("SELECT body FROM records WHERE account = ? AND tbl = ? AND key = ?", account, table, key);
+    auto body =
+        tx.text("SELECT body FROM records WHERE account = ? AND tbl = ? AND key = ?", account, table, key);
     if (!body) return std::nullopt;
     return parseObject(*body);
 }
@@ -92,8 +98,10 @@ std::optional<QJsonObject> getRecord(Tx& tx, std::int64_t account, const std::st
 std::int64_t nextStamp(Tx& tx, const std::string& counter, std::int64_t minimumStep) {
     const std::int64_t last = tx.integer("SELECT value FROM counters WHERE name = ?", counter).value_or(0);
     const std::int64_t next = std::max(nowMs(), last + minimumStep);
-    tx.exec("INSERT INTO counters(name, value) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET value = excluded.value",
-            counter, next);
+    tx.exec(
+        "INSERT INTO counters(name, value) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET value = "
+        "excluded.value",
+        counter, next);
     return next;
 }
 

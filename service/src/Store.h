@@ -14,8 +14,8 @@ namespace vellane::service {
 using Tx = Database::Transaction;
 
 // The per-account tables the client downloads by name.
-inline constexpr const char* kSyncTables[] = {"maps", "Tokens", "diceSets", "favoriteTiles", "commonFriends",
-                                              "tutors"};
+inline constexpr const char* kSyncTables[] = {"maps",          "Tokens",        "diceSets",
+                                              "favoriteTiles", "commonFriends", "tutors"};
 bool isSyncTable(const std::string& name);
 
 QJsonObject parseObject(const std::string& text);

@@ -37,7 +37,8 @@ void addOthersDesigns(Tx& tx, std::int64_t caller, std::int64_t since, QJsonArra
         const std::string kind = str(row.value("typeId"));
         if (kind == "pc" || kind == "npc" || kind == "foe") row["typeId"] = qs("o" + kind);
         ids.append(row.value("id"));
-        if (integer(row.value("lastModified")) >= since - kClockSlackMs) results.append(tableRow("Tokens", row));
+        if (integer(row.value("lastModified")) >= since - kClockSlackMs)
+            results.append(tableRow("Tokens", row));
     }
 }
 
@@ -48,11 +49,13 @@ Reply getLastSync(Service& service, Request& r) {
     QJsonArray list;
     for (const char* table : kSyncTables) {
         const std::int64_t changed =
-            tx.integer("SELECT changed FROM table_times WHERE account = ? AND tbl = ?", r.caller, table).value_or(0);
+            tx.integer("SELECT changed FROM table_times WHERE account = ? AND tbl = ?", r.caller, table)
+                .value_or(0);
         // Reported a little late, so a device whose clock runs ahead still
         // sees the change as newer than its last sync.
-        list.append(QJsonObject{{"tableName", table},
-                                {"lastModified", static_cast<qint64>(changed ? changed + kClockSlackMs : 0)}});
+        list.append(
+            QJsonObject{{"tableName", table},
+                        {"lastModified", static_cast<qint64>(changed ? changed + kClockSlackMs : 0)}});
     }
     return Reply::json(list);
 }
@@ -72,7 +75,8 @@ Reply getTable(Service& service, Request& r) {
             ids.append(qs(s.text(0)));
         else
             ids.append(body.value(table == "tutors" ? "page" : "id"));
-        if (s.integer(2) >= since - kClockSlackMs || integer(body.value("lastModified")) >= since - kClockSlackMs)
+        if (s.integer(2) >= since - kClockSlackMs ||
+            integer(body.value("lastModified")) >= since - kClockSlackMs)
             results.append(tableRow(table, body));
     }
     if (table == "Tokens") addOthersDesigns(tx, r.caller, since, ids, results);
@@ -106,7 +110,8 @@ Reply deleteFavouriteTile(Service& service, Request& r) {
 Reply deleteFriend(Service& service, Request& r) {
     Tx tx(service.db);
     const std::int64_t now = nowMs();
-    auto s = tx.prepare("SELECT key FROM records WHERE account = ? AND tbl = 'commonFriends' AND key = ? COLLATE NOCASE");
+    auto s = tx.prepare(
+        "SELECT key FROM records WHERE account = ? AND tbl = 'commonFriends' AND key = ? COLLATE NOCASE");
     s.bindAll(r.caller, r.segment(4));
     std::vector<std::string> keys;
     while (s.step()) keys.push_back(s.text(0));
@@ -119,7 +124,8 @@ Reply postInvite(Service& service, Request& r) {
     QJsonValue body;
     if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
     const std::string address = str(body.toObject().value("emailAddress"));
-    if (!validEmail(address) || !Mailer::headerSafe(address)) return Reply::error(status::bad, "not an e-mail address");
+    if (!validEmail(address) || !Mailer::headerSafe(address))
+        return Reply::error(status::bad, "not an e-mail address");
     if (!service.inviteByAccount.allow(std::to_string(r.caller)))
         return Reply::error(status::gone, "too many invitations; try later");
     std::string host;
@@ -130,10 +136,13 @@ Reply postInvite(Service& service, Request& r) {
         host = account->name;
     }
     std::string error;
-    service.mailer.deliver({address, host + " invites you to the Vellane",
-                            host + " would like you to join a game in the Vellane.\n\nCreate an account with this "
-                                   "address, then ask " + host + " to add you to the game.\n"},
-                           error);
+    service.mailer.deliver(
+        {address, host + " invites you to the Vellane",
+         host +
+             " would like you to join a game in the Vellane.\n\nCreate an account with this "
+             "address, then ask " +
+             host + " to add you to the game.\n"},
+        error);
     return Reply::empty();
 }
 

@@ -9,13 +9,14 @@ namespace vellane::service::handlers {
 
 namespace {
 
-constexpr const char* kDesignFields[] = {"tokenName", "typeId",    "tSize",     "pColor",    "iColor",
-                                         "rStyle",    "rColor",    "rTexture",  "rRotation", "tIcon",
-                                         "tokenDesc", "deleted",   "displayOrder", "lastModified"};
+constexpr const char* kDesignFields[] = {"tokenName", "typeId",  "tSize",        "pColor",      "iColor",
+                                         "rStyle",    "rColor",  "rTexture",     "rRotation",   "tIcon",
+                                         "tokenDesc", "deleted", "displayOrder", "lastModified"};
 
 void copyDesignFields(const QJsonObject& in, QJsonObject& out) {
     for (const char* f : kDesignFields)
-        if (in.contains(f)) out[f] = f == std::string("typeId") ? QJsonValue(qs(str(in.value(f)))) : in.value(f);
+        if (in.contains(f))
+            out[f] = f == std::string("typeId") ? QJsonValue(qs(str(in.value(f)))) : in.value(f);
 }
 
 std::vector<QJsonObject> designsOfKind(Tx& tx, std::int64_t account, const std::string& kind) {
@@ -53,7 +54,8 @@ Reply postToken(Service& service, Request& r) {
     if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
     const QJsonObject in = body.toObject();
     const std::string kind = str(in.value("typeId"));
-    if (kind != "pc" && kind != "npc" && kind != "foe") return Reply::error(status::bad, "a kind pc, npc or foe is needed");
+    if (kind != "pc" && kind != "npc" && kind != "foe")
+        return Reply::error(status::bad, "a kind pc, npc or foe is needed");
     const std::int64_t now = nowMs();
     Tx tx(service.db);
     // Ids come from one sequence for all accounts, so that designs of several
@@ -94,9 +96,10 @@ Reply deleteToken(Service& service, Request& r) {
     deleteRecord(tx, r.caller, "Tokens", r.segment(5), now);
     compactOrder(tx, r.caller, str(design->value("typeId")), now);
     // Its placements go with it, on maps and in games.
-    tx.exec("DELETE FROM map_rows WHERE account = ? AND json_extract(body, '$.blob') = 999 "
-            "AND json_extract(body, '$.tokenId') = ?",
-            r.caller, id);
+    tx.exec(
+        "DELETE FROM map_rows WHERE account = ? AND json_extract(body, '$.blob') = 999 "
+        "AND json_extract(body, '$.tokenId') = ?",
+        r.caller, id);
     Reply reply = Reply::empty();
     auto placed = tx.prepare(
         "SELECT game, map, id FROM game_rows WHERE owner = ? AND token = 1 AND deleted = 0 "

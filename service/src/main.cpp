@@ -1,5 +1,6 @@
 #include <sodium.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     raiseFileLimit();
+    umask(077);  // the database holds passcode hashes; uploads and mail are private too
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
