@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Database.h"
 #include "ServiceHarness.h"
 
 using namespace servicetest;
@@ -119,4 +120,21 @@ TEST_F(Accounts, DeletionRemovesEverythingAndNeverReusesTheId) {
     const User again = signUp(service, "hana");
     EXPECT_GT(again.id, h.id);
     EXPECT_EQ(service.get(again.path("maps"), again.token).first().value("ids").toArray().size(), 0);
+}
+
+TEST_F(Accounts, AnExpiredTokenIsToldApartFromAWrongOne) {
+    const User ivy = signUp(service, "ivy");
+    {
+        // Age the token in place, as months of play would.
+        vellane::service::Database db(service.dataDir() + "/vellane.db");
+        vellane::service::Database::Transaction tx(db);
+        tx.exec("UPDATE auth_tokens SET expires = 1 WHERE account = ?", ivy.id);
+        tx.commit();
+    }
+    EXPECT_EQ(service.get(ivy.path("lastsync"), ivy.token).status, 498);
+    EXPECT_EQ(service.get(ivy.path("lastsync"), "0123").status, 401);
+    const Answer renewed = service.send("POST", "/api/accounts/ivy", QJsonObject{{"password", "1234"}});
+    EXPECT_EQ(service.get(ivy.path("lastsync"), renewed.first().value("auth_token").toString().toStdString())
+                  .status,
+              200);
 }
