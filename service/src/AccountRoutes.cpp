@@ -133,6 +133,9 @@ Reply createAccount(Service& service, Request& r) {
             error);
         Tx read(service.db);
         QJsonObject record = accountRecord(*accountById(read, id));
+        // Entering with this answer counts as the first sign-in.
+        read.exec("UPDATE accounts SET last_logon = ? WHERE id = ?", nowMs(), id);
+        read.commit();
         record["auth_token"] = qs(token);
         record["EmailAddress"] = qs(email);
         return Reply::json(record);

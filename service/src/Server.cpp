@@ -139,8 +139,14 @@ WorkerPool::WorkerPool(int threads) {
                     if (jobs_.empty()) return;
                     job = std::move(jobs_.front());
                     jobs_.pop_front();
+                    ++running_;
                 }
                 job();
+                {
+                    std::lock_guard lock(mutex_);
+                    --running_;
+                }
+                idle_.notify_all();
             }
         });
     }
@@ -153,6 +159,11 @@ WorkerPool::~WorkerPool() {
     }
     ready_.notify_all();
     for (auto& t : threads_) t.join();
+}
+
+void WorkerPool::drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
 }
 
 void WorkerPool::post(std::function<void()> job) {
@@ -215,8 +226,10 @@ bool Server::start(std::string& error) {
 
 void Server::stop() {
     if (!daemon_) return;
-    service_.streams.closeAll();
+    // No connection may stay parked: slow work finishes and streams end first.
     MHD_quiesce_daemon(daemon_);
+    workers_.drain();
+    service_.streams.closeAll();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
 }

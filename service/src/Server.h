@@ -20,10 +20,13 @@ public:
     explicit WorkerPool(int threads);
     ~WorkerPool();
     void post(std::function<void()> job);
+    void drain();  // waits until every posted job has finished
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable idle_;
+    int running_ = 0;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
