@@ -3,6 +3,7 @@
 
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Render.h"
+#include "platform/stage/Stage.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QFontInfo>
@@ -106,6 +107,34 @@ TEST(ShippedClips, ControlsHaveTheirStates) {
     ClipPtr toggle = library->create("Toggle");
     toggle->gotoAndStop("on");
     EXPECT_EQ(toggle->currentFrame(), 2);
+}
+
+// A control takes the pointer on its own shape, not on the shadow and glow
+// around it, so that close neighbours do not catch each other's taps.
+TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
+    auto library = shipped();
+    struct Probe {
+        const char* className;
+        QPointF inside, outside;  // in the control's coordinates
+    };
+    const std::vector<Probe> probes{
+        {"Button", {3, 30}, {-6, 30}},    {"Button", {110, 57}, {110, 64}},
+        {"RoundButton", {28, 2}, {4, 4}}, {"Round_arrow", {28, 28}, {28, -5}},
+        {"Toggle", {44, 40}, {44, 47}},   {"InputField", {14, 50}, {-4, 27}},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.className);
+        Stage stage({600, 400});
+        ClipPtr control = library->create(probe.className);
+        control->setPosition(100, 100);
+        stage.root()->addChild(control);
+        const QPointF at(100, 100);
+        const auto in = stage.hitTest(at + probe.inside);
+        ASSERT_NE(in, nullptr);
+        EXPECT_TRUE(control->contains(*in));
+        const auto out = stage.hitTest(at + probe.outside);
+        EXPECT_TRUE(!out || !control->contains(*out));
+    }
 }
 
 }  // namespace
