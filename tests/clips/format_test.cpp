@@ -30,6 +30,10 @@ template Ring metal size=1
   art rim ui/ring_{metal} scale={size}
 family Ring_{metal} = Ring metal=gold,steel
 clip Ring_big = Ring metal=gold size=3
+
+template Badge : Knob word
+  set txt text="{word}"
+clip Badge_new = Badge word=New
 )";
 
 struct Parsed {
@@ -114,6 +118,11 @@ TEST(ClipFormat, TemplatesMakeFamilies) {
     EXPECT_EQ(p.cls("Ring_steel").children.at(0).scaleX, 1);  // the default
     EXPECT_EQ(p.cls("Ring_big").children.at(0).scaleX, 3);
     EXPECT_FALSE(p.parser.result().classes.count("Ring"));  // a template is no class
+
+    const ClassDef& badge = p.cls("Badge_new");  // a template built on a class
+    ASSERT_EQ(badge.children.size(), 3u);
+    EXPECT_EQ(badge.frameCount, 2);
+    EXPECT_EQ(badge.children[2].text.text, "New");
 }
 
 TEST(ClipFormat, FamilyRangesCount) {

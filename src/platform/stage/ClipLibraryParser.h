@@ -21,6 +21,7 @@
 //     art rim ui/ring_{metal}
 //   clip Ring_gold = Ring metal=gold  # ... made once
 //   family Ring_{metal} = Ring metal=gold,steel  # ... or for every value
+//   template Badge : Button word     # a template may be built on a class
 //
 // Everything wrong is reported with its file and line; the parser goes on
 // after an error so that one run names every fault.
