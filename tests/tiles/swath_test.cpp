@@ -1,0 +1,108 @@
+#include "TileFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilestest;
+
+TEST(SwathGeometry, LabelBoxAndLines) {
+    EXPECT_EQ(swathLabel({0, 0}, {0, 400}), "1 x 5");
+    EXPECT_EQ(swathLabel({300, 0}, {0, 100}), "4 x 2");
+    const SwathBox box = swathBox({300, 0}, {0, 100});
+    EXPECT_EQ(box.x, -50);
+    EXPECT_EQ(box.width, 400);
+    EXPECT_EQ(swathLine(0, 400, 100), (std::vector<int>{0, 100, 200, 300, 400}));
+    EXPECT_EQ(swathLine(0, 100, 50), (std::vector<int>{0, 50, 100}));
+    EXPECT_EQ(swathLine(250, 250, 100), (std::vector<int>{250}));
+}
+
+TEST(SwathGeometry, OnlyAreaTilesTheEraserAndPushDownStartOneOnAMap) {
+    EXPECT_TRUE(swathMayStart("grass", 1, false, false));
+    EXPECT_TRUE(swathMayStart("roommaker-Chapel", 1, false, false));
+    EXPECT_TRUE(swathMayStart("eraser", 99, false, false));
+    EXPECT_TRUE(swathMayStart("down tile", 99, false, false));
+    EXPECT_FALSE(swathMayStart("grass", 1, false, true)) << "never in a game";
+    EXPECT_FALSE(swathMayStart("grass", 1, true, false)) << "the map is being dragged";
+    EXPECT_FALSE(swathMayStart("barrel", 0, false, false));
+    EXPECT_FALSE(swathMayStart("wall", 2, false, false));
+    EXPECT_FALSE(swathMayStart("cw", 99, false, false));
+    EXPECT_FALSE(swathMayStart("token", 1, false, false));
+    EXPECT_FALSE(swathMayStart("", 1, false, false));
+}
+
+TEST(Swath, AOneSquareSwathChangesNothing) {
+    MapFixture f;
+    f.brush("grass");
+    f.swath({0, 0}, {0, 0});
+    EXPECT_EQ(f.store.tileCount(), 0u);
+    EXPECT_TRUE(f.store.flushes.empty());
+    EXPECT_FALSE(f.rows.swathing());
+}
+
+TEST(Swath, AFillSkipsSquaresThatHoldTheTileAndFlushesInBatches) {
+    MapFixture f;
+    f.brush("grass");
+    f.pressSquare(200, 200);
+    const TileRow before = *f.store.tileAt({200, 200}, "grass");
+    f.swath({0, 0}, {900, 900});
+    EXPECT_EQ(f.store.tileCount(), 100u);
+    EXPECT_EQ(f.store.tileAt({200, 200}, "grass")->id, before.id) << "never removed by placing again";
+    EXPECT_GT(f.store.flushes.size(), 2u);
+    for (const auto& fl : f.store.flushes)
+        EXPECT_LE(fl.rows.size(), 50u + 5u) << "a batch is flushed once 50 ids have gathered";
+    for (const auto& fl : f.store.flushes) EXPECT_TRUE(fl.serviceDeletes.empty());
+    EXPECT_EQ(f.at(900, 900).blob[0].code, "1001");
+    EXPECT_EQ(f.at(500, 500).blob[0].code, "1111");
+    EXPECT_EQ(f.mismatch(), "");
+    EXPECT_FALSE(f.rows.swathing());
+}
+
+TEST(Swath, AnEraseTakesOneTileFromTheRectangleAndRewritesTheNeighboursOutside) {
+    MapFixture f;
+    f.brush("grass");
+    f.swath({0, 0}, {400, 0});
+    f.brush("barrel");
+    for (MapPoint p : {MapPoint{0, 0}, MapPoint{50, 0}, MapPoint{200, 0}})
+        f.engine.addTheTileToTheMap(p), f.settle();
+    f.brush("crate");
+    f.pressSquare(100, 0);
+
+    f.engine.setBrush("eraser", kNoTileKind);
+    f.swath({0, 0}, {200, 0}, true);
+    EXPECT_EQ(f.store.tileAt({0, 0}, "barrel"), nullptr);
+    EXPECT_EQ(f.store.tileAt({50, 0}, "barrel"), nullptr) << "also on the points between squares";
+    EXPECT_NE(f.store.tileAt({100, 0}, "crate"), nullptr);
+    EXPECT_NE(f.store.tileAt({0, 0}, "grass"), nullptr);
+    EXPECT_EQ(f.engine.tilePaintbrush, "eraser");
+
+    f.engine.setBrush("eraser", kNoTileKind);
+    f.store.flushes.clear();
+    f.swath({0, 0}, {200, 0}, true);  // now the grass
+    EXPECT_EQ(f.store.tileAt({100, 0}, "grass"), nullptr);
+    ASSERT_EQ(f.store.flushes.size(), 1u);
+    const SwathFlush& fl = f.store.flushes[0];
+    ASSERT_EQ(fl.rows.size(), 1u) << "only the neighbour outside is written again";
+    EXPECT_EQ(fl.rows[0].XX, 300);
+    EXPECT_EQ(fl.rows[0].tType, "0100");
+    EXPECT_EQ(fl.serviceDeletes, fl.localDeletes) << "an erase sends every id it touched, then the rows";
+    EXPECT_EQ(f.mismatch(), "");
+
+    f.engine.setBrush("eraser", kNoTileKind);
+    f.store.flushes.clear();
+    f.swath({-300, -300}, {-100, -100}, true);  // started on an empty square
+    EXPECT_TRUE(f.store.flushes.empty());
+}
+
+TEST(Swath, PushDownSwathsKeepEachRowsKind) {
+    MapFixture f;
+    f.brush("grass");
+    f.pressSquare(0, 0);
+    f.brush("barrel");
+    f.pressSquare(0, 0);
+    f.pressSquare(100, 0);
+    f.engine.setBrush("down tile", kNoTileKind);
+    f.swath({0, 0}, {100, 0});
+    const TileRow* barrel = f.store.tileAt({0, 0}, "barrel");
+    EXPECT_EQ(barrel->blob, 0);
+    EXPECT_LT(barrel->zOrder, f.store.tileAt({0, 0}, "grass")->zOrder);
+    EXPECT_EQ(f.mismatch(), "");
+}
