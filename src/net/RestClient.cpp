@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/io/Json.h"
+#include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::net {
 
@@ -204,7 +205,7 @@ struct RestClient::Gate {
 
 RestClient::RestClient(RestOptions options)
     : options_(std::move(options)), gate_(std::make_unique<Gate>()), alive_(std::make_shared<bool>(true)) {
-    if (!options_.scheduler) options_.scheduler = &io::realTime();
+    if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
         static io::HttpClient shared;
         options_.http = &shared;
@@ -230,9 +231,7 @@ void RestClient::guarded(F&& callback) {
         if (options_.hooks.uncaught) {
             options_.hooks.uncaught(std::current_exception());
         } else {
-            qCritical("Uncaught error in a network callback: %s",
-                      qPrintable(describe(std::current_exception())));
-            std::terminate();
+            stage::UncaughtErrors::instance().report(std::current_exception(), "REST callback");
         }
     }
 }
