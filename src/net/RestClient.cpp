@@ -482,6 +482,11 @@ void RestClient::answerWithResponse(const RequestPtr& request, int status, const
 void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& failure) {
     if (!request->statusSeen) releaseSlot();
     if (request->ended || request->busyResend) return;
+    // A request that could not be made at all is dropped without a callback.
+    if (failure.notStarted) {
+        qWarning("A request to the service could not be made: %s", qPrintable(failure.message));
+        return end(request, false);
+    }
     request->fakeProgress.cancel();
     const bool noStatus = !request->statusSeen;
     if (request->call.method == Get || noStatus) {
@@ -490,7 +495,6 @@ void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& fail
         return resendAfterFailure(request);
     }
     // A change whose answer broke off after its status: neither callback.
-    Q_UNUSED(failure);
     end(request, false);
 }
 

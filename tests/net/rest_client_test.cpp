@@ -292,6 +292,18 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
     EXPECT_FALSE(del.hasHeader("timestamp")) << "DELETE sends no extra headers";
 }
 
+TEST_F(Rest, ARequestThatCannotBeMadeIsDroppedAndGivesItsPlaceBack) {
+    rest.setApiBase("ftp://nowhere/api/");
+    Heard heard;
+    rest.restAPI({.page = "games", .success = heard.success(), .fail = heard.fail()});
+    settle();
+    clock.advance(10s);
+    settle();
+    EXPECT_TRUE(heard.log.empty());
+    EXPECT_TRUE(ui.weakMessages.empty()) << "nothing to retry";
+    EXPECT_EQ(rest.inFlight(), 0);
+}
+
 TEST(RestPathEscaping, KeepsSeparatorsOfWrittenPathsAndMakesTypedTextOneSegment) {
     const std::vector<std::pair<RestPath, QByteArray>> cases{
         {RestPath("accounts/a b"), "accounts/a%20b"},

@@ -204,12 +204,13 @@ private:
     void fail(const QString& message) {
         if (done_) return;
         auto failed = std::move(events_.failed);
-        const HttpFailure failure{.status = parser_.status(), .message = message};
+        const HttpFailure failure{.status = parser_.status(), .message = message, .notStarted = notStarted_};
         finish();
         if (failed) stage::guarded("HTTP failure", [&] { failed(failure); });
     }
 
     void failLater(const QString& message) {
+        notStarted_ = true;
         QTimer::singleShot(0, this, [this, message] { fail(message); });
     }
 
@@ -235,6 +236,7 @@ private:
     ResponseParser parser_;
     QByteArray body_;
     bool done_ = false;
+    bool notStarted_ = false;
     std::shared_ptr<SocketCall> self_;
 };
 
@@ -296,7 +298,9 @@ HttpCallPtr HttpClient::upload(HttpRequest request, const HttpFilePart& part, Ht
     QFile file(part.filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         auto call = std::make_shared<RefusedCall>();
-        call->start(call, HttpFailure{.message = "cannot read " + part.filePath + ": " + file.errorString()},
+        call->start(call,
+                    HttpFailure{.message = "cannot read " + part.filePath + ": " + file.errorString(),
+                                .notStarted = true},
                     std::move(events.failed));
         return std::make_shared<CallHandle>(call);
     }
