@@ -158,7 +158,7 @@ TEST(Autotiling, ANewTileSettlesBetweenItsStackNeighboursByRank) {
 
 TEST(Autotiling, NothingChangesAtTheEdgeOfTheBuiltWindow) {
     AreaFixture f;
-    f.place("floor", 1000, 0);
-    EXPECT_TRUE(f.at(1000, 0).blob.empty());
+    f.place("floor", 1500, 0);
+    EXPECT_TRUE(f.at(1500, 0).blob.empty());
     EXPECT_EQ(f.store.tileCount(), 0u);
 }

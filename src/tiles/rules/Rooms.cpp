@@ -1,5 +1,6 @@
 #include "tiles/rules/Rooms.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +172,13 @@ RoomTable parseRoomTable(const QByteArray& json) {
     }
     if (table.rooms.empty()) table.error = QStringLiteral("The room table holds no rooms.");
     return table;
+}
+
+RoomTable builtInRoomTable() {
+    QFile file(QStringLiteral(":/rooms/rooms.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("The room templates are not built into this program.")};
+    return parseRoomTable(file.readAll());
 }
 
 int coverPosition(const QString& text, int extent) {
