@@ -68,9 +68,8 @@ public:
     std::vector<int> forcedTileRandom;  // empty: no forced variant
     bool ignoreWarnings = false;
     std::optional<PendingMove> queuedtomove;
-    QString roommakerTPB;                 // the room brush while a room is laid
-    QString swathEraserTPB;               // the tile a swath erase removes
-    std::optional<MapPoint> objectShift;  // set per room rule for object tiles
+    QString roommakerTPB;    // the room brush while a room is laid
+    QString swathEraserTPB;  // the tile a swath erase removes
     int clickEdgeWrongCnt = 0;
     MissCounter doorMisses, windowMisses, diagonalMisses;
     EditContext context;
