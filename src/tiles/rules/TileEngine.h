@@ -134,6 +134,7 @@ private:
     // Edge tiles.
     void edgeTile(MapPoint square, std::optional<MapPoint> exact, std::optional<bool> fromOldEdge,
                   int variant);
+    void layLegacyWallObject(MapPoint square, std::optional<MapPoint> exact, const QString& edgeForm);
     void removeEdge(SquareRecord& sq, Side side);
     void addEdge(SquareRecord& sq, Side side, const QString& name, int variant);
 
