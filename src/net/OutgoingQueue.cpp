@@ -1,0 +1,458 @@
+#include "net/OutgoingQueue.h"
+
+#include "storage/Json.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+
+namespace vellane::net {
+
+using storage::Db;
+using storage::MapDataRow;
+using storage::Rows;
+using storage::Stamp;
+using storage::Value;
+
+namespace {
+
+using Key = std::pair<std::int64_t, std::int64_t>;  // (mapId, id)
+Key keyOf(const MapDataRow& r) {
+    return {r.mapId, r.id};
+}
+
+Value n(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
+double d(std::int64_t v) {
+    return static_cast<double>(v);
+}
+
+QJsonArray toArray(const std::vector<MapDataRow>& rows) {
+    QJsonArray array;
+    for (const MapDataRow& r : rows) array.append(r.toJson());
+    return array;
+}
+
+// A change whose answer only frees its line.
+RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
+                  std::function<void()> done, std::vector<Header> headers = {}) {
+    return {.method = method,
+            .page = RestPath(page),
+            .success = [done](const RestReply&) { done(); },
+            .body = std::move(body),
+            .fail = [done](const RestFailure&) { done(); },
+            .loadingOverlay = false,
+            .conditional = std::move(headers),
+            .turnLoadingOff = false,
+            .tag = tag};
+}
+
+}  // namespace
+
+// A batch of one map's rows, from the moment it leaves the queue until the
+// service confirms it or it goes back.
+struct OutgoingQueue::Flush {
+    std::int64_t mapId = 0;
+    std::int64_t time = 0;
+    std::vector<MapDataRow> rows;
+};
+
+// One request of a line. It holds the line until its answer, or until the
+// put-back time has passed without one.
+struct OutgoingQueue::Write {
+    std::function<void(std::function<void()> done)> start;
+    std::function<void()> onTimeout = [] {};
+    std::unique_ptr<QTimer> timer;
+    bool finished = false;
+};
+
+struct OutgoingQueue::Line {
+    std::deque<std::shared_ptr<Write>> waiting;
+    std::shared_ptr<Write> current;
+};
+
+OutgoingQueue::OutgoingQueue(storage::Database& db, QueueContext context, QueueTimings timings,
+                             QObject* parent)
+    : QObject(parent),
+      db_(db),
+      ctx_(std::move(context)),
+      timings_(timings),
+      mapLine_(std::make_unique<Line>()),
+      gameLine_(std::make_unique<Line>()) {
+    tickTimer_.setInterval(timings_.tickMs);
+    connect(&tickTimer_, &QTimer::timeout, this, &OutgoingQueue::tick);
+    tickTimer_.start();
+}
+
+OutgoingQueue::~OutgoingQueue() = default;
+
+std::size_t OutgoingQueue::inFlight() const {
+    std::size_t rows = 0;
+    for (const auto& f : flushes_) rows += f->rows.size();
+    return rows;
+}
+
+// --- the lines ---------------------------------------------------------------
+
+void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
+    line.waiting.push_back(std::move(write));
+    pump(line);
+}
+
+void OutgoingQueue::pump(Line& line) {
+    if (line.current || line.waiting.empty()) return;
+    auto write = line.waiting.front();
+    line.waiting.pop_front();
+    line.current = write;
+
+    const QPointer<OutgoingQueue> self(this);
+    const auto generation = generation_;
+    const std::weak_ptr<Write> weak = write;
+    Line* l = &line;
+    write->timer = std::make_unique<QTimer>();
+    write->timer->setSingleShot(true);
+    connect(write->timer.get(), &QTimer::timeout, this, [self, weak, l] {
+        const auto w = weak.lock();
+        if (!self || !w || w->finished) return;
+        w->finished = true;
+        w->onTimeout();
+        self->finish(*l, w);
+    });
+    write->timer->start(timings_.putBackMs);
+    write->start([self, weak, generation, l] {
+        const auto w = weak.lock();
+        if (!self || !w || w->finished || self->generation_ != generation) return;
+        w->finished = true;
+        w->timer->stop();
+        self->finish(*l, w);
+    });
+}
+
+void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
+    if (line.current != write) return;
+    line.current.reset();
+    // The timer may be the one calling; let it return before it goes.
+    write->timer.release()->deleteLater();
+    pump(line);
+}
+
+// --- queuing -----------------------------------------------------------------
+
+void OutgoingQueue::pushQueue(const QueuedChange& change) {
+    const std::int64_t when = change.lastMod != 0 ? change.lastMod : ctx_.now();
+    const MapUse use = ctx_.usingMapFor();
+    const std::int64_t user = ctx_.currentUser();
+    const QueueType type = use == MapUse::Map ? QueueType::Map : QueueType::Game;
+
+    if (change.centerMap) {
+        const auto held = static_cast<double>(pending_.size());
+        pushDataQueue(type, change.fromWhere);
+        QJsonObject json{{"lastModified", d(when)},
+                         {"id", d(change.itemId)},
+                         {"changeType", "centerMap"},
+                         {"XX", d(change.xx)},
+                         {"YY", d(change.yy)},
+                         {"mapId", d(use == MapUse::Map ? change.typeId : ctx_.currentMapId())}};
+        if (use == MapUse::Game) json["gameId"] = d(change.typeId);
+        QJsonObject body{{"id", held}, {"verb", "PUT"}, {"json", json}};
+        auto write = std::make_shared<Write>();
+        write->start = [this, user, body](std::function<void()> done) {
+            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
+                               "centerMap", done));
+        };
+        enqueue(*mapLine_, write);
+        return;
+    }
+
+    if (change.verb == Verb::Delete) {
+        pushDataQueue(type, change.fromWhere);  // a queued copy goes out first
+        auto write = std::make_shared<Write>();
+        if (use == MapUse::Map) {
+            const std::int64_t mapId = change.typeId;
+            write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
+                ctx_.send(lineCall(Method::Post,
+                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
+            };
+            enqueue(*mapLine_, write);
+        } else {
+            const QJsonObject body{{"lastModified", d(when)},
+                                   {"id", d(change.itemId)},
+                                   {"gameId", d(ctx_.currentGameId())},
+                                   {"mapId", d(ctx_.currentMapId())},
+                                   {"deleted", 1}};
+            write->start = [this, user, body](std::function<void()> done) {
+                ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
+                                   "gameRowDelete", done));
+            };
+            enqueue(*gameLine_, write);
+        }
+        return;
+    }
+
+    if (use == MapUse::Map)
+        queueMapRow(change, when);
+    else
+        sendGameRow(change);
+}
+
+void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
+    const Rows rows = db_.callDB(Db::User, "mapData", "*",
+                                 {"WHERE id = ? AND mapId = ?", {n(change.itemId), n(change.typeId)}});
+    if (rows.empty()) {
+        if (change.hbOff) ctx_.hitBlockersOff();
+        return;
+    }
+    tickTimer_.start();  // the next tick comes a full period later
+    const MapDataRow row = MapDataRow::fromRow(rows.front());
+    bool replaced = false;
+    for (MapDataRow& queued : pending_)
+        if (keyOf(queued) == keyOf(row)) {
+            queued = row;
+            replaced = true;
+        }
+    if (!replaced) pending_.push_back(row);
+    storeMapQueue(when, Stamp::On);
+    if (change.hbOff) ctx_.hitBlockersOff();
+    if (pending_.size() >= timings_.queueMax || change.instaPush)
+        pushDataQueue(QueueType::Map, change.fromWhere);
+}
+
+void OutgoingQueue::sendGameRow(const QueuedChange& change) {
+    // Players may give their rows the same ids: the row is ours on this map.
+    const Rows rows =
+        db_.callDB(Db::User, "gameData", "*",
+                   {"WHERE id = ? AND gameId = ? AND mapId = ? AND tokenOwner = ? LIMIT 1",
+                    {n(change.itemId), n(change.typeId), n(ctx_.currentMapId()), n(ctx_.currentUser())}});
+    if (rows.empty()) {
+        if (change.hbOff) ctx_.hitBlockersOff();
+        return;
+    }
+    tickTimer_.start();
+    const QJsonObject body = storage::GameDataRow::fromRow(rows.front()).toJson();
+    const std::int64_t user = ctx_.currentUser();
+    auto write = std::make_shared<Write>();
+    write->start = [this, user, body](std::function<void()> done) {
+        ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
+                           done));
+    };
+    enqueue(*gameLine_, write);
+    if (change.hbOff) ctx_.hitBlockersOff();
+}
+
+// --- flushing ----------------------------------------------------------------
+
+void OutgoingQueue::pushDataQueue(QueueType type, const QString&) {
+    if (type == QueueType::Game) {
+        flushGameRows();
+        return;
+    }
+    // While a swath is laid outside a map, small queues wait.
+    if (ctx_.swathing() && pending_.size() < 25 && ctx_.usingMapFor() != MapUse::Map) return;
+    if (pending_.empty()) return;
+    flushMapRows(ctx_.now());
+}
+
+void OutgoingQueue::flushMapRows(std::int64_t when) {
+    // Rows carry their own map: each map's rows go to that map's path.
+    std::vector<std::shared_ptr<Flush>> batches;
+    for (const MapDataRow& row : pending_) {
+        auto it = std::find_if(batches.begin(), batches.end(),
+                               [&](const auto& f) { return f->mapId == row.mapId; });
+        if (it == batches.end()) {
+            batches.push_back(std::make_shared<Flush>(Flush{row.mapId, when, {}}));
+            it = batches.end() - 1;
+        }
+        (*it)->rows.push_back(row);
+    }
+    pending_.clear();
+
+    const std::int64_t user = ctx_.currentUser();
+    for (const auto& flush : batches) {
+        flushes_.push_back(flush);
+        auto write = std::make_shared<Write>();
+        const std::weak_ptr<Flush> weak = flush;
+        write->start = [this, user, weak](std::function<void()> done) {
+            const auto f = weak.lock();
+            if (!f) return done();
+            const QPointer<OutgoingQueue> self(this);
+            const auto generation = generation_;
+            // No failure callback: an unconfirmed batch goes back after the
+            // put-back time, whatever the client did with it.
+            ctx_.send({.method = Method::Put,
+                       .page = RestPath(QStringLiteral("accounts/%1/mapSwath/%2").arg(user).arg(f->mapId)),
+                       .success =
+                           [self, weak, generation, done](const RestReply&) {
+                               const auto f = weak.lock();
+                               if (self && f && self->generation_ == generation) self->confirm(f);
+                               done();
+                           },
+                       .body = toArray(f->rows),
+                       .loadingOverlay = false,
+                       .conditional = {{"timestamp", f->time}},
+                       .turnLoadingOff = false,
+                       .tag = "pushDataQueue"});
+        };
+        write->onTimeout = [this, weak] {
+            if (const auto f = weak.lock()) putBack(f);
+        };
+        enqueue(*mapLine_, write);
+    }
+    storeMapQueue(when, Stamp::Off);
+}
+
+void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
+    const auto it = std::find(flushes_.begin(), flushes_.end(), flush);
+    if (it == flushes_.end()) return;  // already put back: it goes out again later
+    flushes_.erase(it);
+    storeMapQueue(ctx_.now(), Stamp::Off);
+}
+
+bool OutgoingQueue::isStale(const MapDataRow& row) const {
+    for (const MapDataRow& queued : pending_)
+        if (keyOf(queued) == keyOf(row)) return true;  // a newer copy waits
+    for (const auto& f : flushes_)
+        for (const MapDataRow& r : f->rows)
+            if (keyOf(r) == keyOf(row)) return true;  // a later flush carries it
+    const Rows local = db_.callDB(Db::User, "mapData", "lastModified",
+                                  {"WHERE id = ? AND mapId = ?", {n(row.id), n(row.mapId)}});
+    if (local.empty()) return true;  // deleted since
+    return local.front()["lastModified"].toInt() > row.lastModified;
+}
+
+void OutgoingQueue::putBack(const std::shared_ptr<Flush>& flush) {
+    const auto it = std::find(flushes_.begin(), flushes_.end(), flush);
+    if (it == flushes_.end()) return;
+    flushes_.erase(it);
+    for (const MapDataRow& row : flush->rows)
+        if (!isStale(row)) pending_.push_back(row);
+    storeMapQueue(flush->time, Stamp::On);
+}
+
+void OutgoingQueue::storeMapQueue(std::int64_t when, Stamp stamp) {
+    // Row 1 holds every row not yet confirmed: those sent and those waiting.
+    std::vector<MapDataRow> all;
+    for (const auto& f : flushes_) all.insert(all.end(), f->rows.begin(), f->rows.end());
+    all.insert(all.end(), pending_.begin(), pending_.end());
+    std::vector<MapDataRow> kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool later = std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                                       [&](const MapDataRow& r) { return keyOf(r) == keyOf(all[i]); });
+        if (!later) kept.push_back(all[i]);
+    }
+    const QString text = kept.empty()
+                             ? QString()
+                             : QString::fromUtf8(QJsonDocument(toArray(kept)).toJson(QJsonDocument::Compact));
+    db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(text)}, {"lastModified", n(when)}},
+                 {"WHERE id = ?", {1}}, stamp);
+}
+
+void OutgoingQueue::flushGameRows() {
+    const Rows stored = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = ?", {2}});
+    if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return;
+    std::vector<QJsonValue> rows;
+    try {
+        rows = storage::parseJSONstring(stored.front()["jSON"].toText());
+    } catch (const storage::JsonError&) {
+        return;  // unreadable: left as it is
+    }
+    const std::int64_t user = ctx_.currentUser();
+    for (const QJsonValue& row : rows) {
+        if (!row.isObject()) continue;
+        auto write = std::make_shared<Write>();
+        write->start = [this, user, row](std::function<void()> done) {
+            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
+                               "pushDataQueue", done));
+        };
+        enqueue(*gameLine_, write);
+    }
+    const std::int64_t when = ctx_.now();
+    db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
+                 {"WHERE id = ?", {2}}, Stamp::Off);
+}
+
+void OutgoingQueue::checkDataQueues() {
+    if (!pending_.empty()) pushDataQueue(QueueType::Map);
+}
+
+void OutgoingQueue::sendStoredQueue(QueueType type) {
+    if (type == QueueType::Game) {
+        flushGameRows();
+        return;
+    }
+    const Rows stored = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = ?", {1}});
+    if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return;
+    std::vector<QJsonValue> rows;
+    try {
+        rows = storage::parseJSONstring(stored.front()["jSON"].toText());
+    } catch (const storage::JsonError&) {
+        return;  // unreadable: left stored as it is
+    }
+    pending_.clear();
+    for (const QJsonValue& v : rows) {
+        if (!v.isObject()) continue;
+        const MapDataRow row = MapDataRow::fromJson(v.toObject());
+        const bool sent = std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) {
+            return std::any_of(f->rows.begin(), f->rows.end(),
+                               [&](const auto& r) { return keyOf(r) == keyOf(row); });
+        });
+        if (!sent) pending_.push_back(row);
+    }
+    pushDataQueue(QueueType::Map, "sendStoredQueue");
+}
+
+void OutgoingQueue::reset() {
+    ++generation_;
+    pending_.clear();
+    flushes_.clear();
+    mapLine_ = std::make_unique<Line>();
+    gameLine_ = std::make_unique<Line>();
+    lastPanX_ = lastPanY_ = lastZoom_ = 0;
+}
+
+// --- the timer and the view ----------------------------------------------------
+
+void OutgoingQueue::tick() {
+    checkDataQueues();
+    if (++ticks_ >= 3) {
+        ticks_ = 0;
+        if (ctx_.currentUser() != 0) updateServerPans();
+    }
+}
+
+void OutgoingQueue::updateServerPans() {
+    const std::int64_t mapId = ctx_.currentMapId();
+    if (mapId == 0) return;
+    const bool game = ctx_.usingMapFor() == MapUse::Game;
+    const std::int64_t id = game ? ctx_.currentGameId() : mapId;
+    const Rows rows = db_.callDB(Db::User, game ? "games" : "maps", "mapPanX, mapPanY, lastZoom",
+                                 {"WHERE id = ? LIMIT 1", {n(id)}});
+    if (rows.empty()) return;
+    const std::int64_t x = rows.front()["mapPanX"].toInt();
+    const std::int64_t y = rows.front()["mapPanY"].toInt();
+    const std::int64_t zoom = rows.front()["lastZoom"].toInt();
+    if (x == lastPanX_ && y == lastPanY_ && zoom == lastZoom_) return;
+    lastPanX_ = x;
+    lastPanY_ = y;
+    lastZoom_ = zoom;
+    const std::int64_t user = ctx_.currentUser();
+    QJsonValue body;
+    if (game)
+        body = QJsonObject{{"mapPanX", d(x)}, {"mapPanY", d(y)}, {"lastZoom", d(zoom)}};
+    else
+        body = QJsonArray{QJsonObject{{"property", "mapPanX"}, {"value", d(x)}},
+                          QJsonObject{{"property", "mapPanY"}, {"value", d(y)}},
+                          QJsonObject{{"property", "lastZoom"}, {"value", d(zoom)}}};
+    ctx_.send(
+        {.method = Method::Put,
+         .page = RestPath(QStringLiteral("accounts/%1/%2/%3").arg(user).arg(game ? "games" : "maps").arg(id)),
+         .success = [](const RestReply&) {},
+         .body = body,
+         .loadingOverlay = false,
+         .turnLoadingOff = false,
+         .tag = "updateServerPans"});
+}
+
+}  // namespace vellane::net

@@ -1,0 +1,119 @@
+#pragma once
+
+// Changed tile and token rows on their way to the service.
+//
+// On a map, changed rows wait in the map queue and go out in batches; in a
+// game, each row goes at once. Rows stay stored in mapDataQueue row 1 until
+// the service confirms them, so an exit or a crash loses none: they go out
+// after the next unlock. Writes of one kind go out one at a time, in order,
+// so a deletion never overtakes the batch that carries the row.
+
+#include "net/ServiceCall.h"
+#include "storage/Database.h"
+#include "storage/records/TileRow.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+#include <deque>
+#include <list>
+#include <memory>
+#include <optional>
+
+namespace vellane::net {
+
+enum class MapUse { Map, Game };
+enum class QueueType { Map, Game };
+
+// What the queue reads of the application as it runs.
+struct QueueContext {
+    std::function<std::int64_t()> now;
+    ServiceSend send;
+    std::function<std::int64_t()> currentUser;
+    std::function<MapUse()> usingMapFor;
+    std::function<std::int64_t()> currentMapId;
+    std::function<std::int64_t()> currentGameId;
+    std::function<bool()> swathing = [] { return false; };
+    std::function<void()> hitBlockersOff = [] {};
+};
+
+struct QueueTimings {
+    int putBackMs = 30'000;  // a flush not confirmed by then goes back
+    int tickMs = 300'000;    // the upload timer
+    std::size_t queueMax = 10;
+};
+
+enum class Verb { Put, Delete };
+
+// One call of pushQueue: a row already written (or deleted) locally.
+struct QueuedChange {
+    std::int64_t itemId = 0;  // the row's id; 0 for a recentring
+    std::int64_t typeId = 0;  // map id on a map, game id in a game
+    Verb verb = Verb::Put;
+    bool centerMap = false;
+    std::int64_t xx = 0, yy = 0;  // a recentring's shift
+    std::int64_t zz = 0;          // the row's zOrder, for traces
+    bool instaPush = false;
+    bool hbOff = false;
+    QString fromWhere = QStringLiteral("dunno");
+    std::int64_t lastMod = 0;  // the change time when not 0
+};
+
+class OutgoingQueue : public QObject {
+    Q_OBJECT
+public:
+    OutgoingQueue(storage::Database& db, QueueContext context, QueueTimings timings = {},
+                  QObject* parent = nullptr);
+    ~OutgoingQueue() override;
+
+    void pushQueue(const QueuedChange& change);
+    void pushDataQueue(QueueType type, const QString& fromWhere = QStringLiteral("dunno"));
+    void checkDataQueues();
+    void updateServerPans();
+
+    // End of the download sync: the rows stored in row 1 (or 2) become the
+    // queue and are sent.
+    void sendStoredQueue(QueueType type);
+
+    // Sign-out: nothing of this account's queue passes to the next one.
+    // What is unconfirmed stays stored in its own file.
+    void reset();
+
+    std::size_t queued() const { return pending_.size(); }
+    const std::vector<storage::MapDataRow>& mapQueue() const { return pending_; }
+    std::size_t inFlight() const;
+    QTimer& uploadTimer() { return tickTimer_; }
+
+private:
+    struct Flush;
+    struct Write;
+    struct Line;
+
+    void queueMapRow(const QueuedChange& change, std::int64_t when);
+    void sendGameRow(const QueuedChange& change);
+    void flushMapRows(std::int64_t when);
+    void flushGameRows();
+    void putBack(const std::shared_ptr<Flush>& flush);
+    void confirm(const std::shared_ptr<Flush>& flush);
+    bool isStale(const storage::MapDataRow& row) const;
+    void storeMapQueue(std::int64_t when, storage::Stamp stamp);
+    void tick();
+
+    void enqueue(Line& line, std::shared_ptr<Write> write);
+    void pump(Line& line);
+    void finish(Line& line, const std::shared_ptr<Write>& write);
+
+    storage::Database& db_;
+    QueueContext ctx_;
+    QueueTimings timings_;
+    QTimer tickTimer_;
+    unsigned ticks_ = 0;
+    std::vector<storage::MapDataRow> pending_;
+    std::list<std::shared_ptr<Flush>> flushes_;  // sent or waiting their turn, unconfirmed
+    std::unique_ptr<Line> mapLine_;
+    std::unique_ptr<Line> gameLine_;
+    std::uint64_t generation_ = 0;
+    std::int64_t lastPanX_ = 0, lastPanY_ = 0, lastZoom_ = 0;
+};
+
+}  // namespace vellane::net

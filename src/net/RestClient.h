@@ -1,0 +1,217 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/io/Http.h"
+#include "platform/io/Scheduler.h"
+
+namespace vellane::net {
+
+enum class Method { Get, Post, Put, Delete };
+using enum Method;
+
+// A path below the API base. Written parts keep "/" as separators; typed text
+// (a user name, an e-mail address) added with operator/ is always exactly one
+// segment, whatever it holds.
+//
+//     RestPath("accounts/" + QString::number(id) + "/maps")
+//     RestPath("accounts") / typedName
+class RestPath {
+public:
+    RestPath() = default;
+    RestPath(const QString& written);
+    RestPath(const char* written) : RestPath(QString::fromUtf8(written)) {}
+    RestPath operator/(const QString& segment) const;
+
+    // The escaped bytes that follow the API base.
+    const QByteArray& escaped() const { return escaped_; }
+    // The path as the callers wrote it, for tests and traces.
+    const QString& text() const { return text_; }
+
+private:
+    QByteArray escaped_;
+    QString text_;
+};
+
+// Escaping of a written path: letters, digits and @*_+-./ stay; other code
+// units below 256 become %XX, the rest %uXXXX.
+QByteArray escapePath(const QString& path);
+
+// A header value: numbers go out in plain decimal digits.
+class HeaderValue {
+public:
+    HeaderValue(std::int64_t number);
+    HeaderValue(int number) : HeaderValue(std::int64_t{number}) {}
+    HeaderValue(double number);
+    HeaderValue(const QString& text) : bytes_(text.toUtf8()) {}
+    HeaderValue(const char* text) : bytes_(text) {}
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+struct Header {
+    QString name;
+    HeaderValue value;
+};
+
+// What the service answered. `body` is empty for a change sent without
+// `withResponse`, whose callback hears the status only.
+struct RestReply {
+    int status = 0;
+    QByteArray body;
+};
+
+// Why a request reached its failure callback: a status with the answer so far,
+// or, for a change, the error that its success callback raised.
+struct RestFailure {
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+using RestSuccess = std::function<void(const RestReply&)>;
+using RestFail = std::function<void(const RestFailure&)>;
+
+struct RestCall {
+    Method method = Get;
+    RestPath page;
+    RestSuccess success;
+    // The JSON body of a POST, PUT or DELETE; none sends "null".
+    std::optional<QJsonValue> body;
+    RestFail fail;
+    // Raise the loading overlay when no outcome came within 2.5 s.
+    bool loadingOverlay = true;
+    // For a change: wait for the answer's body and hand it over.
+    bool withResponse = false;
+    // Extra request headers; not sent with DELETE.
+    std::vector<Header> conditional;
+    // Take the loading overlay down when the request ends with a callback.
+    bool turnLoadingOff = true;
+    // A caller's label for traces.
+    QString tag;
+    // Re-sends after failures without any status.
+    int retries = 5;
+    // GET only: "name=value" pairs joined by "&"; the values are encoded here.
+    QString query;
+};
+
+// What the client needs of the application above it; `launchApp` wires these.
+// Any left empty does nothing (or answers false).
+struct RestHooks {
+    std::function<void(const QString& message)> loadingOn;
+    std::function<void()> loadingOff;
+    std::function<bool()> loadingIsOn;
+    // Sets the loading overlay's bar to a fraction of its width.
+    std::function<void(double fraction)> loadingProgress;
+    std::function<void()> lockApp;
+    std::function<bool()> appLocked;
+    std::function<bool()> loggingInNow;
+    // The bottom-bar message under the title shown now; `retry` runs on a tap.
+    std::function<void(const QString& message, std::function<void()> retry)> weakConnection;
+    // The modal overlay with a text, closing on a tap, without a button.
+    std::function<void(const QString& text)> errorOverlay;
+    // The account name and passcode posted to renew an expired token.
+    std::function<std::pair<QString, QString>()> credentials;
+    // A number in [0, n): picks among the connection messages.
+    std::function<int(int n)> random;
+    // An exception that a callback let out, other than a change's success
+    // callback (which goes to its failure callback).
+    std::function<void(std::exception_ptr)> uncaught;
+};
+
+struct RestOptions {
+    // API base, ending in "/": the service's address followed by "api/".
+    QByteArray apiBase;
+    io::HttpClient* http = nullptr;
+    io::Scheduler* scheduler = nullptr;
+    RestHooks hooks;
+    // Requests in flight at most; later ones wait and go out oldest first.
+    int inFlightLimit = 19;
+};
+
+// The one client of the REST service: builds each request, holds it back while
+// too many are unanswered, raises the loading overlay when an answer is slow,
+// decides from the status what the caller hears, re-sends after failures and
+// busy answers, renews an expired token and locks the application when the
+// service refuses a change. Callbacks may outlive nothing: the client keeps
+// every request alive itself until it ends.
+class RestClient {
+public:
+    explicit RestClient(RestOptions options);
+    ~RestClient();
+    RestClient(const RestClient&) = delete;
+    RestClient& operator=(const RestClient&) = delete;
+
+    void restAPI(RestCall call);
+
+    void setAuthToken(const QString& token) { authToken_ = token; }
+    const QString& authToken() const { return authToken_; }
+    void setApiBase(const QByteArray& base) { options_.apiBase = base; }
+    const QByteArray& apiBase() const { return options_.apiBase; }
+    RestHooks& hooks() { return options_.hooks; }
+
+    // Requests sent and not yet given a status.
+    int inFlight() const { return inFlight_; }
+    // Requests waiting at the gate.
+    int waiting() const;
+
+private:
+    struct Request;
+    using RequestPtr = std::shared_ptr<Request>;
+
+    void admit(const RequestPtr& request);
+    void pollGate(const RequestPtr& request);
+    void send(const RequestPtr& request);
+    void releaseSlot();
+    void onStatus(const RequestPtr& request, int status);
+    void onAnswer(const RequestPtr& request, int status, const QByteArray& body);
+    void onBroken(const RequestPtr& request, const io::HttpFailure& failure);
+    void statusOfChange(const RequestPtr& request, int status);
+    void statusWithResponse(const RequestPtr& request, int status);
+    void answerWithResponse(const RequestPtr& request, int status, const QByteArray& body);
+    void resendBusy(const RequestPtr& request);
+    void resendAfterFailure(const RequestPtr& request);
+    void renewToken(const RequestPtr& request);
+    void weakConnection(const RequestPtr& request);
+    void lock(const RequestPtr& request);
+    void end(const RequestPtr& request, bool calledBack);
+    void overlayDownIfAllowed(const RequestPtr& request);
+    void startFakeProgress(const RequestPtr& request);
+    QString connectError();
+    template <typename F>
+    void guarded(F&& callback);
+
+    RestOptions options_;
+    QString authToken_;
+    int inFlight_ = 0;
+    struct Gate;
+    std::unique_ptr<Gate> gate_;
+    std::shared_ptr<bool> alive_;
+};
+
+// The texts of the loading overlay that the client raises.
+const std::vector<QString>& connectErrorTexts();
+// The texts the download sync shows while it compares its tables.
+const std::vector<QString>& checkingAnnalsTexts();
+
+// An answer's body as a list: a JSON array gives its elements; any other JSON
+// value, an empty array included, a list holding that value; an empty body or
+// text that is not JSON the one text "No Updates".
+std::vector<QJsonValue> parseJSON(const QByteArray& body);
+inline std::vector<QJsonValue> parseJSON(const RestReply& reply) {
+    return parseJSON(reply.body);
+}
+bool isNoUpdates(const std::vector<QJsonValue>& list);
+
+}  // namespace vellane::net

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+
+#include "platform/io/Http.h"
+#include "platform/io/Scheduler.h"
+
+namespace vellane::net {
+
+// What the stream wakes or asks of the application; `launchApp` wires these.
+struct StreamHooks {
+    // "Chat": the chat check, or the update of the open chat.
+    std::function<void()> chat;
+    std::function<void()> gameData;
+    std::function<void()> inviteStatus;
+    std::function<void()> loadingOff;
+    std::function<bool()> loadingIsOn;
+    std::function<bool()> appLocked;
+    // The idle close while unlocked: the "Rejoin" overlay with the idle
+    // message, and the input catcher whose next click calls touchInactive.
+    std::function<void()> idleClose;
+};
+
+struct StreamOptions {
+    io::HttpClient* http = nullptr;
+    io::Scheduler* scheduler = nullptr;
+    StreamHooks hooks;
+};
+
+// One long-lived GET of the service's stream while a user is signed in. Each
+// word that arrives wakes the operation that fetches the change; the stream
+// carries no data. It reopens whenever the service ends it or it fails, and
+// it stays closed once closed on purpose: a pending retry or probe is then
+// cancelled, so that a locked or signed-out application never reconnects.
+class StreamChannel {
+public:
+    static constexpr std::chrono::milliseconds kIdleClose{3'600'000};
+    static constexpr std::chrono::milliseconds kRetry{2'000};
+    static constexpr std::chrono::milliseconds kProbe{10'000};
+    static constexpr std::chrono::milliseconds kTimeout{86'400'000};
+    static constexpr int kProbeChunks = 5;
+
+    explicit StreamChannel(StreamOptions options);
+    ~StreamChannel();
+    StreamChannel(const StreamChannel&) = delete;
+    StreamChannel& operator=(const StreamChannel&) = delete;
+
+    // The stream's address for an account: `base` up to any "?", then
+    // "?accountName=" and the id, and "&shortSync=true" once short sync is on.
+    QByteArray addressFor(const QByteArray& base, std::int64_t account) const;
+
+    // Opens a connection to `url`, replacing any connection still open. With
+    // `turnLoadingOff` the first chunk takes the loading overlay down.
+    void checkSyncChannel(const QByteArray& url, bool turnLoadingOff = false);
+
+    // The locks, sign-out and the idle close: the connection ends and the
+    // stream is no longer meant to be open.
+    void close();
+    // Leaving the sign-in lock page: only the connection ends.
+    void closeConnection();
+
+    // Every click on the stage: postpones the idle close by a full hour.
+    void touchAnything();
+    // The click on the input catcher after the idle close: opens the stream
+    // again for the account (the caller closes the overlay).
+    void touchInactive(const QByteArray& base, std::int64_t account);
+
+    bool isOpen() const { return call_ && call_->active(); }
+    // inactivityTimerOn: the stream is meant to be open.
+    bool meantOpen() const { return meantOpen_; }
+    bool shortSync() const { return shortSync_; }
+    const QByteArray& address() const { return url_; }
+
+private:
+    void onChunk(const QByteArray& piece);
+    void onEnd();
+    void onError();
+    void probeOver();
+    void makeStreamInactive();
+    void startIdleTimer();
+    void dropConnection();
+
+    StreamOptions options_;
+    QByteArray url_;
+    io::HttpCallPtr call_;
+    bool turnLoadingOff_ = false;
+    bool runOnce_ = true;
+    bool shortSync_ = false;
+    bool meantOpen_ = false;
+    int probeCount_ = 0;
+    io::Scheduler::Handle idleTimer_;
+    io::Scheduler::Handle retry_;
+    io::Scheduler::Handle probe_;
+    // Tells a connection's late events apart from the current one's.
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace vellane::net

@@ -1,0 +1,30 @@
+#include "platform/io/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vellane::io {
+
+QByteArray jsonText(const QJsonValue& value) {
+    if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    // Qt writes documents only; a scalar goes out as the inside of a
+    // one-element array.
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+std::optional<QJsonValue> parseJson(const QByteArray& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    // Qt parses documents only, so a scalar is read as the one element of an
+    // array; "1, 2" then has two elements and is refused.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    const QJsonArray wrapper = document.array();
+    if (wrapper.size() != 1) return std::nullopt;
+    return wrapper.first();
+}
+
+}  // namespace vellane::io

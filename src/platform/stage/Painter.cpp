@@ -1,0 +1,349 @@
+#include "Painter.h"
+
+#include "Clip.h"
+#include "TextField.h"
+
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vellane::stage {
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+bool axisAligned(const QTransform& m) {
+    return (std::abs(m.m12()) < kEps && std::abs(m.m21()) < kEps) ||
+           (std::abs(m.m11()) < kEps && std::abs(m.m22()) < kEps);
+}
+
+// A device rectangle whose edges are each rounded to the nearest pixel.
+QRect snapped(const QRectF& r) {
+    const int l = static_cast<int>(std::lround(r.left())), t = static_cast<int>(std::lround(r.top()));
+    const int rr = static_cast<int>(std::lround(r.right())), b = static_cast<int>(std::lround(r.bottom()));
+    return QRect(l, t, rr - l, b - t);
+}
+
+QImage applyColour(QImage img, const ColorTransform& ct) {
+    if (ct.isIdentity()) return img;
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = line[x];
+            if (qAlpha(px) == 0 && ct.alphaOffset <= 0) continue;
+            const QColor c = ct.apply(QColor::fromRgba(px));
+            line[x] = c.rgba();
+        }
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QBrush brushOf(const Fill& fill, const ColorTransform& ct) {
+    auto stops = [&] {
+        QGradientStops out = fill.stops;
+        for (auto& s : out) s.second = ct.apply(s.second);
+        return out;
+    };
+    switch (fill.kind) {
+        case Fill::Kind::None:
+            return Qt::NoBrush;
+        case Fill::Kind::Solid:
+            return QBrush(ct.apply(fill.colour));
+        case Fill::Kind::LinearGradient: {
+            QLinearGradient g(fill.start, fill.end);
+            g.setStops(stops());
+            return QBrush(g);
+        }
+        case Fill::Kind::RadialGradient: {
+            QRadialGradient g(fill.start, QLineF(fill.start, fill.end).length());
+            g.setStops(stops());
+            return QBrush(g);
+        }
+    }
+    return Qt::NoBrush;
+}
+
+// Whether an object paints at most one item, so that multiply can be applied
+// to that item directly instead of through a layer.
+int countItems(const DisplayObject& o, int limit) {
+    if (dynamic_cast<const TextField*>(&o)) return 1;
+    const auto* clip = dynamic_cast<const Clip*>(&o);
+    if (!clip) return 0;
+    int n = static_cast<int>(clip->graphics().items().size());
+    for (const auto& c : clip->children()) {
+        if (n >= limit) break;
+        if (c->visible() && c->alpha() > 0 && clip->childOnFrame(*c)) n += countItems(*c, limit - n);
+    }
+    return n;
+}
+
+}  // namespace
+
+Painter::Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache)
+    : p_(painter), viewport_(viewport), stageToDevice_(stageToDevice), cache_(cache) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    deviceToWorld_ = QTransform::fromScale(1 / dpr, 1 / dpr);
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void Painter::setWorld(const QTransform& toDevice) {
+    p_.setWorldTransform(toDevice * deviceToWorld_);
+}
+
+void Painter::paintObject(const DisplayObject& o, const QTransform& parentToDevice, double alpha,
+                          const ColorTransform& ct, QPainter::CompositionMode mode) {
+    if (!o.visible_ || o.isMask_) return;
+    const double a = alpha * o.alpha_;
+    if (a <= 0) return;
+    const QTransform toDevice = o.transform() * parentToDevice;
+    const QRectF deviceBounds = toDevice.mapRect(o.localBounds()).adjusted(-1, -1, 1, 1);
+    if (!deviceBounds.intersects(viewport_)) return;
+    const ColorTransform colour = o.colour_.isIdentity() ? ct : ct.after(o.colour_);
+    if (o.blend_ == BlendMode::Multiply) mode = QPainter::CompositionMode_Multiply;
+
+    const bool multiplyGroup = o.blend_ == BlendMode::Multiply && countItems(o, 2) > 1;
+    const bool group = o.mask_ || multiplyGroup || (o.blend_ == BlendMode::Layer && a < 1);
+    if (o.cacheAsBitmap_ && !o.mask_) return paintCached(o, toDevice, deviceBounds, a, colour, mode);
+    if (group) {
+        const QRect area = deviceBounds.toAlignedRect() & viewport_;
+        if (!area.isEmpty()) paintLayer(o, toDevice, area, a, colour, parentToDevice);
+        return;
+    }
+    paintContent(o, toDevice, a, colour, mode);
+}
+
+void Painter::paintContent(const DisplayObject& o, const QTransform& toDevice, double alpha,
+                           const ColorTransform& ct, QPainter::CompositionMode mode) {
+    if (const auto* text = dynamic_cast<const TextField*>(&o))
+        return drawText(*text, toDevice, alpha, ct, mode);
+    const auto* clip = dynamic_cast<const Clip*>(&o);
+    if (!clip) return;
+    for (const auto& item : clip->graphics_.items()) {
+        if (item.kind == Graphics::Item::Kind::Picture)
+            drawPicture(item.picture, toDevice, alpha, ct, mode);
+        else
+            drawShape(item.shape, toDevice, alpha, ct, mode);
+    }
+    const bool framed = !clip->spans_.empty();
+    for (const auto& child : clip->children_) {
+        if (framed && !clip->childOnFrame(*child)) continue;
+        paintObject(*child, toDevice, alpha, ct, mode);
+    }
+}
+
+void Painter::paintLayer(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
+                         const ColorTransform& ct, const QTransform& parentToDevice) {
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
+    {
+        QPainter lp(&layer);
+        Painter sub(lp, QRect(QPoint(0, 0), area.size()), stageToDevice_ * shift, cache_);
+        sub.paintContent(o, toDevice * shift, 1.0, ct);
+        if (o.mask_) {
+            lp.setWorldTransform(QTransform());
+            lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            lp.drawImage(0, 0, maskImage(*o.mask_, parentToDevice, area));
+        }
+    }
+    p_.setWorldTransform(deviceToWorld_);
+    p_.setOpacity(alpha);
+    p_.setCompositionMode(o.blend_ == BlendMode::Multiply ? QPainter::CompositionMode_Multiply
+                                                          : QPainter::CompositionMode_SourceOver);
+    p_.drawImage(area.topLeft(), layer);
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QImage Painter::maskImage(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area) {
+    QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    // A mask in the tree is placed by its own place there; a loose one sits
+    // in the masked object's parent.
+    const QTransform maskParent =
+        mask.parent_ ? mask.parent_->globalTransform() * stageToDevice_ : parentToDevice;
+    const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
+    QPainter mp(&img);
+    Painter sub(mp, QRect(QPoint(0, 0), area.size()), stageToDevice_ * shift, cache_);
+    const QTransform toDevice = mask.transform() * maskParent * shift;
+    sub.paintContent(mask, toDevice, mask.alpha_, {});
+    return img;
+}
+
+void Painter::paintCached(const DisplayObject& o, const QTransform& toDevice, const QRectF& deviceBounds,
+                          double alpha, const ColorTransform& ct, QPainter::CompositionMode mode) {
+    if (!o.paintCache_) o.paintCache_ = std::make_unique<DisplayObject::PaintCache>();
+    auto& cache = *o.paintCache_;
+    const QPointF origin(toDevice.dx(), toDevice.dy());
+    const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
+    std::int32_t colour[8];
+    SpriteCache::quantise(ct, colour);
+    // What must show now, relative to the origin.
+    const QRect needed = (deviceBounds.toAlignedRect() & viewport_).translated(-origin.toPoint());
+    const bool fits = cache.valid && !cache.bitmap.isNull() && cache.linear == linear &&
+                      std::equal(colour, colour + 8, cache.colour) && cache.area.contains(needed);
+    if (!fits) {
+        // Cover some room around the viewport, so that a pan reuses the picture.
+        const QRect room = viewport_.adjusted(-viewport_.width() / 2, -viewport_.height() / 2,
+                                              viewport_.width() / 2, viewport_.height() / 2);
+        cache.area = (deviceBounds.toAlignedRect() & room).translated(-origin.toPoint());
+        cache.linear = linear;
+        std::copy(colour, colour + 8, cache.colour);
+        cache.bitmap = QImage(cache.area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        cache.bitmap.fill(Qt::transparent);
+        QPainter cp(&cache.bitmap);
+        const QTransform shift = QTransform::fromTranslate(-cache.area.x(), -cache.area.y());
+        const QTransform toBitmap = linear * shift;
+        Painter sub(cp, QRect(QPoint(0, 0), cache.area.size()),
+                    stageToDevice_ *
+                        QTransform::fromTranslate(-origin.x() - cache.area.x(), -origin.y() - cache.area.y()),
+                    cache_);
+        sub.paintContent(o, toBitmap, 1.0, ct);
+        cache.valid = true;
+    }
+    p_.setWorldTransform(deviceToWorld_);
+    p_.setOpacity(alpha);
+    p_.setCompositionMode(mode);
+    p_.drawImage(QPoint(static_cast<int>(std::lround(origin.x())) + cache.area.x(),
+                        static_cast<int>(std::lround(origin.y())) + cache.area.y()),
+                 cache.bitmap);
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Painter::drawPicture(const Graphics::Picture& pic, const QTransform& toDevice, double alpha,
+                          const ColorTransform& ct, QPainter::CompositionMode mode) {
+    const QImage& src = pic.image;
+    if (src.isNull() || pic.target.isEmpty()) return;
+    // Source pixels to device pixels.
+    const QTransform fromPixels =
+        QTransform(pic.target.width() / src.width(), 0, 0, pic.target.height() / src.height(), pic.target.x(),
+                   pic.target.y()) *
+        toDevice;
+    const QRectF deviceRect = fromPixels.mapRect(QRectF(0, 0, src.width(), src.height()));
+    if (!deviceRect.intersects(viewport_)) return;
+
+    const bool aligned = axisAligned(fromPixels);
+    const QRect target = aligned ? snapped(deviceRect) : deviceRect.toAlignedRect();
+    if (target.isEmpty()) return;
+    // A picture far larger than the window is drawn through the painter
+    // rather than kept whole at device size.
+    const double viewportArea = static_cast<double>(viewport_.width()) * viewport_.height();
+    if (static_cast<double>(target.width()) * target.height() > 4 * viewportArea) {
+        setWorld(fromPixels);
+        p_.setOpacity(alpha);
+        p_.setCompositionMode(mode);
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, pic.smooth);
+        p_.drawImage(QPointF(0, 0), ct.isIdentity() ? src : applyColour(src, ct));
+        p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+
+    SpriteCache::Key key{
+        .image = src.cacheKey(), .width = target.width(), .height = target.height(), .smooth = pic.smooth};
+    // Only the direction of the linear part matters for an aligned sprite; its size is the snapped one.
+    auto sign = [](double v) { return v > kEps ? 1 : (v < -kEps ? -1 : 0); };
+    if (aligned) {
+        key.m[0] = sign(fromPixels.m11());
+        key.m[1] = sign(fromPixels.m12());
+        key.m[2] = sign(fromPixels.m21());
+        key.m[3] = sign(fromPixels.m22());
+    } else {
+        key.m[0] = static_cast<std::int32_t>(std::lround(fromPixels.m11() * 4096));
+        key.m[1] = static_cast<std::int32_t>(std::lround(fromPixels.m12() * 4096));
+        key.m[2] = static_cast<std::int32_t>(std::lround(fromPixels.m21() * 4096));
+        key.m[3] = static_cast<std::int32_t>(std::lround(fromPixels.m22() * 4096));
+    }
+    SpriteCache::quantise(ct, key.colour);
+    const Qt::TransformationMode quality = pic.smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+    const QImage& sprite = cache_.get(key, [&] {
+        const QTransform linear(fromPixels.m11(), fromPixels.m12(), fromPixels.m21(), fromPixels.m22(), 0, 0);
+        QImage out;
+        if (aligned) {
+            // Turn and mirror exactly, then scale to the snapped size.
+            const QTransform direction(key.m[0], key.m[1], key.m[2], key.m[3], 0, 0);
+            const QImage turned = direction.isIdentity() ? src : src.transformed(direction);
+            out = turned.size() == target.size()
+                      ? turned
+                      : turned.scaled(target.size(), Qt::IgnoreAspectRatio, quality);
+        } else {
+            out = src.transformed(linear, quality);
+        }
+        out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return applyColour(std::move(out), ct);
+    });
+    p_.setWorldTransform(deviceToWorld_);
+    p_.setOpacity(alpha);
+    p_.setCompositionMode(mode);
+    p_.drawImage(target.topLeft(), sprite);
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Painter::drawShape(const Graphics::Shape& shape, const QTransform& toDevice, double alpha,
+                        const ColorTransform& ct, QPainter::CompositionMode mode) {
+    p_.setOpacity(alpha);
+    p_.setCompositionMode(mode);
+    QBrush brush = brushOf(shape.fill, ct);
+    if (shape.isRect && shape.stroke.width <= 0 && axisAligned(toDevice)) {
+        const QRect r = snapped(toDevice.mapRect(shape.path.boundingRect()));
+        if (!r.isEmpty()) {
+            p_.setWorldTransform(deviceToWorld_);
+            brush.setTransform(toDevice);
+            p_.fillRect(r, brush);
+        }
+    } else {
+        setWorld(toDevice);
+        p_.setPen(shape.stroke.width > 0 ? QPen(ct.apply(shape.stroke.colour), shape.stroke.width)
+                                         : QPen(Qt::NoPen));
+        p_.setBrush(brush);
+        p_.drawPath(shape.path);
+    }
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Painter::drawText(const TextField& t, const QTransform& toDevice, double alpha, const ColorTransform& ct,
+                       QPainter::CompositionMode mode) {
+    setWorld(toDevice);
+    p_.setOpacity(alpha);
+    p_.setCompositionMode(mode);
+    const QRectF box = t.localBounds();
+    if (t.background()) p_.fillRect(box, ct.apply(*t.background()));
+    if (t.border()) {
+        p_.setPen(QPen(ct.apply(*t.border()), 1));
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    p_.save();
+    p_.setClipRect(box);
+    const QTextLayout& layout = t.layout();
+    QList<QTextLayout::FormatRange> ranges;
+    const bool editing = t.hasFocus();
+    if (editing && t.selectionBegin() != t.selectionEnd()) {
+        QTextLayout::FormatRange sel;
+        const int shiftAfter = t.preedit().isEmpty() ? 0 : static_cast<int>(t.preedit().size());
+        sel.start = t.selectionBegin() + (t.selectionBegin() >= t.caretIndex() ? shiftAfter : 0);
+        sel.length = t.selectionEnd() - t.selectionBegin();
+        sel.format.setBackground(ct.apply(QColor(0x8c, 0x2a, 0x1e, 200)));
+        sel.format.setForeground(ct.apply(QColor(0xf6, 0xea, 0xd0)));
+        ranges.append(sel);
+    }
+    if (!t.preedit().isEmpty()) {
+        QTextLayout::FormatRange pre;
+        pre.start = t.caretIndex();
+        pre.length = static_cast<int>(t.preedit().size());
+        pre.format.setFontUnderline(true);
+        ranges.append(pre);
+    }
+    p_.setPen(ct.apply(t.format().colour));
+    layout.draw(&p_, t.textOrigin(), ranges);
+    if (editing && t.type() == TextField::Type::Input) {
+        const QRectF caret = t.caretRect();
+        p_.fillRect(QRectF(caret.x(), caret.y(), std::max(1.0, t.format().size / 14), caret.height()),
+                    ct.apply(t.format().colour));
+    }
+    p_.restore();
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+}  // namespace vellane::stage

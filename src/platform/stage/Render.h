@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DisplayObject.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QTransform>
+
+namespace vellane::stage {
+
+struct DrawOptions {
+    // Maps the object's own coordinates into the image; its own transform,
+    // alpha, blend and tint are not applied, those of its children are.
+    QTransform matrix;
+    QColor background = Qt::transparent;
+    bool smooth = true;
+};
+
+// Draws an object and its children into a new image of the given size.
+QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& options = {});
+// The same, sized to the object's own bounds times `scale`, with the bounds'
+// top-left corner at the image's origin.
+QImage drawToImage(const DisplayObject& object, double scale = 1, QColor background = Qt::transparent);
+
+}  // namespace vellane::stage

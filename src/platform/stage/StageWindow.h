@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRasterWindow>
+
+namespace vellane::stage {
+
+class Stage;
+
+// A native window that shows a stage: the stage takes the window's logical
+// size and device pixel ratio (sharp on high-DPI screens), receives its input
+// and is painted only when it changed.
+class StageWindow : public QRasterWindow {
+public:
+    explicit StageWindow(Stage& stage, QWindow* parent = nullptr);
+    ~StageWindow() override;
+
+    Stage& stage() { return stage_; }
+    // Frames painted since the window opened (for checks of idle painting).
+    long long framesPainted() const { return framesPainted_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void exposeEvent(QExposeEvent* e) override;
+
+private:
+    void syncSize();
+    void updateCursor();
+
+    Stage& stage_;
+    long long framesPainted_ = 0;
+    bool handCursor_ = false;
+};
+
+}  // namespace vellane::stage

@@ -1,0 +1,83 @@
+#include "storage/PasscodeCipher.h"
+
+#include <sodium.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <stdexcept>
+
+namespace vellane::storage {
+
+namespace {
+
+// Every enciphered form starts with this, so none is made of digits alone.
+const QString kPrefix = QStringLiteral("sb1:");
+
+void initSodium() {
+    if (sodium_init() < 0) throw std::runtime_error("The cipher library cannot start.");
+}
+
+QByteArray readKey(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+QByteArray makeKey(const QString& path) {
+    QByteArray key(crypto_secretbox_KEYBYTES, '\0');
+    crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(key) != key.size() || !file.commit())
+        throw std::runtime_error(("Cannot write the key file " + path).toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return key;
+}
+
+}  // namespace
+
+PasscodeCipher::PasscodeCipher(const QString& keyFile) {
+    initSodium();
+    key_ = readKey(keyFile);
+    if (key_.size() != crypto_secretbox_KEYBYTES) key_ = makeKey(keyFile);
+}
+
+bool PasscodeCipher::isClearPasscode(const QString& stored) {
+    if (stored.isEmpty()) return false;
+    for (QChar c : stored)
+        if (c < '1' || c > '8') return false;
+    return true;
+}
+
+QString PasscodeCipher::encrypt(const QString& passcode) const {
+    const QByteArray plain = passcode.toUtf8();
+    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()),
+                          static_cast<unsigned long long>(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(key_.data()));
+    return kPrefix + QString::fromLatin1(box.toBase64());
+}
+
+std::optional<QString> PasscodeCipher::decrypt(const QString& stored) const {
+    if (isClearPasscode(stored)) return stored;
+    if (!stored.startsWith(kPrefix)) return std::nullopt;
+    const QByteArray box = QByteArray::fromBase64(stored.mid(kPrefix.size()).toLatin1());
+    const auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (box.size() < overhead) return std::nullopt;
+    QByteArray plain(box.size() - overhead, '\0');
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES),
+                                   nonce, reinterpret_cast<const unsigned char*>(key_.data())) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(plain);
+}
+
+}  // namespace vellane::storage

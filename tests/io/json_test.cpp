@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "platform/io/Json.h"
+
+namespace vellane::io {
+namespace {
+
+TEST(Json, WholeNumbersStayPlainDecimalsOfSixtyFourBits) {
+    const QJsonObject row{{"lastModified", 1735432123456.0}, {"id", qint64(9007199254740993)}};
+    const QByteArray text = jsonText(row);
+    EXPECT_TRUE(text.contains("\"lastModified\":1735432123456")) << text.constData();
+    EXPECT_TRUE(text.contains("\"id\":9007199254740993")) << text.constData();
+    const auto back = parseJson(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toObject()["id"].toInteger(), 9007199254740993);
+}
+
+TEST(Json, ReadsAndWritesScalarsAndRefusesWhatIsNotJson) {
+    EXPECT_EQ(jsonText(QJsonValue(5)), "5");
+    EXPECT_EQ(jsonText(QJsonValue(QJsonValue::Null)), "null");
+    EXPECT_EQ(jsonText(QJsonValue("a\"b")), "\"a\\\"b\"");
+    EXPECT_EQ(parseJson("\"text\"")->toString(), "text");
+    EXPECT_EQ(parseJson(" 42 ")->toInteger(), 42);
+    for (const char* bad : {"", "  ", "<html></html>", "1, 2", "]", "{\"a\":"}) {
+        EXPECT_FALSE(parseJson(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace vellane::io

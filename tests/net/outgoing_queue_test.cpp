@@ -1,0 +1,229 @@
+#include "net/OutgoingQueue.h"
+#include "storage/Json.h"
+
+#include "SyncFixture.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
+using namespace vellane;
+using namespace vellane::net;
+using namespace vellane::storage;
+using namespace vellane::net::testing;
+
+namespace {
+
+class OutgoingQueueTest : public SyncFixture {
+protected:
+    void SetUp() override {
+        SyncFixture::SetUp();
+        makeQueue();
+    }
+    void makeQueue() {
+        queue = std::make_unique<OutgoingQueue>(db,
+                                                QueueContext{.now = [this] { return now(); },
+                                                             .send = service.sender(),
+                                                             .currentUser = [this] { return user; },
+                                                             .usingMapFor = [this] { return use; },
+                                                             .currentMapId = [this] { return mapId; },
+                                                             .currentGameId = [this] { return gameId; },
+                                                             .hitBlockersOff = [this] { ++blockersOff; }},
+                                                QueueTimings{.putBackMs = 150});
+    }
+    void writeTile(std::int64_t id, std::int64_t onMap, const QString& name, std::int64_t time) {
+        db.insertOrUpdateDB(Db::User, time, "mapData",
+                            {"id", "mapId", "XX", "YY", "tileName", "lastModified"},
+                            {Value(static_cast<long long>(id)), Value(static_cast<long long>(onMap)), 100,
+                             200, name, Value(static_cast<long long>(time))});
+    }
+    void change(std::int64_t id, const QString& name = "cairn") {
+        const auto t = now();
+        writeTile(id, mapId, name, t);
+        queue->pushQueue({.itemId = id, .typeId = mapId, .verb = Verb::Put});
+    }
+    std::vector<QJsonObject> bodyRows(const RestCall& r) {
+        std::vector<QJsonObject> out;
+        for (const auto& v : bodyOf(r).toArray()) out.push_back(v.toObject());
+        return out;
+    }
+    std::vector<MapDataRow> storedQueue() {
+        const QString text = rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText();
+        std::vector<MapDataRow> out;
+        if (text.isEmpty()) return out;
+        for (const auto& v : parseJSONstring(text)) out.push_back(MapDataRow::fromJson(v.toObject()));
+        return out;
+    }
+
+    std::unique_ptr<OutgoingQueue> queue;
+    std::int64_t user = 7, mapId = 3, gameId = 0;
+    MapUse use = MapUse::Map;
+    int blockersOff = 0;
+};
+
+TEST_F(OutgoingQueueTest, TenthRowSendsTheBatchAndRowsStayStoredUntilConfirmed) {
+    for (int id = 1; id <= 9; ++id) change(id);
+    change(4, "moss");  // a second change of a queued row replaces it
+    EXPECT_TRUE(service.sent.empty());
+    EXPECT_EQ(queue->queued(), 9u);
+    change(10);
+    ASSERT_EQ(service.sent.size(), 1u);
+    const RestCall& flush = service.sent.front();
+    EXPECT_EQ(flush.method, Method::Put);
+    EXPECT_EQ(pageOf(flush), "accounts/7/mapSwath/3");
+    EXPECT_TRUE(!header(flush, "timestamp").isEmpty());
+    const auto sent = bodyRows(flush);
+    ASSERT_EQ(sent.size(), 10u);
+    EXPECT_EQ(sent[3]["tileName"].toString(), "moss");
+    EXPECT_EQ(sent[3]["mapId"].toInt(), 3);
+    EXPECT_EQ(queue->queued(), 0u);
+    EXPECT_EQ(storedQueue().size(), 10u);  // sent, not yet confirmed
+    service.answer(200);
+    EXPECT_TRUE(storedQueue().empty());
+    EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
+}
+
+TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
+    change(1);
+    change(2);
+    db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {2, 3}});
+    queue->pushQueue({.itemId = 2, .typeId = 3, .verb = Verb::Delete});
+    ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits its turn
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    const RestCall& del = service.sent.front();
+    EXPECT_EQ(del.method, Method::Post);
+    EXPECT_EQ(pageOf(del), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(del).toArray(), QJsonArray{2});
+    EXPECT_TRUE(!header(del, "timestamp").isEmpty());
+}
+
+TEST_F(OutgoingQueueTest, UnconfirmedBatchComesBackWithoutRevivingOrOverriding) {
+    for (int id = 1; id <= 3; ++id) change(id);
+    queue->checkDataQueues();
+    ASSERT_EQ(service.sent.size(), 1u);
+    service.drop();  // never answered
+    // Meanwhile: row 1 is deleted, row 2 changes again, row 4 is new.
+    db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = 1", {}});
+    change(2, "newer");
+    change(4);
+    spin(300);
+    const auto& q = queue->mapQueue();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].id, 2);
+    EXPECT_EQ(q[0].tileName, "newer");
+    EXPECT_EQ(q[1].id, 4);
+    EXPECT_EQ(q[2].id, 3);  // put back behind the rows queued since
+    EXPECT_EQ(storedQueue().size(), 3u);
+}
+
+TEST_F(OutgoingQueueTest, LateConfirmationAfterPutBackChangesNothingMore) {
+    change(1);
+    queue->checkDataQueues();
+    spin(300);
+    EXPECT_EQ(queue->queued(), 1u);
+    service.answer(200);
+    EXPECT_EQ(queue->queued(), 1u);
+    EXPECT_EQ(storedQueue().size(), 1u);
+}
+
+TEST_F(OutgoingQueueTest, RowsOfAnotherMapGoToTheirOwnMap) {
+    change(1);
+    mapId = 5;
+    change(1);
+    queue->checkDataQueues();
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/5");
+    EXPECT_EQ(bodyRows(service.sent.front()).front()["mapId"].toInt(), 5);
+}
+
+TEST_F(OutgoingQueueTest, StoredRowsGoOutAfterTheNextStart) {
+    change(1);
+    change(2);
+    queue->checkDataQueues();  // in flight when the process ends
+    queue.reset();
+    service.sent.clear();
+    makeQueue();
+    queue->sendStoredQueue(QueueType::Map);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(bodyRows(service.sent.front()).size(), 2u);
+}
+
+TEST_F(OutgoingQueueTest, NothingPassesToTheNextAccount) {
+    change(1);
+    queue->checkDataQueues();
+    service.drop();
+    queue->reset();  // sign-out
+    signIn("8");
+    user = 8;
+    spin(300);
+    EXPECT_EQ(queue->queued(), 0u);
+    EXPECT_TRUE(storedQueue().empty());
+    signIn("7");
+    EXPECT_EQ(storedQueue().size(), 1u);  // still stored for its own account
+}
+
+TEST_F(OutgoingQueueTest, RecentringSendsTheQueueFirstAndCountsIt) {
+    change(1);
+    change(2);
+    queue->pushQueue({.typeId = 3, .centerMap = true, .xx = -100, .yy = 200});
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    const QJsonObject body = bodyOf(service.sent.front()).toObject();
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapData");
+    EXPECT_EQ(body["id"].toInt(), 2);
+    EXPECT_EQ(body["json"].toObject()["changeType"].toString(), "centerMap");
+    EXPECT_EQ(body["json"].toObject()["XX"].toInt(), -100);
+}
+
+TEST_F(OutgoingQueueTest, EmptyQueueAndMissingRowSendNothing) {
+    queue->checkDataQueues();
+    queue->pushQueue({.itemId = 99, .typeId = 3, .hbOff = true});
+    EXPECT_TRUE(service.log.empty());
+    EXPECT_EQ(blockersOff, 1);
+}
+
+TEST_F(OutgoingQueueTest, GameRowsGoAtOnceOneAtATimeAndOnlyOurs) {
+    use = MapUse::Game;
+    gameId = 11;
+    const QStringList cols{"id", "mapId", "gameId", "tileName", "tokenOwner", "lastModified"};
+    db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "theirs", 9, 5});
+    db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "ours", 7, 5});
+    db.insertDB(Db::User, now(), "gameData", cols, {2, 3, 11, "ours too", 7, 5});
+    queue->pushQueue({.itemId = 1, .typeId = 11});
+    queue->pushQueue({.itemId = 2, .typeId = 11});
+    EXPECT_EQ(queue->queued(), 0u);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/gameDataTest");
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours");
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours too");
+    service.answer(500);
+    queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["deleted"].toInt(), 1);
+    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["gameId"].toInt(), 11);
+}
+
+TEST_F(OutgoingQueueTest, PansGoOutOnlyWhenTheyChanged) {
+    mapId = 0;
+    queue->updateServerPans();
+    EXPECT_TRUE(service.log.empty());
+    mapId = 3;
+    db.insertDB(Db::User, now(), "maps", {"id", "mapName", "mapPanX", "mapPanY", "lastZoom"},
+                {3, "m", 10, 20, 2});
+    queue->updateServerPans();
+    queue->updateServerPans();
+    ASSERT_EQ(service.log.size(), 1u);
+    EXPECT_EQ(pageOf(service.log[0]), "accounts/7/maps/3");
+    const QJsonArray body = bodyOf(service.log[0]).toArray();
+    ASSERT_EQ(body.size(), 3);
+    EXPECT_EQ(body[2].toObject()["property"].toString(), "lastZoom");
+    EXPECT_EQ(body[2].toObject()["value"].toInt(), 2);
+}
+
+}  // namespace

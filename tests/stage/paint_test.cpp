@@ -1,0 +1,184 @@
+#include "Fixtures.h"
+
+#include <platform/stage/Render.h>
+#include <platform/stage/TextField.h>
+
+#include <QDir>
+#include <QPainter>
+
+namespace vellane::stage::test {
+namespace {
+
+class PaintTest : public StageTest {
+protected:
+    QImage shot() { return stage.snapshot().convertToFormat(QImage::Format_ARGB32); }
+    static QColor at(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
+    // Where pictures of this test are written, to be looked at.
+    static QString out(const QString& name) {
+        const QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR", QDir::tempPath()) + "/test-output";
+        QDir().mkpath(dir);
+        return dir + "/" + name;
+    }
+};
+
+// Squares side by side at fractional scales and offsets leave no gap of
+// the background between them, whether drawn as rectangles or as pictures.
+TEST_F(PaintTest, NoSeamsAtFractionalScales) {
+    stage.setBackground(Qt::black);
+    const QImage tile = solidImage({100, 100}, QColor(200, 180, 120));
+    for (double scale : {0.37, 0.5, 0.8333, 1.3, 2.71}) {
+        stage.root()->removeChildren();
+        auto map = Clip::make("map");
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j) {
+                auto sq = Clip::make();
+                if ((i + j) % 2)
+                    sq->graphics().rect({-50, -50, 100, 100}, Fill::solid(QColor(200, 180, 120)));
+                else
+                    sq->graphics().image(tile, QPointF(-50, -50));
+                sq->setPosition(i * 100, j * 100);
+                map->addChild(sq);
+            }
+        map->setScale(scale);
+        map->setPosition(3.3, 7.7);
+        stage.root()->addChild(map);
+        const QImage img = shot();
+        const QRectF covered = map->bounds(nullptr) & QRectF(0, 0, 200, 200);
+        for (int y = static_cast<int>(std::ceil(covered.top())) + 1; y < covered.bottom() - 1; ++y)
+            for (int x = static_cast<int>(std::ceil(covered.left())) + 1; x < covered.right() - 1; ++x)
+                ASSERT_EQ(at(img, x, y), QColor(200, 180, 120))
+                    << "seam at " << x << "," << y << " scale " << scale;
+    }
+}
+
+TEST_F(PaintTest, CompositionOfAlphaMultiplyMaskTintAndGradient) {
+    stage.setBackground(Qt::white);
+    auto root = stage.root();
+    // Group opacity: two overlapping halves at alpha 0.5 as one layer show no darker overlap.
+    auto group = Clip::make("group");
+    group->addChild(box("a", {0, 0, 60, 40}, Qt::blue));
+    group->addChild(box("b", {30, 0, 60, 40}, Qt::blue));
+    group->setBlendMode(BlendMode::Layer);
+    group->setAlpha(0.5);
+    root->addChild(group);
+    // Multiply: grey over a red stripe darkens it.
+    root->addChild(box("stripe", {0, 50, 200, 20}, Qt::red));
+    auto shade = box("shade", {100, 45, 40, 30}, QColor(128, 128, 128));
+    shade->setBlendMode(BlendMode::Multiply);
+    root->addChild(shade);
+    // Soft mask: a green square shown only inside the left half.
+    auto masked = box("masked", {0, 80, 80, 40}, Qt::green);
+    auto mask = box("mask", {0, 72, 40, 48}, Qt::black);
+    root->addChild(mask);
+    masked->setMask(mask);
+    root->addChild(masked);
+    // Tint: a white picture tinted fully red keeps its shape.
+    auto tinted = Clip::make("tinted");
+    tinted->graphics().image(solidImage({30, 30}, Qt::white), QPointF(100, 90));
+    tinted->setColorTransform(ColorTransform::tint(Qt::red, 1));
+    root->addChild(tinted);
+    // Gradient from black to white, left to right.
+    auto grad = Clip::make("grad");
+    grad->graphics().rect({0, 130, 200, 20},
+                          Fill::linear({0, 0}, {200, 0}, {{0, Qt::black}, {1, Qt::white}}));
+    root->addChild(grad);
+
+    const QImage img = shot();
+    img.save(out("composition.png"));
+    EXPECT_EQ(at(img, 45, 20), at(img, 10, 20)) << "overlap inside a layer is not darker";
+    EXPECT_NEAR(at(img, 10, 20).red(), 128, 2);
+    EXPECT_EQ(at(img, 120, 60), QColor(128, 0, 0)) << "multiply darkens the red";
+    EXPECT_EQ(at(img, 120, 48), QColor(128, 128, 128)) << "multiply over white keeps grey";
+    EXPECT_EQ(at(img, 20, 100), QColor(Qt::green));
+    EXPECT_EQ(at(img, 60, 100), QColor(Qt::white)) << "outside the mask nothing shows";
+    EXPECT_EQ(at(img, 20, 75), QColor(Qt::white)) << "the mask itself is not painted";
+    EXPECT_EQ(at(img, 115, 105), QColor(Qt::red));
+    EXPECT_LT(at(img, 10, 140).red(), 30);
+    EXPECT_GT(at(img, 190, 140).red(), 225);
+}
+
+TEST_F(PaintTest, TurnedAndMirroredPicturesLandOnTheirPixels) {
+    QImage arrow(20, 10, QImage::Format_ARGB32_Premultiplied);
+    arrow.fill(Qt::blue);
+    for (int y = 0; y < 10; ++y) arrow.setPixelColor(19, y, Qt::red);  // the right edge is red
+    stage.setBackground(Qt::white);
+    auto turned = Clip::make("turned");
+    turned->graphics().image(arrow, QPointF(-10, -5));
+    turned->setPosition(50, 50);
+    turned->setRotation(90);  // the red edge now faces down
+    auto mirrored = Clip::make("mirrored");
+    mirrored->graphics().image(arrow, QPointF(-10, -5));
+    mirrored->setPosition(150, 50);
+    mirrored->setScaleX(-1);  // the red edge now faces left
+    stage.root()->addChild(turned);
+    stage.root()->addChild(mirrored);
+    const QImage img = shot();
+    EXPECT_EQ(at(img, 50, 59), QColor(Qt::red));
+    EXPECT_EQ(at(img, 50, 41), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 140, 50), QColor(Qt::red));
+    EXPECT_EQ(at(img, 159, 50), QColor(Qt::blue));
+}
+
+TEST_F(PaintTest, BitmapCacheFollowsChangesInside) {
+    auto layer = Clip::make("layer");
+    auto inner = box("inner", {0, 0, 50, 50}, Qt::red);
+    layer->addChild(inner);
+    layer->setCacheAsBitmap(true);
+    stage.root()->addChild(layer);
+    EXPECT_EQ(at(shot(), 25, 25), QColor(Qt::red));
+    layer->setX(100);  // moving the cached layer keeps its picture
+    EXPECT_EQ(at(shot(), 125, 25), QColor(Qt::red));
+    inner->graphics().clear();
+    inner->graphics().rect({0, 0, 50, 50}, Fill::solid(Qt::green));
+    EXPECT_EQ(at(shot(), 125, 25), QColor(Qt::green));
+}
+
+TEST_F(PaintTest, HighDpiStageIsPaintedAtDeviceResolution) {
+    stage.setDevicePixelRatio(2);
+    auto edge = box("edge", {0, 0, 10.5, 10}, Qt::red);
+    stage.root()->addChild(edge);
+    const QImage img = stage.snapshot();
+    EXPECT_EQ(img.size(), QSize(400, 400));
+    const QImage plain = img.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(plain.pixelColor(20, 5), QColor(Qt::red)) << "half a unit is one device pixel";
+    EXPECT_NE(plain.pixelColor(21, 5), QColor(Qt::red));
+}
+
+TEST_F(PaintTest, RepaintIsAskedOnlyAfterAChange) {
+    int requests = 0;
+    stage.setRepaintRequest([&] { ++requests; });
+    auto b = box("b", {0, 0, 10, 10});
+    stage.root()->addChild(b);
+    clock.advance(100);
+    EXPECT_EQ(requests, 1) << "many frames, one request until painted";
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&target);
+        stage.paint(p);
+    }
+    clock.advance(1000);
+    EXPECT_EQ(requests, 1) << "a still stage asks for nothing";
+    b->setX(5);
+    clock.advance(20);
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(PaintTest, DrawsAClipIntoAnImage) {
+    auto token = Clip::make("token");
+    token->graphics().ellipse({-20, -20, 40, 40}, Fill::solid(Qt::red));
+    auto label = TextField::make("txt");
+    label->setAutoSize(AutoSize::Left);
+    label->setText("A");
+    label->setPosition(-5, -10);
+    token->addChild(label);
+    token->setPosition(300, 300);  // its own place does not matter
+    token->setAlpha(0.2);
+    const QImage img = drawToImage(*token, 2.0).convertToFormat(QImage::Format_ARGB32);
+    img.save(out("token.png"));
+    EXPECT_EQ(img.size(), QSize(80, 80));
+    EXPECT_EQ(img.pixelColor(40, 4), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0);
+}
+
+}  // namespace
+}  // namespace vellane::stage::test
