@@ -35,9 +35,9 @@ TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
         EXPECT_EQ(clip->totalFrames(), cls->frameCount);
         for (int frame = 1; frame <= clip->totalFrames(); ++frame) {
             clip->gotoAndStop(frame);
-            // Every frame shows something, but the invisible hit area.
+            // Every frame shows something, but the invisible catchers of presses.
             const QImage image = drawToImage(*clip, 0.25);
-            if (name != u"HitArea") {
+            if (name != u"HitArea" && name != u"Invisilock") {
                 EXPECT_TRUE(anythingShows(image)) << "frame " << frame;
             }
         }

@@ -191,7 +191,8 @@ Drawing areaArt(const TileSpec& tile, const std::string& code, int variant) {
         body += "<g clip-path=\"url(#" + clipId + ")\">" + drawFill(look.fill, fillRng, open);
         if (const std::string edge = terrainEdge(look.fill); !edge.empty())
             body += "<path d=\"" + shape.outline + "\" fill=\"none\" stroke=\"" + edge +
-                    "\" stroke-width=\"7\" opacity=\".8\"/>";
+                    "\" stroke-width=\"" + (look.fill == FillStyle::Chasm ? "22" : "7") +
+                    "\" opacity=\".8\"/>";
         body += "</g>";
         body += "<path d=\"" + shape.outline + "\" fill=\"none\" stroke=\"" + kInk +
                 "\" stroke-width=\"2.4\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
@@ -337,7 +338,15 @@ Drawing ArtBook::object(const TileSpec& tile, int variant) const {
                  h = std::atof(attribute(tag, "height").c_str());
     const std::string viewBox = attribute(tag, "viewBox");
     if (w <= 0 || h <= 0 || viewBox.empty()) throw SourceError(path + ": needs width, height and viewBox");
-    const std::string inner = kept.substr(openEnd + 1, close - openEnd - 1);
+    std::string inner = kept.substr(openEnd + 1, close - openEnd - 1);
+    // Even variants are mirrored east to west, which keeps an object's back
+    // where the rooms expect it and makes neighbours of one kind differ.
+    if (variant % 2 == 0) {
+        std::istringstream box(viewBox);
+        double minX = 0, minY = 0, boxW = 0, boxH = 0;
+        box >> minX >> minY >> boxW >> boxH;
+        inner = "<g transform=\"translate(" + num(2 * minX + boxW) + " 0) scale(-1 1)\">" + inner + "</g>";
+    }
     return {w, h,
             "<svg width=\"" + num(w) + "\" height=\"" + num(h) + "\" viewBox=\"" + viewBox + "\">" + inner +
                 "</svg>"};

@@ -82,7 +82,7 @@ Geometry geometry(RimStyle s) {
         case RimStyle::Pillar:
             return {4.5, 12};
         case RimStyle::Wood:
-            return {7, 9};
+            return {9, 11};
         case RimStyle::Gunwale:
             return {6, 7};
         case RimStyle::Cave:
@@ -274,13 +274,13 @@ std::string band(RimStyle s, Rng& r, double x0, double x1) {
                    "\" stroke=\"#8a6036\" stroke-width=\"2\"/>";
             break;
         case RimStyle::Cave: {
-            const int n = static_cast<int>((x1 - x0) / 9);
+            const int n = static_cast<int>((x1 - x0) / 7.5);
             for (int i = 0; i < n; ++i) {
                 const double x = x0 + (i + 0.5) * (x1 - x0) / n + r.uniform(-2, 2);
                 const double y = r.uniform(-h * 0.55, h * 0.55);
-                const double rad = r.uniform(5, 9);
+                const double rad = r.uniform(6.5, 10);
                 const auto tone = kCave.tones[r.pick(4)];
-                out += "<path d=\"" + smoothPath(blob(r, x, y, rad, 0.25, 7)) + "\" fill=\"" +
+                out += "<path d=\"" + polyPath(blob(r, x, y, rad, 0.22, 6)) + "\" fill=\"" +
                        shade(tone, r.uniform(-.08, .08)) + "\" stroke=\"" + kInk + "\" stroke-width=\"2\"/>";
             }
             for (int i = 0; i < n; ++i) {
@@ -299,8 +299,7 @@ std::string band(RimStyle s, Rng& r, double x0, double x1) {
             break;
         case RimStyle::Faerie: {
             for (double x = x0 + 8; x < x1 - 6; x += r.uniform(11, 16)) {
-                out +=
-                    toadstool(r, {x + r.uniform(-2, 2), r.uniform(-h * 0.5, h * 0.5)}, r.uniform(3.5, 5.5));
+                out += toadstool(r, {x + r.uniform(-2, 2), r.uniform(-h * 0.5, h * 0.5)}, r.uniform(4.5, 7));
                 if (r.chance(0.6)) out += flower(r, {x + r.uniform(4, 7), r.uniform(-h, h)});
             }
             break;
