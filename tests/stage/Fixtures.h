@@ -12,10 +12,13 @@
 
 namespace vellane::stage::test {
 
+struct WithApplication {
+    WithApplication() { testing::ensureApplication(); }
+};
+
 // A stage on a virtual clock.
-class StageTest : public ::testing::Test {
+class StageTest : public ::testing::Test, WithApplication {
 protected:
-    StageTest() { testing::ensureApplication(); }
     void SetUp() override { stage.restartFrames(); }
 
     ClipPtr box(std::string name, QRectF r, QColor c = Qt::red) {

@@ -36,6 +36,11 @@ Clip::Clip() {
     graphics_.setChangeHook([this] { invalidate(); });
 }
 
+// Children that others still hold outlive the clip, unattached.
+Clip::~Clip() {
+    for (const auto& c : children_) c->parent_ = nullptr;
+}
+
 const DisplayObjectPtr& Clip::childAt(int index) const {
     if (index < 0 || index >= numChildren())
         throw std::out_of_range("child index " + std::to_string(index) + " out of range in " + path() + " (" +

@@ -25,6 +25,7 @@ using TextFieldPtr = std::shared_ptr<TextField>;
 class Clip : public DisplayObject {
 public:
     static ClipPtr make(std::string name = {});
+    ~Clip() override;
 
     // Children, bottom first.
     int numChildren() const { return static_cast<int>(children_.size()); }

@@ -2,6 +2,7 @@
 
 #include "UncaughtErrors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -66,17 +67,11 @@ Clock* Clock::install(Clock* clock) {
 
 struct SystemClock::Impl {
     QElapsedTimer elapsed;
-    QTimer wake;
+    std::unique_ptr<QTimer> wake;  // made once an event loop can serve it
 };
 
 SystemClock::SystemClock() : impl_(std::make_unique<Impl>()) {
     impl_->elapsed.start();
-    impl_->wake.setSingleShot(true);
-    impl_->wake.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&impl_->wake, &QTimer::timeout, [this] {
-        runDue(now());
-        scheduleChanged();
-    });
 }
 
 SystemClock::~SystemClock() = default;
@@ -86,13 +81,24 @@ double SystemClock::now() const {
 }
 
 void SystemClock::scheduleChanged() {
+    if (!impl_->wake) {
+        // Without an application there is no event loop yet: tasks wait.
+        if (!QCoreApplication::instance()) return;
+        impl_->wake = std::make_unique<QTimer>();
+        impl_->wake->setSingleShot(true);
+        impl_->wake->setTimerType(Qt::PreciseTimer);
+        QObject::connect(impl_->wake.get(), &QTimer::timeout, [this] {
+            runDue(now());
+            scheduleChanged();
+        });
+    }
     const auto due = nextDue();
     if (!due) {
-        impl_->wake.stop();
+        impl_->wake->stop();
         return;
     }
     const double wait = std::max(0.0, *due - now());
-    impl_->wake.start(static_cast<int>(std::ceil(wait)));
+    impl_->wake->start(static_cast<int>(std::ceil(wait)));
 }
 
 void VirtualClock::advance(double ms) {

@@ -238,6 +238,7 @@ void TextField::setSelection(int begin, int end) {
     const int n = static_cast<int>(text_.size());
     anchor_ = std::clamp(begin, 0, n);
     caret_ = std::clamp(end, 0, n);
+    lastEditMergeable_ = false;
     scrollToCaret();
     invalidate();
 }
@@ -313,7 +314,7 @@ void TextField::replaceSelection(const QString& typed) {
     if (insert.isEmpty() && begin == end) return;
     QString next = text_;
     next.replace(begin, end - begin, insert);
-    edited(next, begin + static_cast<int>(insert.size()), insert.size() == 1 && begin == end);
+    edited(next, begin + static_cast<int>(insert.size()), typed.size() == 1 && insert.size() == 1);
 }
 
 void TextField::edited(const QString& text, int caret, bool mergeable) {

@@ -10,7 +10,9 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "vellane-test";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: tearing Qt's platform down from static destructors,
+    // after the test framework has finished, crashes in Qt's input devices.
+    new QGuiApplication(argc, argv);
 }
 
 }  // namespace vellane::stage::testing
