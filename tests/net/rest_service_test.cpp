@@ -40,6 +40,17 @@ protected:
         return reply.value_or(RestReply{});
     }
 
+    // A new account: its id and bearer token.
+    std::pair<qint64, QString> signUp(const QString& name) {
+        const RestReply created =
+            call({.method = Post,
+                  .page = RestPath("accounts") / name / "create",
+                  .body = QJsonObject{{"password", "1234"}, {"email", name + "@example.net"}},
+                  .withResponse = true});
+        const QJsonObject record = parseJSON(created).front().toObject();
+        return {record.value("ID").toInteger(), record.value("auth_token").toString()};
+    }
+
     RealService service;
     io::HttpClient http;
     Ui ui;
@@ -95,6 +106,37 @@ TEST_F(WithService, FiftyRequestsAtOnceAllFinish) {
     ASSERT_TRUE(waitUntil([&] { return answered == 50; }, 20s)) << answered << " of 50";
     EXPECT_EQ(rest.inFlight(), 0);
     EXPECT_EQ(rest.waiting(), 0);
+}
+
+TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
+    const auto [hostId, hostToken] = signUp("host");
+    const auto [playerId, playerToken] = signUp("player");
+    ASSERT_GT(playerId, 0);
+    std::vector<std::string> woke;
+    StreamChannel stream({.http = &http,
+                          .hooks = {.chat = [&] { woke.push_back("chat"); },
+                                    .gameData = [&] { woke.push_back("gameData"); },
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
+    vellane::testing::spin(300ms);
+
+    rest.setAuthToken(hostToken);
+    const QString host = "accounts/" + QString::number(hostId);
+    EXPECT_LT(call({.method = Post,
+                    .page = host + "/maps",
+                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+                  .status,
+              300);
+    const RestReply game = call({.method = Post,
+                                 .page = host + "/games",
+                                 .body = QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", "d"},
+                                                     {"invitedPlayers", QJsonArray{"player"}}},
+                                 .withResponse = true});
+    ASSERT_EQ(game.status, 201) << game.body.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
+    EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
 }
 
 TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
