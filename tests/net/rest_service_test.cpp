@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "net/StreamChannel.h"
 #include "net/rest_support.h"
@@ -137,6 +138,28 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     ASSERT_EQ(game.status, 201) << game.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
     EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+}
+
+TEST_F(WithService, TakesAFileAsAMultipartUpload) {
+    const auto [id, token] = signUp("uploader");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QString::number(id) + ".db"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4000, 'x'));
+    file.close();
+    const QByteArray url = service.base() + "upload?accountName=" + QByteArray::number(id);
+    std::optional<int> status;
+    auto upload = [&](const QString& bearer) {
+        status.reset();
+        auto call = http.upload({.url = url, .headers = {{"Authorization", "Bearer " + bearer.toUtf8()}}},
+                                {.field = "db", .filePath = file.fileName()},
+                                {.finished = [&](int s, const QByteArray&) { status = s; },
+                                 .failed = [&](const io::HttpFailure& f) { status = -f.status; }});
+        EXPECT_TRUE(waitUntil([&] { return status.has_value(); }));
+        return status.value_or(0);
+    };
+    EXPECT_LT(upload(token), 300);
+    EXPECT_EQ(upload("someone-else"), 401);
 }
 
 TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
