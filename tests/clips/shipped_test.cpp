@@ -118,9 +118,10 @@ TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
         QPointF inside, outside;  // in the control's coordinates
     };
     const std::vector<Probe> probes{
-        {"Button", {3, 30}, {-6, 30}},    {"Button", {110, 57}, {110, 64}},
-        {"RoundButton", {28, 2}, {4, 4}}, {"Round_arrow", {28, 28}, {28, -5}},
-        {"Toggle", {44, 40}, {44, 47}},   {"InputField", {14, 50}, {-4, 27}},
+        {"Button", {3, 30}, {-6, 30}},       {"Button", {110, 57}, {110, 64}},
+        {"RoundButton", {28, 2}, {4, 4}},    {"Round_arrow", {28, 28}, {28, -5}},
+        {"Toggle", {44, 40}, {44, 47}},      {"InputField", {14, 50}, {-4, 27}},
+        {"IconCaption", {42, 94}, {42, 99}},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.className);
