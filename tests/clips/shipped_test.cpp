@@ -95,6 +95,14 @@ TEST(ShippedClips, OverlaysHaveTheChildrenTheCodeNames) {
         }
     }
     EXPECT_FALSE(library->create("Loading_pg")->find("where")->visible());
+    // The bar is full when lbProgress is as wide as lbMax, and then fills the groove exactly.
+    for (const char* loading : {"Loading_pg", "Loading_ws"}) {
+        ClipPtr bar = library->create(loading)->child("loadingBar");
+        const auto max = bar->find("lbMax"), progress = bar->find("lbProgress");
+        progress->setWidth(0.5 * max->width());
+        progress->setWidth(max->width());
+        EXPECT_EQ(progress->boundsInParent(), max->boundsInParent()) << loading;
+    }
     EXPECT_EQ(library->create("InputField")->field("txt")->type(), TextField::Type::Input);
 }
 
