@@ -85,7 +85,8 @@ public:
                             const QString& prevBrush = {}, std::optional<bool> fromOldEdge = std::nullopt);
 
     // Draws one stored row into its square record (the map build and live
-    // updates), applying the stack limit.
+    // updates), applying the stack limit; the rows it takes away wait in the
+    // RowBook's changes like those of a press.
     void placeTile(const TileRow& row, bool fadeIn = false);
 
     // Ends a pending move.
