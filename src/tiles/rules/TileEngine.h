@@ -92,6 +92,15 @@ public:
     // Ends a pending move.
     void clearmTmc();
 
+    // Sign-out: no brush, no remembered orientation, the cut-corner hint
+    // counted afresh; the door and window hints keep their counts.
+    void reset() {
+        setBrush({}, kNoTileKind);
+        indivPlaceHistory = {};
+        diagonalMisses = {};
+        queuedtomove.reset();
+    }
+
     std::vector<SceneChange> takeScene() { return std::exchange(scene_, {}); }
 
     MapSquares& squares() { return squares_; }
