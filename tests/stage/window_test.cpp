@@ -65,3 +65,30 @@ TEST(StageWindow, AStillWindowRepaintsNothingWhileFramesTick) {
 
 }  // namespace
 }  // namespace vellane::stage::test
+
+namespace vellane::stage::test {
+namespace {
+
+TEST(StageWindow, TheApplicationDecidesWhetherAClosedWindowCloses) {
+    testing::ensureApplication();
+    Stage stage;
+    StageWindow window(stage);
+    window.resize(200, 200);
+    window.show();
+    runFor(50);
+    int asked = 0;
+    bool allow = false;
+    window.setCloseRequest([&] {
+        ++asked;
+        return allow;
+    });
+    window.close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible()) << "refused: the window stays";
+    allow = true;
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace vellane::stage::test
