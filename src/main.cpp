@@ -1,10 +1,25 @@
+#include "core/Startup.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/StageWindow.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
+#include <QTimer>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label("Vellane");
-    label.resize(600, 1000);
-    label.show();
-    return app.exec();
+    QApplication::setApplicationName("Vellane");
+    QApplication::setOrganizationName("Vellane");
+    QApplication qtApp(argc, argv);
+
+    vellane::stage::Stage stage;
+    stage.setBackground(QColor("#1c1108"));
+    vellane::stage::StageWindow window(stage);
+    window.setTitle("Vellane");
+    window.resize(600, 1000);
+
+    vellane::Startup app(stage);
+    window.showMaximized();
+    // The start-up routine runs once the window is up, as the first frame.
+    QTimer::singleShot(0, [&] { app.launchApp(); });
+    return qtApp.exec();
 }

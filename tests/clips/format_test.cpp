@@ -30,6 +30,10 @@ template Ring metal size=1
   art rim ui/ring_{metal} scale={size}
 family Ring_{metal} = Ring metal=gold,steel
 clip Ring_big = Ring metal=gold size=3
+
+template Badge : Knob word
+  set txt text="{word}"
+clip Badge_new = Badge word=New
 )";
 
 struct Parsed {
@@ -114,6 +118,11 @@ TEST(ClipFormat, TemplatesMakeFamilies) {
     EXPECT_EQ(p.cls("Ring_steel").children.at(0).scaleX, 1);  // the default
     EXPECT_EQ(p.cls("Ring_big").children.at(0).scaleX, 3);
     EXPECT_FALSE(p.parser.result().classes.count("Ring"));  // a template is no class
+
+    const ClassDef& badge = p.cls("Badge_new");  // a template built on a class
+    ASSERT_EQ(badge.children.size(), 3u);
+    EXPECT_EQ(badge.frameCount, 2);
+    EXPECT_EQ(badge.children[2].text.text, "New");
 }
 
 TEST(ClipFormat, FamilyRangesCount) {
@@ -193,9 +202,17 @@ TEST(ClipFormat, ColoursAreKnownAcrossFiles) {
     EXPECT_EQ(parser.result().styles.at("s").colour, QColor(0x8c, 0x2a, 0x1e));
 }
 
-TEST(ClipFormat, OneRunReportsEveryFault) {
-    Parsed p(QStringLiteral("clip A\n  art f ui/a x=no\n  art g ui/a y=no\n  frob\n"));
-    EXPECT_EQ(p.parser.diagnostics().size(), 3u);
+TEST(ClipFormat, OneRunReportsEveryFaultOnceInLineOrder) {
+    Parsed p(
+        QStringLiteral("clip A\n  art f ui/a x=no\n  group g\n    text t w=1 h=1 style=s text=\"open\n"
+                       "  frob\n"));
+    const QStringList expected{
+        "test.clip:2: x wants a number, not \"no\"",
+        "test.clip:4: a quoted text is not closed",
+        "test.clip:4: no text style s for t",
+        "test.clip:5: unknown statement \"frob\" in clip A; use frames, art, text, use, rect, group or set",
+    };
+    EXPECT_EQ(p.messages().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <stdexcept>
 
@@ -23,6 +25,14 @@ inline void ensureApp() {
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
 }
+
+// The application object exists before the first test, whichever test runs
+// alone: servers and timers made by a fixture's members need it.
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ensureApp(); }
+};
+inline ::testing::Environment* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Runs the event loop for `ms` milliseconds.
 inline void spin(int ms) {

@@ -1,5 +1,6 @@
 #include "storage/AppDatabase.h"
 #include "storage/PasscodeCipher.h"
+#include "storage/StartUp.h"
 #include "storage/UserDatabase.h"
 
 #include "TempDir.h"
@@ -223,6 +224,61 @@ TEST(PasscodeCipherTest, EnciphersWithAPrivateKeyAndReadsOldClearRows) {
     PasscodeCipher other(tmp.file("elsewhere.key"));
     EXPECT_EQ(other.decrypt(stored), std::nullopt);
     EXPECT_EQ(cipher.decrypt("sb1:broken"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUpTest, FirstRunShowsTheMessageAndAStoredReportIsSentAgain) {
+    TempDir tmp;
+    Database db;
+    const QString path = tmp.file("cnfg/vlne.db");
+    QStringList heard;
+    std::vector<StoredErrorReport> sent;
+    bool landscape = true;
+    int chains = 0;
+    const StartUpHooks hooks{.showFirstTimeMessage = [&](const QString& m) { heard << m; },
+                             .tryToSendUncaughtErrors =
+                                 [&](const StoredErrorReport& r) {
+                                     sent.push_back(r);
+                                     if (sent.size() == 1) throw std::runtime_error("offline");
+                                 },
+                             .populateTileLists = [&] { ++chains; }};
+    startUp(db, path, landscape, hooks);
+    EXPECT_EQ(heard, QStringList{kFirstTimeMessage});
+    EXPECT_TRUE(landscape);  // no row: kept as it was
+    EXPECT_TRUE(sent.empty());
+    storeErrorReport(db, {"boom", "at 1"});
+    storeLandscapeMode(db, false, 1);
+
+    startUp(db, path, landscape, hooks);
+    EXPECT_EQ(heard.size(), 1);
+    EXPECT_FALSE(landscape);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].errorString, "boom");
+    EXPECT_EQ(sent[1].errorString, "Error sending unsentUncaughtErrors");
+    EXPECT_EQ(chains, 2);
+}
+
+TEST(StartUpTest, ResetDeletesTheDatabasesAndCachedImages) {
+    TempDir tmp;
+    const QString root = tmp.file("") + "/";
+    Database db;
+    bool landscape = false;
+    startUp(db, root + "cnfg/vlne.db", landscape, {});
+    PasscodeCipher cipher(root + "cnfg/passcode.key");
+    enterUserDatabase(db, cipher, root + "db", "5", {.userName = "a", .passcode = "1"});
+    QDir().mkpath(root + "tilesets");
+    QFile tile(root + "tilesets/cairn.png");
+    ASSERT_TRUE(tile.open(QIODevice::WriteOnly));
+    tile.close();
+    deleteLocalData(db, root);
+    EXPECT_FALSE(db.userOpen());
+    EXPECT_FALSE(QFile::exists(root + "cnfg/vlne.db"));
+    EXPECT_FALSE(QFile::exists(root + "db/5.db"));
+    EXPECT_FALSE(QFile::exists(root + "tilesets/cairn.png"));
+    EXPECT_TRUE(startUp(db, root + "cnfg/vlne.db", landscape, {}).firstRun);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,8 +25,12 @@ inline QCoreApplication& qtApp() {
     static int argc = 1;
     static char name[] = "vellane-test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        if (QCoreApplication::instance()) return QCoreApplication::instance();
+        // Tests need no display, also when run by hand.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return static_cast<QCoreApplication*>(new QGuiApplication(argc, argv));
+    }();
     return *app;
 }
 

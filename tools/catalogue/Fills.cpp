@@ -207,18 +207,17 @@ std::string forest(Rng& r, bool autumn) {
         double x, y, rad;
     };
     std::vector<Crown> placed;
-    for (int tries = 0; tries < 60 && placed.size() < 6; ++tries) {
-        const double rad = r.uniform(14, 22);
-        const double x = r.uniform(rad + 3, 97 - rad), y = r.uniform(rad + 3, 97 - rad);
+    for (int tries = 0; tries < 200 && placed.size() < 7; ++tries) {
+        const double rad = r.uniform(17, 25);
+        const double x = r.uniform(rad + 2, 98 - rad), y = r.uniform(rad + 2, 98 - rad);
         bool clash = false;
-        for (const auto& c : placed) clash |= std::hypot(c.x - x, c.y - y) < (c.rad + rad) * 0.72;
+        for (const auto& c : placed) clash |= std::hypot(c.x - x, c.y - y) < (c.rad + rad) * 0.62;
         if (!clash) placed.push_back({x, y, rad});
     }
     for (const auto& c : placed) {
         const auto tone = crowns[r.pick(static_cast<int>(crowns.size()))];
-        out += path(smoothPath(blob(r, c.x, c.y, c.rad, 0.12, 10)), hex(tone), kInk, 2.2);
-        out += path(smoothPath(blob(r, c.x - c.rad * 0.15, c.y - c.rad * 0.15, c.rad * 0.55, 0.15, 8)),
-                    shade(tone, 0.22));
+        out += path(crownPath(r, c.x, c.y, c.rad - 3, 9), hex(tone), kInk, 2.2);
+        out += path(crownPath(r, c.x - c.rad * 0.12, c.y - c.rad * 0.12, c.rad * 0.5, 6), shade(tone, 0.2));
     }
     return out;
 }
@@ -244,12 +243,16 @@ std::string ice(Rng& r) {
 std::string lava(Rng& r) {
     std::string out = base("#e8641e");
     out += specks(r, 3, {"#f8a030", "#f08028"}, 8, 14, 14, false);
-    for (int i = 0; i < 5; ++i) {
-        const double rad = r.uniform(9, 15);
-        const double x = r.uniform(rad + 4, 96 - rad), y = r.uniform(rad + 4, 96 - rad);
-        out += path(polyPath(blob(r, x, y, rad, 0.3, 7)), "#3a2620", "#f8b040", 1.4);
-        out += path(polyPath(blob(r, x - 2, y - 2, rad * 0.45, 0.3, 6)), "#4a3228");
-    }
+    // Plates of black crust on a loose grid, parted by glowing cracks; the
+    // border of the square stays molten so that squares meet.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (r.chance(0.2)) continue;
+            const double x = 18 + 32 * i + r.uniform(-3, 3), y = 18 + 32 * j + r.uniform(-3, 3);
+            const double rad = r.uniform(14, 16.5);
+            out += path(polyPath(blob(r, x, y, rad, 0.22, 7)), "#3a2620", "#f8b040", 1.6);
+            out += path(polyPath(blob(r, x - 2, y - 2, rad * 0.5, 0.3, 6)), "#4e3428");
+        }
     return out;
 }
 
@@ -281,9 +284,17 @@ std::string ruts(const bool open[4]) {
                  " " + num(pb.y) + " ";
         }
     };
-    for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b)
-            if (open[a] && open[b]) rutPair(a, b);
+    // Straight through where two opposite sides are open, a bend where only
+    // two neighbouring sides are; a T bends its stem into the through road.
+    const bool straightNS = open[0] && open[2], straightEW = open[1] && open[3];
+    if (straightNS) rutPair(0, 2);
+    if (straightEW) rutPair(1, 3);
+    if (count == 2 && !straightNS && !straightEW)
+        for (int a = 0; a < 4; ++a)
+            if (open[a] && open[(a + 1) % 4]) rutPair(a, (a + 1) % 4);
+    if (count == 3)
+        for (int a = 0; a < 4; ++a)
+            if (!open[(a + 2) % 4] && open[a]) rutPair(std::min(a, (a + 1) % 4), std::max(a, (a + 1) % 4));
     if (count == 1)
         for (int a = 0; a < 4; ++a)
             if (open[a])
@@ -355,7 +366,7 @@ std::string terrainEdge(FillStyle f) {
         case FillStyle::Water:
             return "#9ccad6";
         case FillStyle::Chasm:
-            return "#6a5e50";
+            return "#7a6e60";
         case FillStyle::Lava:
             return "#3a2620";
         case FillStyle::Ice:

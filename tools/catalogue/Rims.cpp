@@ -82,7 +82,7 @@ Geometry geometry(RimStyle s) {
         case RimStyle::Pillar:
             return {4.5, 12};
         case RimStyle::Wood:
-            return {7, 9};
+            return {9, 11};
         case RimStyle::Gunwale:
             return {6, 7};
         case RimStyle::Cave:
@@ -164,12 +164,17 @@ std::string opening(Opening o, double x, double half, std::uint32_t jamb) {
         out += rect(x - 21, -h, 42, 2 * h, "#a9a293", 2.4, 1);
         out += rect(x - 24, -h - 1, 6, 2 * h + 2, hex(jamb), 2.4, 1);
         out += rect(x + 18, -h - 1, 6, 2 * h + 2, hex(jamb), 2.4, 1);
-        const double t = std::min(h - 1.5, 4.5);
-        out += rect(x - 18, -t, 36, 2 * t, "#8a5a2b", 2.4, 1);
+        // A plank door filling most of the wall's depth, with iron straps.
+        const double t = std::max(std::min(h - 2, 8.0), 3.5);
+        out += rect(x - 18, -t, 36, 2 * t, "#9a6a34", 2.4, 1);
         for (int i = 1; i < 4; ++i)
             out += "<path d=\"M" + num(x - 18 + 9 * i) + " " + num(-t + 1) + " V" + num(t - 1) +
-                   "\" stroke=\"#5a3a1c\" stroke-width=\"1\"/>";
-        out += circle({x + 12, 0}, 1.8, "url(#brass)", 1);
+                   "\" stroke=\"#5a3a1c\" stroke-width=\"1.1\"/>";
+        if (t > 5)
+            out += "<path d=\"M" + num(x - 17) + " " + num(-t * 0.5) + " H" + num(x + 17) + " M" +
+                   num(x - 17) + " " + num(t * 0.5) + " H" + num(x + 17) +
+                   "\" stroke=\"#3f464c\" stroke-width=\"1.8\"/>";
+        out += circle({x + 12, 0}, 2.2, "url(#brass)", 1);
     } else if (o == Opening::Window) {
         out += rect(x - 18, -h * 0.7, 36, 1.4 * h, shade(jamb, 0.2), 2.4, 1);
         out += rect(x - 16, -2.2, 32, 4.4, "#a8d8e8", 1.6, 0.5);
@@ -274,13 +279,13 @@ std::string band(RimStyle s, Rng& r, double x0, double x1) {
                    "\" stroke=\"#8a6036\" stroke-width=\"2\"/>";
             break;
         case RimStyle::Cave: {
-            const int n = static_cast<int>((x1 - x0) / 9);
+            const int n = static_cast<int>((x1 - x0) / 7.5);
             for (int i = 0; i < n; ++i) {
                 const double x = x0 + (i + 0.5) * (x1 - x0) / n + r.uniform(-2, 2);
                 const double y = r.uniform(-h * 0.55, h * 0.55);
-                const double rad = r.uniform(5, 9);
+                const double rad = r.uniform(6.5, 10);
                 const auto tone = kCave.tones[r.pick(4)];
-                out += "<path d=\"" + smoothPath(blob(r, x, y, rad, 0.25, 7)) + "\" fill=\"" +
+                out += "<path d=\"" + polyPath(blob(r, x, y, rad, 0.22, 6)) + "\" fill=\"" +
                        shade(tone, r.uniform(-.08, .08)) + "\" stroke=\"" + kInk + "\" stroke-width=\"2\"/>";
             }
             for (int i = 0; i < n; ++i) {
@@ -299,8 +304,7 @@ std::string band(RimStyle s, Rng& r, double x0, double x1) {
             break;
         case RimStyle::Faerie: {
             for (double x = x0 + 8; x < x1 - 6; x += r.uniform(11, 16)) {
-                out +=
-                    toadstool(r, {x + r.uniform(-2, 2), r.uniform(-h * 0.5, h * 0.5)}, r.uniform(3.5, 5.5));
+                out += toadstool(r, {x + r.uniform(-2, 2), r.uniform(-h * 0.5, h * 0.5)}, r.uniform(4.5, 7));
                 if (r.chance(0.6)) out += flower(r, {x + r.uniform(4, 7), r.uniform(-h, h)});
             }
             break;

@@ -152,6 +152,14 @@ int main() {
                 auto [it, added] = all.emplace(s, e);
                 if (!added) it->second = std::min(it->second, e);
             }
+    // Open pieces such as "ara" and "eli" run smoothly into the next
+    // syllable of a name.
+    for (char v1 : std::string_view("aeiou"))
+        for (char c : std::string_view("bdfgklmnprstvz"))
+            for (char v2 : std::string_view("aeiou")) {
+                const std::string s{v1, c, v2};
+                if (!denied(s)) all.emplace(s, 1);
+            }
 
     // Lengths that the sayable forms cannot fill pass their shortfall on to
     // the next length, so that the list keeps its size.

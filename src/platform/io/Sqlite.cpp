@@ -143,6 +143,11 @@ bool Statement::returnsRows() const {
     return sqlite3_column_count(stmt_) > 0;
 }
 
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 int Statement::parameterCount() const {
     return sqlite3_bind_parameter_count(stmt_);
 }
@@ -171,6 +176,7 @@ void Connection::open(const QString& path) {
 }
 
 void Connection::close() {
+    cache_.clear();
     if (!db_) return;
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -179,9 +185,22 @@ void Connection::close() {
 }
 
 Rows Connection::run(const QString& sql, const std::vector<Value>& values) {
-    Statement statement(*this, sql);
-    statement.bindAll(values);
-    return statement.all();
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        if (cache_.size() >= kCacheLimit) cache_.clear();
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    Statement& statement = *it->second;
+    statement.reset();
+    try {
+        statement.bindAll(values);
+        Rows rows = statement.all();
+        statement.reset();
+        return rows;
+    } catch (...) {
+        statement.reset();
+        throw;
+    }
 }
 
 void Connection::exec(const QString& sql) {

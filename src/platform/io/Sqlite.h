@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -80,6 +81,7 @@ public:
     Rows all();  // steps to the end
     bool returnsRows() const;
     int parameterCount() const;
+    void reset();  // ready to run again, without values
     QString sql() const { return sql_; }
 
 private:
@@ -118,6 +120,10 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     int savepointDepth_ = 0;
+    // Statements run again and again (a map build reads square by square)
+    // are prepared once.
+    std::map<QString, std::unique_ptr<Statement>> cache_;
+    static constexpr std::size_t kCacheLimit = 64;
     friend class Transaction;
 };
 

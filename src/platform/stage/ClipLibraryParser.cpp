@@ -20,12 +20,6 @@ bool isName(const QString& word) {
     return namePattern().match(word).hasMatch();
 }
 
-std::optional<bool> boolean(const QString& value) {
-    if (value == u"true" || value == u"on" || value == u"yes") return true;
-    if (value == u"false" || value == u"off" || value == u"no") return false;
-    return std::nullopt;
-}
-
 // "1..4" gives 1, 2, 3, 4; "a,b" gives a and b.
 QStringList expandValues(const QString& value) {
     static const QRegularExpression range(QStringLiteral("^(-?\\d+)\\.\\.(-?\\d+)$"));
@@ -53,16 +47,6 @@ std::optional<ChildKind> childKindFromText(const QString& word) {
     for (const auto& [text, kind] : childKinds())
         if (text == word) return kind;
     return std::nullopt;
-}
-
-ChildDef* findChild(std::vector<ChildDef>& children, const QStringList& path) {
-    if (path.isEmpty()) return nullptr;
-    for (auto& child : children) {
-        if (child.name != path.front()) continue;
-        if (path.size() == 1) return &child;
-        return findChild(child.children, path.mid(1));
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -130,6 +114,7 @@ struct ClipParser::Template {
     QString name;
     SourcePos pos;
     QString file;
+    QString base;
     QStringList params;
     std::map<QString, QString> defaults;
     Line line;
@@ -452,7 +437,7 @@ void ClipParser::parseBody(const QString& file, const Line& line, const std::map
         pendingSets_[cls.name].push_back(std::move(set));
     } else if (childKindFromText(head)) {
         ChildDef child;
-        if (parseChild(file, line, args, child)) cls.children.push_back(std::move(child));
+        if (parseChild(file, line, args, tokens, child)) cls.children.push_back(std::move(child));
     } else {
         error(pos, QStringLiteral("unknown statement \"%1\" in clip %2; use frames, art, text, use, rect, "
                                   "group or set")
@@ -461,9 +446,8 @@ void ClipParser::parseBody(const QString& file, const Line& line, const std::map
 }
 
 bool ClipParser::parseChild(const QString& file, const Line& line, const std::map<QString, QString>& args,
-                            ChildDef& child) {
+                            const std::vector<Token>& tokens, ChildDef& child) {
     const SourcePos pos{file, line.number};
-    const auto tokens = tokenize(pos, line.text, args);
     child.kind = *childKindFromText(tokens.front().value);
     child.pos = pos;
     const bool hasTarget = child.kind == ChildKind::Art || child.kind == ChildKind::Use;
@@ -504,13 +488,14 @@ bool ClipParser::parseChild(const QString& file, const Line& line, const std::ma
         const SourcePos innerPos{file, inner.number};
         if (child.kind != ChildKind::Group) break;
         if (inner.tab) error(innerPos, QStringLiteral("indent with blanks, not tabs"));
-        const auto head = tokenize(innerPos, inner.text, args).front().value;
+        const auto innerTokens = tokenize(innerPos, inner.text, args);
+        const QString& head = innerTokens.front().value;
         if (!childKindFromText(head)) {
             error(innerPos, QStringLiteral("unknown statement \"%1\" in group %2").arg(head, child.name));
             continue;
         }
         ChildDef grandchild;
-        if (parseChild(file, inner, args, grandchild)) {
+        if (parseChild(file, inner, args, innerTokens, grandchild)) {
             if (!grandchild.frameWords.isEmpty())
                 error(innerPos,
                       QStringLiteral("a group has one frame; frames= belongs on children of the clip"));
@@ -520,133 +505,20 @@ bool ClipParser::parseChild(const QString& file, const Line& line, const std::ma
     return ok;
 }
 
-// One attribute of a child line, or of a "set" line. Returns false when it was wrong.
-bool ClipParser::applyAttribute(const SourcePos& pos, const Token& t, ChildDef& c) {
-    const auto wrong = [&](const QString& message) {
-        error(pos, message);
-        return false;
-    };
-    const auto num = [&](auto setter) {
-        auto n = number(pos, t);
-        if (n) setter(*n);
-        return bool(n);
-    };
-    const auto flag = [&](bool& target, bool positive) {
-        auto b = boolean(t.value);
-        if (!b) return wrong(QStringLiteral("%1 wants true or false, not \"%2\"").arg(t.key, t.value));
-        target = positive ? *b : !*b;
-        return true;
-    };
-    const bool isText = c.kind == ChildKind::Text, isRect = c.kind == ChildKind::Rect;
-    const bool sized = c.kind == ChildKind::Art || c.kind == ChildKind::Use;
-    const QString& k = t.key;
-
-    if (!t.keyed) {
-        // Bare words are switches.
-        if (t.value == u"hidden")
-            c.visible = false;
-        else if (t.value == u"clickthrough")
-            c.mouseEnabled = c.mouseChildren = false;
-        else if (t.value == u"cache")
-            c.cacheAsBitmap = true;
-        else if (isText && t.value == u"input")
-            c.text.input = true;
-        else if (isText && t.value == u"multiline")
-            c.text.multiline = true;
-        else if (isText && t.value == u"nowrap")
-            c.text.wrap = false;
-        else
-            return wrong(
-                QStringLiteral("unknown switch \"%1\" on %2 %3").arg(t.value, childKindText(c.kind), c.name));
-        return true;
-    }
-    if (k == u"x") return num([&](double v) { c.x = v; });
-    if (k == u"y") return num([&](double v) { c.y = v; });
-    if (k == u"scale") return num([&](double v) { c.scaleX = c.scaleY = v; });
-    if (k == u"scaleX") return num([&](double v) { c.scaleX = v; });
-    if (k == u"scaleY") return num([&](double v) { c.scaleY = v; });
-    if (k == u"rotation") return num([&](double v) { c.rotation = v; });
-    if (k == u"alpha") {
-        return num([&](double v) { c.alpha = v; }) &&
-               (c.alpha >= 0 && c.alpha <= 1 ? true : wrong(QStringLiteral("alpha lies from 0 to 1")));
-    }
-    if (k == u"visible") return flag(c.visible, true);
-    if (k == u"mouse") return flag(c.mouseEnabled, true);
-    if (k == u"cache") return flag(c.cacheAsBitmap, true);
-    if (k == u"blend") {
-        auto b = blendFromText(t.value);
-        if (!b)
-            return wrong(QStringLiteral("unknown blend \"%1\"; use normal, multiply or layer").arg(t.value));
-        c.blend = *b;
-        return true;
-    }
-    if (k == u"tint") {
-        auto col = colour(pos, t.value);
-        if (col) c.tint = *col;
-        return bool(col);
-    }
-    if (k == u"mask") {
-        c.mask = t.value;
-        return true;
-    }
-    if (k == u"frames") {
-        c.frameWords = t.value.split(u',', Qt::SkipEmptyParts);
-        return !c.frameWords.isEmpty() || wrong(QStringLiteral("frames= names at least one frame"));
-    }
-    if (k == u"w" || k == u"h") {
-        const bool w = k == u"w";
-        if (isText) return num([&](double v) { (w ? c.text.width : c.text.height) = v; });
-        if (isRect) return num([&](double v) { (w ? c.rect.width : c.rect.height) = v; });
-        if (sized) return num([&](double v) { (w ? c.width : c.height) = v; });
-    }
-    if (c.kind == ChildKind::Use && k == u"frame") {
-        c.startFrame = t.value;
-        return true;
-    }
-    if (isRect && k == u"fill") {
-        auto col = colour(pos, t.value);
-        if (col) c.rect.fill = *col;
-        return bool(col);
-    }
-    if (isRect && k == u"radius") return num([&](double v) { c.rect.radius = v; });
-    if (isText) {
-        if (k == u"style") return (c.text.style = t.value, true);
-        if (k == u"text") return (c.text.text = t.value, true);
-        if (k == u"input") return flag(c.text.input, true);
-        if (k == u"multiline") return flag(c.text.multiline, true);
-        if (k == u"wrap") return flag(c.text.wrap, true);
-        if (k == u"maxlength") return num([&](double v) { c.text.maxLength = int(v); });
-        if (k == u"size") return num([&](double v) { c.text.size = v; });
-        if (k == u"colour") {
-            auto col = colour(pos, t.value);
-            if (col) c.text.colour = *col;
-            return bool(col);
-        }
-        if (k == u"font") {
-            auto role = fontRoleFromText(t.value);
-            if (!role) return wrong(QStringLiteral("unknown font \"%1\"").arg(t.value));
-            c.text.font = *role;
-            return true;
-        }
-        if (k == u"align") {
-            auto a = textAlignFromText(t.value);
-            if (!a) return wrong(QStringLiteral("unknown alignment \"%1\"").arg(t.value));
-            c.text.align = *a;
-            return true;
-        }
-    }
-    return wrong(QStringLiteral("%1 %2 has no attribute \"%3\"").arg(childKindText(c.kind), c.name, k));
-}
-
+// template Name [: Base] param param=default ...
 void ClipParser::parseTemplate(const QString& file, const Line& line, const std::vector<Token>& tokens) {
     const SourcePos pos{file, line.number};
-    if (tokens.size() < 3 || tokens[1].keyed || !isName(tokens[1].value)) {
-        error(pos, QStringLiteral("write \"template Name param param=default ...\""));
+    const bool based = tokens.size() > 3 && tokens[2].value == u":";
+    const size_t first = based ? 4 : 2;
+    if (tokens.size() <= first || tokens[1].keyed || !isName(tokens[1].value)) {
+        error(pos, QStringLiteral("write \"template Name param param=default ...\" or "
+                                  "\"template Name : Base param ...\""));
         return;
     }
     auto tpl =
         std::make_shared<Template>(Template{.name = tokens[1].value, .pos = pos, .file = file, .line = line});
-    for (size_t i = 2; i < tokens.size(); ++i) {
+    if (based) tpl->base = tokens[3].value;
+    for (size_t i = first; i < tokens.size(); ++i) {
         const QString param = tokens[i].keyed ? tokens[i].key : tokens[i].value;
         tpl->params << param;
         if (tokens[i].keyed) tpl->defaults[param] = tokens[i].value;
@@ -672,7 +544,7 @@ void ClipParser::makeFromTemplate(const SourcePos& pos, const QString& name, con
     }
     if (!isName(name)) error(pos, QStringLiteral("\"%1\" is no clip name").arg(name));
     making_ = name;
-    parseClass(tpl.file, tpl.line, args, name, pos, {});
+    parseClass(tpl.file, tpl.line, args, name, pos, tpl.base);
     making_.clear();
 }
 
@@ -735,169 +607,6 @@ void ClipParser::parseFamily(const QString& file, const Line& line, const std::v
         }
         makeFromTemplate(pos, name, *tpl->second, args);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Linking: what needs every file
-
-void ClipParser::finish(const std::function<bool(const QString&)>& artExists) {
-    for (auto& [name, cls] : set_.classes) {
-        std::vector<QString> chain;
-        link(cls, chain);
-    }
-    std::map<QString, int> state;
-    for (const auto& [name, cls] : set_.classes) {
-        std::vector<QString> chain;
-        checkNesting(name, chain, state);
-        checkChildren(cls, cls.children, artExists);
-    }
-}
-
-void ClipParser::link(ClassDef& cls, std::vector<QString>& chain) {
-    if (cls.linked) return;
-    if (std::find(chain.begin(), chain.end(), cls.name) != chain.end()) {
-        error(cls.pos, QStringLiteral("clip %1 is built on itself").arg(cls.name));
-        cls.base.clear();
-    }
-    chain.push_back(cls.name);
-    if (!cls.base.isEmpty()) {
-        auto base = set_.classes.find(cls.base);
-        if (base == set_.classes.end()) {
-            error(cls.pos,
-                  QStringLiteral("clip %1 is built on %2, which is no clip").arg(cls.name, cls.base));
-        } else {
-            link(base->second, chain);
-            std::vector<ChildDef> children = base->second.children;
-            children.insert(children.end(), cls.children.begin(), cls.children.end());
-            cls.children = std::move(children);
-            if (cls.frameLabels.isEmpty()) {
-                cls.frameLabels = base->second.frameLabels;
-                cls.frameCount = base->second.frameCount;
-            }
-        }
-    }
-    cls.linked = true;  // before the sets, so that a fault there cannot loop
-    if (auto sets = pendingSets_.find(cls.name); sets != pendingSets_.end())
-        for (const PendingSet& set : sets->second) applySet(cls.name, set, cls);
-    resolveFrames(cls);
-}
-
-void ClipParser::applySet(const QString& className, const PendingSet& set, ClassDef& cls) {
-    ChildDef* child = findChild(cls.children, set.path.split(u'.'));
-    if (!child) {
-        error(set.pos, QStringLiteral("clip %1 has no child %2 to set").arg(className, set.path));
-        return;
-    }
-    for (const Token& token : set.tokens) applyAttribute(set.pos, token, *child);
-}
-
-// A frame by number or label; 0 when the class has no such frame.
-static int frameOf(const ClassDef& cls, const QString& word) {
-    bool number = false;
-    const int n = word.toInt(&number);
-    if (number) return n >= 1 && n <= cls.frameCount ? n : 0;
-    return int(cls.frameLabels.indexOf(word)) + 1;
-}
-
-// frames=up, frames=2, frames=2-4, frames=down-off: one run of frames.
-void ClipParser::resolveFrames(ClassDef& cls) {
-    for (ChildDef& child : cls.children) {
-        child.frames.reset();
-        if (child.frameWords.isEmpty()) continue;
-        if (child.frameWords.size() > 1) {
-            error(child.pos, QStringLiteral("%1 shows on one run of frames, as frames=2-3; give it one line "
-                                            "for each run")
-                                 .arg(child.name));
-            continue;
-        }
-        const QString& word = child.frameWords.front();
-        int first = frameOf(cls, word), last = first;
-        if (!first && word.count(u'-') == 1) {
-            first = frameOf(cls, word.section(u'-', 0, 0));
-            last = frameOf(cls, word.section(u'-', 1, 1));
-        }
-        if (!first || !last || first > last) {
-            error(child.pos, QStringLiteral("clip %1 has no frames \"%2\" (it has %3)")
-                                 .arg(cls.name, word,
-                                      cls.frameLabels.join(u' ').trimmed().isEmpty()
-                                          ? QStringLiteral("1-%1").arg(cls.frameCount)
-                                          : cls.frameLabels.join(u' ')));
-            continue;
-        }
-        child.frames = FrameSpan{first, last};
-    }
-}
-
-void ClipParser::checkChildren(const ClassDef& cls, const std::vector<ChildDef>& children,
-                               const std::function<bool(const QString&)>& artExists) {
-    for (const ChildDef& child : children) {
-        switch (child.kind) {
-            case ChildKind::Art:
-                if (artExists && !artExists(child.art))
-                    error(child.pos, QStringLiteral("no picture %1 for %2").arg(child.art, child.name));
-                break;
-            case ChildKind::Use: {
-                auto used = set_.classes.find(child.className);
-                if (used == set_.classes.end()) {
-                    error(child.pos,
-                          QStringLiteral("no clip class %1 for %2").arg(child.className, child.name));
-                } else if (!child.startFrame.isEmpty()) {
-                    const bool byNumber =
-                        child.startFrame.toInt() >= 1 && child.startFrame.toInt() <= used->second.frameCount;
-                    if (!byNumber && !used->second.frameLabels.contains(child.startFrame))
-                        error(child.pos, QStringLiteral("clip %1 has no frame \"%2\"")
-                                             .arg(child.className, child.startFrame));
-                }
-                break;
-            }
-            case ChildKind::Text:
-                if (!set_.styles.count(child.text.style))
-                    error(child.pos,
-                          QStringLiteral("no text style %1 for %2").arg(child.text.style, child.name));
-                if (child.text.maxLength < 0) error(child.pos, QStringLiteral("maxlength is not negative"));
-                break;
-            case ChildKind::Rect:
-            case ChildKind::Group:
-                break;
-        }
-        if (!child.mask.isEmpty()) {
-            const bool sibling = std::any_of(children.begin(), children.end(),
-                                             [&](const ChildDef& other) { return other.name == child.mask; });
-            if (!sibling || child.mask == child.name)
-                error(
-                    child.pos,
-                    QStringLiteral("mask %1 of %2 is no other child beside it").arg(child.mask, child.name));
-        }
-        checkChildren(cls, child.children, artExists);
-    }
-}
-
-// Nested classes must end: a clip that holds itself, however deep, could never be made.
-void ClipParser::checkNesting(const QString& name, std::vector<QString>& chain,
-                              std::map<QString, int>& state) {
-    enum { Open = 1, Done = 2 };
-    if (state[name] == Done) return;
-    auto cls = set_.classes.find(name);
-    if (cls == set_.classes.end()) return;
-    if (state[name] == Open) {
-        QStringList loop;
-        for (auto it = std::find(chain.begin(), chain.end(), name); it != chain.end(); ++it) loop << *it;
-        loop << name;
-        error(cls->second.pos,
-              QStringLiteral("clips hold each other: %1").arg(loop.join(QStringLiteral(" > "))));
-        return;
-    }
-    state[name] = Open;
-    chain.push_back(name);
-    std::function<void(const std::vector<ChildDef>&)> visit = [&](const std::vector<ChildDef>& children) {
-        for (const ChildDef& child : children) {
-            if (child.kind == ChildKind::Use) checkNesting(child.className, chain, state);
-            visit(child.children);
-        }
-    };
-    visit(cls->second.children);
-    chain.pop_back();
-    state[name] = Done;
 }
 
 }  // namespace vellane::stage

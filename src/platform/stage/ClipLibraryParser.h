@@ -21,6 +21,7 @@
 //     art rim ui/ring_{metal}
 //   clip Ring_gold = Ring metal=gold  # ... made once
 //   family Ring_{metal} = Ring metal=gold,steel  # ... or for every value
+//   template Badge : Button word     # a template may be built on a class
 //
 // Everything wrong is reported with its file and line; the parser goes on
 // after an error so that one run names every fault.
@@ -78,7 +79,7 @@ private:
     void makeFromTemplate(const SourcePos& pos, const QString& name, const Template& tpl,
                           std::map<QString, QString> args);
     bool parseChild(const QString& file, const Line& line, const std::map<QString, QString>& args,
-                    ChildDef& child);
+                    const std::vector<Token>& tokens, ChildDef& child);
     bool applyAttribute(const SourcePos& pos, const Token& token, ChildDef& child);
     void addClass(ClassDef cls);
 

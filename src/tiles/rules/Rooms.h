@@ -52,6 +52,8 @@ struct RoomTable {
     const RoomTemplate* find(const QString& name) const;
 };
 RoomTable parseRoomTable(const QByteArray& json);
+// The templates built into the program (the resource of vellane_rooms).
+RoomTable builtInRoomTable();
 
 // "P%+N": P percent of `extent`, as whole squares with halves up, plus N.
 int coverPosition(const QString& text, int extent);

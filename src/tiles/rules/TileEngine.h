@@ -68,9 +68,8 @@ public:
     std::vector<int> forcedTileRandom;  // empty: no forced variant
     bool ignoreWarnings = false;
     std::optional<PendingMove> queuedtomove;
-    QString roommakerTPB;                 // the room brush while a room is laid
-    QString swathEraserTPB;               // the tile a swath erase removes
-    std::optional<MapPoint> objectShift;  // set per room rule for object tiles
+    QString roommakerTPB;    // the room brush while a room is laid
+    QString swathEraserTPB;  // the tile a swath erase removes
     int clickEdgeWrongCnt = 0;
     MissCounter doorMisses, windowMisses, diagonalMisses;
     EditContext context;
@@ -135,6 +134,7 @@ private:
     // Edge tiles.
     void edgeTile(MapPoint square, std::optional<MapPoint> exact, std::optional<bool> fromOldEdge,
                   int variant);
+    void layLegacyWallObject(MapPoint square, std::optional<MapPoint> exact, const QString& edgeForm);
     void removeEdge(SquareRecord& sq, Side side);
     void addEdge(SquareRecord& sq, Side side, const QString& name, int variant);
 

@@ -1,0 +1,294 @@
+#include <QFile>
+
+#include <filesystem>
+#include <set>
+
+#include "Accounts.h"
+#include "Handlers.h"
+
+namespace vellane::service::handlers {
+
+namespace {
+
+constexpr std::int64_t kTokenLifetimeMs = 180LL * 24 * 3600 * 1000;
+constexpr std::int64_t kRecoveryLifetimeMs = 24LL * 3600 * 1000;
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+
+// The options an account keeps for the client; anything else is not stored.
+const std::set<QString> kOptionKeys = {"mapSort",
+                                       "alwaysLock",
+                                       "lockTimeout",
+                                       "wiggleToken",
+                                       "foeTokenRingRandom",
+                                       "dragMomentum",
+                                       "mapLockDevice",
+                                       "useMasking",
+                                       "rememberMe",
+                                       "realisticFOW",
+                                       "readabilityMode",
+                                       "mapCenterPin",
+                                       "mapZoomedIn",
+                                       "soundsOn",
+                                       "currentVolume",
+                                       "playerTokenIndicator",
+                                       "iaAlert"};
+
+QJsonObject defaultOptions() {
+    return {{"mapSort", "chrono"},
+            {"realisticFOW", true},
+            {"soundsOn", true},
+            {"currentVolume", 5},
+            {"rememberMe", true}};
+}
+
+// What the look-up shows: options and state, never the address, a hash or a token.
+QJsonObject accountRecord(const Account& a) {
+    QJsonObject r = defaultOptions();
+    for (auto it = a.options.begin(); it != a.options.end(); ++it) r[it.key()] = it.value();
+    r["Exists"] = true;
+    r["ID"] = static_cast<qint64>(a.id);
+    r["userName"] = qs(a.name);
+    r["SessID"] = "";
+    r["locked"] = a.locked;
+    r["newUser"] = a.lastLogon == 0;
+    r["lastLogon"] = a.lastLogon == 0 ? 0 : static_cast<qint64>((nowMs() - a.lastLogon) / kDayMs);
+    return r;
+}
+
+std::string issueToken(Tx& tx, std::int64_t account) {
+    const std::string token = newToken();
+    const std::int64_t now = nowMs();
+    tx.exec("INSERT INTO auth_tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", tokenDigest(token),
+            account, now, now + kTokenLifetimeMs);
+    return token;
+}
+
+Reply unknownAccount() {
+    return Reply::json(QJsonObject{{"Exists", false},
+                                   {"SessID", qs(randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789"))}});
+}
+
+std::string passcodeOf(const Request& r) {
+    QJsonValue body;
+    if (!parseBody(r.body, body) || !body.isObject()) return {};
+    return str(body.toObject().value("password"));
+}
+
+std::string runeText(const std::string& code) {
+    std::string out;
+    for (char c : code) {
+        if (!out.empty()) out += ", then ";
+        out += "rune ";
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+Reply lookUpAccount(Service& service, Request& r) {
+    Tx tx(service.db);
+    auto account = findAccount(tx, r.segment(2));
+    if (!account) return unknownAccount();
+    return Reply::json(accountRecord(*account));
+}
+
+Reply lookUpAddress(Service& service, Request& r) {
+    Tx tx(service.db);
+    const std::string& address = r.segment(4);
+    const bool exists = address.find('@') != std::string::npos && findAccount(tx, address).has_value();
+    return Reply::json(QJsonObject{{"Exists", exists}});
+}
+
+Reply createAccount(Service& service, Request& r) {
+    const std::string name = r.segment(2);
+    QJsonValue body;
+    if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
+    const std::string code = str(body.toObject().value("password"));
+    const std::string email = str(body.toObject().value("email"));
+    if (!validUserName(name) || !validEmail(email) || !validPasscode(code))
+        return Reply::error(status::gone, "that name, address or passcode cannot be used");
+    if (!service.createByPeer.allow(r.peer))
+        return Reply::error(status::gone, "too many new accounts; try later");
+    {
+        Tx tx(service.db);
+        if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
+    }
+    Reply later;
+    later.deferred = [&service, name, email, code]() -> Reply {
+        const std::string hash = hashSecret(code);
+        Tx tx(service.db);
+        if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
+        tx.exec("INSERT INTO accounts(name, email, pass_hash, options, created) VALUES(?, ?, ?, ?, ?)", name,
+                email, hash, toText(defaultOptions()), nowMs());
+        const std::int64_t id = tx.lastInsertId();
+        const std::string token = issueToken(tx, id);
+        tx.commit();
+        // The welcome never carries the passcode: mail is not a safe place for it.
+        std::string error;
+        service.mailer.deliver(
+            {email, "Welcome to the Vellane",
+             "Welcome, " + name +
+                 ".\n\nYour account is ready. Sign in with your name and the runes you chose.\n"},
+            error);
+        Tx read(service.db);
+        QJsonObject record = accountRecord(*accountById(read, id));
+        // Entering with this answer counts as the first sign-in.
+        read.exec("UPDATE accounts SET last_logon = ? WHERE id = ?", nowMs(), id);
+        read.commit();
+        record["auth_token"] = qs(token);
+        record["EmailAddress"] = qs(email);
+        return Reply::json(record);
+    };
+    return later;
+}
+
+Reply signIn(Service& service, Request& r) {
+    const std::string key = r.segment(2);
+    const std::string code = passcodeOf(r);
+    if (!service.signInByPeer.allow(r.peer)) return Reply::error(status::unauthorized, "too many attempts");
+    std::optional<Account> account;
+    std::string recoveryHash;
+    {
+        Tx tx(service.db);
+        account = findAccount(tx, key);
+        if (account)
+            recoveryHash = tx.text("SELECT pass_hash FROM recovery WHERE account = ? AND expires > ?",
+                                   account->id, nowMs())
+                               .value_or("");
+    }
+    if (!account || account->locked || !validPasscode(code))
+        return Reply::error(status::unauthorized, "wrong name or passcode");
+    if (!service.signInByAccount.allow(std::to_string(account->id)))
+        return Reply::error(status::unauthorized, "too many attempts");
+    Reply later;
+    later.deferred = [&service, account = *account, code, recoveryHash]() -> Reply {
+        const bool current = verifySecret(account.passHash, code);
+        const bool recovered = !current && verifySecret(recoveryHash, code);
+        if (!current && !recovered) return Reply::error(status::unauthorized, "wrong name or passcode");
+        service.signInByAccount.clear(std::to_string(account.id));
+        Tx tx(service.db);
+        if (recovered) {
+            // The mailed passcode replaces the old one once it is used.
+            tx.exec("UPDATE accounts SET pass_hash = ? WHERE id = ?", recoveryHash, account.id);
+            tx.exec("DELETE FROM recovery WHERE account = ?", account.id);
+        }
+        tx.exec("DELETE FROM auth_tokens WHERE account = ? AND expires < ?", account.id, nowMs());
+        const std::string token = issueToken(tx, account.id);
+        QJsonObject record = accountRecord(account);
+        tx.exec("UPDATE accounts SET last_logon = ? WHERE id = ?", nowMs(), account.id);
+        tx.commit();
+        record["auth_token"] = qs(token);
+        record["EmailAddress"] = qs(account.email);
+        return Reply::json(record);
+    };
+    return later;
+}
+
+Reply recoverPasscode(Service& service, Request& r) {
+    std::optional<Account> account;
+    {
+        Tx tx(service.db);
+        account = findAccount(tx, r.segment(2));
+    }
+    if (!account) return Reply::error(status::missing, "no such account");
+    if (!service.recoveryByPeer.allow(r.peer) ||
+        !service.recoveryByAccount.allow(std::to_string(account->id)))
+        return Reply::error(status::gone, "a passcode was sent a short while ago; look for it first");
+    Reply later;
+    later.deferred = [&service, account = *account]() -> Reply {
+        const std::string code = randomPasscode(6);
+        const std::string hash = hashSecret(code);
+        const Mail mail{
+            account.email, "Your new Vellane passcode",
+            "Hello " + account.name + ",\n\nYour new passcode is " + code +
+                ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
+                " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
+                "until you sign in with the new one.\n"};
+        std::string error;
+        if (!service.mailer.deliver(mail, error))
+            return Reply::error(status::failed, "the mail could not be sent");
+        Tx tx(service.db);
+        tx.exec(
+            "INSERT INTO recovery(account, pass_hash, expires) VALUES(?, ?, ?) "
+            "ON CONFLICT(account) DO UPDATE SET pass_hash = excluded.pass_hash, expires = excluded.expires",
+            account.id, hash, nowMs() + kRecoveryLifetimeMs);
+        tx.commit();
+        return Reply::empty();
+    };
+    return later;
+}
+
+Reply getAnnouncements(Service& service, Request&) {
+    QFile file(qs(service.options.dataDir + "/announcements.json"));
+    if (!file.open(QIODevice::ReadOnly)) return Reply::empty();
+    QJsonValue value;
+    if (!parseBody(file.readAll().toStdString(), value) || (!value.isArray() && !value.isObject()))
+        return Reply::empty();
+    return Reply::json(value);
+}
+
+Reply putAccount(Service& service, Request& r) {
+    QJsonValue body;
+    if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
+    const QJsonObject changes = body.toObject();
+    if (changes.contains("password")) {
+        const std::string code = str(changes.value("password"));
+        if (!validPasscode(code)) return Reply::error(status::bad, "a passcode is 3 to 12 runes");
+        Reply later;
+        later.deferred = [&service, account = r.caller, code]() -> Reply {
+            const std::string hash = hashSecret(code);
+            Tx tx(service.db);
+            tx.exec("UPDATE accounts SET pass_hash = ? WHERE id = ?", hash, account);
+            // A new passcode ends every other sign-in.
+            tx.exec("DELETE FROM auth_tokens WHERE account = ?", account);
+            tx.exec("DELETE FROM recovery WHERE account = ?", account);
+            const std::string token = issueToken(tx, account);
+            tx.commit();
+            return Reply::json(QJsonObject{{"auth_token", qs(token)}});
+        };
+        return later;
+    }
+    Tx tx(service.db);
+    auto account = accountById(tx, r.caller);
+    if (!account) return Reply::error(status::unauthorized, "no such account");
+    QJsonObject options = account->options;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        if (kOptionKeys.count(it.key()) &&
+            (it.value().isBool() || it.value().isDouble() || it.value().isString()))
+            options[it.key()] = it.value();
+    tx.exec("UPDATE accounts SET options = ? WHERE id = ?", toText(options), r.caller);
+    tx.commit();
+    return Reply::empty();
+}
+
+Reply deleteAccount(Service& service, Request& r) {
+    Tx tx(service.db);
+    std::vector<std::string> files;
+    auto uploads = tx.prepare("SELECT file FROM uploads WHERE account = ?");
+    uploads.bind(1, r.caller);
+    while (uploads.step()) files.push_back(uploads.text(0));
+    tx.exec("DELETE FROM uploads WHERE account = ?", r.caller);
+    const auto told = vellane::service::deleteAccount(tx, r.caller);
+    tx.commit();
+    for (const auto& f : files) std::filesystem::remove(service.options.dataDir + "/uploads/" + f);
+    Reply reply = Reply::empty();
+    for (std::int64_t a : told) reply.words.push_back({a, "inviteStatus"});
+    return reply;
+}
+
+Reply postTutorial(Service& service, Request& r) {
+    QJsonValue body;
+    if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
+    const std::string page = str(body.toObject().value("pageName"));
+    if (page.empty() || page.size() > 200) return Reply::error(status::bad, "no page");
+    const std::int64_t now = nowMs();
+    Tx tx(service.db);
+    if (!getRecord(tx, r.caller, "tutors", page))
+        putRecord(tx, r.caller, "tutors", page,
+                  {{"page", qs(page)}, {"lastModified", static_cast<qint64>(now)}}, now);
+    tx.commit();
+    return Reply::empty();
+}
+
+}  // namespace vellane::service::handlers

@@ -1,0 +1,101 @@
+#include "core/Intro.h"
+
+#include "core/Layout.h"
+#include "core/events/ListenerRegistry.h"
+#include "platform/stage/TextField.h"
+#include "platform/stage/Tween.h"
+
+namespace vellane::core {
+
+using stage::Ease;
+using stage::TweenProperty;
+
+stage::ClipPtr Intro::part(const char* name) const {
+    auto anim = intro_->child("logoAnim");
+    if (std::string_view(name) == "logoAnim") return anim;
+    if (auto p = anim->find(name)) return std::dynamic_pointer_cast<stage::Clip>(p);
+    return anim->child("firstTimeMsg")->child(name);
+}
+
+void Intro::setUpOurIntro(const stage::ClipPtr& intro, const Layout& layout, bool useMasking) {
+    intro_ = intro;
+    intro_->setScale(Layout::appResizer);
+    auto bar = part("progressBar");
+    auto track = part("progressBack");
+    bar->setScaleX(0);
+    auto logo = part("logo");
+    auto mask = part("logoMask");
+    logo->setCacheAsBitmap(true);
+    mask->setCacheAsBitmap(true);
+    intro_->setBlendMode(stage::BlendMode::Layer);
+    intro_->setAlpha(1);
+    if (layout.widescreenAspect) {
+        track->setWidth(layout.appWidth * 0.6);
+        track->setX(layout.appWidth * 0.2 + layout.leftAlign());
+        bar->setX(track->x() + 15);
+    }
+    // The ground covers the whole area, however the layout stretched it.
+    auto ground = intro_->child("ground");
+    ground->setPosition(layout.leftAlign() / Layout::appResizer, layout.topAlign() / Layout::appResizer);
+    ground->setWidth(layout.appWidth / Layout::appResizer);
+    ground->setHeight(layout.appHeight / Layout::appResizer);
+    mask->setVisible(useMasking);
+    logo->setMask(useMasking ? mask : nullptr);
+}
+
+bool Intro::onStage() const {
+    return intro_ && intro_->stage();
+}
+
+void Intro::showFirstRunMessage(const QString& text) {
+    if (!intro_) return;
+    auto panel = part("firstTimeMsg");
+    panel->field("txt")->setText(text);
+    panel->setVisible(true);
+}
+
+void Intro::setProgress(double fraction) {
+    if (!intro_) return;
+    part("progressBar")->setScaleX(std::clamp(fraction, 0.0, 1.0));
+}
+
+void Intro::startAppAnimation() {
+    if (!onStage()) return;
+    if (hooks_.slideSound) hooks_.slideSound();
+    stage::tween(
+        part("logoMask"), {{TweenProperty::X, 450}},
+        {.seconds = introTweenTime * 0.75, .ease = Ease::SineOut, .onComplete = [this] { introOut1(); }});
+    auto panel = part("firstTimeMsg");
+    if (panel->visible())
+        stage::tween(panel, {{TweenProperty::Alpha, 0}},
+                     {.seconds = introTweenTime / 3, .ease = Ease::SineOut});
+}
+
+void Intro::introOut1() {
+    if (hooks_.handOver) hooks_.handOver();
+}
+
+void Intro::introOut1Start() {
+    if (!onStage()) return;
+    auto anim = intro_->find("logoAnim");
+    if (!anim) return;  // already fading past the mark
+    stage::tween(
+        anim, {{TweenProperty::Alpha, 0}},
+        {.seconds = introTweenTime / 2, .ease = Ease::SineOut, .onComplete = [this] { introOut2(); }});
+}
+
+void Intro::introOut2() {
+    if (!onStage()) return;
+    if (hooks_.resizeApp) hooks_.resizeApp();
+    if (auto anim = intro_->find("logoAnim")) registry_.killChild(anim);
+    stage::tween(
+        intro_, {{TweenProperty::Alpha, 0}},
+        {.seconds = introTweenTime / 3, .ease = Ease::SineIn, .onComplete = [this] { introOut3(); }});
+}
+
+void Intro::introOut3() {
+    if (!onStage()) return;
+    registry_.killChild(intro_);
+}
+
+}  // namespace vellane::core

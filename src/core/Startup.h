@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Layout.h"
+
+#include <QString>
+#include <memory>
+
+namespace vellane::stage {
+class Stage;
+class Timer;
+}  // namespace vellane::stage
+
+namespace vellane::core {
+class ListenerRegistry;
+class ConsoleLog;
+class FrameRateWatch;
+class Intro;
+struct Layers;
+}  // namespace vellane::core
+
+namespace vellane {
+
+// The one application object. It owns every layer on the stage and every
+// part of the application, each a class of its own; this file only names
+// them, so that a change to one rebuilds little.
+class Startup {
+public:
+    explicit Startup(stage::Stage& stage);
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Runs once, when the window first shows: every default, every table,
+    // the layout, the intro, the storage; the answers come after it returns.
+    void launchApp();
+
+    stage::Stage& stage() { return stage_; }
+    core::ListenerRegistry& registry() { return *registry_; }
+    core::Layers& layers() { return *layers_; }
+    core::Intro& intro() { return *intro_; }
+    core::ConsoleLog& console() { return *console_; }
+    core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
+    const core::Layout& layout() const { return layout_; }
+
+    // One layout pass: measure, stretch, place, switch page variants.
+    void resizeApp();
+    // Shows the design area scaled to fit the window and centred in it.
+    void fitToWindow();
+
+    // Ends the application (or, where it may not end itself, blocks all input).
+    void appExitNow();
+
+    // The operating system's name as the device reports it, or as the
+    // settings' deviceOS forces it.
+    const QString& deviceOS() const { return deviceOS_; }
+    bool isDesktop() const;
+    bool isIOS() const;
+
+private:
+    void buildStage();
+    void measureAndLayOut();
+    void prepareIntro();
+    void placeInvisilock();
+
+    stage::Stage& stage_;
+    std::unique_ptr<core::ListenerRegistry> registry_;
+    std::unique_ptr<core::Layers> layers_;
+    std::unique_ptr<core::Intro> intro_;
+    std::unique_ptr<core::ConsoleLog> console_;
+    std::unique_ptr<core::FrameRateWatch> frameRateWatch_;
+    core::Layout layout_;
+    QString deviceOS_;
+    QString gwahString_;
+    bool landscapemodeon_ = false;
+    bool useMaskingOn_ = true;
+};
+
+}  // namespace vellane

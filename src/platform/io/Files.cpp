@@ -1,0 +1,41 @@
+#include "platform/io/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vellane::io {
+
+QString documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString cacheFolder() {
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
+    return cache + "/vellane";
+}
+
+QString freeFileName(const QString& folder, const QString& name, const QString& extension) {
+    const QDir dir(folder);
+    QString candidate = name + extension;
+    for (int n = 1; QFileInfo::exists(dir.filePath(candidate)); ++n) {
+        candidate = QStringLiteral("%1 (%2)%3").arg(name).arg(n).arg(extension);
+    }
+    return dir.filePath(candidate);
+}
+
+QString writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+}  // namespace vellane::io

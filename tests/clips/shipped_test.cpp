@@ -1,0 +1,140 @@
+// The library that the build ships: every class loads and can be made, and
+// the shared pieces have the child names and frames that the code relies on.
+
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Render.h"
+#include "platform/stage/Stage.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vellane::stage;
+
+namespace {
+
+std::shared_ptr<ClipLibrary> shipped() {
+    return ClipLibrary::load(ClipLibrary::defaultAssetsDir());
+}
+
+bool anythingShows(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
+    auto library = shipped();
+    ASSERT_FALSE(library->classNames().isEmpty());
+    for (const QString& name : library->classNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ClipPtr clip = library->create(name.toStdString());
+        const ClassDef* cls = library->find(name.toStdString());
+        EXPECT_EQ(clip->totalFrames(), cls->frameCount);
+        for (int frame = 1; frame <= clip->totalFrames(); ++frame) {
+            clip->gotoAndStop(frame);
+            // Every frame shows something, but the invisible catchers of presses.
+            const QImage image = drawToImage(*clip, 0.25);
+            if (name != u"HitArea" && name != u"Invisilock") {
+                EXPECT_TRUE(anythingShows(image)) << "frame " << frame;
+            }
+        }
+    }
+}
+
+TEST(ShippedClips, FacesAreRegistered) {
+    shipped();
+    for (FontRole role :
+         {FontRole::Title, FontRole::Body, FontRole::Italic, FontRole::Figures, FontRole::Readable}) {
+        const QString family = ClipLibrary::fontFamily(role);
+        // The face found for the family is that family (a foundry may follow in brackets).
+        const QString found = QFontInfo(QFont(family)).family().section(QStringLiteral(" ["), 0, 0);
+        EXPECT_EQ(found.toLower().toStdString(), family.toLower().toStdString());
+    }
+}
+
+// Paths of children, joined by ">", that the shell's code looks up.
+struct Needs {
+    const char* className;
+    std::vector<const char*> paths;
+};
+
+ClipPtr walk(ClipPtr clip, const std::string& path, std::string* leaf) {
+    std::string rest = path;
+    for (auto at = rest.find('>'); at != std::string::npos; at = rest.find('>')) {
+        clip = clip->child(rest.substr(0, at));
+        rest = rest.substr(at + 1);
+    }
+    *leaf = rest;
+    return clip;
+}
+
+TEST(ShippedClips, OverlaysHaveTheChildrenTheCodeNames) {
+    auto library = shipped();
+    const std::vector<Needs> needs{
+        {"CancelOverlay_pg",
+         {"bg", "msg>txt", "coBtn>txt", "codeText", "zoomTxt", "smTxt1", "bigTxt", "bigTxtRoll", "smTxt2"}},
+        {"CancelOverlay_ws",
+         {"bg", "msg>txt", "coBtn>txt", "codeText", "zoomTxt", "smTxt1", "bigTxt", "bigTxtRoll", "smTxt2"}},
+        {"Loading_pg", {"msg>txt", "where", "loadingBar>lbProgress", "loadingBar>lbMax"}},
+        {"Loading_ws", {"msg>txt", "where", "loadingBar>lbProgress", "loadingBar>lbMax"}},
+        {"CObtn", {"txt"}},
+        {"Ribbon", {"txt"}},
+        {"InputField", {"txt"}},
+        {"HitArea", {"area"}},
+    };
+    for (const Needs& n : needs) {
+        ClipPtr clip = library->create(n.className);
+        for (const char* path : n.paths) {
+            SCOPED_TRACE(std::string(n.className) + " " + path);
+            std::string leaf;
+            ClipPtr holder = walk(clip, path, &leaf);
+            EXPECT_NE(holder->find(leaf), nullptr);
+        }
+    }
+    EXPECT_FALSE(library->create("Loading_pg")->find("where")->visible());
+    EXPECT_EQ(library->create("InputField")->field("txt")->type(), TextField::Type::Input);
+}
+
+TEST(ShippedClips, ControlsHaveTheirStates) {
+    auto library = shipped();
+    for (const char* name : {"Button", "CObtn", "RoundButton", "Round_arrow", "Round_cross"}) {
+        ClipPtr clip = library->create(name);
+        for (const char* label : {"up", "down", "chosen"}) EXPECT_NO_THROW(clip->gotoAndStop(label)) << name;
+    }
+    ClipPtr toggle = library->create("Toggle");
+    toggle->gotoAndStop("on");
+    EXPECT_EQ(toggle->currentFrame(), 2);
+}
+
+// A control takes the pointer on its own shape, not on the shadow and glow
+// around it, so that close neighbours do not catch each other's taps.
+TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
+    auto library = shipped();
+    struct Probe {
+        const char* className;
+        QPointF inside, outside;  // in the control's coordinates
+    };
+    const std::vector<Probe> probes{
+        {"Button", {3, 30}, {-6, 30}},    {"Button", {110, 57}, {110, 64}},
+        {"RoundButton", {28, 2}, {4, 4}}, {"Round_arrow", {28, 28}, {28, -5}},
+        {"Toggle", {44, 40}, {44, 47}},   {"InputField", {14, 50}, {-4, 27}},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.className);
+        Stage stage({600, 400});
+        ClipPtr control = library->create(probe.className);
+        control->setPosition(100, 100);
+        stage.root()->addChild(control);
+        const QPointF at(100, 100);
+        const auto in = stage.hitTest(at + probe.inside);
+        ASSERT_NE(in, nullptr);
+        EXPECT_TRUE(control->contains(*in));
+        const auto out = stage.hitTest(at + probe.outside);
+        EXPECT_TRUE(!out || !control->contains(*out));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs the real service program on a free port with its own data folder, and
+// speaks plain HTTP/1.1 to it.
+namespace servicetest {
+
+struct Answer {
+    int status = 0;
+    std::map<std::string, std::string> headers;  // lower-case names
+    std::string body;
+
+    QJsonValue json() const;
+    QJsonObject first() const;  // the object, or the first element of an array
+};
+
+struct Call {
+    std::string method = "GET";
+    std::string path;
+    std::string body;
+    std::string token;
+    std::map<std::string, std::string> headers;
+};
+
+class ServiceProcess {
+public:
+    explicit ServiceProcess(std::vector<std::string> extraArgs = {});
+    ~ServiceProcess();
+
+    void start();
+    void kill(int signal);  // and wait for the end
+    std::uint16_t port() const { return port_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    Answer call(const Call& call) const;
+    Answer get(const std::string& path, const std::string& token = {}) const {
+        return call({"GET", path, {}, token});
+    }
+    Answer send(const std::string& method, const std::string& path, const QJsonValue& body,
+                const std::string& token = {}) const;
+
+private:
+    std::vector<std::string> extraArgs_;
+    std::string dataDir_;
+    std::uint16_t port_ = 0;
+    int pid_ = -1;
+};
+
+// An open stream: collects the chunks that arrive.
+class StreamReader {
+public:
+    StreamReader(std::uint16_t port, const std::string& accountId);
+    ~StreamReader();
+    // Reads until `word` arrived in a chunk or the time is over.
+    bool waitFor(const std::string& word, std::chrono::milliseconds limit);
+    const std::vector<std::string>& chunks() const { return chunks_; }
+    bool heard(const std::string& word) const;
+
+private:
+    void pump(std::chrono::milliseconds limit);
+    int fd_ = -1;
+    std::string buffer_;
+    bool headersDone_ = false;
+    std::vector<std::string> chunks_;
+};
+
+std::string programPath();
+std::string makeTempDir();
+
+// A signed-up account for tests.
+struct User {
+    std::int64_t id = 0;
+    std::string name;
+    std::string token;
+    std::string path(const std::string& rest = {}) const {
+        return "/api/accounts/" + std::to_string(id) + (rest.empty() ? "" : "/" + rest);
+    }
+};
+User signUp(const ServiceProcess& service, const std::string& name, const std::string& passcode = "1234");
+
+}  // namespace servicetest

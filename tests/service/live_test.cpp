@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ServiceHarness.h"
+
+using namespace servicetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A host with a map and a game, a player who joined it and an outsider.
+class Live : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = signUp(service, "host");
+        player = signUp(service, "player");
+        outsider = signUp(service, "outsider");
+        service.send("POST", host.path("maps"),
+                     QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}, host.token);
+        service.send("PUT", host.path("mapSwath/1"),
+                     QJsonArray{QJsonObject{{"id", 1},
+                                            {"mapId", 1},
+                                            {"XX", 2},
+                                            {"YY", 2},
+                                            {"tileName", "stone"},
+                                            {"blob", 1},
+                                            {"lastModified", 5}}},
+                     host.token);
+    }
+    std::string makeGame(const QJsonArray& invited) {
+        const Answer a = service.send(
+            "POST", host.path("games"),
+            QJsonObject{{"gameName", "Raid"}, {"mapId", 1}, {"gameDesc", "d"}, {"invitedPlayers", invited}},
+            host.token);
+        EXPECT_TRUE(a.status == 201 || a.status == 206) << a.body;
+        return std::to_string(a.first().value("gameId").toInteger());
+    }
+    Answer chat(const User& from, const std::string& game, const std::string& to, bool secret, qint64 ts,
+                const char* verb = "says to") {
+        return service.send("POST", from.path("chat"),
+                            QJsonObject{{"fromId", static_cast<qint64>(from.id)},
+                                        {"fromTokenId", 0},
+                                        {"to", QString::fromStdString(to)},
+                                        {"toAll", to.empty()},
+                                        {"gameId", game.c_str()},
+                                        {"private", secret},
+                                        {"verb", verb},
+                                        {"text", "hello"},
+                                        {"ts", ts}},
+                            from.token);
+    }
+    ServiceProcess service;
+    User host, player, outsider;
+};
+
+}  // namespace
+
+TEST_F(Live, StreamBeatsAndStaysOpenForUnknownIds) {
+    StreamReader unknown(service.port(), "999999");
+    EXPECT_TRUE(unknown.waitFor("Sync", 3s));
+    EXPECT_EQ(unknown.chunks().front(), "Sync");  // each word is a chunk of its own
+}
+
+TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
+    StreamReader playerStream(service.port(), std::to_string(player.id));
+    StreamReader outsiderStream(service.port(), std::to_string(outsider.id));
+    ASSERT_TRUE(playerStream.waitFor("Sync", 3s));
+
+    const Answer made = service.send("POST", host.path("games"),
+                                     QJsonObject{{"gameName", "Raid"},
+                                                 {"mapId", 1},
+                                                 {"gameDesc", "d"},
+                                                 {"invitedPlayers", QJsonArray{"PLAYER", "ghost"}}},
+                                     host.token);
+    ASSERT_EQ(made.status, 206);  // the unknown invitee is named back
+    EXPECT_EQ(made.first().value("failedPlayers").toArray(), (QJsonArray{"ghost"}));
+    const std::string g = std::to_string(made.first().value("gameId").toInteger());
+    EXPECT_TRUE(playerStream.waitFor("inviteStatus", 2s));
+
+    const QJsonObject invitation =
+        service.get(player.path("games"), player.token).json().toArray().at(0).toObject();
+    EXPECT_TRUE(invitation.value("pendingInvite").toBool());
+    EXPECT_EQ(invitation.value("ownerName").toString(), "host");
+    EXPECT_EQ(invitation.value("category").toInt(), 3);
+    ASSERT_EQ(
+        service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token).status,
+        200);
+    EXPECT_FALSE(service.get(player.path("games"), player.token)
+                     .json()
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("pendingInvite")
+                     .toBool());
+    // The host's map was copied into the game.
+    const QJsonArray copied =
+        service
+            .call(
+                {"GET", player.path("games/" + g + "/tiles"), {}, player.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    ASSERT_EQ(copied.size(), 1);
+    const qint64 seen = copied.at(0).toObject().value("updatedToDB").toInteger();
+
+    StreamReader hostStream(service.port(), std::to_string(host.id));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(service
+                      .send("PUT", host.path("gameDataTest"),
+                            QJsonObject{{"gameId", g.c_str()},
+                                        {"mapId", 1},
+                                        {"id", 10 + i},
+                                        {"XX", i},
+                                        {"YY", 0},
+                                        {"tileName", "stone"},
+                                        {"blob", 1},
+                                        {"lastModified", 100}},
+                            host.token)
+                      .status,
+                  200);
+    EXPECT_TRUE(playerStream.waitFor("gameData", 2s));
+    EXPECT_FALSE(outsiderStream.heard("gameData"));
+    const QJsonArray changed = service
+                                   .call({"GET",
+                                          player.path("games/" + g + "/tiles"),
+                                          {},
+                                          player.token,
+                                          {{"If-Modified-Since", std::to_string(seen)}}})
+                                   .json()
+                                   .toArray();
+    ASSERT_EQ(changed.size(), 3);
+    qint64 last = seen;
+    for (const auto& r : changed) {
+        const qint64 stamp = r.toObject().value("updatedToDB").toInteger();
+        EXPECT_GE(stamp, last + 5);
+        last = stamp;
+    }
+}
+
+TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    const auto design =
+        service
+            .send("POST", player.path("tokens/"),
+                  QJsonObject{{"tokenName", "Rook"}, {"typeId", "pc"}, {"lastModified", 1}}, player.token)
+            .first()
+            .value("tokenId")
+            .toInteger();
+    const QJsonObject placement{{"gameId", g.c_str()},
+                                {"mapId", 1},
+                                {"id", 1},
+                                {"XX", 4},
+                                {"YY", 5},
+                                {"tileName", "token"},
+                                {"blob", 999},
+                                {"tokenId", design},
+                                {"tokenOwner", static_cast<qint64>(player.id)},
+                                {"mapObjectType", "pc"},
+                                {"lastModified", 50}};
+    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placement, player.token).status, 200);
+    auto tokensFor = [&](const User& u) {
+        return service
+            .call({"GET", u.path("games/" + g + "/tokens"), {}, u.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    };
+    EXPECT_EQ(tokensFor(player).at(0).toObject().value("mapObjectType").toString(), "pc");
+    EXPECT_EQ(tokensFor(host).at(0).toObject().value("mapObjectType").toString(), "opc");
+    EXPECT_EQ(tokensFor(host).at(0).toObject().value("tokenName").toString(), "Rook");
+    const QJsonArray designs = service.get(host.path("games/" + g + "/Tokens"), host.token).json().toArray();
+    ASSERT_EQ(designs.size(), 1);
+    EXPECT_EQ(designs.at(0).toObject().value("typeId").toString(), "opc");
+
+    // The removal carries junk; the stored place and owner stay with the tombstone.
+    QJsonObject removal = placement;
+    removal["deleted"] = 1;
+    removal["XX"] = 0;
+    removal["YY"] = 0;
+    removal["tokenId"] = 0;
+    removal["lastModified"] = 60;
+    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), removal, player.token).status, 200);
+    const QJsonObject gone = tokensFor(host).at(0).toObject();
+    EXPECT_EQ(gone.value("deleted").toInt(), 1);
+    EXPECT_EQ(gone.value("XX").toInt(), 4);
+    EXPECT_EQ(gone.value("tokenId").toInteger(), design);
+    const QJsonArray deleted =
+        service.get(host.path("games/" + g + "/gameData/deleted"), host.token).json().toArray();
+    EXPECT_EQ(deleted.at(0).toObject().value("tokenOwner").toInteger(), player.id);
+    // A later placement revives it.
+    removal.remove("deleted");
+    removal["lastModified"] = 70;
+    service.send("PUT", player.path("gameDataTest"), removal, player.token);
+    EXPECT_EQ(tokensFor(host).at(0).toObject().value("deleted").toInt(), 0);
+}
+
+TEST_F(Live, SettingsMoveTheRecordTimeOnlyWhenTheyChange) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    const QJsonObject settings{
+        {"gameName", "Raid"}, {"mapId", 1}, {"gameDesc", "d"}, {"invitedPlayers", QJsonArray{"player"}}};
+    auto stamp = [&] {
+        return service.get(host.path("games/" + g), host.token).first().value("lastModified").toInteger();
+    };
+    const auto before = stamp();
+    ASSERT_EQ(service.send("PUT", host.path("games/" + g), settings, host.token).status, 200);
+    EXPECT_EQ(stamp(), before);
+    QJsonObject renamed = settings;
+    renamed["gameName"] = "Siege";
+    ASSERT_EQ(service.send("PUT", host.path("games/" + g), renamed, host.token).status, 200);
+    EXPECT_GT(stamp(), before);
+    // A view is the caller's own and changes nothing else.
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    service.send("PUT", player.path("games/" + g),
+                 QJsonObject{{"mapPanX", 40}, {"mapPanY", 50}, {"lastZoom", 2}}, player.token);
+    EXPECT_EQ(service.get(player.path("games/" + g), player.token).first().value("mapPanX").toInt(), 40);
+    EXPECT_EQ(service.get(host.path("games/" + g), host.token).first().value("mapPanX").toInt(), 0);
+    // Dropping the player from the list ends the membership.
+    StreamReader playerStream(service.port(), std::to_string(player.id));
+    renamed["invitedPlayers"] = QJsonArray{};
+    service.send("PUT", host.path("games/" + g), renamed, host.token);
+    EXPECT_TRUE(playerStream.waitFor("inviteStatus", 2s));
+    EXPECT_EQ(service.get(player.path("games/" + g), player.token).status, 404);
+}
+
+TEST_F(Live, SecretMessagesAndHiddenRollsReachOnlyTheirReaders) {
+    const User third = signUp(service, "third");
+    const std::string g = makeGame(QJsonArray{"player", "third"});
+    for (const User* u : std::initializer_list<const User*>{&player, &third})
+        service.send("PUT", u->path("games/" + g), QJsonObject{{"accept", true}}, u->token);
+
+    StreamReader thirdStream(service.port(), std::to_string(third.id));
+    StreamReader hostStream(service.port(), std::to_string(host.id));
+    ASSERT_TRUE(thirdStream.waitFor("Sync", 3s));
+    ASSERT_EQ(chat(player, g, std::to_string(host.id) + ":", true, 1000).status, 200);
+    EXPECT_EQ(chat(player, g, std::to_string(host.id) + ":", true, 1000).status,
+              200);                                                    // re-sent: stored once
+    ASSERT_EQ(chat(player, g, "", true, 2000, "rolled").status, 200);  // hidden roll: host only
+    EXPECT_TRUE(hostStream.waitFor("Chat", 2s));
+
+    auto roomFor = [&](const User& u) {
+        return service.call({"GET", u.path("chat"), {}, u.token, {{"If-Modified-Since", "0"}}})
+            .first()
+            .value(g.c_str())
+            .toArray();
+    };
+    EXPECT_EQ(roomFor(host).size(), 2);
+    EXPECT_EQ(roomFor(player).size(), 2);
+    EXPECT_EQ(roomFor(third).size(), 0);  // the key is there, empty
+    // Only the catch-up on connecting said "Chat" to the third player.
+    EXPECT_EQ(std::count(thirdStream.chunks().begin(), thirdStream.chunks().end(), "Chat"), 1);
+    EXPECT_EQ(service.call({"GET", third.path("chat/ts"), {}, third.token, {{"If-Modified-Since", "0"}}})
+                  .first()
+                  .value("newChats")
+                  .toInt(),
+              0);
+    EXPECT_EQ(service.call({"GET", host.path("chat/ts"), {}, host.token, {{"If-Modified-Since", "0"}}})
+                  .first()
+                  .value("newChats")
+                  .toInt(),
+              2);
+
+    ASSERT_EQ(chat(host, g, "", false, 3000).status, 200);
+    for (auto start = std::chrono::steady_clock::now();
+         std::count(thirdStream.chunks().begin(), thirdStream.chunks().end(), "Chat") < 2 &&
+         std::chrono::steady_clock::now() - start < 2s;)
+        thirdStream.waitFor("never", 100ms);
+    EXPECT_EQ(std::count(thirdStream.chunks().begin(), thirdStream.chunks().end(), "Chat"), 2);
+    const QJsonArray room = roomFor(third);
+    ASSERT_EQ(room.size(), 1);
+    EXPECT_EQ(room.at(0).toObject().value("fromAccount").toString(), "host");
+    const QJsonArray hostRoom = roomFor(host);
+    for (int i = 1; i < hostRoom.size(); ++i)
+        EXPECT_GT(hostRoom.at(i).toObject().value("addedToDB").toInteger(),
+                  hostRoom.at(i - 1).toObject().value("addedToDB").toInteger());
+    // The chatters: the host may speak as himself.
+    const QJsonObject chatters = service.get(host.path("chatters"), host.token).first();
+    EXPECT_EQ(chatters.value("from")
+                  .toObject()
+                  .value(g.c_str())
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value("tokenId")
+                  .toInt(),
+              -99);
+    EXPECT_EQ(chatters.value("to").toObject().value(g.c_str()).toArray().size(), 2);
+}
+
+TEST_F(Live, StreamCatchesUpOnConnecting) {
+    makeGame(QJsonArray{"player"});
+    StreamReader stream(service.port(), std::to_string(player.id));
+    EXPECT_TRUE(stream.waitFor("inviteStatus", 2s));
+    EXPECT_TRUE(stream.heard("gameData"));
+    EXPECT_TRUE(stream.heard("Chat"));
+    StreamReader quiet(service.port(), std::to_string(outsider.id));
+    ASSERT_TRUE(quiet.waitFor("Sync", 3s));
+    EXPECT_FALSE(quiet.heard("gameData"));
+}
