@@ -367,8 +367,15 @@ void Stage::setFocus(const DisplayObjectPtr& object) {
         in.relatedObject = old;
         object->dispatchEvent(in);
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QInputMethod* im = QGuiApplication::inputMethod();
+        im->update(Qt::ImQueryAll);
+        // On touch screens this raises and lowers the system keyboard.
+        if (wantsInputMethod())
+            im->show();
+        else
+            im->hide();
+    }
 }
 
 void Stage::keyDown(std::uint32_t keyCode, std::uint32_t charCode, const QString& text, Modifiers m) {
