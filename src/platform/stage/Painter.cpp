@@ -239,9 +239,14 @@ void Painter::paintFlat(const Clip& clip, const Affine& toDevice, double alpha, 
             case FlatEntry::Kind::Picture:
                 drawPicture(*e.picture, place, alpha * e.alpha, ct, mode, &e.memo);
                 break;
-            case FlatEntry::Kind::Shape:
-                drawShape(*e.shape, place.toQt(), alpha * e.alpha, ct, mode);
+            case FlatEntry::Kind::Shape: {
+                // Culled here: a shape has no object of its own that was culled.
+                const double half = e.shape->stroke.width / 2 + 1;
+                const QRectF r =
+                    place.mapRect(e.shape->path.boundingRect().adjusted(-half, -half, half, half));
+                if (r.intersects(viewportF_)) drawShape(*e.shape, place.toQt(), alpha * e.alpha, ct, mode);
                 break;
+            }
             case FlatEntry::Kind::Node:
                 paint(*e.node, place, alpha * e.alpha, ct, mode);
                 break;
