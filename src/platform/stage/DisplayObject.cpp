@@ -300,10 +300,6 @@ void DisplayObject::invalidate() {
     changedSelf();
 }
 
-void DisplayObject::invalidateBounds() {
-    invalidate();
-}
-
 void DisplayObject::changedSelf() {
     DisplayObject* top = this;
     for (DisplayObject* p = parent_; p; p = p->parent_) {

@@ -162,8 +162,6 @@ public:
 
 protected:
     DisplayObject();
-    // The content changed size: bounds of this object and its parents are stale.
-    void invalidateBounds();
     // The object's own transform or composition changed: its parents' bounds
     // and cached pictures are stale, its own content is not.
     void changedSelf();
