@@ -296,3 +296,37 @@ TEST_F(Live, StreamCatchesUpOnConnecting) {
     ASSERT_TRUE(quiet.waitFor("Sync", 3s));
     EXPECT_FALSE(quiet.heard("gameData"));
 }
+
+TEST_F(Live, TheHostRecentresTheGamesCopyOnce) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    const QJsonObject recentre{{"id", 0},
+                               {"verb", "PUT"},
+                               {"json", QJsonObject{{"lastModified", 9000},
+                                                    {"id", 0},
+                                                    {"changeType", "centerMap"},
+                                                    {"XX", 1},
+                                                    {"YY", -3},
+                                                    {"gameId", g.c_str()},
+                                                    {"mapId", 1}}}};
+    EXPECT_EQ(service.send("PUT", player.path("mapData"), recentre, player.token).status, 410);
+    StreamReader playerStream(service.port(), std::to_string(player.id));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(service.send("PUT", host.path("mapData"), recentre, host.token).status, 200);
+    EXPECT_TRUE(playerStream.waitFor("gameData", 2s));
+    const QJsonArray tiles =
+        service
+            .call(
+                {"GET", player.path("games/" + g + "/tiles"), {}, player.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles.at(0).toObject().value("XX").toInt(), 1);  // 2 - 1, once
+    EXPECT_EQ(tiles.at(0).toObject().value("YY").toInt(), 5);
+    // The host's own map is not the game's copy and stays where it was.
+    const QJsonArray own =
+        service.call({"GET", host.path("mapData/1"), {}, host.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    EXPECT_EQ(own.at(1).toArray().at(0).toObject().value("XX").toInt(), 2);
+}
