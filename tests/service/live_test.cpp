@@ -128,13 +128,38 @@ TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
                                           {{"If-Modified-Since", std::to_string(seen)}}})
                                    .json()
                                    .toArray();
-    ASSERT_EQ(changed.size(), 3);
+    // The answer reaches back a little before the mark (device clocks);
+    // what is newer rises by 5 ms at least, row after row.
+    std::vector<qint64> newer;
+    for (const auto& r : changed)
+        if (r.toObject().value("updatedToDB").toInteger() > seen)
+            newer.push_back(r.toObject().value("updatedToDB").toInteger());
+    ASSERT_EQ(newer.size(), 3u);
     qint64 last = seen;
-    for (const auto& r : changed) {
-        const qint64 stamp = r.toObject().value("updatedToDB").toInteger();
+    for (qint64 stamp : newer) {
         EXPECT_GE(stamp, last + 5);
         last = stamp;
     }
+    const std::string ahead = std::to_string(last + 3600 * 1000);
+    EXPECT_TRUE(service
+                    .call({"GET",
+                           player.path("games/" + g + "/tiles"),
+                           {},
+                           player.token,
+                           {{"If-Modified-Since", ahead}}})
+                    .json()
+                    .toArray()
+                    .isEmpty());
+    const QJsonArray full = service
+                                .call({"GET",
+                                       player.path("games/" + g + "/gameData"),
+                                       {},
+                                       player.token,
+                                       {{"If-Modified-Since", "0"}}})
+                                .json()
+                                .toArray();
+    EXPECT_EQ(full.at(0).toObject().value("count").toInt(), 4);
+    EXPECT_EQ(full.at(1).toArray().size(), 4);
 }
 
 TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
