@@ -166,9 +166,11 @@ enum class RowKind { All, Tiles, Tokens };
 constexpr std::int64_t kClockSlackMs = 10LL * 60 * 1000;
 
 QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, RowKind kind, std::int64_t receiver) {
+    // Two index searches rather than one scan of the game.
     std::string sql =
-        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE game = ?1 AND (updatedToDB > ?2 OR "
-        "lastModified > ?2)";
+        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE rowid IN ("
+        "SELECT rowid FROM game_rows WHERE game = ?1 AND updatedToDB > ?2 "
+        "UNION SELECT rowid FROM game_rows WHERE game = ?1 AND lastModified > ?2)";
     if (kind == RowKind::Tiles) sql += " AND token = 0";
     if (kind == RowKind::Tokens) sql += " AND token = 1";
     auto s = tx.prepare(sql + " ORDER BY updatedToDB");

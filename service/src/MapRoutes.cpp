@@ -230,8 +230,10 @@ Reply getMapRows(Service& service, Request& r) {
     const std::int64_t since = r.ifModifiedSince();
     QJsonArray rows;
     auto s = tx.prepare(
-        "SELECT body FROM map_rows WHERE account = ?1 AND map = ?2 AND (stored >= ?3 OR lastModified >= ?3) "
-        "ORDER BY id");
+        "SELECT body FROM map_rows WHERE rowid IN ("
+        "SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND stored >= ?3 "
+        "UNION SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND lastModified >= ?3) ORDER BY "
+        "id");
     s.bindAll(r.caller, map, since > 0 ? since - kClockSlackMs : 0);
     while (s.step()) rows.append(parseObject(s.text(0)));
     if (rows.isEmpty()) rows.append("No Updates");
