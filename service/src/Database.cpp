@@ -88,6 +88,7 @@ CREATE TABLE IF NOT EXISTS game_rows (
   PRIMARY KEY (game, map, id, owner));
 CREATE INDEX IF NOT EXISTS game_rows_seq ON game_rows(game, updatedToDB);
 CREATE INDEX IF NOT EXISTS game_rows_time ON game_rows(game, lastModified);
+CREATE INDEX IF NOT EXISTS game_rows_tokens ON game_rows(game, token, owner);
 CREATE TABLE IF NOT EXISTS chat (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   game INTEGER NOT NULL,
