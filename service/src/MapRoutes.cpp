@@ -219,7 +219,7 @@ Reply getMapRows(Service& service, Request& r) {
     Tx tx(service.db);
     const std::int64_t count =
         tx.integer("SELECT count(*) FROM map_rows WHERE account = ? AND map = ?", r.caller, map).value_or(0);
-    if (!r.headers.count("if-modified-since")) {
+    if (!r.hasIfModifiedSince()) {
         // The deletion check: every id the map holds.
         QJsonArray ids;
         auto s = tx.prepare("SELECT id FROM map_rows WHERE account = ? AND map = ? ORDER BY id");
