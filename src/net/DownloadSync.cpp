@@ -91,6 +91,10 @@ struct DownloadSync::Run {
     std::vector<storage::LastSyncEntry> entries;
     std::size_t index = 0;
     std::unique_ptr<QTimer> overlayTimer;
+    // The account and file the sync began with: an answer that arrives after
+    // a sign-out, or after another account signed in, writes nothing.
+    std::int64_t user = 0;
+    QString userFile;
 };
 
 DownloadSync::DownloadSync(storage::Database& db, SyncHooks hooks, QObject* parent)
@@ -102,6 +106,8 @@ void DownloadSync::syncServer(SyncOptions options) {
     auto run = std::make_shared<Run>();
     run->options = std::move(options);
     run->start = hooks_.now();
+    run->user = hooks_.currentUser();
+    run->userFile = db_.userPath();
     askChanges(run);
 }
 
@@ -138,7 +144,7 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         request.conditional = {{"If-Modified-Since", since}};
     }
     request.success = once([self, run](const std::vector<QJsonValue>& answer) {
-        if (!self) return;
+        if (!self || !self->stillOurs(run)) return;
         self->hooks_.showLoading();
         // Anything but a list of entries counts as no change.
         if (holdsRecords(answer)) {
@@ -172,7 +178,7 @@ void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
             {.method = Method::Get,
              .page = RestPath(QStringLiteral("accounts/%1").arg(hooks_.currentUser())) / entry.tableName,
              .success = once([self, run, entry](const std::vector<QJsonValue>& answer) {
-                 if (!self) return;
+                 if (!self || !self->stillOurs(run)) return;
                  self->applyTable(entry.tableName, answer, run->start);
                  self->nextTable(run);
              }),
@@ -262,7 +268,7 @@ void DownloadSync::askGames(const std::shared_ptr<Run>& run) {
     hooks_.send({.method = Method::Get,
                  .page = RestPath(QStringLiteral("accounts/%1/games").arg(hooks_.currentUser())),
                  .success = once([self, run](const std::vector<QJsonValue>& answer) {
-                     if (!self) return;
+                     if (!self || !self->stillOurs(run)) return;
                      if (holdsRecords(answer)) {
                          std::vector<storage::GameRecord> games;
                          for (const QJsonValue& v : answer) {
@@ -299,6 +305,12 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
         {n(g.id), n(g.ownerId), g.gameName, n(g.mapId), g.description, n(g.mapPanX), n(g.mapPanY),
          n(g.lastZoom), n(g.lastModified), g.ownerName, opt(g.currentBackgroundColor), opt(g.category)});
     transaction.commit();
+}
+
+bool DownloadSync::stillOurs(const std::shared_ptr<Run>& run) const {
+    if (hooks_.currentUser() == run->user && db_.userOpen() && db_.userPath() == run->userFile) return true;
+    if (run->overlayTimer) run->overlayTimer->stop();
+    return false;
 }
 
 void DownloadSync::finish(const std::shared_ptr<Run>& run) {

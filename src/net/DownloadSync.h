@@ -64,6 +64,7 @@ private:
     void nextTable(const std::shared_ptr<Run>& run);
     void askGames(const std::shared_ptr<Run>& run);
     void finish(const std::shared_ptr<Run>& run);
+    bool stillOurs(const std::shared_ptr<Run>& run) const;
 
     storage::Database& db_;
     SyncHooks hooks_;

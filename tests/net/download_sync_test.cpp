@@ -18,7 +18,7 @@ protected:
         SyncFixture::SetUp();
         sync = std::make_unique<DownloadSync>(db, SyncHooks{.now = [this] { return clock; },
                                                             .send = service.sender(),
-                                                            .currentUser = [] { return std::int64_t{7}; },
+                                                            .currentUser = [this] { return user; },
                                                             .sendStoredQueue = [this] { ++storedQueueSent; },
                                                             .unlock = [this] { ++unlocked; },
                                                             .firstUnlockDone = [this] { ++firstDone; },
@@ -48,6 +48,7 @@ protected:
     }
 
     std::unique_ptr<DownloadSync> sync;
+    std::int64_t user = 7;
     int storedQueueSent = 0, unlocked = 0, firstDone = 0, loadingOffs = 0;
 };
 
@@ -176,6 +177,19 @@ TEST_F(DownloadSyncTest, GameRecordsReplaceOnlyOlderGames) {
     EXPECT_EQ(games[2]["gameName"].toText(), "unlisted");
     EXPECT_TRUE(rows("gameData", "WHERE gameId = 1").empty());
     EXPECT_EQ(rows("gameData", "WHERE gameId = 2").size(), 1u);
+}
+
+TEST_F(DownloadSyncTest, AnswersAfterAnotherAccountSignedInWriteNothing) {
+    sync->syncServer({.unlockIt = true});
+    service.answer(200, QJsonArray{entry("maps", 999)});
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/maps");
+    signIn("8");  // sign-out and another sign-in while the table is asked for
+    user = 8;
+    service.answer(200, reply({1}, {QJsonObject{{"id", 1}, {"MapName", "A's map"}, {"lastModified", 5}}}));
+    EXPECT_TRUE(rows("maps").empty());
+    EXPECT_TRUE(service.sent.empty());
+    EXPECT_EQ(unlocked, 0);
 }
 
 TEST_F(DownloadSyncTest, StoredQueueIsSentAtTheEndOnlyWhenItHoldsRows) {

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "net/StreamChannel.h"
+#include "net/rest_support.h"
+#include "support/RealService.h"
+
+namespace vellane::net::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using vellane::testing::RealService;
+
+// The client against the real service: what the two must agree on.
+class WithService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(service.ready()) << "the service did not start";
+    }
+
+    // One request, waited for; gives what the caller heard.
+    RestReply call(RestCall request) {
+        std::optional<RestReply> reply;
+        std::optional<RestFailure> failure;
+        request.success = [&](const RestReply& r) { reply = r; };
+        request.fail = [&](const RestFailure& f) { failure = f; };
+        const int locksBefore = ui.locks;
+        EXPECT_TRUE(waitUntil([&] {
+            if (!started) {
+                rest.restAPI(request);
+                started = true;
+            }
+            return reply || failure || ui.locks > locksBefore;
+        }));
+        started = false;
+        if (failure) return {.status = failure->status, .body = failure->body};
+        return reply.value_or(RestReply{});
+    }
+
+    RealService service;
+    io::HttpClient http;
+    Ui ui;
+    RestClient rest{{.apiBase = service.base() + "api/", .http = &http, .hooks = ui.hooks()}};
+    bool started = false;
+};
+
+TEST_F(WithService, AnAccountNamedInAnyScriptIsCreatedSignedInAndRefusedToOthers) {
+    const QString name = QString::fromUtf8("Жанна Смит");
+    const RestReply created = call({.method = Post,
+                                    .page = RestPath("accounts") / name / "create",
+                                    .body = QJsonObject{{"password", "1234"}, {"email", "zh@example.net"}},
+                                    .withResponse = true});
+    ASSERT_EQ(created.status, 200) << created.body.toStdString();
+    const QJsonObject record = parseJSON(created).front().toObject();
+    EXPECT_EQ(record.value("userName").toString(), name) << created.body.toStdString();
+    const qint64 id = record.value("ID").toInteger();
+    ASSERT_GT(id, 0) << created.body.toStdString();
+
+    // Signing in by the name gives a token that opens the account's own paths.
+    const RestReply signedIn = call({.method = Post,
+                                     .page = RestPath("accounts") / name,
+                                     .body = QJsonObject{{"password", "1234"}},
+                                     .withResponse = true});
+    ASSERT_EQ(signedIn.status, 200);
+    rest.setAuthToken(parseJSON(signedIn).front().toObject().value("auth_token").toString());
+    const RestReply sync = call({.page = "accounts/" + QString::number(id) + "/lastsync",
+                                 .conditional = {{"If-Modified-Since", std::int64_t{0}}}});
+    EXPECT_EQ(sync.status, 200) << sync.body.toStdString();
+
+    // Another token is refused; a refused change fails and locks once.
+    rest.setAuthToken("not-a-token");
+    const RestReply refused = call(
+        {.method = Put, .page = "accounts/" + QString::number(id), .body = QJsonObject{{"soundsOn", false}}});
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(ui.locks, 1);
+}
+
+TEST_F(WithService, AnErrorStatusOfAGetIsAnAnswer) {
+    const RestReply missing = call({.page = "accounts/999999/mapData/1"});
+    EXPECT_EQ(missing.status, 401);
+    EXPECT_EQ(ui.locks, 0) << "a GET never locks";
+}
+
+TEST_F(WithService, FiftyRequestsAtOnceAllFinish) {
+    int answered = 0;
+    for (int i = 0; i < 50; ++i) {
+        rest.restAPI({.page = RestPath("accounts") / ("nobody" + QString::number(i)),
+                      .success = [&](const RestReply&) { ++answered; },
+                      .loadingOverlay = false});
+    }
+    EXPECT_LE(rest.inFlight(), 19);
+    ASSERT_TRUE(waitUntil([&] { return answered == 50; }, 20s)) << answered << " of 50";
+    EXPECT_EQ(rest.inFlight(), 0);
+    EXPECT_EQ(rest.waiting(), 0);
+}
+
+TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
+    io::ManualScheduler clock;
+    std::vector<std::string> woke;
+    StreamChannel stream({.http = &http,
+                          .scheduler = &clock,
+                          .hooks = {.chat = [&] { woke.push_back("chat"); },
+                                    .gameData = [&] { woke.push_back("gameData"); },
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", 1));
+    // A young stream hears "Sync" every second: five of them within the
+    // probe's ten seconds keep the full stream.
+    vellane::testing::spin(5500ms);
+    clock.advance(StreamChannel::kProbe);
+    EXPECT_FALSE(stream.shortSync());
+    EXPECT_TRUE(stream.isOpen());
+    EXPECT_EQ(stream.address(), service.base() + "stream/?accountName=1");
+    EXPECT_TRUE(woke.empty()) << "\"Sync\" wakes nothing";
+}
+
+}  // namespace
+}  // namespace vellane::net::testing

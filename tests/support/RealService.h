@@ -1,0 +1,62 @@
+#pragma once
+
+// The real vellane-service on a free loopback port with its data in a
+// temporary folder, for as long as the object lives.
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "support/ScriptedHttpServer.h"
+
+namespace vellane::testing {
+
+class RealService {
+public:
+    // The built program, or none when this build has no service.
+    static std::optional<QString> program() {
+        const QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR");
+        const QString path = (dir.isEmpty() ? QStringLiteral(".") : dir) + "/bin/vellane-service";
+        if (!QFileInfo(path).isExecutable()) return std::nullopt;
+        return path;
+    }
+
+    RealService() {
+        qtApp();
+        const auto path = program();
+        if (!path) return;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port_ = probe.serverPort();
+        probe.close();
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(*path,
+                       {"--data", data_.path(), "--port", QString::number(port_), "--host", "127.0.0.1"});
+        if (!process_.waitForStarted(5000)) return;
+        ready_ = waitUntil(
+            [&] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port_);
+                return socket.waitForConnected(50);
+            },
+            std::chrono::milliseconds{10000});
+    }
+
+    ~RealService() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+    }
+
+    bool ready() const { return ready_; }
+    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port_) + "/"; }
+
+private:
+    QTemporaryDir data_;
+    QProcess process_;
+    quint16 port_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace vellane::testing
