@@ -229,18 +229,24 @@ Reply postChat(Service& service, Request& r) {
 
 Reply putDiceSet(Service& service, Request& r) {
     QJsonValue body;
-    if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
-    const QJsonObject in = body.toObject();
-    if (!isInteger(in.value("id"))) return Reply::error(status::bad, "a dice set id is needed");
+    if (!parseBody(r.body, body) || !(body.isArray() || body.isObject()))
+        return Reply::error(status::bad, "a list of dice sets is needed");
+    // Both verbs carry a list; each set is stored under its own id.
+    const QJsonArray sets = body.isArray() ? body.toArray() : QJsonArray{body};
     const std::int64_t now = nowMs();
-    QJsonObject set;
-    for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color",
-                          "displayOrder", "lastModified"})
-        if (in.contains(f)) set[f] = in.value(f);
-    if (set.contains("dieVisible")) set["dieVisible"] = integer(set.value("dieVisible")) != 0 ? 1 : 0;
-    if (!set.contains("lastModified")) set["lastModified"] = static_cast<qint64>(now);
     Tx tx(service.db);
-    putRecord(tx, r.caller, "diceSets", str(in.value("id")), set, now);
+    for (const auto& value : sets) {
+        const QJsonObject in = value.toObject();
+        if (!isInteger(in.value("id"))) return Reply::error(status::bad, "a dice set id is needed");
+        QJsonObject set;
+        for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color",
+                              "displayOrder", "lastModified"})
+            if (in.contains(f)) set[f] = in.value(f);
+        if (set.contains("dieVisible")) set["dieVisible"] = integer(set.value("dieVisible")) != 0 ? 1 : 0;
+        if (set.contains("dsName")) set["dsName"] = qs(str(set.value("dsName")));  // a name stays text
+        if (!set.contains("lastModified")) set["lastModified"] = static_cast<qint64>(now);
+        putRecord(tx, r.caller, "diceSets", str(in.value("id")), set, now);
+    }
     tx.commit();
     return Reply::empty();
 }
