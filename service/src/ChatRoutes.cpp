@@ -14,7 +14,11 @@ constexpr int kHostSelf = -99;  // the host speaking as himself
 
 // Who may read a record: everyone in the game, or those listed.
 bool mayRead(const std::string& readers, std::int64_t account) {
-    return readers.empty() || readers.find("," + std::to_string(account) + ",") != std::string::npos;
+    if (readers.empty()) return true;
+    std::string needle = ",";
+    needle += std::to_string(account);
+    needle += ',';
+    return readers.find(needle) != std::string::npos;
 }
 
 struct ChatRow {
