@@ -135,7 +135,14 @@ void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
     line.current.reset();
     // The timer may be the one calling; let it return before it goes.
     write->timer.release()->deleteLater();
-    pump(line);
+    // The next write leaves on the next turn of the event loop, not from
+    // inside the answer handler of the one before.
+    const QPointer<OutgoingQueue> self(this);
+    const auto generation = generation_;
+    Line* l = &line;
+    QTimer::singleShot(0, this, [self, generation, l] {
+        if (self && self->generation_ == generation) self->pump(*l);
+    });
 }
 
 // --- queuing -----------------------------------------------------------------
