@@ -405,7 +405,8 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
             return std::any_of(f->rows.begin(), f->rows.end(),
                                [&](const auto& r) { return keyOf(r) == keyOf(row); });
         });
-        if (!sent) pending_.push_back(row);
+        // A row deleted or changed since it was stored must not come back.
+        if (!sent && !isStale(row)) pending_.push_back(row);
     }
     pushDataQueue(QueueType::Map, "sendStoredQueue");
 }
