@@ -147,8 +147,9 @@ TEST_F(SyncWithService, CatalogueComesDownAndItsIconsLoadFromTheFileServer) {
                                         .handOver = [&] { handedOver = true; }});
     catalogue.populateTileLists();
     ASSERT_TRUE(waitUntil([&] { return handedOver; }, 20s))
-        << catalogue.catalogue().tiles.size() << " tiles, " << catalogue.catalogue().ovmTileDict.size() << " marks, "
-        << catalogue.catalogue().tilMax << " icons, " << asked.size() << " asked, " << rest.inFlight() << " in flight";
+        << catalogue.catalogue().tiles.size() << " tiles, " << catalogue.catalogue().ovmTileDict.size()
+        << " marks, " << catalogue.catalogue().tilMax << " icons, " << asked.size() << " asked, "
+        << rest.inFlight() << " in flight";
     EXPECT_FALSE(catalogue.catalogue().outdatedBuild);
     EXPECT_FALSE(catalogue.catalogue().tiles.empty());
     EXPECT_FALSE(catalogue.catalogue().ovmTileDict.empty());
