@@ -36,6 +36,7 @@ std::string usage() {
            "  --relay-code CODE   access code of the story tools' mail relay\n"
            "                      (also VELLANE_RELAY_CODE; without one the relay refuses)\n"
            "  --download-url URL  where players get a newer build\n"
+           "  --min-version V     builds older than V are asked to update\n"
            "  --help              show this text\n";
 }
 
@@ -71,6 +72,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.relayCode = value;
         } else if (arg == "--download-url") {
             o.downloadUrl = value;
+        } else if (arg == "--min-version") {
+            o.minimumVersion = value;
         } else {
             return fail("Unknown option: " + arg);
         }

@@ -15,8 +15,9 @@ struct Options {
     std::string smtpHost;      // empty: no mail server
     std::uint16_t smtpPort = 25;
     std::string mailFrom = "vellane@localhost";
-    std::string relayCode;    // access code of the story tools' relay; empty refuses all
-    std::string downloadUrl;  // where a newer build can be had
+    std::string relayCode;       // access code of the story tools' relay; empty refuses all
+    std::string downloadUrl;     // where a newer build can be had
+    std::string minimumVersion;  // builds below it are told they are outdated
 };
 
 struct ParsedOptions {

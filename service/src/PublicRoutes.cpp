@@ -30,10 +30,25 @@ Reply listReply(Service& service, const char* list) {
     return Reply::json(catalogue::readList(service.catalogueDir, list));
 }
 
+// Versions compare number by number: "1.10" is newer than "1.9".
+bool olderThan(const std::string& version, const std::string& minimum) {
+    const QStringList a = qs(version).split('.');
+    const QStringList b = qs(minimum).split('.');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = i < a.size() ? a[i].toInt() : 0;
+        const int y = i < b.size() ? b[i].toInt() : 0;
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
 }  // namespace
 
-Reply postVersionCheck(Service&, Request&) {
-    return Reply::empty();
+Reply postVersionCheck(Service& service, Request& r) {
+    QJsonValue body;
+    if (service.options.minimumVersion.empty() || !parseBody(r.body, body)) return Reply::empty();
+    const std::string version = str(body.toObject().value("versionNumber"));
+    return Reply::empty(olderThan(version, service.options.minimumVersion) ? status::outdated : status::ok);
 }
 
 Reply getVersionCheck(Service& service, Request&) {

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/io/Json.h"
+#include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::net {
 
@@ -204,7 +205,7 @@ struct RestClient::Gate {
 
 RestClient::RestClient(RestOptions options)
     : options_(std::move(options)), gate_(std::make_unique<Gate>()), alive_(std::make_shared<bool>(true)) {
-    if (!options_.scheduler) options_.scheduler = &io::realTime();
+    if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
         static io::HttpClient shared;
         options_.http = &shared;
@@ -230,9 +231,7 @@ void RestClient::guarded(F&& callback) {
         if (options_.hooks.uncaught) {
             options_.hooks.uncaught(std::current_exception());
         } else {
-            qCritical("Uncaught error in a network callback: %s",
-                      qPrintable(describe(std::current_exception())));
-            std::terminate();
+            stage::UncaughtErrors::instance().report(std::current_exception(), "REST callback");
         }
     }
 }
@@ -483,6 +482,11 @@ void RestClient::answerWithResponse(const RequestPtr& request, int status, const
 void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& failure) {
     if (!request->statusSeen) releaseSlot();
     if (request->ended || request->busyResend) return;
+    // A request that could not be made at all is dropped without a callback.
+    if (failure.notStarted) {
+        qWarning("A request to the service could not be made: %s", qPrintable(failure.message));
+        return end(request, false);
+    }
     request->fakeProgress.cancel();
     const bool noStatus = !request->statusSeen;
     if (request->call.method == Get || noStatus) {
@@ -491,7 +495,6 @@ void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& fail
         return resendAfterFailure(request);
     }
     // A change whose answer broke off after its status: neither callback.
-    Q_UNUSED(failure);
     end(request, false);
 }
 

@@ -126,15 +126,16 @@ struct RestHooks {
     // A number in [0, n): picks among the connection messages.
     std::function<int(int n)> random;
     // An exception that a callback let out, other than a change's success
-    // callback (which goes to its failure callback).
+    // callback (which goes to its failure callback); unset, it goes to the
+    // application's uncaught-error hook.
     std::function<void(std::exception_ptr)> uncaught;
 };
 
 struct RestOptions {
     // API base, ending in "/": the service's address followed by "api/".
     QByteArray apiBase;
-    io::HttpClient* http = nullptr;
-    io::Scheduler* scheduler = nullptr;
+    io::HttpClient* http = nullptr;      // unset: one shared client
+    io::Scheduler* scheduler = nullptr;  // unset: the application's clock
     RestHooks hooks;
     // Requests in flight at most; later ones wait and go out oldest first.
     int inFlightLimit = 19;

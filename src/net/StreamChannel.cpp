@@ -1,14 +1,22 @@
 #include "net/StreamChannel.h"
 
+#include "platform/stage/UncaughtErrors.h"
+
 namespace vellane::net {
 
 namespace {
 const QByteArray kShortSync = "&shortSync=true";
+
+// The woken operations run on the event loop's call: what they let out goes
+// to the uncaught-error hook, not into Qt.
+void wake(const std::function<void()>& hook, std::string_view what) {
+    if (hook) stage::guarded(what, hook);
 }
+}  // namespace
 
 StreamChannel::StreamChannel(StreamOptions options)
     : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
-    if (!options_.scheduler) options_.scheduler = &io::realTime();
+    if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
         static io::HttpClient shared;
         options_.http = &shared;
@@ -119,7 +127,7 @@ void StreamChannel::probeOver() {
 
 void StreamChannel::makeStreamInactive() {
     if (options_.hooks.appLocked && options_.hooks.appLocked()) return startIdleTimer();
-    if (options_.hooks.idleClose) options_.hooks.idleClose();
+    wake(options_.hooks.idleClose, "stream idle close");
     close();
 }
 

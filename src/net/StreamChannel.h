@@ -24,8 +24,8 @@ struct StreamHooks {
 };
 
 struct StreamOptions {
-    io::HttpClient* http = nullptr;
-    io::Scheduler* scheduler = nullptr;
+    io::HttpClient* http = nullptr;      // unset: one shared client
+    io::Scheduler* scheduler = nullptr;  // unset: the application's clock
     StreamHooks hooks;
 };
 

@@ -202,9 +202,17 @@ TEST(ClipFormat, ColoursAreKnownAcrossFiles) {
     EXPECT_EQ(parser.result().styles.at("s").colour, QColor(0x8c, 0x2a, 0x1e));
 }
 
-TEST(ClipFormat, OneRunReportsEveryFault) {
-    Parsed p(QStringLiteral("clip A\n  art f ui/a x=no\n  art g ui/a y=no\n  frob\n"));
-    EXPECT_EQ(p.parser.diagnostics().size(), 3u);
+TEST(ClipFormat, OneRunReportsEveryFaultOnceInLineOrder) {
+    Parsed p(
+        QStringLiteral("clip A\n  art f ui/a x=no\n  group g\n    text t w=1 h=1 style=s text=\"open\n"
+                       "  frob\n"));
+    const QStringList expected{
+        "test.clip:2: x wants a number, not \"no\"",
+        "test.clip:4: a quoted text is not closed",
+        "test.clip:4: no text style s for t",
+        "test.clip:5: unknown statement \"frob\" in clip A; use frames, art, text, use, rect, group or set",
+    };
+    EXPECT_EQ(p.messages().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 }  // namespace

@@ -95,6 +95,14 @@ TEST(ShippedClips, OverlaysHaveTheChildrenTheCodeNames) {
         }
     }
     EXPECT_FALSE(library->create("Loading_pg")->find("where")->visible());
+    // The bar is full when lbProgress is as wide as lbMax, and then fills the groove exactly.
+    for (const char* loading : {"Loading_pg", "Loading_ws"}) {
+        ClipPtr bar = library->create(loading)->child("loadingBar");
+        const auto max = bar->find("lbMax"), progress = bar->find("lbProgress");
+        progress->setWidth(0.5 * max->width());
+        progress->setWidth(max->width());
+        EXPECT_EQ(progress->boundsInParent(), max->boundsInParent()) << loading;
+    }
     EXPECT_EQ(library->create("InputField")->field("txt")->type(), TextField::Type::Input);
 }
 
@@ -118,9 +126,10 @@ TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
         QPointF inside, outside;  // in the control's coordinates
     };
     const std::vector<Probe> probes{
-        {"Button", {3, 30}, {-6, 30}},    {"Button", {110, 57}, {110, 64}},
-        {"RoundButton", {28, 2}, {4, 4}}, {"Round_arrow", {28, 28}, {28, -5}},
-        {"Toggle", {44, 40}, {44, 47}},   {"InputField", {14, 50}, {-4, 27}},
+        {"Button", {3, 30}, {-6, 30}},       {"Button", {110, 57}, {110, 64}},
+        {"RoundButton", {28, 2}, {4, 4}},    {"Round_arrow", {28, 28}, {28, -5}},
+        {"Toggle", {44, 40}, {44, 47}},      {"InputField", {14, 50}, {-4, 27}},
+        {"IconCaption", {42, 94}, {42, 99}},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.className);

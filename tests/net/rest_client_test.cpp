@@ -3,6 +3,8 @@
 #include <QJsonArray>
 
 #include "net/rest_support.h"
+#include "platform/stage/Clock.h"
+#include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::net::testing {
 namespace {
@@ -290,6 +292,18 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
     EXPECT_FALSE(del.hasHeader("timestamp")) << "DELETE sends no extra headers";
 }
 
+TEST_F(Rest, ARequestThatCannotBeMadeIsDroppedAndGivesItsPlaceBack) {
+    rest.setApiBase("ftp://nowhere/api/");
+    Heard heard;
+    rest.restAPI({.page = "games", .success = heard.success(), .fail = heard.fail()});
+    settle();
+    clock.advance(10s);
+    settle();
+    EXPECT_TRUE(heard.log.empty());
+    EXPECT_TRUE(ui.weakMessages.empty()) << "nothing to retry";
+    EXPECT_EQ(rest.inFlight(), 0);
+}
+
 TEST(RestPathEscaping, KeepsSeparatorsOfWrittenPathsAndMakesTypedTextOneSegment) {
     const std::vector<std::pair<RestPath, QByteArray>> cases{
         {RestPath("accounts/a b"), "accounts/a%20b"},
@@ -320,6 +334,31 @@ TEST(ParseJson, GivesAListWhateverTheAnswer) {
         EXPECT_TRUE(isNoUpdates(parseJSON(QByteArray(nothing)))) << nothing;
     }
     EXPECT_FALSE(isNoUpdates(emptyArray));
+}
+
+// Left to its defaults the client runs on the application's clock and hands
+// what a callback lets out to the application's uncaught-error hook.
+TEST(RestDefaults, FollowTheApplicationsClockAndErrorHook) {
+    stage::VirtualClock virtualClock;
+    stage::ScopedClock installed(virtualClock);
+    ScriptedHttpServer server;
+    std::vector<QPointer<QTcpSocket>> held;
+    server.setHandler([&](const ReceivedRequest&, QTcpSocket* socket) { held.push_back(socket); });
+    Ui ui;
+    RestClient rest({.apiBase = server.base() + "api/", .hooks = ui.hooks()});
+    rest.hooks().uncaught = nullptr;
+    QString reported;
+    stage::Handler listener([&](stage::Event& e) { reported = e.text; });
+    stage::UncaughtErrors::instance().addEventListener(stage::EventType::UncaughtError, listener);
+
+    rest.restAPI({.page = "games", .success = [](const RestReply&) { throw std::runtime_error("bad row"); }});
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    virtualClock.advance(2500);
+    EXPECT_EQ(ui.loadingOns.size(), 1u) << "the overlay timer ran on the virtual clock";
+    held[0]->write(httpResponse(200, "[]"));
+    ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_TRUE(reported.contains("bad row")) << reported.toStdString();
+    stage::UncaughtErrors::instance().removeEventListener(stage::EventType::UncaughtError, listener);
 }
 
 }  // namespace

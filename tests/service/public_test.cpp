@@ -82,6 +82,18 @@ TEST(Public, StartUpRoutesAndBodyLimits) {
               400);
 }
 
+TEST(Public, OlderBuildsAreToldToUpdate) {
+    ServiceProcess service({"--min-version", "1.10", "--download-url", "https://example.org/get"});
+    for (auto [version, status] : {std::pair{"1.9.5", 208}, std::pair{"1.10", 200}, std::pair{"2.0", 200}})
+        EXPECT_EQ(
+            service.send("POST", "/api/verCheck", QJsonObject{{"versionNumber", version}, {"os", "linux"}})
+                .status,
+            status)
+            << version;
+    EXPECT_EQ(service.get("/api/verCheck?os=linux").first().value("url").toString(),
+              "https://example.org/get");
+}
+
 TEST(Public, MailRelayChecksItsCodeAndHeaders) {
     ServiceProcess closed;
     EXPECT_EQ(closed

@@ -289,7 +289,7 @@ inline TileCatalogue fullCatalogue() {
     return c;
 }
 
-// One open map of 16 × 16 squares from (-500, -500), every variant loaded.
+// One open map of 21 × 21 squares from (-500, -500), every variant loaded.
 struct MapFixture {
     TileCatalogue catalogue = fullCatalogue();
     MemoryRows store;
@@ -303,7 +303,7 @@ struct MapFixture {
 
     MapFixture() {
         loaded.assumeAllLoaded();
-        squares.addWindow({-500, -500}, {1000, 1000});
+        squares.addWindow({-500, -500}, {1500, 1500});
     }
 
     void add(TileAbilities t) { catalogue.add(std::move(t)); }

@@ -158,7 +158,37 @@ TEST(Autotiling, ANewTileSettlesBetweenItsStackNeighboursByRank) {
 
 TEST(Autotiling, NothingChangesAtTheEdgeOfTheBuiltWindow) {
     AreaFixture f;
-    f.place("floor", 1000, 0);
-    EXPECT_TRUE(f.at(1000, 0).blob.empty());
+    f.place("floor", 1500, 0);
+    EXPECT_TRUE(f.at(1500, 0).blob.empty());
     EXPECT_EQ(f.store.tileCount(), 0u);
+}
+
+TEST(Autotiling, WallsOverAnLShapedRoomShowItsOutline) {
+    AreaFixture f;
+    f.random.scriptOnly = false;
+    for (const char* name : {"cracked-square", "stone-wall"}) {
+        f.brush(name);
+        f.swath({0, 0}, {400, 100});
+        f.brush(name);
+        f.swath({0, 200}, {100, 400});
+    }
+    struct Case {
+        MapPoint at;
+        const char* code;
+        const char* art;
+    };
+    const Case cases[] = {
+        {{0, 0}, "0110", "0011"},     {{400, 0}, "0011", "0011"},   {{400, 100}, "1001", "0011"},
+        {{200, 100}, "1101", "0111"}, {{100, 100}, "1111", "1111"}, {{100, 300}, "1011", "0111"},
+        {{0, 200}, "1110", "0111"},   {{0, 400}, "1100", "0011"},   {{100, 400}, "1001", "0011"},
+    };
+    for (const auto& c : cases) {
+        const PlacedTile& wall = f.top(c.at.x, c.at.y);
+        EXPECT_EQ(wall.name, "stone-wall");
+        EXPECT_EQ(wall.code, c.code) << squareKey(c.at).toStdString();
+        EXPECT_EQ(canonicalAreaArt(wall.code), c.art);
+    }
+    EXPECT_EQ(toolAreaIndex(f.at(100, 100)), 0) << "the inside corner counts as the inside of the wall";
+    EXPECT_TRUE(f.squares.find({200, 300})->blob.empty());
+    EXPECT_EQ(f.mismatch(), "");
 }

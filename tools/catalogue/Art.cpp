@@ -245,19 +245,20 @@ Drawing tree(const TileSpec& tile, int variant) {
                                                  ? std::vector<std::uint32_t>{0xc0652a, 0xd08a30, 0xb04a28}
                                                  : std::vector<std::uint32_t>{0x4f7d36, 0x5a8a3c, 0x456f30};
     const auto tone = tones[static_cast<std::size_t>(variant - 1) % tones.size()];
-    const double c = 60, rad = 46 + variant * 2;
-    std::string body = "<path d=\"" + smoothPath(blob(r, c, c, rad, 0.1, 12)) + "\" fill=\"" +
-                       shade(tone, -0.25) + "\" stroke=\"" + kInk + "\" stroke-width=\"2.4\"/>";
-    for (int i = 0; i < 5; ++i) {
-        const double a = i * 1.2566 + r.uniform(-0.3, 0.3), d = rad * 0.45;
-        body += "<path d=\"" +
-                smoothPath(blob(r, c + d * std::cos(a), c + d * std::sin(a), rad * 0.45, 0.12, 9)) +
-                "\" fill=\"" + hex(tone) + "\" stroke=\"" + kInk + "\" stroke-width=\"1.6\"/>";
+    const double c = 60, rad = 44 + variant * 2;
+    std::string body = "<path d=\"" + crownPath(r, c, c, rad - 4, 13) + "\" fill=\"" + shade(tone, -0.12) +
+                       "\" stroke=\"" + kInk + "\" stroke-width=\"2.4\"/>";
+    // Inner tiers of leaves, lighter towards the top left where the light falls.
+    body += "<path d=\"" + crownPath(r, c - 3, c - 3, rad * 0.62, 10) + "\" fill=\"" + hex(tone) +
+            "\" stroke=\"" + shade(tone, -0.45) + "\" stroke-width=\"1.4\"/>";
+    body +=
+        "<path d=\"" + crownPath(r, c - 8, c - 8, rad * 0.3, 7) + "\" fill=\"" + shade(tone, 0.25) + "\"/>";
+    for (int i = 0; i < 6; ++i) {
+        const double a = r.uniform(0, 6.283), d = rad * r.uniform(0.55, 0.8);
+        const double x = c + d * std::cos(a), y = c + d * std::sin(a);
+        body += "<path d=\"M" + num(x - 4) + " " + num(y) + " q4 -4 8 0\" stroke=\"" + shade(tone, -0.45) +
+                "\" stroke-width=\"1.2\" fill=\"none\"/>";
     }
-    body += "<path d=\"" + smoothPath(blob(r, c - 4, c - 4, rad * 0.42, 0.12, 9)) + "\" fill=\"" +
-            shade(tone, 0.18) + "\" stroke=\"" + kInk + "\" stroke-width=\"1.4\"/>";
-    body += "<path d=\"" + smoothPath(blob(r, c - 10, c - 10, rad * 0.18, 0.15, 7)) + "\" fill=\"" +
-            shade(tone, 0.4) + "\"/>";
     return {120, 120, body};
 }
 

@@ -103,6 +103,26 @@ inline std::string smoothPath(const std::vector<Pt>& p) {
     return d + " Z";
 }
 
+// A tree crown seen from above: a ring of leafy lobes, each an arc that
+// bulges out between two points of a circle.
+inline std::string crownPath(Rng& r, double cx, double cy, double rad, int lobes) {
+    std::vector<Pt> pts;
+    const double phase = r.uniform(0, 6.283);
+    for (int i = 0; i < lobes; ++i) {
+        const double a = phase + i * 6.2831853 / lobes;
+        const double rr = rad * (1 + r.uniform(-0.07, 0.05));
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    std::string d = "M" + num(pts[0].x) + " " + num(pts[0].y);
+    for (int i = 1; i <= lobes; ++i) {
+        const Pt& a = pts[static_cast<std::size_t>(i - 1)];
+        const Pt& b = pts[static_cast<std::size_t>(i % lobes)];
+        const double arc = std::hypot(b.x - a.x, b.y - a.y) * r.uniform(0.55, 0.7);
+        d += " A" + num(arc) + " " + num(arc) + " 0 0 1 " + num(b.x) + " " + num(b.y);
+    }
+    return d + " Z";
+}
+
 constexpr const char* kInk = "#2b1d12";
 constexpr const char* kFaint = "#7a6444";
 

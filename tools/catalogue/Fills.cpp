@@ -216,9 +216,8 @@ std::string forest(Rng& r, bool autumn) {
     }
     for (const auto& c : placed) {
         const auto tone = crowns[r.pick(static_cast<int>(crowns.size()))];
-        out += path(smoothPath(blob(r, c.x, c.y, c.rad, 0.12, 10)), hex(tone), kInk, 2.2);
-        out += path(smoothPath(blob(r, c.x - c.rad * 0.15, c.y - c.rad * 0.15, c.rad * 0.55, 0.15, 8)),
-                    shade(tone, 0.22));
+        out += path(crownPath(r, c.x, c.y, c.rad - 3, 9), hex(tone), kInk, 2.2);
+        out += path(crownPath(r, c.x - c.rad * 0.12, c.y - c.rad * 0.12, c.rad * 0.5, 6), shade(tone, 0.2));
     }
     return out;
 }

@@ -164,12 +164,17 @@ std::string opening(Opening o, double x, double half, std::uint32_t jamb) {
         out += rect(x - 21, -h, 42, 2 * h, "#a9a293", 2.4, 1);
         out += rect(x - 24, -h - 1, 6, 2 * h + 2, hex(jamb), 2.4, 1);
         out += rect(x + 18, -h - 1, 6, 2 * h + 2, hex(jamb), 2.4, 1);
-        const double t = std::min(h - 1.5, 4.5);
-        out += rect(x - 18, -t, 36, 2 * t, "#8a5a2b", 2.4, 1);
+        // A plank door filling most of the wall's depth, with iron straps.
+        const double t = std::max(std::min(h - 2, 8.0), 3.5);
+        out += rect(x - 18, -t, 36, 2 * t, "#9a6a34", 2.4, 1);
         for (int i = 1; i < 4; ++i)
             out += "<path d=\"M" + num(x - 18 + 9 * i) + " " + num(-t + 1) + " V" + num(t - 1) +
-                   "\" stroke=\"#5a3a1c\" stroke-width=\"1\"/>";
-        out += circle({x + 12, 0}, 1.8, "url(#brass)", 1);
+                   "\" stroke=\"#5a3a1c\" stroke-width=\"1.1\"/>";
+        if (t > 5)
+            out += "<path d=\"M" + num(x - 17) + " " + num(-t * 0.5) + " H" + num(x + 17) + " M" +
+                   num(x - 17) + " " + num(t * 0.5) + " H" + num(x + 17) +
+                   "\" stroke=\"#3f464c\" stroke-width=\"1.8\"/>";
+        out += circle({x + 12, 0}, 2.2, "url(#brass)", 1);
     } else if (o == Opening::Window) {
         out += rect(x - 18, -h * 0.7, 36, 1.4 * h, shade(jamb, 0.2), 2.4, 1);
         out += rect(x - 16, -2.2, 32, 4.4, "#a8d8e8", 1.6, 0.5);

@@ -1,6 +1,7 @@
 #include "platform/device/Sound.h"
 
 #include <vellane/BuildConfig.h>
+
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <stdexcept>
+#include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::device {
 
@@ -48,7 +50,7 @@ SoundChannelPtr QtSoundOutput::play(const QString& name, double volume, std::fun
     auto channel = std::make_shared<EffectChannel>(effect);
     auto finished = std::make_shared<std::function<void()>>(std::move(done));
     auto end = [effect, finished]() {
-        if (auto callback = std::exchange(*finished, nullptr)) callback();
+        if (auto callback = std::exchange(*finished, nullptr)) stage::guarded("sound completion", callback);
         effect->deleteLater();
     };
     QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect, end] {

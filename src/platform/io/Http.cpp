@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/io/HttpParser.h"
+#include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::io {
 
@@ -167,12 +168,12 @@ private:
         QPointer<SocketCall> guard(this);
         if (step.error) return fail(*step.error);
         if (step.statusNow && events_.status) {
-            events_.status(parser_.status());
+            stage::guarded("HTTP status", [&] { events_.status(parser_.status()); });
             if (!guard || done_) return;
         }
         for (const QByteArray& piece : step.pieces) {
             if (events_.chunk) {
-                events_.chunk(piece);
+                stage::guarded("HTTP chunk", [&] { events_.chunk(piece); });
                 if (!guard || done_) return;
             } else {
                 body_ += piece;
@@ -197,18 +198,19 @@ private:
         const int status = parser_.status();
         const QByteArray body = std::move(body_);
         finish();
-        if (finished) finished(status, body);
+        if (finished) stage::guarded("HTTP answer", [&] { finished(status, body); });
     }
 
     void fail(const QString& message) {
         if (done_) return;
         auto failed = std::move(events_.failed);
-        const HttpFailure failure{.status = parser_.status(), .message = message};
+        const HttpFailure failure{.status = parser_.status(), .message = message, .notStarted = notStarted_};
         finish();
-        if (failed) failed(failure);
+        if (failed) stage::guarded("HTTP failure", [&] { failed(failure); });
     }
 
     void failLater(const QString& message) {
+        notStarted_ = true;
         QTimer::singleShot(0, this, [this, message] { fail(message); });
     }
 
@@ -234,6 +236,7 @@ private:
     ResponseParser parser_;
     QByteArray body_;
     bool done_ = false;
+    bool notStarted_ = false;
     std::shared_ptr<SocketCall> self_;
 };
 
@@ -247,7 +250,7 @@ public:
         QTimer::singleShot(0, this, [this, failure = std::move(failure), failed = std::move(failed)] {
             const bool report = !done_;
             done_ = true;
-            if (report && failed) failed(failure);
+            if (report && failed) stage::guarded("HTTP failure", [&] { failed(failure); });
             self_.reset();
         });
     }
@@ -295,7 +298,9 @@ HttpCallPtr HttpClient::upload(HttpRequest request, const HttpFilePart& part, Ht
     QFile file(part.filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         auto call = std::make_shared<RefusedCall>();
-        call->start(call, HttpFailure{.message = "cannot read " + part.filePath + ": " + file.errorString()},
+        call->start(call,
+                    HttpFailure{.message = "cannot read " + part.filePath + ": " + file.errorString(),
+                                .notStarted = true},
                     std::move(events.failed));
         return std::make_shared<CallHandle>(call);
     }

@@ -47,6 +47,9 @@ struct HttpFailure {
     // The status that came before the failure, or 0 when none came.
     int status = 0;
     QString message;
+    // The request could not be made at all (a bad address or header, a file
+    // that cannot be read); nothing went over the network.
+    bool notStarted = false;
 };
 
 // What a request reports, in this order: its status (before any of the body),

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <map>
 
+#include "platform/stage/Clock.h"
+
 namespace vellane::io {
 
 void Scheduler::Handle::cancel() {
@@ -30,7 +32,18 @@ protected:
         QTimer::singleShot(delay, Qt::PreciseTimer, std::move(fire));
     }
 };
+class StageClockScheduler final : public Scheduler {
+protected:
+    void schedule(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        stage::Clock::current().schedule(static_cast<double>(delay.count()), std::move(fire));
+    }
+};
 }  // namespace
+
+Scheduler& applicationClock() {
+    static StageClockScheduler scheduler;
+    return scheduler;
+}
 
 Scheduler& realTime() {
     static QtScheduler scheduler;

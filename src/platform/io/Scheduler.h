@@ -44,6 +44,10 @@ protected:
 // Qt's timers on the calling thread's event loop.
 Scheduler& realTime();
 
+// The application's current clock (the stage's): real time, or the virtual
+// clock that a test installed. The default of the network code.
+Scheduler& applicationClock();
+
 // A clock that moves only when told to; tasks run in order of their due time,
 // those due at the same time in order of scheduling.
 class ManualScheduler final : public Scheduler {

@@ -62,13 +62,25 @@ const std::vector<QString>& Links::keys() {
     return keys;
 }
 
-Settings Settings::builtIn() {
+namespace {
+Settings compiledIn() {
     return {
         .environment = QString::fromUtf8(build::environment),
         .service = QString::fromUtf8(build::service),
         .files = QString::fromUtf8(build::files),
         .relay = QString::fromUtf8(build::relay),
     };
+}
+
+// The links chosen when building, written as settings lines joined by ";".
+LoadedSettings builtInLinks() {
+    return parseSettings(QByteArray(build::links).replace(';', '\n'), QStringLiteral("VELLANE_LINKS"),
+                         compiledIn());
+}
+}  // namespace
+
+Settings Settings::builtIn() {
+    return builtInLinks().settings;
 }
 
 LoadedSettings parseSettings(const QByteArray& text, const QString& source, Settings base) {
@@ -123,13 +135,16 @@ LoadedSettings parseSettings(const QByteArray& text, const QString& source, Sett
 }
 
 LoadedSettings loadSettings(const QString& iniPath) {
+    LoadedSettings built = builtInLinks();
     QFile file(iniPath);
-    if (!file.exists()) return {.settings = Settings::builtIn()};
+    if (!file.exists()) return built;
     if (!file.open(QIODevice::ReadOnly)) {
-        return {.settings = Settings::builtIn(),
-                .problems = {QStringLiteral("%1 cannot be read: %2").arg(iniPath, file.errorString())}};
+        built.problems << QStringLiteral("%1 cannot be read: %2").arg(iniPath, file.errorString());
+        return built;
     }
-    return parseSettings(file.readAll(), iniPath);
+    LoadedSettings loaded = parseSettings(file.readAll(), iniPath, built.settings);
+    loaded.problems = built.problems + loaded.problems;
+    return loaded;
 }
 
 }  // namespace vellane::io

@@ -31,9 +31,9 @@ struct Links {
     static const std::vector<QString>& keys();
 };
 
-// What the build fixed, overridden by an optional settings.ini in the storage
-// directory: lines of `key = value`, with blank lines and lines starting
-// with "#" or ";" ignored.
+// What the build fixed (the links through the CMake setting VELLANE_LINKS),
+// overridden by an optional settings.ini in the storage directory: lines of
+// `key = value`, with blank lines and lines starting with "#" or ";" ignored.
 struct Settings {
     QString environment;  // compiled in; not a key of the file
     QString service;      // base address of the service, ending in "/"

@@ -31,6 +31,10 @@ void ClipParser::finish(const std::function<bool(const QString&)>& artExists) {
         checkNesting(name, chain, state);
         checkChildren(cls, cls.children, artExists);
     }
+    // In the order of the files, as a compiler reports.
+    std::stable_sort(diagnostics_.begin(), diagnostics_.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.pos.file, a.pos.line) < std::pair(b.pos.file, b.pos.line);
+    });
 }
 
 void ClipParser::link(ClassDef& cls, std::vector<QString>& chain) {

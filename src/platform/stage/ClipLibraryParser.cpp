@@ -437,7 +437,7 @@ void ClipParser::parseBody(const QString& file, const Line& line, const std::map
         pendingSets_[cls.name].push_back(std::move(set));
     } else if (childKindFromText(head)) {
         ChildDef child;
-        if (parseChild(file, line, args, child)) cls.children.push_back(std::move(child));
+        if (parseChild(file, line, args, tokens, child)) cls.children.push_back(std::move(child));
     } else {
         error(pos, QStringLiteral("unknown statement \"%1\" in clip %2; use frames, art, text, use, rect, "
                                   "group or set")
@@ -446,9 +446,8 @@ void ClipParser::parseBody(const QString& file, const Line& line, const std::map
 }
 
 bool ClipParser::parseChild(const QString& file, const Line& line, const std::map<QString, QString>& args,
-                            ChildDef& child) {
+                            const std::vector<Token>& tokens, ChildDef& child) {
     const SourcePos pos{file, line.number};
-    const auto tokens = tokenize(pos, line.text, args);
     child.kind = *childKindFromText(tokens.front().value);
     child.pos = pos;
     const bool hasTarget = child.kind == ChildKind::Art || child.kind == ChildKind::Use;
@@ -489,13 +488,14 @@ bool ClipParser::parseChild(const QString& file, const Line& line, const std::ma
         const SourcePos innerPos{file, inner.number};
         if (child.kind != ChildKind::Group) break;
         if (inner.tab) error(innerPos, QStringLiteral("indent with blanks, not tabs"));
-        const auto head = tokenize(innerPos, inner.text, args).front().value;
+        const auto innerTokens = tokenize(innerPos, inner.text, args);
+        const QString& head = innerTokens.front().value;
         if (!childKindFromText(head)) {
             error(innerPos, QStringLiteral("unknown statement \"%1\" in group %2").arg(head, child.name));
             continue;
         }
         ChildDef grandchild;
-        if (parseChild(file, inner, args, grandchild)) {
+        if (parseChild(file, inner, args, innerTokens, grandchild)) {
             if (!grandchild.frameWords.isEmpty())
                 error(innerPos,
                       QStringLiteral("a group has one frame; frames= belongs on children of the clip"));

@@ -79,7 +79,7 @@ private:
     void makeFromTemplate(const SourcePos& pos, const QString& name, const Template& tpl,
                           std::map<QString, QString> args);
     bool parseChild(const QString& file, const Line& line, const std::map<QString, QString>& args,
-                    ChildDef& child);
+                    const std::vector<Token>& tokens, ChildDef& child);
     bool applyAttribute(const SourcePos& pos, const Token& token, ChildDef& child);
     void addClass(ClassDef cls);
 

@@ -38,63 +38,71 @@ std::optional<QString> legacyWallOfEdge(const QString& edgeTile) {
     return std::nullopt;
 }
 
+namespace {
+
+// One line between two squares: a side slot of the pressed square and the
+// facing slot of the square across, either of which may hold the tile.
+struct EdgeLine {
+    SquareRecord* square;
+    Side side;
+    SquareRecord* across;  // null beyond the built window: an empty slot
+
+    std::optional<PlacedTile>* mirror() const { return across ? &across->edgeAt(opposite(side)) : nullptr; }
+    bool slotHolds(const QString& name) const {
+        const auto& s = square->edgeAt(side);
+        return s && s->name == name;
+    }
+    bool mirrorHolds(const QString& name) const { return mirror() && *mirror() && (*mirror())->name == name; }
+    bool slotTaken() const { return square->edgeAt(side).has_value(); }
+    bool mirrorTaken() const { return mirror() && mirror()->has_value(); }
+};
+
+}  // namespace
+
 void TileEngine::edgeTile(MapPoint square, std::optional<MapPoint> exact, std::optional<bool> fromOldEdge,
                           int variant) {
     SquareRecord* sq = squares_.find(square);
     if (!sq || !sq->full) return;
     const QString name = tilePaintbrush;
     const auto side = edgeSide(square, exact);
-    if (side) clickEdgeWrongCnt = 0;
-
-    SquareRecord* across = side ? squares_.find(neighbourOf(square, *side)) : nullptr;
-    if (across && !across->full) across = nullptr;
-    const Side mirror = side ? opposite(*side) : Side::North;
-    auto slot = [&]() -> std::optional<PlacedTile>& { return sq->edgeAt(*side); };
-    auto mirrored = [&]() -> const std::optional<PlacedTile>* {
-        return across ? &across->edgeAt(mirror) : nullptr;
-    };
-    const bool slotHasIt = side && slot() && slot()->name == name;
-    const bool mirrorHasIt = side && mirrored() && *mirrored() && (*mirrored())->name == name;
-    const bool slotHasOther = side && slot() && !slotHasIt;
-    const bool mirrorHasOther = side && mirrored() && *mirrored() && !mirrorHasIt;
-
-    if (fromOldEdge.value_or(false)) {
-        // A legacy wall object takes away or swaps in its edge form where a
-        // line holds an edge tile, and is laid as an object everywhere else.
-        const QString legacy = legacyWallOfEdge(name).value_or(name);
-        if (slotHasIt) {
-            removeEdge(*sq, *side);
-        } else if (mirrorHasIt) {
-            removeEdge(*across, mirror);
-        } else if (slotHasOther || mirrorHasOther) {
-            if (slotHasOther)
-                removeEdge(*sq, *side);
-            else
-                removeEdge(*across, mirror);
-            addEdge(*sq, *side, name, variant);
-        } else {
-            setBrush(legacy, static_cast<int>(TileKind::Object));
-            addTheTileToTheMap(square, exact, callPrevBrush_, false);
-            return;
-        }
-        setBrush(legacy, static_cast<int>(TileKind::Object));
-        return;
-    }
-
+    const bool legacy = fromOldEdge.value_or(false);
     if (!side) {
+        if (legacy) return layLegacyWallObject(square, exact, name);
         if (++clickEdgeWrongCnt >= 3) {
             clickEdgeWrongCnt = 0;
             show(Notice{QString(), kEdgeWarning});  // titled with the bar's current title
         }
         return;
     }
-    if (slotHasIt) return removeEdge(*sq, *side);
-    if (mirrorHasIt) return removeEdge(*across, mirror);
-    if (slotHasOther)
+    clickEdgeWrongCnt = 0;
+    SquareRecord* across = squares_.find(neighbourOf(square, *side));
+    const EdgeLine line{sq, *side, across && across->full ? across : nullptr};
+
+    if (line.slotHolds(name)) {
         removeEdge(*sq, *side);
-    else if (mirrorHasOther)
-        removeEdge(*across, mirror);
-    addEdge(*sq, *side, name, variant);
+    } else if (line.mirrorHolds(name)) {
+        removeEdge(*line.across, opposite(*side));
+    } else if (line.slotTaken() || line.mirrorTaken()) {
+        if (line.slotTaken())
+            removeEdge(*sq, *side);
+        else
+            removeEdge(*line.across, opposite(*side));
+        addEdge(*sq, *side, name, variant);
+    } else if (legacy) {
+        return layLegacyWallObject(square, exact, name);
+    } else {
+        addEdge(*sq, *side, name, variant);
+    }
+    // A legacy wall object that took away or swapped in its edge form is the brush again.
+    if (legacy) setBrush(legacyWallOfEdge(name).value_or(name), static_cast<int>(TileKind::Object));
+}
+
+// Where no line holds an edge tile, a legacy wall object is laid as the
+// object tile it is.
+void TileEngine::layLegacyWallObject(MapPoint square, std::optional<MapPoint> exact,
+                                     const QString& edgeForm) {
+    setBrush(legacyWallOfEdge(edgeForm).value_or(edgeForm), static_cast<int>(TileKind::Object));
+    addTheTileToTheMap(square, exact, callPrevBrush_, false);
 }
 
 void TileEngine::removeEdge(SquareRecord& sq, Side side) {

@@ -1,5 +1,6 @@
 #include "tiles/rules/Rooms.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,8 +50,11 @@ public:
             r.cover = {cover[0][0].toString(), cover[0][1].toString(), cover[1][0].toString(),
                        cover[1][1].toString()};
 
-        if (o.contains("minWH"))
-            std::tie(r.minW, r.minH) = std::pair(pair(o["minWH"])[0], pair(o["minWH"])[1]);
+        if (o.contains("minWH")) {
+            const auto m = pair(o["minWH"]);
+            r.minW = m[0];
+            r.minH = m[1];
+        }
         if (o.contains("maxWH")) r.maxWH = pair(o["maxWH"]);
         if (o.contains("oddAndEven")) r.oddAndEven = parity(o["oddAndEven"]);
         r.shiftTileX = shift(o, "shiftTileX");
@@ -173,6 +177,13 @@ RoomTable parseRoomTable(const QByteArray& json) {
     return table;
 }
 
+RoomTable builtInRoomTable() {
+    QFile file(QStringLiteral(":/rooms/rooms.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("The room templates are not built into this program.")};
+    return parseRoomTable(file.readAll());
+}
+
 int coverPosition(const QString& text, int extent) {
     const auto at = text.indexOf(u'%');
     const QString before = at < 0 ? text : text.left(at);
@@ -189,74 +200,103 @@ std::vector<int> pickRoomOptions(const RoomTemplate& room, const RandomSource& r
     return picks;
 }
 
+namespace {
+
+// A room rectangle seen from its template: the template is laid out for a
+// room at rotation 0 and turned with it.
+class RoomFrame {
+public:
+    RoomFrame(SquareBounds rect, int rotation) : rect_(rect), r_(normalisedRotation(rotation)) {
+        const int W = rect.maxX - rect.minX, H = rect.maxY - rect.minY;
+        const bool upright = r_ == 0 || r_ == 180;
+        tw_ = (upright ? W : H) / 100 + 1;
+        th_ = (upright ? H : W) / 100 + 1;
+        extentTB_ = upright ? H : W;
+        extentLR_ = upright ? W : H;
+    }
+
+    int rotation() const { return r_; }
+
+    // Size and parity conditions, in squares of the template frame.
+    bool applies(const RoomRule& rule) const {
+        if (rule.oddAndEven && !parityOk(*rule.oddAndEven, tw_)) return false;
+        if (th_ < rule.minH || tw_ < rule.minW) return false;
+        return !(rule.maxWH && th_ > (*rule.maxWH)[1] && tw_ > (*rule.maxWH)[0]);
+    }
+
+    MapPoint objectShift(const RoomRule& rule) const {
+        auto units = [&](const std::optional<RoomRule::Shift>& s) {
+            return s && parityOk(s->when, tw_) ? s->units : 0;
+        };
+        return turned({units(rule.shiftTileX), units(rule.shiftTileY)}, r_);
+    }
+
+    // The k-th laying of a rule, as start and end corners in the room.
+    std::pair<MapPoint, MapPoint> cover(const RoomRule& rule, int k) const {
+        std::array<int, 4> at{};  // top, bottom, left, right in the template frame
+        for (std::size_t side = 0; side < 4; ++side) {
+            const int step = rule.repeatIt ? rule.repeatIt->steps[side] : 0;
+            at[side] = coverPosition(rule.cover[side], side < 2 ? extentTB_ : extentLR_) + k * step;
+        }
+        const auto [top, bottom, left, right] = at;
+        const SquareBounds& b = rect_;
+        switch (r_) {
+            case 90:
+                return {{b.maxX - top, b.minY + left}, {b.maxX - bottom, b.minY + right}};
+            case 180:
+                return {{b.maxX - left, b.maxY - top}, {b.maxX - right, b.maxY - bottom}};
+            case 270:
+                return {{b.minX + top, b.maxY - left}, {b.minX + bottom, b.maxY - right}};
+            default:
+                return {{b.minX + left, b.minY + top}, {b.minX + right, b.minY + bottom}};
+        }
+    }
+
+    // A repetition ends where it would reach into the rule's margins.
+    bool reachesMargins(const RoomRule& rule, MapPoint start, MapPoint end) const {
+        const auto m = turnedMargins(rule.truncateRepeat, r_);
+        return start.y < rect_.minY + m[0] || end.y > rect_.maxY - m[1] || start.x < rect_.minX + m[2] ||
+               end.x > rect_.maxX - m[3];
+    }
+
+private:
+    SquareBounds rect_;
+    int r_;
+    int tw_, th_, extentTB_, extentLR_;
+};
+
+std::optional<int> forcedTurn(const RoomRule& rule, int choice, int roomRotation,
+                              const RandomSource& random) {
+    if (rule.forceRotate.empty()) return std::nullopt;
+    const auto& turns = rule.forceRotate[static_cast<std::size_t>(choice)];
+    if (turns.empty()) return std::nullopt;
+    return normalisedRotation(turns[static_cast<std::size_t>(pickIndex(random, turns.size()))] +
+                              roomRotation);
+}
+
+}  // namespace
+
 std::vector<RoomLaying> planRoom(const RoomTemplate& room, const std::vector<int>& picks, SquareBounds rect,
                                  int rotation, const RandomSource& random) {
     std::vector<RoomLaying> layings;
-    const int r = normalisedRotation(rotation);
-    const int W = rect.maxX - rect.minX, H = rect.maxY - rect.minY;
-    const int w = W / 100 + 1, h = H / 100 + 1;
-    const bool upright = r == 0 || r == 180;
-    const int tw = upright ? w : h, th = upright ? h : w;
-    const int extentTB = upright ? H : W, extentLR = upright ? W : H;
-
+    const RoomFrame frame(rect, rotation);
     for (std::size_t i = 0; i < room.rules.size(); ++i) {
         const RoomRule& rule = room.rules[i];
-        if (rule.oddAndEven && !parityOk(*rule.oddAndEven, tw)) continue;
-        if (th < rule.minH || tw < rule.minW) continue;
-        if (rule.maxWH && th > (*rule.maxWH)[1] && tw > (*rule.maxWH)[0]) continue;
-
-        auto shiftOf = [&](const std::optional<RoomRule::Shift>& s) {
-            return s && parityOk(s->when, tw) ? s->units : 0;
-        };
-        const MapPoint shift = turned({shiftOf(rule.shiftTileX), shiftOf(rule.shiftTileY)}, r);
-        const auto margins = turnedMargins(rule.truncateRepeat, r);
+        if (!frame.applies(rule)) continue;
+        const bool freshPicks = rule.repeatIt && rule.repeatIt->newOption;
         const int times = rule.repeatIt ? rule.repeatIt->times : 0;
-
         for (int k = 0; k <= times; ++k) {
-            const bool fresh = rule.repeatIt && rule.repeatIt->newOption;
-            const int choice = fresh ? pickIndex(random, rule.options.size()) : picks.at(i);
+            // Picks made for another template are made afresh.
+            const bool picked = !freshPicks && i < picks.size() && picks[i] >= 0 &&
+                                static_cast<std::size_t>(picks[i]) < rule.options.size();
+            const int choice = picked ? picks[i] : pickIndex(random, rule.options.size());
             const auto& brush = rule.options[static_cast<std::size_t>(choice)];
-            if (!brush) continue;
-
-            std::array<int, 4> at{};  // top, bottom, left, right in the template frame
-            for (int side = 0; side < 4; ++side) {
-                const int step = rule.repeatIt ? rule.repeatIt->steps[static_cast<std::size_t>(side)] : 0;
-                at[static_cast<std::size_t>(side)] = coverPosition(rule.cover[static_cast<std::size_t>(side)],
-                                                                   side < 2 ? extentTB : extentLR) +
-                                                     k * step;
-            }
-            const auto [top, bottom, left, right] = at;
-            MapPoint start, end;
-            switch (r) {
-                case 90:
-                    start = {rect.maxX - top, rect.minY + left};
-                    end = {rect.maxX - bottom, rect.minY + right};
-                    break;
-                case 180:
-                    start = {rect.maxX - left, rect.maxY - top};
-                    end = {rect.maxX - right, rect.maxY - bottom};
-                    break;
-                case 270:
-                    start = {rect.minX + top, rect.maxY - left};
-                    end = {rect.minX + bottom, rect.maxY - right};
-                    break;
-                default:
-                    start = {rect.minX + left, rect.minY + top};
-                    end = {rect.minX + right, rect.minY + bottom};
-            }
-            if (rule.repeatIt && (start.y < rect.minY + margins[0] || end.y > rect.maxY - margins[1] ||
-                                  start.x < rect.minX + margins[2] || end.x > rect.maxX - margins[3]))
-                break;
-
-            RoomLaying laying{static_cast<int>(i), *brush,           start, end,
-                              std::nullopt,        rule.forceRandom, shift, fresh};
-            if (!rule.forceRotate.empty()) {
-                const auto& turns = rule.forceRotate[static_cast<std::size_t>(choice)];
-                if (!turns.empty())
-                    laying.forcedRotate = normalisedRotation(
-                        turns[static_cast<std::size_t>(pickIndex(random, turns.size()))] + r);
-            }
-            layings.push_back(std::move(laying));
+            if (!brush) continue;  // nothing this time; the repetition goes on
+            const auto [start, end] = frame.cover(rule, k);
+            if (rule.repeatIt && frame.reachesMargins(rule, start, end)) break;
+            layings.push_back({static_cast<int>(i), *brush, start, end,
+                               forcedTurn(rule, choice, frame.rotation(), random), rule.forceRandom,
+                               frame.objectShift(rule), freshPicks});
         }
     }
     return layings;

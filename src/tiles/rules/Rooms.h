@@ -52,9 +52,20 @@ struct RoomTable {
     const RoomTemplate* find(const QString& name) const;
 };
 RoomTable parseRoomTable(const QByteArray& json);
+// The templates built into the program (the resource of vellane_rooms).
+RoomTable builtInRoomTable();
 
 // "P%+N": P percent of `extent`, as whole squares with halves up, plus N.
 int coverPosition(const QString& text, int extent);
+
+// The roommaker's rotation button: a quarter turn on, and the frame of the
+// button that shows a rotation.
+constexpr int nextRoomRotation(int rotation) {
+    return (rotation + 90) % 360;
+}
+constexpr int roomRotationFrame(int rotation) {
+    return rotation / 90 + 1;
+}
 
 // One rectangle of a room to lay with the swath machinery.
 struct RoomLaying {

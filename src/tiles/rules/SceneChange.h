@@ -14,6 +14,9 @@ namespace vellane::tiles {
 enum class Layer { Area, Edge, Object };
 
 Layer layerOf(TileKind kind);
+
+// The alpha to which a tool mode dims the layers it does not act on.
+inline constexpr double kLayerFade = 0.25;
 QString layerName(Layer layer);
 
 // What the rules decided for the screen to show. A tile clip is known by its

@@ -68,9 +68,8 @@ public:
     std::vector<int> forcedTileRandom;  // empty: no forced variant
     bool ignoreWarnings = false;
     std::optional<PendingMove> queuedtomove;
-    QString roommakerTPB;                 // the room brush while a room is laid
-    QString swathEraserTPB;               // the tile a swath erase removes
-    std::optional<MapPoint> objectShift;  // set per room rule for object tiles
+    QString roommakerTPB;    // the room brush while a room is laid
+    QString swathEraserTPB;  // the tile a swath erase removes
     int clickEdgeWrongCnt = 0;
     MissCounter doorMisses, windowMisses, diagonalMisses;
     EditContext context;
@@ -86,11 +85,21 @@ public:
                             const QString& prevBrush = {}, std::optional<bool> fromOldEdge = std::nullopt);
 
     // Draws one stored row into its square record (the map build and live
-    // updates), applying the stack limit.
+    // updates), applying the stack limit; the rows it takes away wait in the
+    // RowBook's changes like those of a press.
     void placeTile(const TileRow& row, bool fadeIn = false);
 
     // Ends a pending move.
     void clearmTmc();
+
+    // Sign-out: no brush, no remembered orientation, the cut-corner hint
+    // counted afresh; the door and window hints keep their counts.
+    void reset() {
+        setBrush({}, kNoTileKind);
+        indivPlaceHistory = {};
+        diagonalMisses = {};
+        queuedtomove.reset();
+    }
 
     std::vector<SceneChange> takeScene() { return std::exchange(scene_, {}); }
 
@@ -135,6 +144,7 @@ private:
     // Edge tiles.
     void edgeTile(MapPoint square, std::optional<MapPoint> exact, std::optional<bool> fromOldEdge,
                   int variant);
+    void layLegacyWallObject(MapPoint square, std::optional<MapPoint> exact, const QString& edgeForm);
     void removeEdge(SquareRecord& sq, Side side);
     void addEdge(SquareRecord& sq, Side side, const QString& name, int variant);
 
