@@ -83,8 +83,6 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     codeReadoutMsg_ = randomPcMsg();
     if (page_) removePage();
 
-    setUpBar(options.fromWhere);
-
     page_ = stage::ClipLibrary::make("LockPg");
     page_->setName("lockPage");
     const auto& l = ctx.layout;
@@ -97,13 +95,12 @@ void RuneLock::lockTheApp(const LockOptions& options) {
         page_->setPosition(l.leftAlign(), l.topAlign());
     }
     gearsFlipFlop_ = fws::pickIndex(ctx.random, 2) == 0 ? -1 : 0;
-    // The lock covers the pages and the page blockers; dialogs raised above
-    // the blockers stand over it, and the bottom bar stays uncovered.
-    auto& app = *ctx.layers.app;
-    app.setChildIndex(*ctx.layers.lockPageHolder, app.childIndex(*ctx.layers.pagesBlockerHolder));
+    // The lock lies above the page blockers, which guard the pages' fades and
+    // must not cut a swipe short; dialogs stand over the lock.
     page_->setBlendMode(stage::BlendMode::Layer);
     page_->setAlpha(0);
     ctx.layers.lockPageHolder->addChild(page_);
+    setUpBar(options.fromWhere);
     const auto opening = opening_;
     stage::tween(page_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kPageFade, .ease = stage::Ease::SineIn, .onComplete = [this, opening] {
@@ -175,7 +172,7 @@ void RuneLock::installSwipe() {
     reg.addEL(page_, EventType::MouseDown, Handler(this, &RuneLock::press), "lockPress");
     reg.addEL(ctx.stage, EventType::MouseUp, Handler(this, &RuneLock::release), "lockRelease");
     for (int n = 1; n <= 8; ++n) {
-        reg.addEL(rune(n), EventType::RollOver, Handler([this, n] { enterRune(n); }), "enterRune");
+        reg.addEL(rune(n), EventType::MouseOver, Handler([this, n] { enterRune(n); }), "enterRune");
         glowing_[n - 1] = false;
     }
     runesCurrentlyGlowing_ = 0;

@@ -28,6 +28,8 @@ void Shell::layOut() {
 
 void Shell::dialog(const QString& title, const QString& message, CancelOverlayOptions options,
                    std::function<void()> action) {
+    // The message replaces the button; it keeps the button's own action.
+    if (!action) action = options.btnDoWhat;
     overlay_.makeCancelOverlay(options);
     bottomBar_.setUpBB(title, "message", message, std::move(action), true, true);
 }
