@@ -13,9 +13,13 @@ using tiles::TileKind;
 
 namespace {
 
-std::vector<qint64> zOrdersOf(const stage::Clip& layer) {
+// Tiles of a layer (at one point), in paint order.
+std::vector<qint64> zOrdersOf(const maps::MapView& view, const char* layer, std::optional<MapPoint> at = {}) {
     std::vector<qint64> out;
-    for (const auto& c : layer.children()) out.push_back(c->findData<tiles::TileClipData>()->zIndex);
+    for (const auto& c : view.tilesOf(layer)) {
+        const auto* d = c->findData<tiles::TileClipData>();
+        if (!at || d->at == *at) out.push_back(d->zIndex);
+    }
     return out;
 }
 
@@ -33,7 +37,7 @@ TEST_F(MapFixture, BuildDrawsEachRowIntoItsLayerInZOrder) {
 
     EXPECT_EQ(view.squares().size(), 467u);
     EXPECT_EQ(view.parchmentCount(), 117u);
-    EXPECT_EQ(view.layer("squares")->numChildren(), 117);
+    EXPECT_EQ(static_cast<int>(view.tilesOf("squares").size()), 117);
     EXPECT_EQ(view.initialCoords(), (MapPoint{-400, -600}));
     // Layers from the bottom, named as the tile routines expect.
     std::vector<std::string> names;
@@ -42,7 +46,7 @@ TEST_F(MapFixture, BuildDrawsEachRowIntoItsLayerInZOrder) {
     EXPECT_DOUBLE_EQ(view.content()->scaleX(), 1.0);
     EXPECT_DOUBLE_EQ(view.content()->x(), 300);
 
-    EXPECT_EQ(zOrdersOf(*view.layer("indiv")), (std::vector<qint64>{2, 5, 9}));
+    EXPECT_EQ(zOrdersOf(view, "indiv"), (std::vector<qint64>{2, 5, 9}));
     auto area = view.clips().clipOf(Layer::Area, 7);
     ASSERT_TRUE(area);
     EXPECT_EQ(area->name(), "flagstone<--&&-->0-0");
@@ -62,7 +66,7 @@ TEST_F(MapFixture, AStoredStackOfFiveKeepsTheThreeNewestAndDeletesTheRest) {
     view.build();
 
     EXPECT_EQ(view.squares().find({100, 100})->blob.size(), 3u);
-    EXPECT_EQ(zOrdersOf(*view.layer("blob")), (std::vector<qint64>{13, 14, 15}));
+    EXPECT_EQ(zOrdersOf(view, "blob", MapPoint{100, 100}), (std::vector<qint64>{13, 14, 15}));
     EXPECT_EQ(storedIdsAt(100, 100), (std::vector<qint64>{3, 4, 5}));
     EXPECT_EQ(storedIdsAt(-100, 0), (std::vector<qint64>{7, 8, 9}));
 }
@@ -118,7 +122,7 @@ TEST_F(MapDragTest, DraggingStreamsColumnsInAndOutAndStoresThePans) {
     EXPECT_FALSE(view.squares().find({start.minX, 0}));
 
     driver.advance(2000);
-    EXPECT_EQ(view.layer("squares")->numChildren(), static_cast<int>(view.parchmentCount()));
+    EXPECT_EQ(static_cast<int>(view.tilesOf("squares").size()), static_cast<int>(view.parchmentCount()));
     const auto pans = db.callDB(storage::Db::User, "maps", "mapPanX, mapPanY", {"WHERE id = 7", {}});
     EXPECT_EQ(pans.front()["mapPanX"].toInt(), view.pan().x);
     EXPECT_EQ(view.pan().x % 100, 0);
@@ -137,7 +141,7 @@ TEST_F(MapDragTest, AFastDiagonalFlickLeavesNoHoles) {
     for (int x = b.minX; x <= b.maxX; x += 50)
         for (int y = b.minY; y <= b.maxY; y += 50) ASSERT_TRUE(view.squares().find({x, y})) << x << ":" << y;
     // Every parchment in view is on the screen's squares layer.
-    EXPECT_EQ(view.layer("squares")->numChildren(), static_cast<int>(view.parchmentCount()));
+    EXPECT_EQ(static_cast<int>(view.tilesOf("squares").size()), static_cast<int>(view.parchmentCount()));
 }
 
 TEST_F(MapDragTest, APressWithinTheBufferIsNoDragAndAFlickGlides) {
@@ -189,5 +193,5 @@ TEST_F(MapFixture, ARedrawnTileOfTheSameNameKeepsOneClipOnItsLayer) {
     maps::MapView view(options());
     view.build();
     EXPECT_EQ(view.squares().find({0, 0})->blob.size(), 3u);  // the stack keeps all three
-    EXPECT_EQ(zOrdersOf(*view.layer("blob")), (std::vector<qint64>{2, 3}));
+    EXPECT_EQ(zOrdersOf(view, "blob", MapPoint{0, 0}), (std::vector<qint64>{2, 3}));
 }

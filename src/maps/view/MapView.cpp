@@ -86,16 +86,61 @@ void MapView::makeLayers() {
     for (const ClipPtr& c : {squares, blob, edge, indiv}) content_->addChild(c);
     content_->addChild(pin);
     content_->addChild(tokens);
-    clips_ = std::make_unique<tiles::TileClips>(blob, edge, indiv, options_.art);
+    clips_ = std::make_unique<tiles::TileClips>(
+        [this](Layer l, MapPoint p) { return partOf(1 + static_cast<int>(l), p); }, options_.art);
     clips_->artArrived = [this, alive = std::weak_ptr<bool>(alive_)](const QString& tile, const QString& art,
                                                                      int variant) {
         if (alive.lock()) loaded_.record(tile, art, variant);
     };
 }
 
+MapPoint MapView::cellOf(MapPoint p) const {
+    auto floorDiv = [](int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+    return {floorDiv(p.x, cellSide_), floorDiv(p.y, cellSide_)};
+}
+
+ClipPtr MapView::partOf(int layerIndex, MapPoint p) {
+    static const char* kLayers[] = {"squares", "blob", "edge", "indiv"};
+    Cell& cell = cells_[cellOf(p)];
+    ClipPtr& part = cell.parts[static_cast<std::size_t>(layerIndex)];
+    if (!part) {
+        part = Clip::make();
+        part->setMouseChildren(false);  // a press on a cell reaches the map content as one
+        const int full = (cellSide_ / kLatticeStep) * (cellSide_ / kLatticeStep);
+        part->setCacheAsBitmap(cell.records == full);
+        layer(kLayers[layerIndex])->addChild(part);
+    }
+    return part;
+}
+
+void MapView::countRecord(MapPoint p, int delta) {
+    const MapPoint at = cellOf(p);
+    Cell& cell = cells_[at];
+    cell.records += delta;
+    const int full = (cellSide_ / kLatticeStep) * (cellSide_ / kLatticeStep);
+    for (const ClipPtr& part : cell.parts)
+        if (part) part->setCacheAsBitmap(cell.records == full);
+    if (cell.records > 0) return;
+    for (const ClipPtr& part : cell.parts)
+        if (part) part->removeFromParent();
+    cells_.erase(at);
+}
+
+std::vector<stage::DisplayObjectPtr> MapView::tilesOf(const char* layerName) const {
+    std::vector<stage::DisplayObjectPtr> out;
+    if (auto l = layer(layerName))
+        for (const auto& part : l->children())
+            if (auto* c = dynamic_cast<Clip*>(part.get()))
+                for (const auto& tile : c->children()) out.push_back(tile);
+    return out;
+}
+
 void MapView::build() {
     squares_.clear();
     parchments_.clear();
+    cells_.clear();
+    // A cell is some 400 stage units across, whole squares of the map.
+    cellSide_ = 400 * std::max(1, zoom_ / 2);
     makeLayers();
     engine_->context.zoom = zoom_;
     size_ = maps::windowSize(options_.area, zoom_);
@@ -130,12 +175,13 @@ void MapView::rebuild(int zoom, MapPoint pan) {
 void MapView::addAMapSquare(MapPoint p, const std::vector<TileRow>* rows) {
     if (const auto* existing = squares_.find(p); existing && existing->full) return;
     auto& record = squares_.addSquare(p);
+    countRecord(p, 1);
     if (record.parchment) {
         auto parch = makeOrPlain("ParchPart_" + std::to_string(options_.background));
         parch->setPosition(p.x, p.y);
         parch->setMouseChildren(false);
         if (hooks_.squareAlpha) parch->setAlpha(hooks_.squareAlpha(p));
-        layer("squares")->addChild(parch);
+        partOf(0, p)->addChild(parch);
         parchments_[p] = parch;
     }
     if (rows)
@@ -198,7 +244,9 @@ void MapView::removeAMapSquare(MapPoint p) {
         }
         for (const auto& token : going) tokens->removeChild(*token);
     }
+    const bool full = record->full;
     squares_.removeSquare(p);
+    if (full) countRecord(p, -1);
 }
 
 void MapView::applyScene() {

@@ -123,6 +123,8 @@ public:
     MapRows& rows() { return rows_; }
     stage::ClipPtr layer(const char* name) const;
     std::size_t parchmentCount() const { return parchments_.size(); }
+    // Every tile clip of a layer, in paint order.
+    std::vector<stage::DisplayObjectPtr> tilesOf(const char* layerName) const;
 
     // Draws what the tile rules decided since the last call and hands on
     // the row changes; the editing tools call it after each press.
@@ -151,6 +153,20 @@ private:
     std::unique_ptr<tiles::TileEngine> engine_;
     std::unique_ptr<tiles::TileClips> clips_;
     std::unordered_map<MapPoint, stage::ClipPtr, tiles::MapPointHash> parchments_;
+
+    // The layers are cut into square cells of the map, each painted as one
+    // picture once all its records are built, so that a frame of a pan
+    // blits a few dozen pictures instead of thousands of tiles. Cells at the
+    // window's edges, still growing or shrinking, paint tile by tile.
+    struct Cell {
+        std::array<stage::ClipPtr, 4> parts;  // squares, blob, edge, indiv
+        int records = 0;
+    };
+    MapPoint cellOf(MapPoint p) const;
+    stage::ClipPtr partOf(int layerIndex, MapPoint p);
+    void countRecord(MapPoint p, int delta);
+    std::unordered_map<MapPoint, Cell, tiles::MapPointHash> cells_;
+    int cellSide_ = 400;
 
     stage::ClipPtr content_;
     int zoom_ = 1;

@@ -96,8 +96,8 @@ void turnTileShadow(Clip& tile, int fromRotation, int toRotation) {
     }
 }
 
-TileClips::TileClips(ClipPtr area, ClipPtr edge, ClipPtr object, ArtLoader art)
-    : layers_{std::move(area), std::move(edge), std::move(object)}, art_(std::move(art)) {}
+TileClips::TileClips(HolderOf holderOf, ArtLoader art)
+    : holderOf_(std::move(holderOf)), art_(std::move(art)) {}
 
 std::size_t TileClips::count() const {
     return order_[0].size() + order_[1].size() + order_[2].size();
@@ -140,19 +140,19 @@ void TileClips::remove(Layer layer, qint64 zOrder) {
     table.erase(it);
 }
 
-void TileClips::insertByZ(Layer layer, const ClipPtr& clip) {
-    const auto& children = layers_[index(layer)]->children();
+void TileClips::insertByZ(const ClipPtr& holder, const ClipPtr& clip) {
+    const auto& children = holder->children();
     const qint64 z = clip->data<TileClipData>().zIndex;
     // The display index is the rank of the zOrder among the layer's clips.
     auto at = std::lower_bound(children.begin(), children.end(), z, [](const auto& child, qint64 value) {
         const auto* d = child->template findData<TileClipData>();
         return d && d->zIndex < value;
     });
-    layers_[index(layer)]->addChildAt(clip, static_cast<int>(at - children.begin()));
+    holder->addChildAt(clip, static_cast<int>(at - children.begin()));
 }
 
 void TileClips::draw(const TileDrawn& d) {
-    const auto& layerClip = layers_[index(d.layer)];
+    const ClipPtr layerClip = holderOf_ ? holderOf_(d.layer, d.at) : nullptr;
     if (!layerClip) return;  // no layer of that name: the clip stays off the display
     ClipPtr clip = d.isNew ? nullptr : clipOf(d.layer, d.zOrder);
     if (!clip) {
@@ -169,7 +169,7 @@ void TileClips::draw(const TileDrawn& d) {
         clip->setMouseEnabled(false);
         clip->setMouseChildren(false);
         if (fogAlpha) clip->setAlpha(fogAlpha(d.at));
-        insertByZ(d.layer, clip);
+        insertByZ(layerClip, clip);
         order_[index(d.layer)][d.zOrder] = clip;
         if (d.fadeIn) {
             const double target = clip->alpha() > 0 ? 1.0 : 0.0;
@@ -210,8 +210,10 @@ void TileClips::lower(const TileLowered& l) {
     table.erase(it);
     clip->data<TileClipData>().zIndex = l.to;
     table[l.to] = clip;
-    clip->removeFromParent();
-    insertByZ(l.layer, clip);
+    if (auto holder = clip->parentPtr()) {
+        clip->removeFromParent();
+        insertByZ(holder, clip);
+    }
 }
 
 void TileClips::turn(const TileTurned& t) {

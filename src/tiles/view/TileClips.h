@@ -43,8 +43,11 @@ class TileClips {
 public:
     using ClipPtr = stage::ClipPtr;
 
-    // The three layers of the map content ("blob", "edge", "indiv").
-    TileClips(ClipPtr area, ClipPtr edge, ClipPtr object, ArtLoader art);
+    // The clip that holds the tiles of a layer at a point: the layer itself
+    // ("blob", "edge", "indiv"), or a part of it that the view paints as one.
+    using HolderOf = std::function<ClipPtr(Layer, MapPoint)>;
+
+    TileClips(HolderOf holderOf, ArtLoader art);
 
     // Draws what the rules decided; gives back the changes that are not the
     // tile clips' (notices, a chosen tile, a recentre, a dropped token).
@@ -54,7 +57,6 @@ public:
     void remove(Layer layer, qint64 zOrder);
     // The clip of a layer's zOrder, or null.
     ClipPtr clipOf(Layer layer, qint64 zOrder) const;
-    const ClipPtr& layer(Layer layer) const { return layers_[index(layer)]; }
     std::size_t count(Layer layer) const { return order_[index(layer)].size(); }
     std::size_t count() const;
     // Empties the order tables (a fresh build; the layers are new too).
@@ -72,9 +74,9 @@ private:
     void turn(const TileTurned& t);
     void mark(const TileMarked& m);
     void setArt(const ClipPtr& clip, const TileDrawn& d);
-    void insertByZ(Layer layer, const ClipPtr& clip);
+    void insertByZ(const ClipPtr& holder, const ClipPtr& clip);
 
-    std::array<ClipPtr, 3> layers_;
+    HolderOf holderOf_;
     std::array<std::map<qint64, ClipPtr>, 3> order_;  // mapTilesBlobDict, ...EdgeDict, ...IndivDict
     ArtLoader art_;
 };
