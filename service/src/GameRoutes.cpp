@@ -428,7 +428,7 @@ Reply putGameRow(Service& service, Request& r) {
     stored.bindAll(game.id, map, id, owner);
     const bool exists = stored.step();
     if (deletion) {
-        if (exists) tombstoneRow(tx, game.id, map, id, owner, stamp);
+        if (exists) tombstoneRow(tx, game.id, map, id, owner, stamp, integer(in.value("lastModified")));
     } else {
         auto row = cleanRow(in, true);
         if (!row) return Reply::error(status::bad, "a row has a bad value");
