@@ -115,7 +115,9 @@ void CreateAccountPage::setUpCreateAccount() {
         std::weak_ptr<stage::TextField> weak = field;
         reg.addEL(field, EventType::KeyUp, Handler([this] { validate(); }), "validateTexts");
         reg.addEL(field, EventType::FocusOut, Handler([this, weak, isName] {
-                      if (auto f = weak.lock()) {
+                      // A field that shows its placeholder again keeps it as it is.
+                      auto f = weak.lock();
+                      if (f && !shell::showsPlaceholder(std::dynamic_pointer_cast<stage::Clip>(f->parentPtr()))) {
                           QString text = f->text();
                           f->setText(isName ? core::removeSpaces(text) : text.remove(' '));
                       }
