@@ -8,10 +8,12 @@
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
+#include "core/events/ListenerRegistry.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
+#include "platform/stage/Stage.h"
 #include "shell/HomePage.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
@@ -128,6 +130,16 @@ void Startup::buildShell() {
         intro_->introOut1Start();
     };
     session.pastUser = pastUser_;
+
+    sh.back.appLocked = [&session] { return session.appLocked; };
+    sh.back.loggingInNow = [&session] { return session.loggingInNow; };
+    sh.back.leaveSignInLock = [&accounts, &session] {
+        // As the bar's way back does: the stream closes and nobody is signed in.
+        accounts.backOutOfLock();
+        session.firstTimeUnlocking = true;
+    };
+    registry_->addEL(stage_, stage::EventType::KeyDown, stage::Handler(&sh, &shell::Shell::pressBackOnPhone),
+                     "pressBackOnPhone");
 
     // The column of the pages and actions that are built; each feature adds its icon.
     sh.rightBar().rbIcons = {
