@@ -26,6 +26,18 @@ void Shell::layOut() {
     overlay_.rebuildForLayout();
 }
 
+void Shell::appGoBack() {
+    if (!pages_.goBack() || blockers_.depth() > 0) return;
+    if (overlay_.cancelOverlayOn()) {
+        overlay_.removeCancelOverlay();
+        return;
+    }
+    auto& history = pages_.history();
+    if (history.isEmpty()) return;
+    const QString back = history.takeLast();
+    pages_.setUpPage(back, 0, true);
+}
+
 void Shell::dialog(const QString& title, const QString& message, CancelOverlayOptions options,
                    std::function<void()> action) {
     // The message replaces the button; it keeps the button's own action.

@@ -33,6 +33,8 @@ public:
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
     }
+    // Back one page in the history.
+    void appGoBack();
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
                 std::function<void()> action = {});

@@ -9,6 +9,8 @@
 
 #include "SampleMap.h"
 #include "maps/view/MapView.h"
+#include "maps/zoom/MapZoom.h"
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/StageWindow.h"
 #include "storage/Schema.h"
@@ -85,6 +87,26 @@ int main(int argc, char** argv) {
     stage.root()->addChild(view.content());
     view.attach(stage);
 
+    // The sextant in the upper left corner and the glass ring beside it.
+    auto sextant = stage::ClipLibrary::make("Sextant");
+    sextant->setPosition(14, 14);
+    auto glassRing = stage::ClipLibrary::make("GlassRing");
+    glassRing->setPosition(180, 50);
+    stage.root()->addChild(sextant);
+    stage.root()->addChild(glassRing);
+    maps::MapZoom zoom(view, db,
+                       {.sextant = sextant,
+                        .glassRingHit = glassRing->child("glassRingHit"),
+                        .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
+                       {.rebuild = [&](int z, maps::MapPoint p) {
+                           view.rebuild(z, p);
+                           zoom.arm();
+                       }});
+    zoom.attach(stage);
+    zoom.arm();
+    stage.addEventListener(stage::EventType::MouseWheel,
+                           [&](stage::Event& e) { zoom.wheelZoom(e.pointer.wheelLines); });
+
     if (args.isSet("shot")) {
         stage.setDevicePixelRatio(args.value("scale").toDouble());
         const QImage shot = stage.snapshot();
@@ -94,8 +116,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    const QSize wanted = stage.size();  // the window takes the stage to its own size
     stage::StageWindow window(stage);
-    window.resize(stage.size());
+    window.resize(wanted);
     window.show();
     return app.exec();
 }
