@@ -5,6 +5,7 @@
 #include "shell/LoadingOverlay.h"
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
+#include "shell/RightBar.h"
 #include "shell/ShellContext.h"
 
 namespace vellane::shell {
@@ -25,6 +26,7 @@ public:
     BottomBar& bottomBar() { return bottomBar_; }
     ModalOverlay& overlay() { return overlay_; }
     LoadingOverlay& loading() { return loading_; }
+    RightBar& rightBar() { return rightBar_; }
     Pages& pages() { return pages_; }
 
     // Shortcuts of the common forms.
@@ -46,6 +48,7 @@ private:
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;
+    RightBar rightBar_;
 };
 
 }  // namespace vellane::shell

@@ -63,6 +63,40 @@ TEST_F(Road, SignInWithTheLockAfterSignOut) {
     EXPECT_EQ(accounts.session.passCode, "2468");
 }
 
+TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
+    shell.rightBar().rbIcons = {
+        {.icon = "RB_lock", .title = "Lock", .click = [&] { accounts.lock().lockTheApp({}); }}};
+    createAccount("Edda", "edda@example.org", "7531");
+    const QString homeBar = barMessage();
+    world.driver.tap("RB_lock");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::Locked);
+    EXPECT_TRUE(barMessage().startsWith("The Vellane has been locked by Edda."));
+    settle(1000);
+    swipeCode("7532");
+    ASSERT_TRUE(
+        until([&] { return barMessage().startsWith("Hmm... this seems to be an incorrect passcode."); }));
+    settle(1500);
+    swipeCode("7531");
+    ASSERT_TRUE(until([&] { return !accounts.lock().open() && shell.blockers().depth() == 0; }));
+    settle();
+    EXPECT_EQ(shell.pages().currentPg(), "home page");
+    EXPECT_EQ(barMessage(), homeBar);
+    EXPECT_FALSE(accounts.session.appLocked);
+}
+
+TEST_F(Road, BlanksLeaveTheAddressButNotThePlaceholder) {
+    shell.setUpPage("title page");
+    settle();
+    openCreatePage();
+    auto page = shell.pages().getTheContent();
+    typeInto("email", " ann @example.org ");
+    EXPECT_EQ(page->child("email")->field("txt")->text(), "ann@example.org");
+    world.driver.tap(page->child("emailAgain")->field("txt"));
+    world.stage.setFocus(nullptr);
+    EXPECT_EQ(page->child("emailAgain")->field("txt")->text(), "Confirm email address");
+}
+
 TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
     createAccount("Bryn", "bryn@example.org", "123");
     accounts.lock().lockTheApp();
