@@ -8,6 +8,8 @@
 #include "net/RestClient.h"
 #include "support/RealService.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 
 using namespace mapstest;
@@ -15,6 +17,14 @@ using vellane::testing::RealService;
 using vellane::testing::waitUntil;
 
 namespace {
+
+// The service is the one built beside this test (build/tests/test_maps).
+const bool kServiceFound = [] {
+    if (!qEnvironmentVariableIsSet("VELLANE_BUILD_DIR"))
+        qputenv("VELLANE_BUILD_DIR",
+                QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).dir().absolutePath().toUtf8() + "/..");
+    return true;
+}();
 
 class MapRowSyncTest : public MapFixture {
 protected:
