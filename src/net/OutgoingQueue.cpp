@@ -146,7 +146,14 @@ void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
     line.current.reset();
     // The timer may be the one calling; let it return before it goes.
     write->timer.release()->deleteLater();
-    pump(line);
+    // The next write leaves on the next turn of the event loop, not from
+    // inside the answer handler of the one before.
+    const QPointer<OutgoingQueue> self(this);
+    const auto generation = generation_;
+    Line* l = &line;
+    QTimer::singleShot(0, this, [self, generation, l] {
+        if (self && self->generation_ == generation) self->pump(*l);
+    });
 }
 
 // --- queuing -----------------------------------------------------------------
@@ -409,7 +416,8 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
             return std::any_of(f->rows.begin(), f->rows.end(),
                                [&](const auto& r) { return keyOf(r) == keyOf(row); });
         });
-        if (!sent) pending_.push_back(row);
+        // A row deleted or changed since it was stored must not come back.
+        if (!sent && !isStale(row)) pending_.push_back(row);
     }
     pushDataQueue(QueueType::Map, "sendStoredQueue");
 }

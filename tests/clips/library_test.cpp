@@ -70,6 +70,8 @@ clip Panel
     text txt w=300 h=60 style=label size=18 input maxlength=12
   use inner Knob x=5 y=7 frame=on
   art wide ui/knob w=100 h=10
+  art shade ui/knob x=3 scale=0.5 rotation=90 alpha=0.25 blend=multiply tint=#ff0000 cache mouse=off mask=hit
+  group holder clickthrough
 )";
 
 std::shared_ptr<ClipLibrary> knobLibrary(Assets& assets) {
@@ -145,6 +147,26 @@ TEST(ClipLibrary, NestedClassesAndGroups) {
     // Each clip is new: changing one leaves the next alone.
     inner->field("txt")->setText("Changed");
     EXPECT_EQ(knobLibrary(assets)->create("Panel")->child("inner")->field("txt")->text(), "Okay");
+}
+
+TEST(ClipLibrary, EveryChildTakesItsLooksAndSwitches) {
+    Assets assets;
+    ClipPtr panel = knobLibrary(assets)->create("Panel");
+    const auto shade = panel->find("shade");
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(shade->x(), 3);
+    EXPECT_EQ(shade->scaleX(), 0.5);
+    EXPECT_EQ(shade->scaleY(), 0.5);
+    EXPECT_EQ(shade->rotation(), 90);
+    EXPECT_EQ(shade->alpha(), 0.25);
+    EXPECT_EQ(shade->blendMode(), BlendMode::Multiply);
+    EXPECT_EQ(shade->colorTransform(), ColorTransform::tint(QColor(255, 0, 0)));
+    EXPECT_TRUE(shade->cacheAsBitmap());
+    EXPECT_FALSE(shade->mouseEnabled());
+    EXPECT_EQ(shade->mask(), panel->find("hit"));
+    ClipPtr holder = panel->child("holder");
+    EXPECT_FALSE(holder->mouseEnabled());
+    EXPECT_FALSE(holder->mouseChildren());
 }
 
 TEST(ClipLibrary, MissingClassThrowsNamingIt) {

@@ -25,6 +25,33 @@ bool anythingShows(const QImage& image) {
     return false;
 }
 
+// Whether a class has anything of its own to show: a picture, a text
+// written in the file, a visible rectangle. Holders that the code fills
+// (an empty page content, a text field set at run time) have none.
+bool showsByItself(const ClipLibrary& library, const std::vector<ChildDef>& children) {
+    for (const ChildDef& c : children) {
+        if (!c.visible || c.alpha == 0) continue;
+        switch (c.kind) {
+            case ChildKind::Art:
+                return true;
+            case ChildKind::Text:
+                if (!c.text.text.isEmpty()) return true;
+                break;
+            case ChildKind::Rect:
+                return true;
+            case ChildKind::Group:
+                if (showsByItself(library, c.children)) return true;
+                break;
+            case ChildKind::Use:
+                if (const ClassDef* nested = library.find(c.className.toStdString());
+                    nested && showsByItself(library, nested->children))
+                    return true;
+                break;
+        }
+    }
+    return false;
+}
+
 TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
     auto library = shipped();
     ASSERT_FALSE(library->classNames().isEmpty());
@@ -37,7 +64,7 @@ TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
             clip->gotoAndStop(frame);
             // Every frame shows something, but the invisible catchers of presses.
             const QImage image = drawToImage(*clip, 0.25);
-            if (name != u"HitArea" && name != u"Invisilock") {
+            if (showsByItself(*library, cls->children)) {
                 EXPECT_TRUE(anythingShows(image)) << "frame " << frame;
             }
         }
@@ -95,6 +122,14 @@ TEST(ShippedClips, OverlaysHaveTheChildrenTheCodeNames) {
         }
     }
     EXPECT_FALSE(library->create("Loading_pg")->find("where")->visible());
+    // The bar is full when lbProgress is as wide as lbMax, and then fills the groove exactly.
+    for (const char* loading : {"Loading_pg", "Loading_ws"}) {
+        ClipPtr bar = library->create(loading)->child("loadingBar");
+        const auto max = bar->find("lbMax"), progress = bar->find("lbProgress");
+        progress->setWidth(0.5 * max->width());
+        progress->setWidth(max->width());
+        EXPECT_EQ(progress->boundsInParent(), max->boundsInParent()) << loading;
+    }
     EXPECT_EQ(library->create("InputField")->field("txt")->type(), TextField::Type::Input);
 }
 
@@ -118,9 +153,10 @@ TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
         QPointF inside, outside;  // in the control's coordinates
     };
     const std::vector<Probe> probes{
-        {"Button", {3, 30}, {-6, 30}},    {"Button", {110, 57}, {110, 64}},
-        {"RoundButton", {28, 2}, {4, 4}}, {"Round_arrow", {28, 28}, {28, -5}},
-        {"Toggle", {44, 40}, {44, 47}},   {"InputField", {14, 50}, {-4, 27}},
+        {"Button", {3, 30}, {-6, 30}},       {"Button", {110, 57}, {110, 64}},
+        {"RoundButton", {28, 2}, {4, 4}},    {"Round_arrow", {28, 28}, {28, -5}},
+        {"Toggle", {44, 40}, {44, 47}},      {"InputField", {14, 50}, {-4, 27}},
+        {"IconCaption", {42, 94}, {42, 99}},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.className);

@@ -4,7 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
@@ -43,11 +42,10 @@ int registerFonts(const QString& fontsDir) {
 
 QString ClipLibrary::defaultAssetsDir() {
     // Beside the program: build/bin/../assets, and build/tests/../assets for the tests.
-    QString exeDir = QCoreApplication::instance()
-                         ? QCoreApplication::applicationDirPath()
-                         : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    if (!QCoreApplication::instance()) exeDir = QFileInfo(exeDir).path();
-    return QDir::cleanPath(exeDir + QStringLiteral("/../assets"));
+    const QString exe = QCoreApplication::instance()
+                            ? QCoreApplication::applicationFilePath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QDir::cleanPath(QFileInfo(exe).path() + QStringLiteral("/../assets"));
 }
 
 std::shared_ptr<ClipLibrary> ClipLibrary::load(const QString& assetsDir) {
@@ -75,7 +73,8 @@ std::shared_ptr<ClipLibrary> ClipLibrary::load(const QString& assetsDir) {
     const QString fonts = QDir(assetsDir + QStringLiteral("/fonts")).absolutePath();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !registered.contains(fonts)) {
         registered.insert(fonts);
-        registerFonts(fonts);
+        if (registerFonts(fonts) == 0)
+            qWarning("No faces in %s: text is set in the system's faces", qPrintable(fonts));
     }
     return library;
 }
