@@ -94,6 +94,8 @@ public:
     void press();
     void release(bool leftThePage = false);
     void killMomentum(bool updatePans = true);
+    // Takes every indicator box off the map (a drag, a placement, a swath).
+    void removeIBox();
 
     // Moves the content to a position (stage units) and streams the window after it.
     void moveContentTo(QPointF pos);
@@ -139,6 +141,7 @@ private:
     void loadRow(const TileRow& row);
     void dropToken(const TileRow& row);
     void applyStep(StreamStep step);
+    void showIndicatorBox();
     void dragTick();
     void glideTick();
     QPointF pointer() const;
