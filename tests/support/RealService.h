@@ -3,6 +3,7 @@
 // The real vellane-service on a free loopback port with its data in a
 // temporary folder, for as long as the object lives.
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,7 +18,10 @@ class RealService {
 public:
     // The built program, or none when this build has no service.
     static std::optional<QString> program() {
-        const QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR");
+        QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR");
+        // Test programs lie in <build>/tests, beside <build>/bin.
+        if (dir.isEmpty() && QCoreApplication::instance())
+            dir = QCoreApplication::applicationDirPath() + "/..";
         const QString path = (dir.isEmpty() ? QStringLiteral(".") : dir) + "/bin/vellane-service";
         if (!QFileInfo(path).isExecutable()) return std::nullopt;
         return path;
