@@ -1,5 +1,6 @@
 // Saving designs against the real service and a real user database.
 
+#include "tokens/TokenOrder.h"
 #include "tokens/TokenSaving.h"
 
 #include "net/rest_support.h"
@@ -27,7 +28,7 @@ protected:
         if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
         ASSERT_TRUE(service.ready());
         db.openUser(dir.path() + "/user.db");
-        for (const char* table : {"Tokens", "lastModifieds"})
+        for (const char* table : {"Tokens", "lastModifieds", "mapData"})
             db.createTableDB(Db::User, *storage::schema::findUserTable(table));
         const auto created = call({.method = net::Post,
                                    .page = net::RestPath("accounts") / "tokenmaker" / "create",
@@ -100,6 +101,40 @@ protected:
     std::vector<SavedDesign> saved;
     std::vector<QString> refusals;
     TokenSaver saver{db, rest, hooks()};
+    TokenOrder order{db,
+                     rest,
+                     {.now = [this] { return ++clock; },
+                      .currentUser = [this] { return account; },
+                      .blockersOn = [this] { ++blockers; },
+                      .blockersOff = [this] { --blockers; }}};
+
+    // Three PC designs, at places 0, 1 and 2; gives their ids in that order.
+    std::vector<std::int64_t> threeDesigns() {
+        std::vector<std::int64_t> ids;
+        for (int i = 0; i < 3; ++i) {
+            save({.kind = "pc", .tokenName = QString("Pc%1").arg(i), .displayOrder = i});
+            ids.push_back(saved.back().record.id);
+        }
+        return ids;
+    }
+    std::map<std::int64_t, std::int64_t> keptOrder() {
+        std::map<std::int64_t, std::int64_t> out;
+        for (const auto& v : keptDesigns()) {
+            const TokenRecord r = TokenRecord::fromJson(v.toObject());
+            out[r.id] = r.displayOrder;
+        }
+        return out;
+    }
+    std::map<std::int64_t, std::int64_t> localOrder() {
+        std::map<std::int64_t, std::int64_t> out;
+        for (const TokenRecord& r : rows("pc")) out[r.id] = r.displayOrder;
+        return out;
+    }
+    void placeOnMap(std::int64_t tokenId) {
+        db.insertDB(Db::User, 5, "mapData", {"id", "mapId", "blob", "tileName", "tokenId"},
+                    {1, 1, 999, "token", static_cast<long long>(tokenId)});
+    }
+    bool until(const std::function<bool()>& done) { return waitUntil(done); }
 };
 
 TokenLook redX2() {
@@ -170,6 +205,64 @@ TEST_F(Saving, ARefusedSaveLowersTheBlockersAndWritesNothing) {
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_TRUE(rows("foe").empty());
     EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(Saving, ADeletedDesignTakesItsPlacementsOnlyOnceTheServiceConfirms) {
+    const auto ids = threeDesigns();
+    placeOnMap(ids[1]);
+    int removedFromMap = 0;
+    bool done = false;
+
+    // Refused: the design and its placements stay, and input is free again.
+    rest.setAuthToken("not-a-token");
+    order.deleteDesign(
+        "pc", {ids[1], 1}, [&] { ++removedFromMap; }, [&] { done = true; });
+    ASSERT_TRUE(until([&] { return blockers == 0; }));
+    EXPECT_EQ(db.callDB(Db::User, "mapData", "id").size(), 1u);
+    EXPECT_EQ(removedFromMap, 0);
+    EXPECT_FALSE(done);
+    ui.locked = false;
+
+    const auto signedIn = call({.method = net::Post,
+                                .page = net::RestPath("accounts") / "tokenmaker",
+                                .body = QJsonObject{{"password", "1234"}},
+                                .withResponse = true});
+    rest.setAuthToken(net::parseJSON(signedIn).front().toObject().value("auth_token").toString());
+    order.deleteDesign(
+        "pc", {ids[1], 1}, [&] { ++removedFromMap; }, [&] { done = true; });
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(blockers, 0);
+    EXPECT_EQ(removedFromMap, 1);
+    EXPECT_TRUE(db.callDB(Db::User, "mapData", "id").empty());
+    const std::map<std::int64_t, std::int64_t> expected{{ids[0], 0}, {ids[2], 1}};
+    EXPECT_EQ(localOrder(), expected);
+    EXPECT_EQ(keptOrder(), expected);
+}
+
+TEST_F(Saving, ASwapIsStoredTokenFirstAtTheServiceAndLocally) {
+    const auto ids = threeDesigns();
+    bool done = false;
+    order.storeSwap("pc", {ids[1], 0}, {ids[0], 1}, [&] { done = true; });
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(blockers, 0);
+    const std::map<std::int64_t, std::int64_t> expected{{ids[1], 0}, {ids[0], 1}, {ids[2], 2}};
+    EXPECT_EQ(localOrder(), expected);
+    EXPECT_EQ(keptOrder(), expected);
+}
+
+TEST_F(Saving, AGapInTheOrderIsRenumberedEverywhereWithOneTime) {
+    const auto ids = threeDesigns();
+    db.updateDB(Db::User, 5, "Tokens", {{"displayOrder", 3}},
+                {"WHERE id = ?", {static_cast<long long>(ids[2])}});
+    bool done = false;
+    order.repairOrder("pc", [&] { done = true; });
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(blockers, 0);
+    const std::map<std::int64_t, std::int64_t> expected{{ids[0], 0}, {ids[1], 1}, {ids[2], 2}};
+    EXPECT_EQ(localOrder(), expected);
+    EXPECT_EQ(keptOrder(), expected);
+    const auto pcs = rows("pc");
+    EXPECT_EQ(pcs[0].lastModified, pcs[2].lastModified);
 }
 
 TEST(TokenRecordBody, CarriesIndicesAndTheRingAsText) {
