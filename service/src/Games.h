@@ -32,9 +32,9 @@ std::vector<std::int64_t> joinedGames(Tx& tx, std::int64_t account);
 std::int64_t nextGameStamp(Tx& tx, std::int64_t game);
 
 // Marks a row deleted and keeps its stored fields, so that its owner and
-// place survive junk in the deletion.
+// place survive junk in the deletion; its time becomes the removal's.
 void tombstoneRow(Tx& tx, std::int64_t game, std::int64_t map, std::int64_t id, std::int64_t owner,
-                  std::int64_t stamp);
+                  std::int64_t stamp, std::int64_t removedAt);
 
 // The words for the other members after a change of the game's rows.
 void tellMembers(Tx& tx, const Game& game, std::int64_t except, const char* word, std::vector<Word>& words);

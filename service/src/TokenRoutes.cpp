@@ -64,7 +64,10 @@ Reply postToken(Service& service, Request& r) {
     const std::int64_t id = tx.lastInsertId();
     QJsonObject design{{"id", static_cast<qint64>(id)}, {"deleted", 0}};
     copyDesignFields(in, design);
-    design["displayOrder"] = static_cast<qint64>(designsOfKind(tx, r.caller, kind).size());
+    // The device stored the design under its own place already; a design
+    // without one goes last.
+    if (!isInteger(design.value("displayOrder")))
+        design["displayOrder"] = static_cast<qint64>(designsOfKind(tx, r.caller, kind).size());
     if (!design.contains("lastModified")) design["lastModified"] = static_cast<qint64>(now);
     putRecord(tx, r.caller, "Tokens", std::to_string(id), design, now);
     tx.commit();
@@ -109,7 +112,7 @@ Reply deleteToken(Service& service, Request& r) {
     while (placed.step()) rows.push_back({placed.integer(0), placed.integer(1), placed.integer(2)});
     std::vector<std::int64_t> games;
     for (auto [g, m, row] : rows) {
-        tombstoneRow(tx, g, m, row, r.caller, nextGameStamp(tx, g));
+        tombstoneRow(tx, g, m, row, r.caller, nextGameStamp(tx, g), now);
         games.push_back(g);
     }
     std::sort(games.begin(), games.end());

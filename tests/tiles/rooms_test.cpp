@@ -58,6 +58,14 @@ TEST(RoomGeometry, CoverPositionsArePercentagesInWholeSquaresPlusOffsets) {
         EXPECT_EQ(coverPosition(c.text, c.extent), c.position) << c.text << " of " << c.extent;
 }
 
+TEST(RoomGeometry, FourTapsOfTheRotationButtonComeBackToTheStart) {
+    int r = 0;
+    for (int tap = 0; tap < 4; ++tap) r = nextRoomRotation(r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(roomRotationFrame(r), 1);
+    EXPECT_EQ(roomRotationFrame(270), 4);
+}
+
 TEST(RoomTable, AllElevenRoomsInTheirOrder) {
     ASSERT_EQ(table().error, "");
     const std::pair<const char*, std::size_t> rooms[] = {

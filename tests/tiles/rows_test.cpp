@@ -135,3 +135,15 @@ TEST(StoringRows, ATilePlacedAndTakenAwayWithinOneBatchIsNotWritten) {
     EXPECT_EQ(f.serviceDeletes, std::vector<qint64>{1}) << "only the stored row goes at the service";
     EXPECT_NE(std::find(f.localDeletes.begin(), f.localDeletes.end(), 1), f.localDeletes.end());
 }
+
+TEST(StoringRows, ChangesNotYetWrittenOutliveASwathThatStartsMeanwhile) {
+    MapFixture f;
+    f.brush("barrel");
+    f.engine.addTheTileToTheMap({0, 0});  // decided, not yet taken
+    f.brush("grass");
+    f.swath({0, 0}, {100, 0});
+    ASSERT_NE(f.store.tileAt({0, 0}, "barrel"), nullptr);
+    EXPECT_EQ(f.store.tileAt({0, 0}, "barrel")->id, 1);
+    EXPECT_EQ(f.store.tileAt({0, 0}, "grass")->id, 2) << "the batch counts on from the press's id";
+    EXPECT_EQ(f.mismatch(), "");
+}

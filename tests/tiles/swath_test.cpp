@@ -13,6 +13,12 @@ TEST(SwathGeometry, LabelBoxAndLines) {
     EXPECT_EQ(swathLine(0, 400, 100), (std::vector<int>{0, 100, 200, 300, 400}));
     EXPECT_EQ(swathLine(0, 100, 50), (std::vector<int>{0, 50, 100}));
     EXPECT_EQ(swathLine(250, 250, 100), (std::vector<int>{250}));
+
+    EXPECT_DOUBLE_EQ(indicatorLook(1, std::nullopt).scale, 1.25);
+    EXPECT_DOUBLE_EQ(indicatorLook(2, std::nullopt).scale, 1.875);
+    EXPECT_DOUBLE_EQ(indicatorLook(4, std::nullopt).scale, 1.25);
+    EXPECT_EQ(indicatorLook(1, std::nullopt).rotation, 45);
+    EXPECT_EQ(indicatorLook(1, 270).labelRotation, -270);
 }
 
 TEST(SwathGeometry, OnlyAreaTilesTheEraserAndPushDownStartOneOnAMap) {

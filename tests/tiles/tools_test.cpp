@@ -168,3 +168,16 @@ TEST(Recentre, AsksOnAMapAndRefusesInAGame) {
     ASSERT_EQ(f.shown<Notice>().size(), 1u);
     EXPECT_EQ(f.shown<Notice>()[0].title, "Recenter Map");
 }
+
+TEST(SignOut, ClearsTheBrushAndHistoryButKeepsTheDoorAndWindowHints) {
+    ToolFixture f;
+    f.lay("barrel", 0, 0);
+    f.engine.doorMisses = {2, 6};
+    f.engine.diagonalMisses = {2, 6};
+    f.engine.reset();
+    EXPECT_TRUE(f.engine.tilePaintbrush.isEmpty());
+    EXPECT_EQ(f.engine.tileIsBlob, kNoTileKind);
+    EXPECT_FALSE(f.engine.indivPlaceHistory.rotation);
+    EXPECT_EQ(f.engine.doorMisses.threshold, 6);
+    EXPECT_EQ(f.engine.diagonalMisses.threshold, 3);
+}

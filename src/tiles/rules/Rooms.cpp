@@ -50,8 +50,11 @@ public:
             r.cover = {cover[0][0].toString(), cover[0][1].toString(), cover[1][0].toString(),
                        cover[1][1].toString()};
 
-        if (o.contains("minWH"))
-            std::tie(r.minW, r.minH) = std::pair(pair(o["minWH"])[0], pair(o["minWH"])[1]);
+        if (o.contains("minWH")) {
+            const auto m = pair(o["minWH"]);
+            r.minW = m[0];
+            r.minH = m[1];
+        }
         if (o.contains("maxWH")) r.maxWH = pair(o["maxWH"]);
         if (o.contains("oddAndEven")) r.oddAndEven = parity(o["oddAndEven"]);
         r.shiftTileX = shift(o, "shiftTileX");
@@ -283,7 +286,10 @@ std::vector<RoomLaying> planRoom(const RoomTemplate& room, const std::vector<int
         const bool freshPicks = rule.repeatIt && rule.repeatIt->newOption;
         const int times = rule.repeatIt ? rule.repeatIt->times : 0;
         for (int k = 0; k <= times; ++k) {
-            const int choice = freshPicks ? pickIndex(random, rule.options.size()) : picks.at(i);
+            // Picks made for another template are made afresh.
+            const bool picked = !freshPicks && i < picks.size() && picks[i] >= 0 &&
+                                static_cast<std::size_t>(picks[i]) < rule.options.size();
+            const int choice = picked ? picks[i] : pickIndex(random, rule.options.size());
             const auto& brush = rule.options[static_cast<std::size_t>(choice)];
             if (!brush) continue;  // nothing this time; the repetition goes on
             const auto [start, end] = frame.cover(rule, k);

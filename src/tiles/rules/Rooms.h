@@ -58,6 +58,15 @@ RoomTable builtInRoomTable();
 // "P%+N": P percent of `extent`, as whole squares with halves up, plus N.
 int coverPosition(const QString& text, int extent);
 
+// The roommaker's rotation button: a quarter turn on, and the frame of the
+// button that shows a rotation.
+constexpr int nextRoomRotation(int rotation) {
+    return (rotation + 90) % 360;
+}
+constexpr int roomRotationFrame(int rotation) {
+    return rotation / 90 + 1;
+}
+
 // One rectangle of a room to lay with the swath machinery.
 struct RoomLaying {
     int rule = 0;  // index into the template

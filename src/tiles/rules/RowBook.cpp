@@ -11,12 +11,14 @@ std::vector<TileRow> RowBook::tileRowsAt(MapPoint p) const {
     std::vector<TileRow> rows;
     for (auto& row : source_.rowsAt(p))
         if (row.isTile()) rows.push_back(std::move(row));
-    const auto it = pending_.find(p);
-    if (it == pending_.end()) return rows;
-    const auto& changed = it->second;
-    std::erase_if(rows, [&](const TileRow& r) { return changed.contains(r.id); });
-    for (const auto& [id, row] : changed)
-        if (row) rows.push_back(*row);
+    for (const Pending* layer : {&press_, &batch_}) {
+        const auto it = layer->find(p);
+        if (it == layer->end()) continue;
+        const auto& changed = it->second;
+        std::erase_if(rows, [&](const TileRow& r) { return changed.contains(r.id); });
+        for (const auto& [id, row] : changed)
+            if (row) rows.push_back(*row);
+    }
     return rows;
 }
 
@@ -58,11 +60,11 @@ TileRow RowBook::fresh(MapPoint p, const QString& name, qint64 zOrder, TileKind 
 
 void RowBook::put(const TileRow& row, RowChange::Kind kind) {
     if (swathing_) {
-        pending_[row.point()][row.id] = row;
+        batch_[row.point()][row.id] = row;
         deleteList_.push_back(row.id);
         return;
     }
-    pending_[row.point()][row.id] = kind == RowChange::Kind::Delete ? std::nullopt : std::optional(row);
+    press_[row.point()][row.id] = kind == RowChange::Kind::Delete ? std::nullopt : std::optional(row);
     changes_.push_back({kind, row});
 }
 
@@ -77,7 +79,7 @@ void RowBook::withdraw(const TileRow& row) {
         deleteList_.push_back(row.id);
         deleteForGood_.push_back(row.id);
     }
-    pending_[row.point()][row.id] = std::nullopt;
+    batch_[row.point()][row.id] = std::nullopt;
 }
 
 qint64 RowBook::insert(MapPoint p, const QString& name, qint64 zOrder, TileKind kind, int rotation,
@@ -107,7 +109,7 @@ bool RowBook::update(MapPoint p, const QString& name, qint64 zOrder, int rotatio
         const auto there = swathThere_.find(p);
         if (there != swathThere_.end()) {
             if (const auto id = there->second.find(name); id != there->second.end()) {
-                const auto& batch = pending_[p];
+                const auto& batch = batch_[p];
                 if (const auto g = batch.find(id->second); g != batch.end() && g->second) row = g->second;
             }
         }
@@ -155,9 +157,10 @@ bool RowBook::remove(MapPoint p, qint64 zOrder) {
 qint64 RowBook::nextLowerZOrder() {
     auto lowest = [&] {
         std::optional<qint64> low = source_.lowestZOrder();
-        for (const auto& [p, rows] : pending_)
-            for (const auto& [id, row] : rows)
-                if (row && (!low || row->zOrder < *low)) low = row->zOrder;
+        for (const Pending* layer : {&press_, &batch_})
+            for (const auto& [p, rows] : *layer)
+                for (const auto& [id, row] : rows)
+                    if (row && (!low || row->zOrder < *low)) low = row->zOrder;
         return low.value_or(0);
     };
     if (!swathing_) return lowest() - 1;
@@ -166,13 +169,11 @@ qint64 RowBook::nextLowerZOrder() {
 }
 
 std::vector<RowChange> RowBook::takeChanges() {
-    pending_.clear();
+    press_.clear();
     return std::exchange(changes_, {});
 }
 
 void RowBook::beginSwath() {
-    pending_.clear();
-    changes_.clear();
     swathing_ = true;
 }
 
@@ -184,17 +185,17 @@ SwathFlush RowBook::flush(std::optional<SquareBounds> erased) {
             f.localDeletes.push_back(id);
 
     std::vector<MapPoint> squares;
-    for (const auto& [p, rows] : pending_) squares.push_back(p);
+    for (const auto& [p, rows] : batch_) squares.push_back(p);
     std::sort(squares.begin(), squares.end(),
               [](MapPoint a, MapPoint b) { return std::pair(a.y, a.x) < std::pair(b.y, b.x); });
     for (MapPoint p : squares) {
         if (erased && erased->contains(p)) continue;
-        for (const auto& [id, row] : pending_[p])
+        for (const auto& [id, row] : batch_[p])
             if (row) f.rows.push_back(*row);
     }
     f.serviceDeletes = erased ? f.localDeletes : deleteForGood_;
 
-    pending_.clear();
+    batch_.clear();
     swathThere_.clear();
     deleteList_.clear();
     deleteForGood_.clear();
@@ -205,7 +206,7 @@ SwathFlush RowBook::flush(std::optional<SquareBounds> erased) {
 void RowBook::endSwath() {
     swathing_ = false;
     minimumZSwath_.reset();
-    pending_.clear();
+    batch_.clear();
     swathThere_.clear();
     deleteList_.clear();
     deleteForGood_.clear();

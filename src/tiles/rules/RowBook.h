@@ -111,7 +111,8 @@ private:
     RowScope scope_;
     Clock now_;
 
-    Pending pending_;  // the press's changes, or the swath's batch
+    Pending press_;  // the changes decided and not yet taken
+    Pending batch_;  // the rows gathered by a swath since its last flush
     std::vector<RowChange> changes_;
     qint64 highestIdGiven_ = 0;
 

@@ -27,6 +27,11 @@ QString swathLabel(MapPoint start, MapPoint moving) {
     return QStringLiteral("%1 x %2").arg(roundHalfUp(box.width / 100.0)).arg(roundHalfUp(box.height / 100.0));
 }
 
+IndicatorLook indicatorLook(int zoom, std::optional<int> roomRotation) {
+    const int rotation = roomRotation.value_or(45);
+    return {(zoom == 2 ? 1.5 : 1.0) * 1.25, rotation, -rotation};
+}
+
 SquareBounds sortedBounds(MapPoint a, MapPoint b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }

@@ -20,6 +20,15 @@ SwathBox swathBox(MapPoint start, MapPoint moving);
 
 SquareBounds sortedBounds(MapPoint a, MapPoint b);
 
+// How the size indicator stands: larger at zoom 2, and then a quarter larger
+// at every zoom; turned 45 degrees, or with the room, its label upright.
+struct IndicatorLook {
+    double scale = 1.25;
+    int rotation = 45;
+    int labelRotation = -45;
+};
+IndicatorLook indicatorLook(int zoom, std::optional<int> roomRotation);
+
 // from, from + step, ... up to and including the first value not below `to`.
 std::vector<int> swathLine(int from, int to, int step);
 

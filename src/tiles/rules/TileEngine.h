@@ -85,11 +85,21 @@ public:
                             const QString& prevBrush = {}, std::optional<bool> fromOldEdge = std::nullopt);
 
     // Draws one stored row into its square record (the map build and live
-    // updates), applying the stack limit.
+    // updates), applying the stack limit; the rows it takes away wait in the
+    // RowBook's changes like those of a press.
     void placeTile(const TileRow& row, bool fadeIn = false);
 
     // Ends a pending move.
     void clearmTmc();
+
+    // Sign-out: no brush, no remembered orientation, the cut-corner hint
+    // counted afresh; the door and window hints keep their counts.
+    void reset() {
+        setBrush({}, kNoTileKind);
+        indivPlaceHistory = {};
+        diagonalMisses = {};
+        queuedtomove.reset();
+    }
 
     std::vector<SceneChange> takeScene() { return std::exchange(scene_, {}); }
 

@@ -1,0 +1,291 @@
+#include "games/LiveGameSync.h"
+
+#include "storage/records/JsonFields.h"
+
+#include <QJsonDocument>
+
+namespace vellane::games {
+
+using storage::Db;
+using storage::GameDataRow;
+using storage::Stamp;
+using storage::TokenRecord;
+using storage::Value;
+namespace json = storage::json;
+
+namespace {
+
+Value n(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
+
+// A row with a local copy is taken only when at least this much newer.
+constexpr std::int64_t kFresher = 5;
+
+bool fresher(std::int64_t incoming, const std::optional<GameDataRow>& local) {
+    return !local || incoming >= local->lastModified + kFresher;
+}
+
+struct Local {
+    std::int64_t rowid = 0;
+    GameDataRow row;
+};
+
+std::optional<Local> localRow(storage::Database& db, const QString& where, const std::vector<Value>& values) {
+    const auto rows = db.callDB(Db::User, "gameData", "rowid AS [rid], *", {where + " LIMIT 1", values});
+    if (rows.empty()) return std::nullopt;
+    return Local{rows.front()["rid"].toInt(), GameDataRow::fromRow(rows.front())};
+}
+
+// The answer's rows: none when the answer is not a whole list.
+std::optional<std::vector<QJsonValue>> rowsOf(int status, const QByteArray& body) {
+    if (status < 200 || status >= 300) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    const QJsonArray list = doc.array();
+    return std::vector<QJsonValue>(list.begin(), list.end());
+}
+
+}  // namespace
+
+struct LiveGameSync::Round {
+    std::int64_t game = 0;
+    std::int64_t since = 0;
+    std::int64_t newest = 0;
+    int waiting = 2;
+    bool whole = true;
+    io::Scheduler::Handle limit;
+};
+
+LiveGameSync::LiveGameSync(storage::Database& db, LiveContext context, LiveViewHooks view)
+    : db_(db), ctx_(std::move(context)), view_(std::move(view)) {
+    if (!ctx_.scheduler) ctx_.scheduler = &io::applicationClock();
+}
+
+LiveGameSync::~LiveGameSync() {
+    reset();
+}
+
+void LiveGameSync::reset() {
+    if (round_) round_->limit.cancel();
+    round_.reset();
+    again_ = false;
+}
+
+std::int64_t LiveGameSync::fetchMark(std::int64_t gameId) const {
+    const auto rows =
+        db_.callDB(Db::User, "games", "max(updateToDB) AS [mark]", {"WHERE id = ?", {n(gameId)}});
+    return rows.empty() ? 0 : rows.front()["mark"].toInt();
+}
+
+void LiveGameSync::gameUpdateTimerTick() {
+    if (round_) {
+        again_ = true;
+        return;
+    }
+    startRound();
+}
+
+void LiveGameSync::startRound() {
+    const std::int64_t game = ctx_.currentGameId();
+    if (game == 0 || !db_.userOpen()) return;
+    if (db_.callDB(Db::User, "games", "id", {"WHERE id = ? LIMIT 1", {n(game)}}).empty()) return;
+    ctx_.flushStoredGameQueue();
+
+    auto round = std::make_shared<Round>();
+    round->game = game;
+    round->since = round->newest = fetchMark(game);
+    round_ = round;
+    std::weak_ptr<Round> weak = round;
+    round->limit = ctx_.scheduler->after(kRoundLimit, [this, weak] {
+        if (auto r = weak.lock(); r && r == round_) {
+            r->whole = false;
+            finishRound(r);
+        }
+    });
+
+    const QString base = QStringLiteral("accounts/%1/games/%2/").arg(ctx_.currentUser()).arg(game);
+    for (const bool tiles : {false, true}) {
+        ctx_.send({.page = base + (tiles ? "tiles" : "tokens"),
+                   .success =
+                       [this, weak, tiles](const net::RestReply& reply) {
+                           if (auto r = weak.lock()) answered(r, tiles, reply.status, reply.body);
+                       },
+                   .fail =
+                       [this, weak, tiles](const net::RestFailure& failure) {
+                           if (auto r = weak.lock())
+                               answered(r, tiles, failure.status ? failure.status : -1, {});
+                       },
+                   .loadingOverlay = false,
+                   .conditional = {{"If-Modified-Since", round->since}},
+                   .turnLoadingOff = false,
+                   .tag = QStringLiteral("liveGame")});
+    }
+}
+
+void LiveGameSync::answered(const std::shared_ptr<Round>& round, bool tiles, int status,
+                            const QByteArray& body) {
+    if (round != round_) return;  // given up, or from before a reset
+    const auto rows = rowsOf(status, body);
+    if (!rows) {
+        round->whole = false;
+    } else if (!rows->empty()) {
+        auto tx = db_.transaction(Db::User);
+        tiles ? applyTiles(*round, *rows) : applyTokens(*round, *rows);
+        tx.commit();
+    }
+    if (--round->waiting == 0) finishRound(round);
+}
+
+void LiveGameSync::finishRound(const std::shared_ptr<Round>& round) {
+    round->limit.cancel();
+    round_.reset();
+    if (round->whole && round->newest > round->since)
+        db_.updateDB(Db::User, ctx_.now(), "games", {{"updateToDB", n(round->newest)}},
+                     {"WHERE id = ?", {n(round->game)}}, Stamp::Off);
+    if (view_.settled) view_.settled();
+    if (std::exchange(again_, false)) startRound();
+}
+
+// --- tiles -------------------------------------------------------------------
+
+void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows) {
+    const std::int64_t now = ctx_.now();
+    for (const QJsonValue& v : rows) {
+        if (!v.isObject()) continue;
+        const QJsonObject o = v.toObject();
+        GameDataRow row = GameDataRow::fromJson(o);
+        row.gameId = round.game;
+        const bool deleted = json::toFlag(o.value("deleted"));
+        round.newest = std::max(round.newest, json::toInt(o.value("updatedToDB")));
+        if (row.blob == static_cast<int>(storage::TileKind::Token)) continue;
+
+        // Tiles are the host's: matched by id alone, never a token of that id.
+        const auto local = localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
+                                    {n(round.game), n(row.mapId), n(row.id)});
+        const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
+        if (!fresher(row.lastModified, old)) continue;
+        if (local) {
+            db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
+            if (view_.tileRemoved) view_.tileRemoved(local->row);
+        }
+        if (deleted) continue;
+        db_.insertOrUpdateDB(Db::User, row.lastModified, "gameData", GameDataRow::columns(), row.values());
+        if (view_.tileAdded) view_.tileAdded(row);
+    }
+}
+
+// --- tokens ------------------------------------------------------------------
+
+std::optional<TokenPlacement> LiveGameSync::placementOf(const GameDataRow& row) const {
+    TokenPlacement p{row, {}};
+    if (row.tokenId) {
+        const auto designs = db_.callDB(Db::User, "Tokens", "*", {"WHERE id = ? LIMIT 1", {n(*row.tokenId)}});
+        if (!designs.empty()) p.design = TokenRecord::fromRow(designs.front());
+    }
+    return p;
+}
+
+void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows) {
+    const std::int64_t now = ctx_.now();
+    std::vector<Local> gone;
+    for (const QJsonValue& v : rows) {
+        if (!v.isObject()) continue;
+        const QJsonObject o = v.toObject();
+        const bool deleted = json::toFlag(o.value("deleted"));
+        GameDataRow row = GameDataRow::fromJson(o);
+        row.gameId = round.game;
+        row.tileName = QStringLiteral("token");
+        row.blob = static_cast<int>(storage::TileKind::Token);
+        row.rotationInt = 0;
+        row.tType = QStringLiteral("null");
+        row.mapObjectType = json::toText(o.value("typeId"));
+        const std::int64_t updated = json::toInt(o.value("updatedToDB"));
+
+        // A removal carries no design worth keeping.
+        if (!deleted && row.tokenId && o.contains("tSize")) {
+            TokenRecord design = TokenRecord::fromJson(o);
+            design.id = *row.tokenId;
+            design.typeId = row.mapObjectType;
+            design.deleted = false;
+            design.lastModified = json::toInt(o.value("tokenLastModified"));
+            const auto stored =
+                db_.callDB(Db::User, "Tokens", "lastModified", {"WHERE id = ? LIMIT 1", {n(design.id)}});
+            if (stored.empty() || design.lastModified > stored.front()["lastModified"].toInt())
+                db_.insertOrUpdateDB(Db::User, design.lastModified, "Tokens", TokenRecord::columns(),
+                                     design.values());
+        }
+
+        const auto local =
+            localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
+                     {n(round.game), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))});
+        const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
+        if (!fresher(row.lastModified, old)) continue;
+        round.newest = std::max(round.newest, updated);
+        if (deleted) {
+            if (local) gone.push_back(*local);
+            continue;
+        }
+        if (local) {
+            // Every column: an id used again may name another design.
+            db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
+            db_.insertOrUpdateDB(Db::User, row.lastModified, "gameData", GameDataRow::columns(),
+                                 row.values());
+            const bool moved = row.XX != old->XX || row.YY != old->YY || row.tokenId != old->tokenId;
+            if (!moved) continue;
+            const auto from = placementOf(*old);
+            const auto to = placementOf(row);
+            visionChange(&*from, &*to);
+            if (view_.tokenMoved) view_.tokenMoved(*from, *to);
+        } else {
+            db_.insertOrUpdateDB(Db::User, row.lastModified, "gameData", GameDataRow::columns(),
+                                 row.values());
+            const auto to = placementOf(row);
+            visionChange(nullptr, &*to);
+            if (view_.tokenAdded) view_.tokenAdded(*to);
+        }
+    }
+    // Removals take effect after the answer's moves and additions.
+    for (const Local& l : gone) {
+        const auto from = placementOf(l.row);
+        db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(l.rowid)}});
+        visionChange(&*from, nullptr);
+        if (view_.tokenRemoved) view_.tokenRemoved(*from);
+    }
+}
+
+void LiveGameSync::visionChange(const TokenPlacement* from, const TokenPlacement* to) {
+    const PlacementKey key = from ? PlacementKey{from->row.id, from->row.tokenOwner.value_or(0)}
+                                  : PlacementKey{to->row.id, to->row.tokenOwner.value_or(0)};
+    const bool held = ctx_.heldToken() == std::optional(key);
+    if (held && view_.endDrag) view_.endDrag();
+
+    Visibility* fog = ctx_.fog();
+    if (!fog) return;
+    const FogSettings settings = ctx_.fogSettings();
+    const Role role = ctx_.role();
+    FogDelta delta;
+    auto reveals = [&](const TokenPlacement& p) {
+        return revealsMap(p.row.mapObjectType, settings.allyView, role);
+    };
+    // A held token's vision went when it was picked up.
+    if (from && !held && reveals(*from)) {
+        const int size = int(from->design.tSize) + 1;
+        delta.lost = visionPoint(from->position(), size);
+        delta.lostSize = size * 100;
+        applyVision(*fog, *delta.lost, settings.radius, size, VisionChange::Remove);
+    }
+    if (to && reveals(*to)) {
+        const int size = int(to->design.tSize) + 1;
+        delta.gained = visionPoint(to->position(), size);
+        delta.gainedSize = size * 100;
+        applyVision(*fog, *delta.gained, settings.radius, size, VisionChange::Add);
+    }
+    if (!delta.lost && !delta.gained) return;
+    delta.lit = std::exchange(fog->added, {});
+    delta.darkened = std::exchange(fog->removed, {});
+    if (view_.fogChanged) view_.fogChanged(delta);
+}
+
+}  // namespace vellane::games

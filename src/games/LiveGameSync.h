@@ -1,0 +1,122 @@
+#pragma once
+
+// What a client does when the stream says that the open game changed: it
+// fetches the tiles and tokens that changed since its last fetch, merges them
+// into gameData and Tokens by the freshness rule, keeps the fog in step with
+// revealing tokens, and tells the map view what to draw.
+//
+// The fetch mark is the newest service time (updatedToDB) seen in answers,
+// kept in the game's row as updateToDB. Local changes never move it, and it
+// rises only when both answers of a fetch came back whole, so a change that
+// one of them missed is fetched again. Words that arrive while a fetch is
+// out lead to one further fetch once it is back.
+
+#include "games/rules/Visibility.h"
+#include "net/ServiceCall.h"
+#include "platform/io/Scheduler.h"
+#include "storage/Database.h"
+#include "storage/records/TileRow.h"
+#include "storage/records/TokenRecord.h"
+
+#include <memory>
+#include <optional>
+
+namespace vellane::games {
+
+// A placed token: its row and the design it is drawn from.
+struct TokenPlacement {
+    storage::GameDataRow row;
+    storage::TokenRecord design;
+    MapPoint position() const { return {int(row.XX), int(row.YY)}; }
+};
+
+// A placement's identity: ids are unique per owner within a game.
+struct PlacementKey {
+    std::int64_t id = 0;
+    std::int64_t owner = 0;
+    bool operator==(const PlacementKey&) const = default;
+};
+
+// One change of the fog: the vision point that went and the one that came,
+// with the squares that darkened and lit. The notes of `Visibility` are
+// handed over here and cleared.
+struct FogDelta {
+    std::optional<MapPoint> lost;
+    int lostSize = 100;
+    std::optional<MapPoint> gained;
+    int gainedSize = 100;
+    SquareSet lit;
+    SquareSet darkened;
+};
+
+// What the map view must draw. Tiles are found on the map by layer, name and
+// zOrder; tokens by placement id and owner. Any hook left empty is skipped.
+struct LiveViewHooks {
+    std::function<void(const storage::GameDataRow& row)> tileAdded;
+    std::function<void(const storage::GameDataRow& old)> tileRemoved;
+    std::function<void(const TokenPlacement&)> tokenAdded;
+    std::function<void(const TokenPlacement& from, const TokenPlacement& to)> tokenMoved;
+    std::function<void(const TokenPlacement&)> tokenRemoved;
+    std::function<void(const FogDelta&)> fogChanged;
+    // A token that the user holds was removed by its owner: the drag ends.
+    std::function<void()> endDrag;
+    // A round of answers has been applied.
+    std::function<void()> settled;
+};
+
+struct LiveContext {
+    std::function<std::int64_t()> now;
+    net::ServiceSend send;
+    std::function<std::int64_t()> currentUser;
+    std::function<std::int64_t()> currentGameId;
+    std::function<std::int64_t()> currentMapId;
+    // Sends game rows stored by an earlier run before anything is fetched.
+    std::function<void()> flushStoredGameQueue = [] {};
+    // The visibility of the open game; none while fog is off.
+    std::function<Visibility*()> fog = [] { return nullptr; };
+    std::function<FogSettings()> fogSettings = [] { return FogSettings{}; };
+    std::function<Role()> role = [] { return Role::Player; };
+    // The placement the user drags now; its vision is already taken away.
+    std::function<std::optional<PlacementKey>()> heldToken = [] { return std::nullopt; };
+    io::Scheduler* scheduler = nullptr;  // unset: the application's clock
+};
+
+class LiveGameSync {
+public:
+    // A fetch whose answers have not both come back by then is given up, so
+    // that a lost request never stops later words from fetching.
+    static constexpr std::chrono::milliseconds kRoundLimit{30'000};
+
+    LiveGameSync(storage::Database& db, LiveContext context, LiveViewHooks view = {});
+    ~LiveGameSync();
+    LiveGameSync(const LiveGameSync&) = delete;
+    LiveGameSync& operator=(const LiveGameSync&) = delete;
+
+    // The stream word "gameData".
+    void gameUpdateTimerTick();
+
+    bool fetching() const { return round_ != nullptr; }
+    // The mark of a game (0 when it has none or no row).
+    std::int64_t fetchMark(std::int64_t gameId) const;
+    void setView(LiveViewHooks view) { view_ = std::move(view); }
+    // Sign-out, or leaving the game: answers still out are dropped.
+    void reset();
+
+private:
+    struct Round;
+    void startRound();
+    void answered(const std::shared_ptr<Round>& round, bool tiles, int status, const QByteArray& body);
+    void finishRound(const std::shared_ptr<Round>& round);
+    void applyTiles(Round& round, const std::vector<QJsonValue>& rows);
+    void applyTokens(Round& round, const std::vector<QJsonValue>& rows);
+    void visionChange(const TokenPlacement* from, const TokenPlacement* to);
+    std::optional<TokenPlacement> placementOf(const storage::GameDataRow& row) const;
+
+    storage::Database& db_;
+    LiveContext ctx_;
+    LiveViewHooks view_;
+    std::shared_ptr<Round> round_;
+    bool again_ = false;
+};
+
+}  // namespace vellane::games
