@@ -14,7 +14,11 @@ constexpr int kHostSelf = -99;  // the host speaking as himself
 
 // Who may read a record: everyone in the game, or those listed.
 bool mayRead(const std::string& readers, std::int64_t account) {
-    return readers.empty() || readers.find("," + std::to_string(account) + ",") != std::string::npos;
+    if (readers.empty()) return true;
+    std::string needle = ",";
+    needle += std::to_string(account);
+    needle += ',';
+    return readers.find(needle) != std::string::npos;
 }
 
 struct ChatRow {
@@ -229,18 +233,24 @@ Reply postChat(Service& service, Request& r) {
 
 Reply putDiceSet(Service& service, Request& r) {
     QJsonValue body;
-    if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
-    const QJsonObject in = body.toObject();
-    if (!isInteger(in.value("id"))) return Reply::error(status::bad, "a dice set id is needed");
+    if (!parseBody(r.body, body) || !(body.isArray() || body.isObject()))
+        return Reply::error(status::bad, "a list of dice sets is needed");
+    // Both verbs carry a list; each set is stored under its own id.
+    const QJsonArray sets = body.isArray() ? body.toArray() : QJsonArray{body};
     const std::int64_t now = nowMs();
-    QJsonObject set;
-    for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color",
-                          "displayOrder", "lastModified"})
-        if (in.contains(f)) set[f] = in.value(f);
-    if (set.contains("dieVisible")) set["dieVisible"] = integer(set.value("dieVisible")) != 0 ? 1 : 0;
-    if (!set.contains("lastModified")) set["lastModified"] = static_cast<qint64>(now);
     Tx tx(service.db);
-    putRecord(tx, r.caller, "diceSets", str(in.value("id")), set, now);
+    for (const auto& value : sets) {
+        const QJsonObject in = value.toObject();
+        if (!isInteger(in.value("id"))) return Reply::error(status::bad, "a dice set id is needed");
+        QJsonObject set;
+        for (const char* f : {"id", "dsName", "amt", "dieValue", "bonus", "dieVisible", "tokenId", "color",
+                              "displayOrder", "lastModified"})
+            if (in.contains(f)) set[f] = in.value(f);
+        if (set.contains("dieVisible")) set["dieVisible"] = integer(set.value("dieVisible")) != 0 ? 1 : 0;
+        if (set.contains("dsName")) set["dsName"] = qs(str(set.value("dsName")));  // a name stays text
+        if (!set.contains("lastModified")) set["lastModified"] = static_cast<qint64>(now);
+        putRecord(tx, r.caller, "diceSets", str(in.value("id")), set, now);
+    }
     tx.commit();
     return Reply::empty();
 }

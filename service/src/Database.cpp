@@ -54,6 +54,7 @@ CREATE TABLE IF NOT EXISTS map_rows (
   stored INTEGER NOT NULL,
   PRIMARY KEY (account, map, id));
 CREATE INDEX IF NOT EXISTS map_rows_stored ON map_rows(account, map, stored);
+CREATE INDEX IF NOT EXISTS map_rows_time ON map_rows(account, map, lastModified);
 CREATE TABLE IF NOT EXISTS shares (
   code TEXT PRIMARY KEY,
   account INTEGER NOT NULL,
@@ -86,6 +87,8 @@ CREATE TABLE IF NOT EXISTS game_rows (
   deleted INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (game, map, id, owner));
 CREATE INDEX IF NOT EXISTS game_rows_seq ON game_rows(game, updatedToDB);
+CREATE INDEX IF NOT EXISTS game_rows_time ON game_rows(game, lastModified);
+CREATE INDEX IF NOT EXISTS game_rows_tokens ON game_rows(game, token, owner);
 CREATE TABLE IF NOT EXISTS chat (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   game INTEGER NOT NULL,

@@ -160,13 +160,21 @@ QJsonObject forReceiver(QJsonObject row, std::int64_t receiver) {
 
 enum class RowKind { All, Tiles, Tokens };
 
+// The marks clients send come from their own clocks (the time they entered,
+// the newest row they hold), so answers reach back a while before them; a
+// client skips what is not newer than its own.
+constexpr std::int64_t kClockSlackMs = 10LL * 60 * 1000;
+
 QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, RowKind kind, std::int64_t receiver) {
+    // Two index searches rather than one scan of the game.
     std::string sql =
-        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE game = ? AND updatedToDB > ?";
+        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE rowid IN ("
+        "SELECT rowid FROM game_rows WHERE game = ?1 AND updatedToDB > ?2 "
+        "UNION SELECT rowid FROM game_rows WHERE game = ?1 AND lastModified > ?2)";
     if (kind == RowKind::Tiles) sql += " AND token = 0";
     if (kind == RowKind::Tokens) sql += " AND token = 1";
     auto s = tx.prepare(sql + " ORDER BY updatedToDB");
-    s.bindAll(game, since);
+    s.bindAll(game, since > 0 ? since - kClockSlackMs : 0);
     QJsonArray out;
     while (s.step()) {
         QJsonObject row = forReceiver(parseObject(s.text(0)), receiver);
@@ -336,7 +344,13 @@ Reply getGameData(Service& service, Request& r) {
     Tx tx(service.db);
     auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
-    return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::All, r.caller));
+    // The full download: how many rows the game holds, then what changed.
+    const std::int64_t count =
+        tx.integer("SELECT count(*) FROM game_rows WHERE game = ? AND deleted = 0", found->first.id)
+            .value_or(0);
+    QJsonArray rows = changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::All, r.caller);
+    if (rows.isEmpty()) rows.append("No Updates");
+    return Reply::json(QJsonArray{QJsonObject{{"count", static_cast<qint64>(count)}}, rows});
 }
 
 Reply getGameDeleted(Service& service, Request& r) {

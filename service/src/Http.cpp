@@ -15,7 +15,7 @@ std::string Request::header(const std::string& lowerName) const {
 }
 
 bool Request::hasIfModifiedSince() const {
-    return !header("if-modified-since").empty();
+    return headers.count("if-modified-since") > 0;
 }
 
 std::int64_t Request::ifModifiedSince() const {

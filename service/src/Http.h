@@ -42,7 +42,8 @@ struct Request {
 
     const std::string& segment(size_t i) const;
     std::string header(const std::string& lowerName) const;
-    // "If-Modified-Since" as decimal milliseconds; absent or empty is none.
+    // "If-Modified-Since" as decimal milliseconds; present even when empty,
+    // and anything but digits reads as 0 (everything).
     bool hasIfModifiedSince() const;
     std::int64_t ifModifiedSince() const;
 };

@@ -32,7 +32,7 @@ std::string compose(const Mail& mail, const std::string& from) {
     if (!mail.replyTo.empty()) text += "Reply-To: " + mail.replyTo + "\r\n";
     text += std::string("MIME-Version: 1.0\r\nContent-Type: text/") + (mail.html ? "html" : "plain") +
             "; charset=utf-8\r\n\r\n";
-    // Bare line ends become CRLF, and a line of one dot is doubled (SMTP's end mark).
+    // Bare line ends become CRLF; libcurl doubles a leading dot on the wire.
     std::string line;
     for (size_t i = 0; i <= mail.body.size(); ++i) {
         const char c = i < mail.body.size() ? mail.body[i] : '\n';
@@ -41,7 +41,6 @@ std::string compose(const Mail& mail, const std::string& from) {
             line += c;
             continue;
         }
-        if (!line.empty() && line[0] == '.') line.insert(line.begin(), '.');
         text += line + "\r\n";
         line.clear();
     }

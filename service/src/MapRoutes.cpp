@@ -1,5 +1,6 @@
 #include <set>
 
+#include "Games.h"
 #include "Handlers.h"
 #include "Rows.h"
 #include "Store.h"
@@ -43,6 +44,44 @@ void copyRows(Tx& tx, std::int64_t fromAccount, std::int64_t fromMap, std::int64
         row["mapId"] = static_cast<qint64>(toMap);
         storeRow(tx, toAccount, toMap, row, now);
     }
+}
+
+// In a game the host recentres the game's copy of the map; every row moves
+// and gets a new storage time, and the members hear of it.
+Reply recentreGame(Tx& tx, const Request& r, std::int64_t gameId, std::int64_t map, std::int64_t dx,
+                   std::int64_t dy, std::int64_t stamp) {
+    const auto game = gameById(tx, gameId);
+    if (!game || game->owner != r.caller) return Reply::error(status::gone, "only the host recentres a game");
+    const std::string key =
+        "game" + std::to_string(gameId) + "/" + std::to_string(map) + "@" + std::to_string(stamp);
+    if (getRecord(tx, r.caller, "_recentred", key)) return Reply::empty();
+    tx.exec(
+        "INSERT INTO records(account, tbl, key, body, lastModified, stored) VALUES(?, '_recentred', ?, '{}', "
+        "?, ?)",
+        r.caller, key, stamp, nowMs());
+    auto s = tx.prepare("SELECT id, owner, body FROM game_rows WHERE game = ? AND map = ?");
+    s.bindAll(gameId, map);
+    struct Moved {
+        std::int64_t id, owner;
+        QJsonObject row;
+    };
+    std::vector<Moved> rows;
+    while (s.step()) rows.push_back({s.integer(0), s.integer(1), parseObject(s.text(2))});
+    const std::int64_t seq = nextGameStamp(tx, gameId);
+    for (Moved& m : rows) {
+        m.row["XX"] = static_cast<qint64>(integer(m.row.value("XX")) - dx);
+        m.row["YY"] = static_cast<qint64>(integer(m.row.value("YY")) - dy);
+        m.row["lastModified"] = static_cast<qint64>(std::max(stamp, nowMs()));
+        tx.exec(
+            "UPDATE game_rows SET body = ?, lastModified = ?, updatedToDB = ? WHERE game = ? AND map = ? AND "
+            "id = ? "
+            "AND owner = ?",
+            toText(m.row), integer(m.row.value("lastModified")), seq, gameId, map, m.id, m.owner);
+    }
+    Reply reply = Reply::empty();
+    tellMembers(tx, *game, r.caller, "gameData", reply.words);
+    tx.commit();
+    return reply;
 }
 
 QJsonArray bodyArray(const Request& r, bool& ok) {
@@ -180,7 +219,7 @@ Reply getMapRows(Service& service, Request& r) {
     Tx tx(service.db);
     const std::int64_t count =
         tx.integer("SELECT count(*) FROM map_rows WHERE account = ? AND map = ?", r.caller, map).value_or(0);
-    if (!r.headers.count("if-modified-since")) {
+    if (!r.hasIfModifiedSince()) {
         // The deletion check: every id the map holds.
         QJsonArray ids;
         auto s = tx.prepare("SELECT id FROM map_rows WHERE account = ? AND map = ? ORDER BY id");
@@ -191,8 +230,10 @@ Reply getMapRows(Service& service, Request& r) {
     const std::int64_t since = r.ifModifiedSince();
     QJsonArray rows;
     auto s = tx.prepare(
-        "SELECT body FROM map_rows WHERE account = ?1 AND map = ?2 AND (stored >= ?3 OR lastModified >= ?3) "
-        "ORDER BY id");
+        "SELECT body FROM map_rows WHERE rowid IN ("
+        "SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND stored >= ?3 "
+        "UNION SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND lastModified >= ?3) ORDER BY "
+        "id");
     s.bindAll(r.caller, map, since > 0 ? since - kClockSlackMs : 0);
     while (s.step()) rows.append(parseObject(s.text(0)));
     if (rows.isEmpty()) rows.append("No Updates");
@@ -218,6 +259,8 @@ Reply recentreMap(Service& service, Request& r) {
     const std::int64_t now = nowMs();
     const std::int64_t stamp = integer(change.value("lastModified"), now);
     Tx tx(service.db);
+    if (integer(change.value("gameId")) > 0)
+        return recentreGame(tx, r, integer(change.value("gameId")), map, dx, dy, stamp);
     // A recentring that comes again after a lost answer must not shift twice.
     const std::string key = std::to_string(map) + "@" + std::to_string(stamp);
     if (getRecord(tx, r.caller, "_recentred", key)) return Reply::empty();

@@ -31,7 +31,7 @@ std::span<const Route> routeTable();
 // Finds the route, checks its right and runs it.
 Reply dispatch(Service& service, Request& request);
 
-// Which account a bearer token opens; 0 for none.
+// Which account a bearer token opens, if any, and whether it has expired.
 enum class TokenState { None, Valid, Expired };
 TokenState accountOfToken(Service& service, const std::string& authorization, std::int64_t& account);
 

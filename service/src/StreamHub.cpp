@@ -6,7 +6,10 @@
 namespace vellane::service {
 
 StreamClient::StreamClient(std::int64_t account, MHD_Connection* connection)
-    : account_(account), opened_(std::chrono::steady_clock::now()), connection_(connection) {}
+    : lastBeat(std::chrono::steady_clock::now()),
+      account_(account),
+      opened_(lastBeat),
+      connection_(connection) {}
 
 void StreamClient::wakeLocked() {
     if (suspended_ && connection_) {
@@ -120,26 +123,19 @@ void StreamHub::heartbeat() {
     // live channel; then sparsely, enough to keep proxies and the connection
     // timer from closing it.
     std::unique_lock lock(mutex_);
-    std::map<const StreamClient*, std::chrono::steady_clock::time_point> lastBeat;
     while (!stopping_) {
         wake_.wait_for(lock, limits_.fastHeartbeat);
         if (stopping_) break;
         const auto now = std::chrono::steady_clock::now();
         std::vector<std::shared_ptr<StreamClient>> due;
-        std::map<const StreamClient*, std::chrono::steady_clock::time_point> kept;
         for (auto& [account, client] : clients_) {
-            const auto age = now - client->opened();
-            auto it = lastBeat.find(client.get());
-            const auto last = it == lastBeat.end() ? client->opened() : it->second;
-            const auto gap = age <= limits_.fastPeriod ? limits_.fastHeartbeat : limits_.slowHeartbeat;
-            if (now - last >= gap - std::chrono::milliseconds(50)) {
+            const auto gap =
+                now - client->opened() <= limits_.fastPeriod ? limits_.fastHeartbeat : limits_.slowHeartbeat;
+            if (now - client->lastBeat >= gap - std::chrono::milliseconds(50)) {
+                client->lastBeat = now;
                 due.push_back(client);
-                kept[client.get()] = now;
-            } else {
-                kept[client.get()] = last;
             }
         }
-        lastBeat.swap(kept);
         lock.unlock();
         for (auto& client : due) client->push("Sync");
         lock.lock();

@@ -30,6 +30,8 @@ public:
 
     std::int64_t account() const { return account_; }
     std::chrono::steady_clock::time_point opened() const { return opened_; }
+    // Kept by the hub's heartbeat alone.
+    std::chrono::steady_clock::time_point lastBeat;
 
 private:
     void wakeLocked();

@@ -64,7 +64,10 @@ Reply postToken(Service& service, Request& r) {
     const std::int64_t id = tx.lastInsertId();
     QJsonObject design{{"id", static_cast<qint64>(id)}, {"deleted", 0}};
     copyDesignFields(in, design);
-    design["displayOrder"] = static_cast<qint64>(designsOfKind(tx, r.caller, kind).size());
+    // The device stored the design under its own place already; a design
+    // without one goes last.
+    if (!isInteger(design.value("displayOrder")))
+        design["displayOrder"] = static_cast<qint64>(designsOfKind(tx, r.caller, kind).size());
     if (!design.contains("lastModified")) design["lastModified"] = static_cast<qint64>(now);
     putRecord(tx, r.caller, "Tokens", std::to_string(id), design, now);
     tx.commit();

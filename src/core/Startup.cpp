@@ -2,12 +2,22 @@
 
 #include "core/Intro.h"
 #include "core/Layers.h"
+#include "core/StartupShell.h"
 #include "core/diagnostics/ConsoleLog.h"
+#include "core/diagnostics/ErrorReporter.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/services/Services.h"
 #include "core/watch/FrameRateWatch.h"
+#include "net/CatalogueSync.h"
+#include "net/ImageLoader.h"
+#include "net/RestClient.h"
+#include "platform/device/Sound.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
+#include "platform/stage/UncaughtErrors.h"
+#include "shell/Shell.h"
+#include "storage/StartUp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,10 +31,19 @@ Startup::Startup(stage::Stage& stage)
       registry_(std::make_unique<core::ListenerRegistry>()),
       console_(std::make_unique<core::ConsoleLog>()),
       frameRateWatch_(std::make_unique<core::FrameRateWatch>()),
+      services_(std::make_unique<core::Services>()),
+      shellParts_(std::make_unique<core::ShellParts>()),
       deviceOS_(QSysInfo::prettyProductName()) {
-    intro_ = std::make_unique<core::Intro>(*registry_, core::Intro::Hooks{
-                                                           .resizeApp = [this] { resizeApp(); },
-                                                       });
+    intro_ = std::make_unique<core::Intro>(
+        *registry_, core::Intro::Hooks{
+                        .handOver = [this] { shellParts_->shell->setUpPage("title page"); },
+                        .resizeApp = [this] { resizeApp(); },
+                        .slideSound = [this] { makeSound("Gears_snd", 0); },
+                    });
+    soundOutput_ = std::make_unique<device::QtSoundOutput>();
+    sounds_ = std::make_unique<device::Sounds>(
+        *soundOutput_, device::SoundOptions{.soundsOn = [this] { return soundsOn; },
+                                            .currentVolume = [this] { return currentVolume; }});
 }
 
 Startup::~Startup() = default;
@@ -41,11 +60,103 @@ bool Startup::isIOS() const {
 }
 
 void Startup::launchApp() {
+    readTheMachine();
     buildStage();
+    services_->makeClients();
+    registerUncaughtErrors();
+    showEnvironmentLabel();
     measureAndLayOut();
     prepareIntro();
-    stage_.addEventListener(stage::EventType::Resize, [this] { fitToWindow(); });
+    registry_->addEL(stage_, stage::EventType::Resize, {this, &Startup::fitToWindow}, "fitToWindow");
     fitToWindow();
+    openStorageAndStart();
+    buildShell();
+}
+
+void Startup::readTheMachine() {
+    services_->readMachine();
+    deviceOS_ = services_->device.deviceOS;
+    for (const auto& problem : services_->settingsProblems) qWarning("%s", qPrintable(problem));
+}
+
+void Startup::registerUncaughtErrors() {
+    errorReporter_ = std::make_unique<core::ErrorReporter>(
+        services_->database, *services_->rest,
+        core::DeviceFacts{.deviceOS = services_->device.deviceOS,
+                          .deviceManu = services_->device.deviceManu,
+                          .deviceVer = services_->device.deviceVer,
+                          .deviceRes = services_->device.deviceRes,
+                          .deviceMemTotal = services_->device.deviceMemTotal,
+                          .deviceMemFree = services_->device.deviceMemFree,
+                          .deviceID = services_->device.deviceID.value_or(QString())},
+        core::ErrorReporter::Hooks{.runFacts = [this] { return runFacts(); },
+                                   .exitApp = [this] { appExitNow(); }});
+    registry_->addEL(stage::UncaughtErrors::instance(), stage::EventType::UncaughtError,
+                     {errorReporter_.get(), &core::ErrorReporter::uncaughtErrors}, "uncaughtErrors");
+}
+
+void Startup::showEnvironmentLabel() {
+    const auto& env = services_->environment;
+    layers_->currentEnv->setVisible(env.labelShown());
+    if (env.labelShown()) layers_->currentEnv->setText(env.labelText(env.env));
+}
+
+core::RunFacts Startup::runFacts() const {
+    return {.siteURL = services_->environment.rAPI,
+            .versionT = services_->device.versionT,
+            .versionN = services_->device.versionN,
+            .filesPath = services_->environment.filesPath,
+            .appWidth = layout_.appWidth,
+            .appHeight = layout_.appHeight,
+            .widthSpread = layout_.widthSpread,
+            .heightSpread = layout_.heightSpread,
+            .deviceWidth = layout_.deviceWidth,
+            .deviceHeight = layout_.deviceHeight,
+            .widthRatio = layout_.widthRatio,
+            .heightRatio = layout_.heightRatio,
+            .account = currentUser,
+            .currentUserName = currentUserName,
+            .unvalUser = unvalUser,
+            .currentPg = currentPg,
+            .tilePaintbrush = tilePaintbrush,
+            .gwahString = gwahString_,
+            .iaFeedback = console_->logText(),
+            .currentMapId = currentMapId,
+            .currentGameId = currentGameId};
+}
+
+void Startup::openStorageAndStart() {
+    auto& s = *services_;
+    s.makeStorage();
+    s.catalogue = std::make_unique<net::CatalogueSync>(
+        s.database, net::CatalogueHooks{
+                        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+                        .versionNumber = s.device.versionN,
+                        .deviceOS = s.device.deviceOS,
+                        .storageRoot = s.storageRoot,
+                        .introProgress = [this](double f) { intro_->setProgress(f); },
+                        .startAppAnimation = [this] { intro_->startAppAnimation(); },
+                        .preload =
+                            [this](const QStringList& names, std::function<void()> done) {
+                                services_->images->preload(names, std::move(done));
+                            },
+                        .handOver = [this] { intro_->startAppAnimation(); },
+                    });
+    const auto facts = storage::startUp(
+        s.database, s.folders.appdb, landscapemodeon_,
+        storage::StartUpHooks{
+            .showFirstTimeMessage = [this](const QString& text) { intro_->showFirstRunMessage(text); },
+            .tryToSendUncaughtErrors =
+                [this](const storage::StoredErrorReport& report) {
+                    errorReporter_->tryToSendUncaughtErrors(report.errorString, report.stackTrace, false);
+                },
+            .populateTileLists = [this] { services_->catalogue->populateTileLists(); },
+        });
+    pastUser_ = facts.pastUser;
+}
+
+void Startup::makeSound(const QString& name, double volume, bool playAgain) {
+    sounds_->makeSound(name, volume, playAgain);
 }
 
 void Startup::buildStage() {

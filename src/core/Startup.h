@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Layout.h"
+#include "core/diagnostics/ErrorReport.h"
 
 #include <QString>
 #include <memory>
@@ -10,7 +11,15 @@ class Stage;
 class Timer;
 }  // namespace vellane::stage
 
+namespace vellane::device {
+class QtSoundOutput;
+class Sounds;
+}  // namespace vellane::device
+
 namespace vellane::core {
+class ErrorReporter;
+struct ShellParts;
+struct Services;
 class ListenerRegistry;
 class ConsoleLog;
 class FrameRateWatch;
@@ -40,6 +49,8 @@ public:
     core::Intro& intro() { return *intro_; }
     core::ConsoleLog& console() { return *console_; }
     core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
+    core::Services& services() { return *services_; }
+    device::Sounds& sounds() { return *sounds_; }
     const core::Layout& layout() const { return layout_; }
 
     // One layout pass: measure, stretch, place, switch page variants.
@@ -56,7 +67,29 @@ public:
     bool isDesktop() const;
     bool isIOS() const;
 
+    // Plays a sound of the library at the user's volume; silence when sound is off.
+    void makeSound(const QString& name, double volume = 10, bool playAgain = false);
+
+    // The signed-in state that reports and the shell read; the shell owns it.
+    std::int64_t currentUser = 0;
+    QString currentUserName;
+    QString unvalUser;
+    QString currentPg;
+    std::int64_t currentMapId = 0;
+    std::int64_t currentGameId = 0;
+    QString tilePaintbrush;
+    bool soundsOn = true;
+    int currentVolume = 8;
+    bool displayIA = false;
+
 private:
+    // The shell and the accounts on the layers (StartupShell.cpp).
+    void buildShell();
+    void readTheMachine();
+    void registerUncaughtErrors();
+    void showEnvironmentLabel();
+    void openStorageAndStart();
+    core::RunFacts runFacts() const;
     void buildStage();
     void measureAndLayOut();
     void prepareIntro();
@@ -68,9 +101,15 @@ private:
     std::unique_ptr<core::Intro> intro_;
     std::unique_ptr<core::ConsoleLog> console_;
     std::unique_ptr<core::FrameRateWatch> frameRateWatch_;
+    std::unique_ptr<core::Services> services_;
+    std::unique_ptr<core::ErrorReporter> errorReporter_;
+    std::unique_ptr<core::ShellParts> shellParts_;
+    std::unique_ptr<device::QtSoundOutput> soundOutput_;
+    std::unique_ptr<device::Sounds> sounds_;
     core::Layout layout_;
     QString deviceOS_;
     QString gwahString_;
+    QString pastUser_;
     bool landscapemodeon_ = false;
     bool useMaskingOn_ = true;
 };

@@ -43,16 +43,6 @@ std::optional<std::vector<Entry>> entriesOf(const std::vector<QJsonValue>& answe
     return entries;
 }
 
-template <typename F>
-RestSuccess once(F f) {
-    auto used = std::make_shared<bool>(false);
-    return [used, f](const RestReply& reply) {
-        if (*used) return;
-        *used = true;
-        f(parseJSON(reply));
-    };
-}
-
 std::vector<storage::Assignment> assignments(const QStringList& columns, const std::vector<Value>& values) {
     std::vector<storage::Assignment> set;
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -140,9 +130,15 @@ void CatalogueSync::checkVersion(const std::shared_ptr<Run>& run) {
     };
     hooks_.send({.method = Method::Post,
                  .page = RestPath("verCheck"),
-                 .success = [handle](const RestReply& r) { handle(r.status); },
+                 .success =
+                     [this, handle](const RestReply& r) {
+                         QTimer::singleShot(0, this, [handle, status = r.status] { handle(status); });
+                     },
                  .body = QJsonObject{{"versionNumber", hooks_.versionNumber}, {"os", hooks_.deviceOS}},
-                 .fail = [handle](const RestFailure& f) { handle(f.status); },
+                 .fail =
+                     [this, handle](const RestFailure& f) {
+                         QTimer::singleShot(0, this, [handle, status = f.status] { handle(status); });
+                     },
                  .loadingOverlay = false,
                  .turnLoadingOff = false,
                  .tag = "verCheck"});
@@ -154,15 +150,19 @@ void CatalogueSync::fetchTiles(const std::shared_ptr<Run>& run) {
     const QPointer<CatalogueSync> self(this);
     hooks_.send({.method = Method::Get,
                  .page = RestPath("tiles/all"),
-                 .success = once([self, run](const std::vector<QJsonValue>& answer) {
-                     if (!self) return;
-                     const auto tiles = entriesOf<TileEntry>(answer);
-                     if (!tiles) return self->getTileColours(run);  // keep what is stored
-                     run->tiles = *tiles;
-                     const Rows count = self->db_.callDB(Db::App, "tileList", "count(*) [n]");
-                     run->tableWasEmpty = count.empty() || count.front()["n"].toInt() == 0;
-                     self->tileStep(run);
-                 }),
+                 .success = answerOnce(this,
+                                       [self, run](const std::vector<QJsonValue>& answer) {
+                                           if (!self) return;
+                                           const auto tiles = entriesOf<TileEntry>(answer);
+                                           if (!tiles)
+                                               return self->getTileColours(run);  // keep what is stored
+                                           run->tiles = *tiles;
+                                           const Rows count =
+                                               self->db_.callDB(Db::App, "tileList", "count(*) [n]");
+                                           run->tableWasEmpty =
+                                               count.empty() || count.front()["n"].toInt() == 0;
+                                           self->tileStep(run);
+                                       }),
                  .tag = "tiles/all"});
 }
 
@@ -215,23 +215,25 @@ void CatalogueSync::handleTile(const std::shared_ptr<Run>& run, const TileEntry&
 void CatalogueSync::getTileColours(const std::shared_ptr<Run>& run) {
     hooks_.introProgress(0);
     const QPointer<CatalogueSync> self(this);
-    hooks_.send({.method = Method::Get,
-                 .page = RestPath("tiles/mega"),
-                 .success = once([self, run](const std::vector<QJsonValue>& answer) {
-                     if (!self) return;
-                     if (const auto marks = entriesOf<storage::TileColourEntry>(answer)) {
-                         std::size_t handled = 0;
-                         for (const auto& m : *marks) {
-                             if (!m.deleted)
-                                 self->catalogue_.ovmTileDict[m.name] = {m.color, m.alpha, m.shape, m.size,
-                                                                         m.tileArt};
-                             self->hooks_.introProgress(static_cast<double>(++handled) /
-                                                        static_cast<double>(marks->size()));
-                         }
-                     }
-                     self->populateTokenIconLists(run);
-                 }),
-                 .tag = "tiles/mega"});
+    hooks_.send(
+        {.method = Method::Get,
+         .page = RestPath("tiles/mega"),
+         .success = answerOnce(this,
+                               [self, run](const std::vector<QJsonValue>& answer) {
+                                   if (!self) return;
+                                   if (const auto marks = entriesOf<storage::TileColourEntry>(answer)) {
+                                       std::size_t handled = 0;
+                                       for (const auto& m : *marks) {
+                                           if (!m.deleted)
+                                               self->catalogue_.ovmTileDict[m.name] = {
+                                                   m.color, m.alpha, m.shape, m.size, m.tileArt};
+                                           self->hooks_.introProgress(static_cast<double>(++handled) /
+                                                                      static_cast<double>(marks->size()));
+                                       }
+                                   }
+                                   self->populateTokenIconLists(run);
+                               }),
+         .tag = "tiles/mega"});
 }
 
 // --- token icons ---------------------------------------------------------------
@@ -241,14 +243,16 @@ void CatalogueSync::populateTokenIconLists(const std::shared_ptr<Run>& run) {
     const QPointer<CatalogueSync> self(this);
     hooks_.send({.method = Method::Get,
                  .page = RestPath("tokens/all"),
-                 .success = once([self, run](const std::vector<QJsonValue>& answer) {
-                     if (!self) return;
-                     const auto icons = entriesOf<TokenIconEntry>(answer);
-                     if (!icons) return self->initialTknPreload(run);  // withdraw nothing
-                     run->icons = *icons;
-                     run->index = 0;
-                     self->iconStep(run);
-                 }),
+                 .success = answerOnce(this,
+                                       [self, run](const std::vector<QJsonValue>& answer) {
+                                           if (!self) return;
+                                           const auto icons = entriesOf<TokenIconEntry>(answer);
+                                           if (!icons)
+                                               return self->initialTknPreload(run);  // withdraw nothing
+                                           run->icons = *icons;
+                                           run->index = 0;
+                                           self->iconStep(run);
+                                       }),
                  .tag = "tokens/all"});
 }
 

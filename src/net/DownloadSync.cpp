@@ -111,17 +111,6 @@ void DownloadSync::syncServer(SyncOptions options) {
     askChanges(run);
 }
 
-// Each answer handler runs its step once, whatever the client delivers after.
-template <typename F>
-static RestSuccess once(F f) {
-    auto used = std::make_shared<bool>(false);
-    return [used, f](const RestReply& reply) {
-        if (*used) return;
-        *used = true;
-        f(parseJSON(reply));
-    };
-}
-
 void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
     const QPointer<DownloadSync> self(this);
     const std::int64_t user = hooks_.currentUser();
@@ -143,7 +132,7 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync").arg(user));
         request.conditional = {{"If-Modified-Since", since}};
     }
-    request.success = once([self, run](const std::vector<QJsonValue>& answer) {
+    request.success = answerOnce(this, [self, run](const std::vector<QJsonValue>& answer) {
         if (!self || !self->stillOurs(run)) return;
         self->hooks_.showLoading();
         // Anything but a list of entries counts as no change.
@@ -177,11 +166,12 @@ void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
         hooks_.send(
             {.method = Method::Get,
              .page = RestPath(QStringLiteral("accounts/%1").arg(hooks_.currentUser())) / entry.tableName,
-             .success = once([self, run, entry](const std::vector<QJsonValue>& answer) {
-                 if (!self || !self->stillOurs(run)) return;
-                 self->applyTable(entry.tableName, answer, run->start);
-                 self->nextTable(run);
-             }),
+             .success = answerOnce(this,
+                                   [self, run, entry](const std::vector<QJsonValue>& answer) {
+                                       if (!self || !self->stillOurs(run)) return;
+                                       self->applyTable(entry.tableName, answer, run->start);
+                                       self->nextTable(run);
+                                   }),
              .loadingOverlay = true,
              .conditional = {{"If-Modified-Since", local}},
              .turnLoadingOff = false,
@@ -267,22 +257,23 @@ void DownloadSync::askGames(const std::shared_ptr<Run>& run) {
     const QPointer<DownloadSync> self(this);
     hooks_.send({.method = Method::Get,
                  .page = RestPath(QStringLiteral("accounts/%1/games").arg(hooks_.currentUser())),
-                 .success = once([self, run](const std::vector<QJsonValue>& answer) {
-                     if (!self || !self->stillOurs(run)) return;
-                     if (holdsRecords(answer)) {
-                         std::vector<storage::GameRecord> games;
-                         for (const QJsonValue& v : answer) {
-                             auto game = storage::GameRecord::fromJson(v);
-                             if (!game) {
-                                 games.clear();  // an error answer changes no game
-                                 break;
-                             }
-                             games.push_back(*game);
-                         }
-                         for (const auto& game : games) self->refreshGame(game);
-                     }
-                     self->finish(run);
-                 }),
+                 .success = answerOnce(this,
+                                       [self, run](const std::vector<QJsonValue>& answer) {
+                                           if (!self || !self->stillOurs(run)) return;
+                                           if (holdsRecords(answer)) {
+                                               std::vector<storage::GameRecord> games;
+                                               for (const QJsonValue& v : answer) {
+                                                   auto game = storage::GameRecord::fromJson(v);
+                                                   if (!game) {
+                                                       games.clear();  // an error answer changes no game
+                                                       break;
+                                                   }
+                                                   games.push_back(*game);
+                                               }
+                                               for (const auto& game : games) self->refreshGame(game);
+                                           }
+                                           self->finish(run);
+                                       }),
                  .loadingOverlay = false,
                  .turnLoadingOff = false,
                  .tag = "syncComplete"});

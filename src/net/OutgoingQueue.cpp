@@ -7,6 +7,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace vellane::net {
 
 using storage::Db;
@@ -94,6 +96,15 @@ std::size_t OutgoingQueue::inFlight() const {
     return rows;
 }
 
+bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
+    auto holds = [&](const std::vector<MapDataRow>& rows) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const MapDataRow& r) { return r.mapId == mapId && r.id == id; });
+    };
+    if (holds(pending_)) return true;
+    return std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) { return holds(f->rows); });
+}
+
 // --- the lines ---------------------------------------------------------------
 
 void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
@@ -135,7 +146,14 @@ void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
     line.current.reset();
     // The timer may be the one calling; let it return before it goes.
     write->timer.release()->deleteLater();
-    pump(line);
+    // The next write leaves on the next turn of the event loop, not from
+    // inside the answer handler of the one before.
+    const QPointer<OutgoingQueue> self(this);
+    const auto generation = generation_;
+    Line* l = &line;
+    QTimer::singleShot(0, this, [self, generation, l] {
+        if (self && self->generation_ == generation) self->pump(*l);
+    });
 }
 
 // --- queuing -----------------------------------------------------------------
@@ -398,7 +416,8 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
             return std::any_of(f->rows.begin(), f->rows.end(),
                                [&](const auto& r) { return keyOf(r) == keyOf(row); });
         });
-        if (!sent) pending_.push_back(row);
+        // A row deleted or changed since it was stored must not come back.
+        if (!sent && !isStale(row)) pending_.push_back(row);
     }
     pushDataQueue(QueueType::Map, "sendStoredQueue");
 }

@@ -325,18 +325,20 @@ void RestClient::send(const RequestPtr& request) {
     }
 
     std::weak_ptr<bool> alive = alive_;
+    // Each handler holds its own copy of the request: a callback may end the
+    // HTTP call, and with it these lambdas, while the handler still runs.
     io::HttpEvents events{
         .status =
             [this, alive, request](int status) {
-                if (alive.lock()) onStatus(request, status);
+                if (const RequestPtr keep = request; alive.lock()) onStatus(keep, status);
             },
         .finished =
             [this, alive, request](int status, const QByteArray& body) {
-                if (alive.lock()) onAnswer(request, status, body);
+                if (const RequestPtr keep = request; alive.lock()) onAnswer(keep, status, body);
             },
         .failed =
             [this, alive, request](const io::HttpFailure& failure) {
-                if (alive.lock()) onBroken(request, failure);
+                if (const RequestPtr keep = request; alive.lock()) onBroken(keep, failure);
             },
     };
     std::erase_if(gate_->sent, [](const auto& weak) { return weak.expired(); });

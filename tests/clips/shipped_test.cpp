@@ -25,6 +25,33 @@ bool anythingShows(const QImage& image) {
     return false;
 }
 
+// Whether a class has anything of its own to show: a picture, a text
+// written in the file, a visible rectangle. Holders that the code fills
+// (an empty page content, a text field set at run time) have none.
+bool showsByItself(const ClipLibrary& library, const std::vector<ChildDef>& children) {
+    for (const ChildDef& c : children) {
+        if (!c.visible || c.alpha == 0) continue;
+        switch (c.kind) {
+            case ChildKind::Art:
+                return true;
+            case ChildKind::Text:
+                if (!c.text.text.isEmpty()) return true;
+                break;
+            case ChildKind::Rect:
+                return true;
+            case ChildKind::Group:
+                if (showsByItself(library, c.children)) return true;
+                break;
+            case ChildKind::Use:
+                if (const ClassDef* nested = library.find(c.className.toStdString());
+                    nested && showsByItself(library, nested->children))
+                    return true;
+                break;
+        }
+    }
+    return false;
+}
+
 TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
     auto library = shipped();
     ASSERT_FALSE(library->classNames().isEmpty());
@@ -37,7 +64,7 @@ TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
             clip->gotoAndStop(frame);
             // Every frame shows something, but the invisible catchers of presses.
             const QImage image = drawToImage(*clip, 0.25);
-            if (name != u"HitArea" && name != u"Invisilock") {
+            if (showsByItself(*library, cls->children)) {
                 EXPECT_TRUE(anythingShows(image)) << "frame " << frame;
             }
         }

@@ -77,6 +77,7 @@ struct FakeService {
         } else if (r.fail) {
             r.fail({status, body, {}});
         }
+        QCoreApplication::processEvents();  // what the answer set off for the next turn
     }
     void drop() { sent.pop_front(); }
 };

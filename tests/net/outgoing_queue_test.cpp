@@ -147,9 +147,12 @@ TEST_F(OutgoingQueueTest, StoredRowsGoOutAfterTheNextStart) {
     queue.reset();
     service.sent.clear();
     makeQueue();
+    db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = 2", {}});  // deleted before the crash
     queue->sendStoredQueue(QueueType::Map);
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(bodyRows(service.sent.front()).size(), 2u);
+    const auto sent = bodyRows(service.sent.front());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["id"].toInt(), 1);
 }
 
 TEST_F(OutgoingQueueTest, NothingPassesToTheNextAccount) {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "net/StreamChannel.h"
 #include "net/rest_support.h"
@@ -38,6 +39,17 @@ protected:
         started = false;
         if (failure) return {.status = failure->status, .body = failure->body};
         return reply.value_or(RestReply{});
+    }
+
+    // A new account: its id and bearer token.
+    std::pair<qint64, QString> signUp(const QString& name) {
+        const RestReply created =
+            call({.method = Post,
+                  .page = RestPath("accounts") / name / "create",
+                  .body = QJsonObject{{"password", "1234"}, {"email", name + "@example.net"}},
+                  .withResponse = true});
+        const QJsonObject record = parseJSON(created).front().toObject();
+        return {record.value("ID").toInteger(), record.value("auth_token").toString()};
     }
 
     RealService service;
@@ -95,6 +107,59 @@ TEST_F(WithService, FiftyRequestsAtOnceAllFinish) {
     ASSERT_TRUE(waitUntil([&] { return answered == 50; }, 20s)) << answered << " of 50";
     EXPECT_EQ(rest.inFlight(), 0);
     EXPECT_EQ(rest.waiting(), 0);
+}
+
+TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
+    const auto [hostId, hostToken] = signUp("host");
+    const auto [playerId, playerToken] = signUp("player");
+    ASSERT_GT(playerId, 0);
+    std::vector<std::string> woke;
+    StreamChannel stream({.http = &http,
+                          .hooks = {.chat = [&] { woke.push_back("chat"); },
+                                    .gameData = [&] { woke.push_back("gameData"); },
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
+    vellane::testing::spin(300ms);
+
+    rest.setAuthToken(hostToken);
+    const QString host = "accounts/" + QString::number(hostId);
+    EXPECT_LT(call({.method = Post,
+                    .page = host + "/maps",
+                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+                  .status,
+              300);
+    const RestReply game = call({.method = Post,
+                                 .page = host + "/games",
+                                 .body = QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", "d"},
+                                                     {"invitedPlayers", QJsonArray{"player"}}},
+                                 .withResponse = true});
+    ASSERT_EQ(game.status, 201) << game.body.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
+    EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+}
+
+TEST_F(WithService, TakesAFileAsAMultipartUpload) {
+    const auto [id, token] = signUp("uploader");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QString::number(id) + ".db"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4000, 'x'));
+    file.close();
+    const QByteArray url = service.base() + "upload?accountName=" + QByteArray::number(id);
+    std::optional<int> status;
+    auto upload = [&](const QString& bearer) {
+        status.reset();
+        auto call = http.upload({.url = url, .headers = {{"Authorization", "Bearer " + bearer.toUtf8()}}},
+                                {.field = "db", .filePath = file.fileName()},
+                                {.finished = [&](int s, const QByteArray&) { status = s; },
+                                 .failed = [&](const io::HttpFailure& f) { status = -f.status; }});
+        EXPECT_TRUE(waitUntil([&] { return status.has_value(); }));
+        return status.value_or(0);
+    };
+    EXPECT_LT(upload(token), 300);
+    EXPECT_EQ(upload("someone-else"), 401);
 }
 
 TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {

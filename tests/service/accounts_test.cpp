@@ -138,3 +138,16 @@ TEST_F(Accounts, AnExpiredTokenIsToldApartFromAWrongOne) {
                   .status,
               200);
 }
+
+TEST_F(Accounts, ALockedAccountOpensNothing) {
+    const User jo = signUp(service, "jo");
+    {
+        vellane::service::Database db(service.dataDir() + "/vellane.db");
+        vellane::service::Database::Transaction tx(db);
+        tx.exec("UPDATE accounts SET locked = 1 WHERE id = ?", jo.id);
+        tx.commit();
+    }
+    EXPECT_EQ(service.get(jo.path("lastsync"), jo.token).status, 401);
+    EXPECT_EQ(service.send("POST", "/api/accounts/jo", QJsonObject{{"password", "1234"}}).status, 401);
+    EXPECT_TRUE(service.get("/api/accounts/jo").first().value("locked").toBool());
+}

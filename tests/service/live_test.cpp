@@ -128,13 +128,38 @@ TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
                                           {{"If-Modified-Since", std::to_string(seen)}}})
                                    .json()
                                    .toArray();
-    ASSERT_EQ(changed.size(), 3);
+    // The answer reaches back a little before the mark (device clocks);
+    // what is newer rises by 5 ms at least, row after row.
+    std::vector<qint64> newer;
+    for (const auto& r : changed)
+        if (r.toObject().value("updatedToDB").toInteger() > seen)
+            newer.push_back(r.toObject().value("updatedToDB").toInteger());
+    ASSERT_EQ(newer.size(), 3u);
     qint64 last = seen;
-    for (const auto& r : changed) {
-        const qint64 stamp = r.toObject().value("updatedToDB").toInteger();
+    for (qint64 stamp : newer) {
         EXPECT_GE(stamp, last + 5);
         last = stamp;
     }
+    const std::string ahead = std::to_string(last + 3600 * 1000);
+    EXPECT_TRUE(service
+                    .call({"GET",
+                           player.path("games/" + g + "/tiles"),
+                           {},
+                           player.token,
+                           {{"If-Modified-Since", ahead}}})
+                    .json()
+                    .toArray()
+                    .isEmpty());
+    const QJsonArray full = service
+                                .call({"GET",
+                                       player.path("games/" + g + "/gameData"),
+                                       {},
+                                       player.token,
+                                       {{"If-Modified-Since", "0"}}})
+                                .json()
+                                .toArray();
+    EXPECT_EQ(full.at(0).toObject().value("count").toInt(), 4);
+    EXPECT_EQ(full.at(1).toArray().size(), 4);
 }
 
 TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
@@ -295,4 +320,38 @@ TEST_F(Live, StreamCatchesUpOnConnecting) {
     StreamReader quiet(service.port(), std::to_string(outsider.id));
     ASSERT_TRUE(quiet.waitFor("Sync", 3s));
     EXPECT_FALSE(quiet.heard("gameData"));
+}
+
+TEST_F(Live, TheHostRecentresTheGamesCopyOnce) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    const QJsonObject recentre{{"id", 0},
+                               {"verb", "PUT"},
+                               {"json", QJsonObject{{"lastModified", 9000},
+                                                    {"id", 0},
+                                                    {"changeType", "centerMap"},
+                                                    {"XX", 1},
+                                                    {"YY", -3},
+                                                    {"gameId", g.c_str()},
+                                                    {"mapId", 1}}}};
+    EXPECT_EQ(service.send("PUT", player.path("mapData"), recentre, player.token).status, 410);
+    StreamReader playerStream(service.port(), std::to_string(player.id));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(service.send("PUT", host.path("mapData"), recentre, host.token).status, 200);
+    EXPECT_TRUE(playerStream.waitFor("gameData", 2s));
+    const QJsonArray tiles =
+        service
+            .call(
+                {"GET", player.path("games/" + g + "/tiles"), {}, player.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles.at(0).toObject().value("XX").toInt(), 1);  // 2 - 1, once
+    EXPECT_EQ(tiles.at(0).toObject().value("YY").toInt(), 5);
+    // The host's own map is not the game's copy and stays where it was.
+    const QJsonArray own =
+        service.call({"GET", host.path("mapData/1"), {}, host.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    EXPECT_EQ(own.at(1).toArray().at(0).toObject().value("XX").toInt(), 2);
 }

@@ -190,3 +190,22 @@ TEST_F(Maps, TokenDesignsHaveServiceWideIdsAndDenseOrder) {
         EXPECT_TRUE(id == a || id == d);
     }
 }
+
+TEST_F(Maps, DiceSetsComeAsListsAndAreUpserted) {
+    const QJsonObject set{{"id", 4},           {"dsName", "007"},    {"amt", 2},   {"dieValue", 6},
+                          {"bonus", -1},       {"dieVisible", true}, {"color", 3}, {"tokenId", -99},
+                          {"displayOrder", 0}, {"lastModified", 10}};
+    ASSERT_EQ(service.send("POST", user.path("diceSets"), QJsonArray{set}, user.token).status, 200);
+    QJsonObject changed = set;
+    changed["amt"] = 3;
+    changed["lastModified"] = 20;
+    ASSERT_EQ(service.send("PUT", user.path("diceSets"), QJsonArray{changed}, user.token).status, 200);
+    const QJsonObject table = service.get(user.path("diceSets"), user.token).first();
+    ASSERT_EQ(table.value("results").toArray().size(), 1);
+    const QJsonObject got = table.value("results").toArray().at(0).toObject();
+    EXPECT_EQ(got.value("amt").toInt(), 3);
+    EXPECT_EQ(got.value("dieVisible").toInt(), 1);     // flags travel as 0 or 1
+    EXPECT_EQ(got.value("dsName").toString(), "007");  // a name stays text
+    ASSERT_EQ(service.call({"DELETE", user.path("diceSets/4"), "null", user.token}).status, 200);
+    EXPECT_EQ(service.get(user.path("diceSets"), user.token).first().value("ids").toArray().size(), 0);
+}

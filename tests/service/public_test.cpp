@@ -27,7 +27,8 @@ std::string makeCatalogue() {
 }  // namespace
 
 TEST(Public, HelpPrintsUsage) {
-    FILE* p = ::popen((programPath() + " --help").c_str(), "r");
+    // Quoted, since the build may lie in a folder whose name has a blank.
+    FILE* p = ::popen(("'" + programPath() + "' --help").c_str(), "r");
     ASSERT_TRUE(p);
     char line[256] = {0};
     ASSERT_TRUE(fgets(line, sizeof line, p));

@@ -133,6 +133,41 @@ TEST_F(PaintTest, BitmapCacheFollowsChangesInside) {
     EXPECT_EQ(at(shot(), 125, 25), QColor(Qt::green));
 }
 
+// A layer of many tiles paints from a list of its own; every kind of change
+// inside must still show at the next frame.
+TEST_F(PaintTest, ALargeLayerShowsEveryChangeInside) {
+    stage.setBackground(Qt::white);
+    auto layer = Clip::make("layer");
+    std::vector<ClipPtr> tiles;
+    for (int i = 0; i < 40; ++i) {
+        auto tile = Clip::make();
+        auto art = Clip::make("pImg");
+        art->graphics().image(solidImage({10, 10}, Qt::blue), QPointF(-5, -5));
+        tile->addChild(art);
+        tile->setPosition(5 + (i % 20) * 10, 5 + (i / 20) * 10);
+        layer->addChild(tile);
+        tiles.push_back(tile);
+    }
+    stage.root()->addChild(layer);
+    EXPECT_EQ(at(shot(), 35, 5), QColor(Qt::blue));
+    tiles[3]->setVisible(false);
+    EXPECT_EQ(at(shot(), 35, 5), QColor(Qt::white));
+    tiles[3]->setVisible(true);
+    tiles[3]->setY(105);
+    EXPECT_EQ(at(shot(), 35, 105), QColor(Qt::blue));
+    tiles[3]->child("pImg")->setColorTransform(ColorTransform::tint(Qt::red));
+    EXPECT_EQ(at(shot(), 35, 105), QColor(Qt::red));
+    tiles[4]->child("pImg")->graphics().clear();
+    tiles[4]->child("pImg")->graphics().rect({-5, -5, 10, 10}, Fill::solid(Qt::green));
+    EXPECT_EQ(at(shot(), 45, 5), QColor(Qt::green));
+    tiles[5]->setAlpha(0.5);
+    EXPECT_NEAR(at(shot(), 55, 5).red(), 128, 2);
+    layer->removeChild(*tiles[6]);
+    EXPECT_EQ(at(shot(), 65, 5), QColor(Qt::white));
+    layer->setX(100);  // moving the whole layer
+    EXPECT_EQ(at(shot(), 105, 5), QColor(Qt::blue));
+}
+
 TEST_F(PaintTest, HighDpiStageIsPaintedAtDeviceResolution) {
     stage.setDevicePixelRatio(2);
     auto edge = box("edge", {0, 0, 10.5, 10}, Qt::red);

@@ -142,6 +142,23 @@ TEST_F(TreeTest, RemovedClipsStayValidForTheirHolders) {
     EXPECT_EQ(btn->parent(), nullptr) << "a child outlives its parent unattached";
 }
 
+TEST_F(TreeTest, ObjectsHearWhenTheyComeAndGoWithTheirAncestors) {
+    auto page = Clip::make("page"), btn = Clip::make("btn");
+    page->addChild(btn);
+    std::vector<std::string> heard;
+    for (auto type :
+         {EventType::Added, EventType::AddedToStage, EventType::Removed, EventType::RemovedFromStage})
+        btn->addEventListener(type, Handler([&heard, type] { heard.emplace_back(eventTypeName(type)); }));
+    stage.root()->addChild(page);
+    stage.root()->removeChild(*page);
+    EXPECT_EQ(heard, (std::vector<std::string>{"addedToStage", "removedFromStage"}));
+    heard.clear();
+    page->removeChild(*btn);
+    page->addChild(btn);
+    EXPECT_EQ(heard, (std::vector<std::string>{"removed", "added"}))
+        << "off the stage only the parent changes";
+}
+
 struct TileInfo {
     int zIndex = 0;
     int which = 1;

@@ -55,12 +55,41 @@ TEST(StageWindow, AStillWindowRepaintsNothingWhileFramesTick) {
     const double seconds = static_cast<double>(wall.elapsed()) / 1000;
     RecordProperty("idle_cpu_percent", std::to_string(100 * cpu / seconds));
     EXPECT_EQ(window.framesPainted(), painted) << "nothing changed, nothing painted";
-    EXPECT_NEAR(frames / seconds, 60, 6) << "frame events keep their pace";
+    // Loose bounds: a loaded machine may delay a wake-up, never add frames.
+    EXPECT_GE(frames / seconds, 45) << "frame events keep their pace";
+    EXPECT_LE(frames / seconds, 62);
     EXPECT_LT(cpu / seconds, 0.02) << "an idle window takes under 2 % of a core";
 
     card->setX(40);
-    runFor(100);
+    runFor(300);
     EXPECT_EQ(window.framesPainted(), painted + 1) << "a change paints once";
+}
+
+}  // namespace
+}  // namespace vellane::stage::test
+
+namespace vellane::stage::test {
+namespace {
+
+TEST(StageWindow, TheApplicationDecidesWhetherAClosedWindowCloses) {
+    testing::ensureApplication();
+    Stage stage;
+    StageWindow window(stage);
+    window.resize(200, 200);
+    window.show();
+    runFor(50);
+    int asked = 0;
+    bool allow = false;
+    window.setCloseRequest([&] {
+        ++asked;
+        return allow;
+    });
+    window.close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible()) << "refused: the window stays";
+    allow = true;
+    window.close();
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -282,3 +282,28 @@ TEST(StartUpTest, ResetDeletesTheDatabasesAndCachedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnwritableFolderTest, EntryAndStartSayWhichFolderFailed) {
+    TempDir tmp;
+    QFile blocker(tmp.file("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Database db;
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { startUpAppDatabase(db, tmp.file("plain-file/cnfg/vlne.db")); },
+             [&] {
+                 PasscodeCipher cipher(tmp.file("key"));
+                 enterUserDatabase(db, cipher, tmp.file("plain-file/db"), "1", {});
+             }}) {
+        try {
+            attempt();
+            FAIL() << "a folder under a plain file cannot be made";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("plain-file"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace

@@ -17,10 +17,15 @@ class RealService {
 public:
     // The built program, or none when this build has no service.
     static std::optional<QString> program() {
-        const QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR");
-        const QString path = (dir.isEmpty() ? QStringLiteral(".") : dir) + "/bin/vellane-service";
-        if (!QFileInfo(path).isExecutable()) return std::nullopt;
-        return path;
+        qtApp();
+        // Test programs live in <build>/tests, the service in <build>/bin.
+        QStringList dirs{QCoreApplication::applicationDirPath() + "/.."};
+        if (const QString dir = qEnvironmentVariable("VELLANE_BUILD_DIR"); !dir.isEmpty()) dirs.prepend(dir);
+        for (const QString& dir : dirs) {
+            const QString path = dir + "/bin/vellane-service";
+            if (QFileInfo(path).isExecutable()) return QFileInfo(path).absoluteFilePath();
+        }
+        return std::nullopt;
     }
 
     RealService() {

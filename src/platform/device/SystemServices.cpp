@@ -1,5 +1,8 @@
 #include "platform/device/SystemServices.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -28,6 +31,33 @@ std::optional<QString> SystemSaveDialog::ask(const SaveRequest& request) {
     const QString path = QFileDialog::getSaveFileName(nullptr, request.title, proposed, request.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+namespace {
+QDBusInterface screenSaver() {
+    return QDBusInterface("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                          "org.freedesktop.ScreenSaver", QDBusConnection::sessionBus());
+}
+}  // namespace
+
+DesktopIdleMode::~DesktopIdleMode() {
+    setKeepAwake(false);
+}
+
+void DesktopIdleMode::setKeepAwake(bool awake) {
+    awake_ = awake;
+    if (!QDBusConnection::sessionBus().isConnected()) return;
+    if (awake && !cookie_) {
+        QDBusInterface saver = screenSaver();
+        if (!saver.isValid()) return;
+        const QDBusReply<unsigned> reply =
+            saver.call("Inhibit", QStringLiteral("Vellane"), QStringLiteral("A game is open"));
+        if (reply.isValid()) cookie_ = reply.value();
+    } else if (!awake && cookie_) {
+        QDBusInterface saver = screenSaver();
+        if (saver.isValid()) saver.call("UnInhibit", *cookie_);
+        cookie_.reset();
+    }
 }
 
 }  // namespace vellane::device

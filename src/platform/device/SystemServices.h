@@ -70,9 +70,7 @@ public:
     void request(std::function<void(bool granted)> answer) override { answer(true); }
 };
 
-// Keeping the screen awake while the application is in front. A desktop
-// leaves its screen saver to the user's own settings, so the mode is only
-// kept for whoever asks.
+// Keeping the screen awake while the application is in front.
 class IdleMode {
 public:
     virtual ~IdleMode() = default;
@@ -80,13 +78,17 @@ public:
     virtual bool keepAwake() const = 0;
 };
 
+// On a Linux desktop, through the session's screen-saver service; where
+// there is none (no session bus), the screen follows the user's settings.
 class DesktopIdleMode final : public IdleMode {
 public:
-    void setKeepAwake(bool awake) override { awake_ = awake; }
+    ~DesktopIdleMode() override;
+    void setKeepAwake(bool awake) override;
     bool keepAwake() const override { return awake_; }
 
 private:
     bool awake_ = false;
+    std::optional<unsigned> cookie_;
 };
 
 }  // namespace vellane::device

@@ -214,8 +214,10 @@ private:
         QTimer::singleShot(0, this, [this, message] { fail(message); });
     }
 
-    // No event follows; the call lets go of itself once the current event
-    // has returned.
+    // No event follows; the call lets go of itself, and of the callbacks,
+    // once the current event has returned: finish() may be called from inside
+    // one of them (an abort in a status callback), which must not be
+    // destroyed while it runs.
     void finish() {
         if (done_) return;
         done_ = true;
@@ -224,8 +226,10 @@ private:
             socket_->disconnect(this);
             socket_->abort();
         }
-        events_ = {};
-        QTimer::singleShot(0, this, [this] { self_.reset(); });
+        QTimer::singleShot(0, this, [this] {
+            events_ = {};
+            self_.reset();
+        });
     }
 
     HttpRequest request_;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace vellane::stage {
 
@@ -168,6 +169,7 @@ void DisplayObject::setRotation(double degrees) {
     if (r <= -180) r += 360;
     if (r == rotation_) return;
     rotation_ = r;
+    std::tie(sin_, cos_) = sinCos(r);
     changedSelf();
 }
 
@@ -238,8 +240,7 @@ void DisplayObject::setCacheAsBitmap(bool on) {
 }
 
 QTransform DisplayObject::transform() const {
-    auto [s, c] = sinCos(rotation_);
-    return QTransform(c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, x_, y_);
+    return QTransform(cos_ * scaleX_, sin_ * scaleX_, -sin_ * scaleY_, cos_ * scaleY_, x_, y_);
 }
 
 QTransform DisplayObject::globalTransform() const {
@@ -295,19 +296,15 @@ void DisplayObject::dispatchEvent(Event& event) {
 
 void DisplayObject::invalidate() {
     boundsCache_.reset();
-    if (paintCache_) paintCache_->valid = false;
+    if (paintCache_) paintCache_->stale();
     changedSelf();
-}
-
-void DisplayObject::invalidateBounds() {
-    invalidate();
 }
 
 void DisplayObject::changedSelf() {
     DisplayObject* top = this;
     for (DisplayObject* p = parent_; p; p = p->parent_) {
         p->boundsCache_.reset();
-        if (p->paintCache_) p->paintCache_->valid = false;
+        if (p->paintCache_) p->paintCache_->stale();
         top = p;
     }
     if (top->rootOf_) top->rootOf_->markDirty();

@@ -162,14 +162,13 @@ public:
 
 protected:
     DisplayObject();
-    // The content changed size: bounds of this object and its parents are stale.
-    void invalidateBounds();
     // The object's own transform or composition changed: its parents' bounds
     // and cached pictures are stale, its own content is not.
     void changedSelf();
     void listenersChanged(EventType type, int delta) override;
 
     mutable std::optional<QRectF> boundsCache_;
+    bool isTextField_ = false;  // set by TextField, so that painting needs no casts
 
 private:
     friend class Clip;
@@ -180,6 +179,7 @@ private:
     Clip* parent_ = nullptr;
     Stage* rootOf_ = nullptr;  // set on the stage's root clip only
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    double sin_ = 0, cos_ = 1;  // of the rotation, exact at quarter turns
     double alpha_ = 1;
     bool visible_ = true;
     bool mouseEnabled_ = true;

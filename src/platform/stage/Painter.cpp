@@ -12,6 +12,8 @@ namespace vellane::stage {
 namespace {
 
 constexpr double kEps = 1e-9;
+// Containers with this many children paint from a flat list.
+constexpr std::size_t kFlatFrom = 16;
 
 bool axisAligned(const QTransform& m) {
     return (std::abs(m.m12()) < kEps && std::abs(m.m21()) < kEps) ||
@@ -19,9 +21,12 @@ bool axisAligned(const QTransform& m) {
 }
 
 // A device rectangle whose edges are each rounded to the nearest pixel.
+int nearest(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
 QRect snapped(const QRectF& r) {
-    const int l = static_cast<int>(std::lround(r.left())), t = static_cast<int>(std::lround(r.top()));
-    const int rr = static_cast<int>(std::lround(r.right())), b = static_cast<int>(std::lround(r.bottom()));
+    const int l = nearest(r.left()), t = nearest(r.top()), rr = nearest(r.right()), b = nearest(r.bottom());
     return QRect(l, t, rr - l, b - t);
 }
 
@@ -68,9 +73,8 @@ QBrush brushOf(const Fill& fill, const ColorTransform& ct) {
 // Whether an object paints at most one item, so that multiply can be applied
 // to that item directly instead of through a layer.
 int countItems(const DisplayObject& o, int limit) {
-    if (dynamic_cast<const TextField*>(&o)) return 1;
     const auto* clip = dynamic_cast<const Clip*>(&o);
-    if (!clip) return 0;
+    if (!clip) return 1;  // a text field
     int n = static_cast<int>(clip->graphics().items().size());
     for (const auto& c : clip->children()) {
         if (n >= limit) break;
@@ -82,55 +86,189 @@ int countItems(const DisplayObject& o, int limit) {
 }  // namespace
 
 Painter::Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache)
-    : p_(painter), viewport_(viewport), stageToDevice_(stageToDevice), cache_(cache) {
+    : p_(painter), viewport_(viewport), viewportF_(viewport), stageToDevice_(stageToDevice), cache_(cache) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     deviceToWorld_ = QTransform::fromScale(1 / dpr, 1 / dpr);
-    p_.setRenderHint(QPainter::Antialiasing, true);
-    p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    antialiased_ = false;
+    // Sprites land 1:1 on pixels; smoothing would only cost the raster
+    // engine its fast blits.
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    opacity_ = p_.opacity();
+    mode_ = p_.compositionMode();
 }
 
 void Painter::setWorld(const QTransform& toDevice) {
-    p_.setWorldTransform(toDevice * deviceToWorld_);
+    setWorldExactly(toDevice * deviceToWorld_);
+}
+
+// The painter's state is set only when it changes: every change costs the
+// raster engine a re-evaluation of its fast paths.
+void Painter::setWorldExactly(const QTransform& world) {
+    if (worldKnown_ && world == world_) return;
+    world_ = world;
+    worldKnown_ = true;
+    p_.setWorldTransform(world);
+}
+
+// Shapes and text are drawn antialiased; sprites are blitted without, which
+// keeps the raster engine on its fast path for them.
+void Painter::setAntialiased(bool on) {
+    if (on == antialiased_) return;
+    antialiased_ = on;
+    p_.setRenderHint(QPainter::Antialiasing, on);
+}
+
+void Painter::setBlend(double opacity, QPainter::CompositionMode mode) {
+    if (opacity != opacity_) {
+        opacity_ = opacity;
+        p_.setOpacity(opacity);
+    }
+    if (mode != mode_) {
+        mode_ = mode;
+        p_.setCompositionMode(mode);
+    }
+}
+
+QRectF Affine::mapRect(const QRectF& r) const {
+    const double x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+    if (b == 0 && c == 0) {
+        double l = a * x0 + tx, rr = a * x1 + tx, t = d * y0 + ty, bb = d * y1 + ty;
+        if (l > rr) std::swap(l, rr);
+        if (t > bb) std::swap(t, bb);
+        return QRectF(l, t, rr - l, bb - t);
+    }
+    const double xs[4] = {a * x0 + c * y0, a * x1 + c * y0, a * x0 + c * y1, a * x1 + c * y1};
+    const double ys[4] = {b * x0 + d * y0, b * x1 + d * y0, b * x0 + d * y1, b * x1 + d * y1};
+    const auto [minX, maxX] = std::minmax({xs[0], xs[1], xs[2], xs[3]});
+    const auto [minY, maxY] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
+    return QRectF(minX + tx, minY + ty, maxX - minX, maxY - minY);
+}
+
+bool Affine::axisAligned() const {
+    return (std::abs(b) < kEps && std::abs(c) < kEps) || (std::abs(a) < kEps && std::abs(d) < kEps);
 }
 
 void Painter::paintObject(const DisplayObject& o, const QTransform& parentToDevice, double alpha,
                           const ColorTransform& ct, QPainter::CompositionMode mode) {
-    if (!o.visible_ || o.isMask_) return;
-    const double a = alpha * o.alpha_;
-    if (a <= 0) return;
-    const QTransform toDevice = o.transform() * parentToDevice;
-    const QRectF deviceBounds = toDevice.mapRect(o.localBounds()).adjusted(-1, -1, 1, 1);
-    if (!deviceBounds.intersects(viewport_)) return;
-    const ColorTransform colour = o.colour_.isIdentity() ? ct : ct.after(o.colour_);
-    if (o.blend_ == BlendMode::Multiply) mode = QPainter::CompositionMode_Multiply;
-
-    const bool multiplyGroup = o.blend_ == BlendMode::Multiply && countItems(o, 2) > 1;
-    const bool group = o.mask_ || multiplyGroup || (o.blend_ == BlendMode::Layer && a < 1);
-    if (o.cacheAsBitmap_ && !o.mask_) return paintCached(o, toDevice, deviceBounds, a, colour, mode);
-    if (group) {
-        const QRect area = deviceBounds.toAlignedRect() & viewport_;
-        if (!area.isEmpty()) paintLayer(o, toDevice, area, a, colour, parentToDevice);
-        return;
-    }
-    paintContent(o, toDevice, a, colour, mode);
+    paint(o, Affine::of(parentToDevice), alpha, ct, mode);
 }
 
 void Painter::paintContent(const DisplayObject& o, const QTransform& toDevice, double alpha,
                            const ColorTransform& ct, QPainter::CompositionMode mode) {
-    if (const auto* text = dynamic_cast<const TextField*>(&o))
-        return drawText(*text, toDevice, alpha, ct, mode);
-    const auto* clip = dynamic_cast<const Clip*>(&o);
-    if (!clip) return;
-    for (const auto& item : clip->graphics_.items()) {
+    paintInside(o, Affine::of(toDevice), alpha, ct, mode);
+}
+
+void Painter::paint(const DisplayObject& o, const Affine& parentToDevice, double alpha,
+                    const ColorTransform& ct, QPainter::CompositionMode mode) {
+    if (!o.visible_ || o.isMask_) return;
+    const double a = alpha * o.alpha_;
+    if (a <= 0) return;
+    const Affine toDevice = ownAffine(o).then(parentToDevice);
+    const QRectF deviceBounds = toDevice.mapRect(o.localBounds()).adjusted(-1, -1, 1, 1);
+    if (!deviceBounds.intersects(viewportF_)) return;
+    const bool plain =
+        o.colour_.isIdentity() && o.blend_ == BlendMode::Normal && !o.mask_ && !o.cacheAsBitmap_;
+    if (plain) return paintInside(o, toDevice, a, ct, mode);
+
+    const ColorTransform colour = o.colour_.isIdentity() ? ct : ct.after(o.colour_);
+    if (o.blend_ == BlendMode::Multiply) mode = QPainter::CompositionMode_Multiply;
+    const bool multiplyGroup = o.blend_ == BlendMode::Multiply && countItems(o, 2) > 1;
+    const bool group = o.mask_ || multiplyGroup || (o.blend_ == BlendMode::Layer && a < 1);
+    if (o.cacheAsBitmap_ && !o.mask_) return paintCached(o, toDevice.toQt(), deviceBounds, a, colour, mode);
+    if (group) {
+        const QRect area = deviceBounds.toAlignedRect() & viewport_;
+        if (!area.isEmpty()) paintLayer(o, toDevice.toQt(), area, a, colour, parentToDevice.toQt());
+        return;
+    }
+    paintInside(o, toDevice, a, colour, mode);
+}
+
+Affine Painter::ownAffine(const DisplayObject& o) {
+    return {o.cos_ * o.scaleX_, o.sin_ * o.scaleX_, -o.sin_ * o.scaleY_, o.cos_ * o.scaleY_, o.x_, o.y_};
+}
+
+// A clip that only places its drawing and children: nothing of its own to
+// compose, so its pictures can join its container's flat list.
+bool Painter::isPlain(const DisplayObject& o) {
+    if (o.isTextField_) return false;
+    const auto& clip = static_cast<const Clip&>(o);
+    return o.blend_ == BlendMode::Normal && o.colour_.isIdentity() && !o.mask_ && !o.cacheAsBitmap_ &&
+           clip.spans_.empty();
+}
+
+void Painter::buildFlat(const Clip& clip, const Affine& toContainer, double alpha,
+                        std::vector<FlatEntry>& out) {
+    for (const auto& child : clip.children_) {
+        const DisplayObject& c = *child;
+        if (!c.visible_ || c.isMask_ || c.alpha_ <= 0) continue;
+        if (!isPlain(c)) {
+            out.push_back(
+                {.kind = FlatEntry::Kind::Node, .toContainer = toContainer, .alpha = alpha, .node = &c});
+            continue;
+        }
+        const auto& sub = static_cast<const Clip&>(c);
+        const Affine place = ownAffine(c).then(toContainer);
+        const double a = alpha * c.alpha_;
+        for (const auto& item : sub.graphics_.items()) {
+            if (item.kind == Graphics::Item::Kind::Picture)
+                out.push_back({.kind = FlatEntry::Kind::Picture,
+                               .toContainer = place,
+                               .alpha = a,
+                               .picture = &item.picture});
+            else
+                out.push_back(
+                    {.kind = FlatEntry::Kind::Shape, .toContainer = place, .alpha = a, .shape = &item.shape});
+        }
+        buildFlat(sub, place, a, out);
+    }
+}
+
+void Painter::paintFlat(const Clip& clip, const Affine& toDevice, double alpha, const ColorTransform& ct,
+                        QPainter::CompositionMode mode) {
+    if (!clip.paintCache_) clip.paintCache_ = std::make_unique<DisplayObject::PaintCache>();
+    auto& cache = *clip.paintCache_;
+    if (!cache.flatValid) {
+        cache.flat.clear();
+        buildFlat(clip, Affine{}, 1.0, cache.flat);
+        cache.flatValid = true;
+    }
+    for (auto& e : cache.flat) {
+        const Affine place = e.toContainer.then(toDevice);
+        switch (e.kind) {
+            case FlatEntry::Kind::Picture:
+                drawPicture(*e.picture, place, alpha * e.alpha, ct, mode, &e.memo);
+                break;
+            case FlatEntry::Kind::Shape: {
+                // Culled here: a shape has no object of its own that was culled.
+                const double half = e.shape->stroke.width / 2 + 1;
+                const QRectF r =
+                    place.mapRect(e.shape->path.boundingRect().adjusted(-half, -half, half, half));
+                if (r.intersects(viewportF_)) drawShape(*e.shape, place.toQt(), alpha * e.alpha, ct, mode);
+                break;
+            }
+            case FlatEntry::Kind::Node:
+                paint(*e.node, place, alpha * e.alpha, ct, mode);
+                break;
+        }
+    }
+}
+
+void Painter::paintInside(const DisplayObject& o, const Affine& toDevice, double alpha,
+                          const ColorTransform& ct, QPainter::CompositionMode mode) {
+    if (o.isTextField_) return drawText(static_cast<const TextField&>(o), toDevice.toQt(), alpha, ct, mode);
+    const auto& clip = static_cast<const Clip&>(o);
+    for (const auto& item : clip.graphics_.items()) {
         if (item.kind == Graphics::Item::Kind::Picture)
             drawPicture(item.picture, toDevice, alpha, ct, mode);
         else
-            drawShape(item.shape, toDevice, alpha, ct, mode);
+            drawShape(item.shape, toDevice.toQt(), alpha, ct, mode);
     }
-    const bool framed = !clip->spans_.empty();
-    for (const auto& child : clip->children_) {
-        if (framed && !clip->childOnFrame(*child)) continue;
-        paintObject(*child, toDevice, alpha, ct, mode);
+    const bool framed = !clip.spans_.empty();
+    if (!framed && clip.children_.size() >= kFlatFrom) return paintFlat(clip, toDevice, alpha, ct, mode);
+    for (const auto& child : clip.children_) {
+        if (framed && !clip.childOnFrame(*child)) continue;
+        paint(*child, toDevice, alpha, ct, mode);
     }
 }
 
@@ -149,12 +287,10 @@ void Painter::paintLayer(const DisplayObject& o, const QTransform& toDevice, con
             lp.drawImage(0, 0, maskImage(*o.mask_, parentToDevice, area));
         }
     }
-    p_.setWorldTransform(deviceToWorld_);
-    p_.setOpacity(alpha);
-    p_.setCompositionMode(o.blend_ == BlendMode::Multiply ? QPainter::CompositionMode_Multiply
-                                                          : QPainter::CompositionMode_SourceOver);
+    setWorldExactly(deviceToWorld_);
+    setBlend(alpha, o.blend_ == BlendMode::Multiply ? QPainter::CompositionMode_Multiply
+                                                    : QPainter::CompositionMode_SourceOver);
     p_.drawImage(area.topLeft(), layer);
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 QImage Painter::maskImage(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area) {
@@ -203,40 +339,41 @@ void Painter::paintCached(const DisplayObject& o, const QTransform& toDevice, co
         sub.paintContent(o, toBitmap, 1.0, ct);
         cache.valid = true;
     }
-    p_.setWorldTransform(deviceToWorld_);
-    p_.setOpacity(alpha);
-    p_.setCompositionMode(mode);
+    setWorldExactly(deviceToWorld_);
+    setBlend(alpha, mode);
     p_.drawImage(QPoint(static_cast<int>(std::lround(origin.x())) + cache.area.x(),
                         static_cast<int>(std::lround(origin.y())) + cache.area.y()),
                  cache.bitmap);
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void Painter::drawPicture(const Graphics::Picture& pic, const QTransform& toDevice, double alpha,
-                          const ColorTransform& ct, QPainter::CompositionMode mode) {
+void Painter::drawPicture(const Graphics::Picture& pic, const Affine& toDevice, double alpha,
+                          const ColorTransform& ct, QPainter::CompositionMode mode, SpriteMemo* memo) {
     const QImage& src = pic.image;
     if (src.isNull() || pic.target.isEmpty()) return;
+    setAntialiased(false);
     // Source pixels to device pixels.
-    const QTransform fromPixels =
-        QTransform(pic.target.width() / src.width(), 0, 0, pic.target.height() / src.height(), pic.target.x(),
-                   pic.target.y()) *
-        toDevice;
+    const Affine fromPixels = Affine{pic.target.width() / src.width(),
+                                     0,
+                                     0,
+                                     pic.target.height() / src.height(),
+                                     pic.target.x(),
+                                     pic.target.y()}
+                                  .then(toDevice);
     const QRectF deviceRect = fromPixels.mapRect(QRectF(0, 0, src.width(), src.height()));
-    if (!deviceRect.intersects(viewport_)) return;
+    if (!deviceRect.intersects(viewportF_)) return;
 
-    const bool aligned = axisAligned(fromPixels);
+    const bool aligned = fromPixels.axisAligned();
     const QRect target = aligned ? snapped(deviceRect) : deviceRect.toAlignedRect();
     if (target.isEmpty()) return;
     // A picture far larger than the window is drawn through the painter
     // rather than kept whole at device size.
     const double viewportArea = static_cast<double>(viewport_.width()) * viewport_.height();
     if (static_cast<double>(target.width()) * target.height() > 4 * viewportArea) {
-        setWorld(fromPixels);
-        p_.setOpacity(alpha);
-        p_.setCompositionMode(mode);
-        p_.setRenderHint(QPainter::SmoothPixmapTransform, pic.smooth);
+        setWorld(fromPixels.toQt());
+        setBlend(alpha, mode);
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, pic.smooth && smooth_);
         p_.drawImage(QPointF(0, 0), ct.isIdentity() ? src : applyColour(src, ct));
-        p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
         return;
     }
 
@@ -245,20 +382,20 @@ void Painter::drawPicture(const Graphics::Picture& pic, const QTransform& toDevi
     // Only the direction of the linear part matters for an aligned sprite; its size is the snapped one.
     auto sign = [](double v) { return v > kEps ? 1 : (v < -kEps ? -1 : 0); };
     if (aligned) {
-        key.m[0] = sign(fromPixels.m11());
-        key.m[1] = sign(fromPixels.m12());
-        key.m[2] = sign(fromPixels.m21());
-        key.m[3] = sign(fromPixels.m22());
+        key.m[0] = sign(fromPixels.a);
+        key.m[1] = sign(fromPixels.b);
+        key.m[2] = sign(fromPixels.c);
+        key.m[3] = sign(fromPixels.d);
     } else {
-        key.m[0] = static_cast<std::int32_t>(std::lround(fromPixels.m11() * 4096));
-        key.m[1] = static_cast<std::int32_t>(std::lround(fromPixels.m12() * 4096));
-        key.m[2] = static_cast<std::int32_t>(std::lround(fromPixels.m21() * 4096));
-        key.m[3] = static_cast<std::int32_t>(std::lround(fromPixels.m22() * 4096));
+        key.m[0] = static_cast<std::int32_t>(std::lround(fromPixels.a * 4096));
+        key.m[1] = static_cast<std::int32_t>(std::lround(fromPixels.b * 4096));
+        key.m[2] = static_cast<std::int32_t>(std::lround(fromPixels.c * 4096));
+        key.m[3] = static_cast<std::int32_t>(std::lround(fromPixels.d * 4096));
     }
     SpriteCache::quantise(ct, key.colour);
-    const Qt::TransformationMode quality = pic.smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
-    const QImage& sprite = cache_.get(key, [&] {
-        const QTransform linear(fromPixels.m11(), fromPixels.m12(), fromPixels.m21(), fromPixels.m22(), 0, 0);
+    const Qt::TransformationMode quality = key.smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+    auto make = [&] {
+        const QTransform linear(fromPixels.a, fromPixels.b, fromPixels.c, fromPixels.d, 0, 0);
         QImage out;
         if (aligned) {
             // Turn and mirror exactly, then scale to the snapped size.
@@ -272,23 +409,28 @@ void Painter::drawPicture(const Graphics::Picture& pic, const QTransform& toDevi
         }
         out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return applyColour(std::move(out), ct);
-    });
-    p_.setWorldTransform(deviceToWorld_);
-    p_.setOpacity(alpha);
-    p_.setCompositionMode(mode);
-    p_.drawImage(target.topLeft(), sprite);
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    };
+    const QImage* sprite = nullptr;
+    if (memo && memo->known && memo->key == key) {
+        sprite = &memo->sprite;
+    } else {
+        sprite = &cache_.get(key, make);
+        if (memo) *memo = {.key = key, .sprite = *sprite, .known = true};
+    }
+    setWorldExactly(deviceToWorld_);
+    setBlend(alpha, mode);
+    p_.drawImage(target.topLeft(), *sprite);
 }
 
 void Painter::drawShape(const Graphics::Shape& shape, const QTransform& toDevice, double alpha,
                         const ColorTransform& ct, QPainter::CompositionMode mode) {
-    p_.setOpacity(alpha);
-    p_.setCompositionMode(mode);
+    setBlend(alpha, mode);
+    setAntialiased(true);
     QBrush brush = brushOf(shape.fill, ct);
     if (shape.isRect && shape.stroke.width <= 0 && axisAligned(toDevice)) {
         const QRect r = snapped(toDevice.mapRect(shape.path.boundingRect()));
         if (!r.isEmpty()) {
-            p_.setWorldTransform(deviceToWorld_);
+            setWorldExactly(deviceToWorld_);
             brush.setTransform(toDevice);
             p_.fillRect(r, brush);
         }
@@ -299,14 +441,13 @@ void Painter::drawShape(const Graphics::Shape& shape, const QTransform& toDevice
         p_.setBrush(brush);
         p_.drawPath(shape.path);
     }
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void Painter::drawText(const TextField& t, const QTransform& toDevice, double alpha, const ColorTransform& ct,
                        QPainter::CompositionMode mode) {
     setWorld(toDevice);
-    p_.setOpacity(alpha);
-    p_.setCompositionMode(mode);
+    setBlend(alpha, mode);
+    setAntialiased(true);
     const QRectF box = t.localBounds();
     if (t.background()) p_.fillRect(box, ct.apply(*t.background()));
     if (t.border()) {
@@ -343,7 +484,6 @@ void Painter::drawText(const TextField& t, const QTransform& toDevice, double al
                     ct.apply(t.format().colour));
     }
     p_.restore();
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 }  // namespace vellane::stage

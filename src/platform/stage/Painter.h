@@ -17,14 +17,57 @@ namespace vellane::stage {
 class Clip;
 class TextField;
 
-// What the renderer keeps on an object between frames: the picture of a
-// bitmap-cached object.
+// A 2D affine map kept as plain numbers: painting composes one per object
+// per frame, and QTransform's type tracking costs more than the arithmetic.
+// x' = a·x + c·y + tx, y' = b·x + d·y + ty (Qt's m11, m12, m21, m22).
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Affine of(const QTransform& t) { return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}; }
+    QTransform toQt() const { return QTransform(a, b, c, d, tx, ty); }
+    // This map, then `o`.
+    Affine then(const Affine& o) const {
+        return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+                c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    }
+    QRectF mapRect(const QRectF& r) const;
+    bool axisAligned() const;
+};
+
+// The device sprite that a picture used last frame, so that a still
+// picture needs no look-up in the sprite cache.
+struct SpriteMemo {
+    SpriteCache::Key key;
+    QImage sprite;
+    bool known = false;
+};
+
+// One step of a container's flattened paint list: a picture or a shape of
+// a plain descendant, or a descendant that is painted the ordinary way.
+struct FlatEntry {
+    enum class Kind { Picture, Shape, Node } kind;
+    Affine toContainer;  // the owner's coordinates (a Node's parent's) to the container's
+    double alpha = 1;
+    const Graphics::Picture* picture = nullptr;
+    const Graphics::Shape* shape = nullptr;
+    const DisplayObject* node = nullptr;
+    SpriteMemo memo;
+};
+
+// What the renderer keeps on an object between frames.
 struct DisplayObject::PaintCache {
+    // The picture of a bitmap-cached object.
     bool valid = false;
     QImage bitmap;
     QTransform linear;            // the device transform it was made with, without translation
     QRect area;                   // what it covers, in device pixels from the object's origin
     std::int32_t colour[8] = {};  // the colour transform baked into it
+    // A large container's descendants as one contiguous list, so that a
+    // frame walks an array instead of thousands of scattered objects.
+    bool flatValid = false;
+    std::vector<FlatEntry> flat;
+
+    void stale() { valid = flatValid = false; }
 };
 
 // Paints objects with a QPainter in device pixels. Pictures come from the
@@ -42,6 +85,8 @@ public:
     void paintObject(const DisplayObject& o, const QTransform& parentToDevice, double alpha,
                      const ColorTransform& ct,
                      QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
+    // Whether pictures are scaled smoothly (default) or to the nearest pixel.
+    void setSmooth(bool on) { smooth_ = on; }
     // Only what the object holds (its drawing and children, or its text),
     // with `toDevice` mapping its own coordinates.
     void paintContent(const DisplayObject& o, const QTransform& toDevice, double alpha,
@@ -49,24 +94,44 @@ public:
                       QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
 
 private:
+    static Affine ownAffine(const DisplayObject& o);
+    static bool isPlain(const DisplayObject& o);
+    static void buildFlat(const Clip& clip, const Affine& toContainer, double alpha,
+                          std::vector<FlatEntry>& out);
+    void paint(const DisplayObject& o, const Affine& parentToDevice, double alpha, const ColorTransform& ct,
+               QPainter::CompositionMode mode);
+    void paintInside(const DisplayObject& o, const Affine& toDevice, double alpha, const ColorTransform& ct,
+                     QPainter::CompositionMode mode);
     void paintLayer(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
                     const ColorTransform& ct, const QTransform& parentToDevice);
     void paintCached(const DisplayObject& o, const QTransform& toDevice, const QRectF& deviceBounds,
                      double alpha, const ColorTransform& ct, QPainter::CompositionMode mode);
-    void drawPicture(const Graphics::Picture& pic, const QTransform& toDevice, double alpha,
-                     const ColorTransform& ct, QPainter::CompositionMode mode);
+    void drawPicture(const Graphics::Picture& pic, const Affine& toDevice, double alpha,
+                     const ColorTransform& ct, QPainter::CompositionMode mode, SpriteMemo* memo = nullptr);
+    void paintFlat(const Clip& clip, const Affine& toDevice, double alpha, const ColorTransform& ct,
+                   QPainter::CompositionMode mode);
     void drawShape(const Graphics::Shape& shape, const QTransform& toDevice, double alpha,
                    const ColorTransform& ct, QPainter::CompositionMode mode);
     void drawText(const TextField& t, const QTransform& toDevice, double alpha, const ColorTransform& ct,
                   QPainter::CompositionMode mode);
     void setWorld(const QTransform& toDevice);
+    void setWorldExactly(const QTransform& world);
+    void setBlend(double opacity, QPainter::CompositionMode mode);
+    void setAntialiased(bool on);
     QImage maskImage(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area);
 
     QPainter& p_;
     QRect viewport_;
+    QRectF viewportF_;
     QTransform stageToDevice_;
     QTransform deviceToWorld_;  // undoes the paint device's own pixel ratio
     SpriteCache& cache_;
+    QTransform world_;
+    bool worldKnown_ = false;
+    bool smooth_ = true;
+    bool antialiased_ = false;
+    double opacity_ = 1;
+    QPainter::CompositionMode mode_ = QPainter::CompositionMode_SourceOver;
 };
 
 }  // namespace vellane::stage

@@ -16,7 +16,7 @@ QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& o
     QPainter painter(&image);
     const QTransform stageToImage = object.globalTransform().inverted() * options.matrix;
     Painter p(painter, QRect(QPoint(0, 0), image.size()), stageToImage, cache);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, options.smooth);
+    p.setSmooth(options.smooth);
     p.paintContent(object, options.matrix, 1.0, {});
     return image;
 }

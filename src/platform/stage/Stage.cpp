@@ -146,7 +146,7 @@ void Stage::scheduleFrame() {
     // Steady: each frame is due one interval after the last was due, unless
     // the loop fell behind by more than that.
     const double interval = 1000 / frameRate_;
-    const double now = impl_->clock->now();
+    const double now = Clock::current().now();
     impl_->nextFrame += interval;
     if (impl_->nextFrame < now) impl_->nextFrame = now + interval;
     impl_->frameTask = impl_->clock->schedule(impl_->nextFrame - now, [this] {
@@ -249,7 +249,7 @@ void Stage::pointerDown(QPointF p, Modifiers m, int touchId) {
     const bool editable = field && (field->type() == TextField::Type::Input || field->selectable());
     if (editable) {
         setFocus(field);
-        const double now = impl_->clock->now();
+        const double now = Clock::current().now();
         const bool twice =
             now - impl_->lastPressAt < kDoubleClickMs && QLineF(p, impl_->lastPressPoint).length() < 4;
         if (twice)
@@ -367,8 +367,15 @@ void Stage::setFocus(const DisplayObjectPtr& object) {
         in.relatedObject = old;
         object->dispatchEvent(in);
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QInputMethod* im = QGuiApplication::inputMethod();
+        im->update(Qt::ImQueryAll);
+        // On touch screens this raises and lowers the system keyboard.
+        if (wantsInputMethod())
+            im->show();
+        else
+            im->hide();
+    }
 }
 
 void Stage::keyDown(std::uint32_t keyCode, std::uint32_t charCode, const QString& text, Modifiers m) {

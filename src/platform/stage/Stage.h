@@ -109,7 +109,7 @@ public:
 
     // Used by the display list: a change happened below the root.
     void markDirty();
-    // Used by the display list: `object` (an input field) lost its place.
+    // Used by the display list: `object` left the stage (focus and hover move on).
     void objectRemoved(const DisplayObject& object);
 
     // The bytes that the painter's sprite cache holds, and its limit.

@@ -2,6 +2,7 @@
 
 #include "Stage.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QResizeEvent>
@@ -32,6 +33,12 @@ bool StageWindow::event(QEvent* e) {
         case QEvent::ScreenChangeInternal:
             syncSize();
             update();
+            break;
+        case QEvent::Close:
+            if (closeRequest_ && !closeRequest_()) {
+                e->ignore();
+                return true;
+            }
             break;
         default:
             if (stage_.handleQtEvent(e)) {

@@ -65,7 +65,9 @@ TextFieldPtr TextField::make(std::string name) {
     return field;
 }
 
-TextField::TextField() = default;
+TextField::TextField() {
+    isTextField_ = true;
+}
 TextField::~TextField() = default;
 
 void TextField::setText(const QString& text) {

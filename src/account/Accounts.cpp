@@ -1,0 +1,174 @@
+#include "account/Accounts.h"
+
+#include "account/CreateAccountPage.h"
+#include "account/LockTexts.h"
+#include "account/RuneLock.h"
+#include "account/TitlePage.h"
+#include "net/RestClient.h"
+#include "shell/Shell.h"
+#include "storage/Database.h"
+#include "storage/Text.h"
+#include "storage/UserDatabase.h"
+
+namespace vellane::account {
+
+Accounts::Accounts(shell::Shell& shell, AccountServices services)
+    : shell_(shell),
+      services_(std::move(services)),
+      title_(std::make_unique<TitlePage>(*this)),
+      create_(std::make_unique<CreateAccountPage>(*this)),
+      lock_(std::make_unique<RuneLock>(*this)) {
+    auto& pages = shell_.pages();
+    pages.registerSetUp("setUpTitlePg", [this] { title_->setUpTitlePg(); });
+    pages.registerSetUp("setUpCreateAccount", [this] { create_->setUpCreateAccount(); });
+    shell_.loading().rbOnYet = [this] { return session.rbOnYet; };
+}
+
+Accounts::~Accounts() = default;
+
+void Accounts::send(net::RestCall call) {
+    services_.rest.restAPI(std::move(call));
+}
+
+QString Accounts::userDbPath() const {
+    return services_.dbFolder + storage::userDbFileName(QString::number(session.currentUser));
+}
+
+void Accounts::setUserStats(const AccountRecord& r) {
+    auto& s = session;
+    s.newUser = r.newUser;
+    s.mapSort = r.mapSort;
+    s.lastLoginDays = r.lastLoginDays;
+    s.currentUser = r.id;
+    s.currentUserName = r.userName;
+    s.unvalUser = r.userName;
+    s.currentEmail = r.email;
+    s.acctFWSLocked = r.locked;
+    s.options = r.options;
+    shell_.context().readabilityMode = r.options.readabilityMode;
+    const auto account = r.id;
+    send({.method = net::Get,
+          .page = net::RestPath("accounts") / QString::number(account) / "announcements",
+          .success =
+              [this, account](const net::RestReply& reply) {
+                  if (services_.setAnnc) services_.setAnnc(net::parseJSON(reply));
+                  if (services_.openStream) services_.openStream(account);
+              },
+          .loadingOverlay = false,
+          .turnLoadingOff = false,
+          .tag = "gotAnnc",
+          .query = "version=" + services_.versionN});
+}
+
+void Accounts::makeNewUserDB() {
+    storage::enterUserDatabase(services_.database, services_.cipher, services_.dbFolder,
+                               QString::number(session.currentUser),
+                               {.userName = storage::dBizeText(session.currentUserName),
+                                .passcode = session.passCode,
+                                .alwaysLockOn = session.options.alwaysLockOn,
+                                .now = services_.now()});
+}
+
+void Accounts::enterApp() {
+    lock_->clearEnteredPC();
+    session.rbOnYet = true;
+    // Opens or makes the file, brings it to the schema and stores the passcode.
+    makeNewUserDB();
+    shell_.loading().loadingOn({.where = "enterApp"});
+    const bool firstTime = session.firstTimeUnlocking;
+    if (services_.syncServer)
+        services_.syncServer(firstTime, [this] { syncEnded(); });
+    else
+        syncEnded();
+}
+
+void Accounts::syncEnded() {
+    // The column is built for the account, and its tab answers again.
+    shell_.rightBar().setUpRbIcons();
+    shell_.rightBar().setGrab(true);
+    if (session.appLocked) {
+        backOutOfLockHandler(session.firstTimeUnlocking);
+    } else {
+        shell_.pages().setUpPage("home page", 1);
+        shell_.bottomBar().clearPreviousHistory();
+        session.firstTimeUnlocking = false;
+    }
+    shell_.loading().loadingOff("syncEnded");
+}
+
+void Accounts::doneMakingAcct() {
+    session.rbOnYet = true;
+    session.firstTimeUnlocking = true;
+    if (services_.syncServer)
+        services_.syncServer(true, [this] { syncEnded(); });
+    else
+        syncEnded();
+}
+
+void Accounts::backOutOfLock() {
+    if (services_.closeStream) services_.closeStream();
+    if (session.loggingInNow) {
+        // Nobody has proven who they are: nobody is signed in.
+        session.currentUser = 0;
+        session.currentUserName.clear();
+        services_.rest.setAuthToken({});
+    }
+    backOutOfLockHandler();
+}
+
+void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
+    shell_.loading().loadingOff("backOutOfLockHandler");
+    session.loggingInNow = false;
+    const auto& hooks = shell_.pages().hooks;
+    if (session.currentUser != 0 && shell_.pages().currentPg() != "title page" &&
+        shell_.context().layout.widescreenAspect && hooks.rightBarOpen)
+        hooks.rightBarOpen();
+    session.appLocked = false;
+    lock_->removePage();
+    if (!loggingIn) {
+        shell_.bottomBar().restoreAppLock();
+    } else {
+        shell_.pages().setUpPage("home page", 1);
+        shell_.bottomBar().clearPreviousHistory();
+    }
+    session.firstTimeUnlocking = false;
+    if (uNfail) shell_.bottomBar().makeBBMessage(shell_.context().words(texts::uNfailMsg), true);
+}
+
+void Accounts::recoverPC() {
+    send({.method = net::Post,
+          .page = net::RestPath("accounts") / QString::number(session.currentUser) / "forgot",
+          .success =
+              [this](const net::RestReply&) {
+                  shell_.bottomBar().setUpBB(
+                      "BB", "message", shell_.context().words(texts::recoverPCMsg), [this] { signOutUser(); },
+                      false, true);
+              },
+          .loadingOverlay = false,
+          .tag = "recoverPC"});
+}
+
+void Accounts::signOutUser() {
+    auto& s = session;
+    if (s.appLocked) backOutOfLockHandler();
+    if (services_.closeStream) services_.closeStream();
+    services_.database.closeUser();
+    storage::setPreviousUser(services_.database, {});
+    const QString previous = storage::dBizeText(s.currentUserName);
+    Session fresh;
+    fresh.pastUser = previous;
+    fresh.rememberMe = RememberMe::No;
+    fresh.options = s.options;
+    fresh.options.alwaysLockOn = true;
+    fresh.options.mapLockDeviceOn = false;
+    fresh.outdatedBuild = s.outdatedBuild;
+    fresh.downloadNewAppURL = s.downloadNewAppURL;
+    s = fresh;
+    // Nothing of the account stays in memory: no token, no passcode.
+    services_.rest.setAuthToken({});
+    shell_.bottomBar().clearPreviousHistory(true);
+    shell_.rightBar().setGrab(false);
+    shell_.setUpPage("title page");
+}
+
+}  // namespace vellane::account

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "account/Session.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace vellane::net {
+class RestClient;
+struct RestCall;
+}  // namespace vellane::net
+
+namespace vellane::storage {
+class Database;
+class PasscodeCipher;
+}  // namespace vellane::storage
+
+namespace vellane::shell {
+class Shell;
+}
+
+namespace vellane::account {
+
+class TitlePage;
+class CreateAccountPage;
+class RuneLock;
+
+// What the accounts reach outside the shell. Hooks left empty do nothing.
+struct AccountServices {
+    net::RestClient& rest;
+    storage::Database& database;
+    storage::PasscodeCipher& cipher;
+    QString dbFolder;  // ends in "/"
+    QString versionN;
+    QString versionT;
+    std::function<std::int64_t()> now;
+    std::function<void()> introOut;  // ends the intro; harmless once it is gone
+    std::function<void(const QString& url)> openUrl;
+    std::function<void()> exitApp;
+    std::function<void()> resetApp;
+    std::function<void()> goBack;  // the back navigation
+    // The download sync of an entry; `done` runs at its end.
+    std::function<void(bool firstTime, std::function<void()> done)> syncServer;
+    std::function<void(std::int64_t account)> openStream;
+    std::function<void()> closeStream;
+    std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
+    std::function<void()> sendQueues;  // the upload queues, before a lock
+    bool isIOS = false;
+    QString termsUrl;
+    QString reviewerName;  // the app-store reviewer; none when empty
+    QString reviewerPasscode;
+};
+
+// Sign-in, account creation, the rune lock and entry into the application:
+// the account half of the application object.
+class Accounts {
+public:
+    Accounts(shell::Shell& shell, AccountServices services);
+    ~Accounts();
+
+    Session session;
+
+    shell::Shell& shell() { return shell_; }
+    AccountServices& services() { return services_; }
+    TitlePage& titlePage() { return *title_; }
+    CreateAccountPage& createAccount() { return *create_; }
+    RuneLock& lock() { return *lock_; }
+
+    // Applies an account record to the signed-in state, then fetches the
+    // announcements and opens the stream.
+    void setUserStats(const AccountRecord& record);
+    // Opens the account's database, writes the passcode and starts the sync.
+    void enterApp();
+    // The one way the lock page goes away.
+    void backOutOfLockHandler(bool loggingIn = false, bool uNfail = false);
+    // The lock's return to the title page: closes the stream, then leaves.
+    void backOutOfLock();
+    // The "Enter Vellane" button after account creation.
+    void doneMakingAcct();
+    // The recovery of a forgotten passcode from the lock.
+    void recoverPC();
+    void signOutUser();
+    // A new account's database: made, migrated, its passcode stored; no sync.
+    void makeNewUserDB();
+
+    // The user database file of the signed-in account.
+    QString userDbPath() const;
+    void send(net::RestCall call);
+
+private:
+    void syncEnded();
+
+    shell::Shell& shell_;
+    AccountServices services_;
+    std::unique_ptr<TitlePage> title_;
+    std::unique_ptr<CreateAccountPage> create_;
+    std::unique_ptr<RuneLock> lock_;
+};
+
+}  // namespace vellane::account

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "shell/ShellContext.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace vellane::stage {
+class Timer;
+}
+
+namespace vellane::shell {
+
+struct LoadingOptions {
+    QString where = "dunno";
+    QString msg;
+    double loadingAlpha = 0.85;  // 0.455 asks for the lighter dimming
+    bool loadingBarOn = false;
+};
+
+// The one busy sign: it dims everything below the right bar, takes every
+// press, shows a message and, opened with one, a new tip every 8 seconds.
+// It does not count: one loadingOff closes any number of loadingOn.
+class LoadingOverlay {
+public:
+    explicit LoadingOverlay(ShellContext& context);
+    ~LoadingOverlay();
+
+    void loadingOn(const LoadingOptions& options = {});
+    void loadingOff(const char* where = "dunno");
+    void changeLoadingText();
+    // The progress bar's share, 0 to 1, of the overlay shown.
+    void setProgress(double fraction);
+
+    bool loadingIsOn() const { return loadingIsOn_; }
+    const QString& currentLoadingTxt() const { return currentLoadingTxt_; }
+
+    static const std::vector<QString>& loadingMapMsg(bool desktop);
+
+    // Whether the right bar's grab may answer presses once the overlay goes
+    // (after the user has entered the application).
+    std::function<bool()> rbOnYet = [] { return false; };
+    std::function<void(bool)> setRightBarGrab = [](bool) {};
+    std::function<bool()> toolbarVisible = [] { return false; };
+
+private:
+    stage::ClipPtr overlay() const;
+    void showText(const stage::ClipPtr& clip, const QString& text);
+
+    ShellContext& ctx_;
+    std::unique_ptr<stage::Timer> changeLoadingTimer_;
+    bool loadingIsOn_ = false;
+    QString currentLoadingTxt_;
+    std::vector<QString> runningListLoadingMsgs_;
+};
+
+}  // namespace vellane::shell

@@ -1,0 +1,223 @@
+#include "shell/ModalOverlay.h"
+
+#include "core/Layers.h"
+#include "core/events/ListenerRegistry.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Timer.h"
+#include "platform/stage/Tween.h"
+#include "shell/BottomBar.h"
+
+#include <algorithm>
+
+namespace vellane::shell {
+
+using stage::TweenProperty;
+
+namespace {
+constexpr double kFadeSeconds = 8.0 / 48;
+constexpr double kSelfCloseMs = 3000;
+}  // namespace
+
+ModalOverlay::ModalOverlay(ShellContext& context, BottomBar& bar)
+    : ctx_(context), bar_(bar), selfCloseTimer_(std::make_unique<stage::Timer>(kSelfCloseMs, 1)) {
+    selfCloseTimer_->addEventListener(stage::EventType::TimerComplete, [this] {
+        // As if tapped: closes only an overlay that listens to taps.
+        if (!overlay_) return;
+        stage::Event tap(stage::EventType::Click);
+        overlay_->dispatchEvent(tap);
+    });
+}
+
+ModalOverlay::~ModalOverlay() = default;
+
+void ModalOverlay::rebuildForLayout() {
+    const auto& l = ctx_.layout;
+    if (overlay_ && overlay_->parentPtr()) ctx_.registry.killChild(overlay_);
+    cancelOverlayOn_ = removingCO_ = false;
+    overlay_ = stage::ClipLibrary::make(l.widescreenAspect ? "Dialog_ws" : "CancelOverlay_pg");
+    overlay_->setName("cancelOverlay");
+    overlay_->setScale(core::Layout::appResizer);
+    if (l.widescreenAspect) {
+        overlay_->setScale(core::Layout::appResizer);
+        double w = overlay_->width(), h = overlay_->height();
+        if (w < l.appWidth || h < l.appHeight) {
+            overlay_->setScale(overlay_->scaleX() * std::max(l.appWidth / w, l.appHeight / h));
+            w = overlay_->width();
+            h = overlay_->height();
+        }
+        overlay_->setPosition(l.leftAlign() + (l.appWidth - w) / 2, l.topAlign() + (l.appHeight - h) / 2);
+    } else {
+        overlay_->setPosition(l.leftAlign(), l.topAlign());
+    }
+}
+
+void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
+    if (!overlay_) rebuildForLayout();
+    ++showing_;
+    if (options.selfDestruct) {
+        selfCloseTimer_->reset();
+        selfCloseTimer_->start();
+    }
+    auto& app = *ctx_.layers.app;
+    const auto& below = options.aboveBlockers ? ctx_.layers.pagesBlockerHolder : ctx_.layers.chatHolder;
+    if (overlay_->parentPtr()) overlay_->removeFromParent();
+    int at = app.childIndex(*below) + 1;
+    // The lock covers the pages; a dialog always stands over it.
+    const auto& lock = ctx_.layers.lockPageHolder;
+    if (lock->numChildren() > 0) at = std::max(at, app.childIndex(*lock) + 1);
+    app.addChildAt(overlay_, at);
+    // A fade-out that was running is overtaken: this showing keeps the clip.
+    stage::stopTweens(*overlay_);
+    removingCO_ = false;
+    overlay_->setMouseEnabled(true);
+    overlay_->setMouseChildren(true);
+
+    overlay_->setAlpha(0);
+    overlay_->child("bg")->setAlpha(options.bgAlpha);
+    auto message = overlay_->child("msg");
+    ctx_.formatTxt(message->field("txt"), &options.txt);
+    auto zoom = overlay_->field("zoomTxt");
+    zoom->setVisible(true);
+    zoom->setText({});
+    overlay_->field("codeText")->setText(options.codeTxt);
+    for (const char* name : {"smTxt1", "bigTxt", "bigTxtRoll", "smTxt2"}) overlay_->field(name)->setText({});
+    if (auto burst = overlay_->find("starburst")) ctx_.registry.killChild(burst);
+    placeReadout(options);
+    cancelOverlayOn_ = true;
+    replaceButton(options.btnTxt, options.btnDoWhat);
+
+    // The shaded parchment over the bar: a tap on the bar closes the dialog.
+    auto barClip = bar_.clip();
+    if (auto old = barClip->find("bbParchCO")) ctx_.registry.killChild(old);
+    auto shade = stage::ClipLibrary::make("BBParchmentScroll");
+    shade->setName("bbParchCO");
+    shade->setPosition(ctx_.layout.leftAlign(), bar_.parchment()->y());
+    shade->setWidth(ctx_.layout.appWidth);
+    shade->setAlpha(0);
+    barClip->addChildAt(shade, barClip->childIndex(*bar_.parchment()) + 1);
+    ctx_.registry.addEL(shade, stage::EventType::Click, stage::Handler([this] { clickCancelOverlay(); }),
+                        "clickCancelOverlay");
+    stage::tween(shade, {{TweenProperty::Alpha, 0.75}},
+                 {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
+
+    const bool listen = options.addListener;
+    const bool withCode = !options.codeTxt.isEmpty();
+    const auto shown = showing_;
+    stage::tween(
+        overlay_, {{TweenProperty::Alpha, 0.9}},
+        {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn, .onComplete = [this, listen, withCode, shown] {
+             if (shown == showing_) setTapListeners(listen, withCode);
+         }});
+    if (options.openbb) bottomBarOpen();
+    if (!ctx_.layout.widescreenAspect) overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+}
+
+void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
+    if (!options.smbigtxt) return;
+    const auto& lines = *options.smbigtxt;
+    auto small1 = overlay_->field("smTxt1");
+    auto big = overlay_->field(options.aRoll ? "bigTxtRoll" : "bigTxt");
+    auto small2 = overlay_->field("smTxt2");
+    small1->setText(lines[0]);
+    big->setText(lines[1]);
+    small2->setText(lines[2]);
+    big->setY(small1->y() + small1->textHeight() + 5);
+    small2->setY(big->y() + big->textHeight() + 5);
+    if (!options.sburst) return;
+    auto burst = stage::ClipLibrary::make("Starburst");
+    burst->setName("starburst");
+    burst->setAlpha(0.15);
+    burst->setBlendMode(stage::BlendMode::Layer);
+    burst->setPosition(big->x() + big->width() / 2, big->y() + big->height() / 3);
+    overlay_->addChildAt(burst, overlay_->childIndex(*small1));
+    // Turns a quarter a second, for as long as it lives.
+    std::weak_ptr<stage::Clip> weak = burst;
+    auto spin = std::make_shared<std::function<void()>>();
+    *spin = [weak, spin] {
+        auto b = weak.lock();
+        if (!b || !b->parentPtr()) return;
+        b->setRotation(0);
+        std::weak_ptr<std::function<void()>> again = spin;
+        stage::tween(b, {{TweenProperty::Rotation, 90}}, {.seconds = 1, .onComplete = [again] {
+                                                              if (auto f = again.lock()) (*f)();
+                                                          }});
+    };
+    burst->data<std::shared_ptr<std::function<void()>>>() = spin;
+    (*spin)();
+}
+
+void ModalOverlay::replaceButton(const QString& caption, std::function<void()> action) {
+    auto old = overlay_->child("coBtn");
+    auto button = stage::ClipLibrary::make("CObtn");
+    button->setName("coBtn");
+    button->setPosition(old->x(), old->y());
+    const int index = overlay_->childIndex(*old);
+    ctx_.registry.killChild(old);
+    overlay_->addChildAt(button, index);
+    ctx_.formatTxt(button->field("txt"), &caption);
+    button->setVisible(!caption.isEmpty());
+    if (action)
+        ctx_.registry.addEL(button, stage::EventType::Click, stage::Handler([action] { action(); }),
+                            "coBtnAction");
+}
+
+void ModalOverlay::showMessage(const QString& message, std::function<void()> action) {
+    ctx_.formatTxt(overlay_->child("msg")->field("txt"), &message);
+    const QString caption = overlay_->child("coBtn")->field("txt")->text();
+    replaceButton(caption, std::move(action));
+    ctx_.fixTextFields(overlay_);
+    if (!ctx_.layout.widescreenAspect) rightBarClose();
+}
+
+void ModalOverlay::setTapListeners(bool addListener, bool withCode) {
+    const stage::Handler close(this, &ModalOverlay::clickCancelOverlay);
+    auto bg = overlay_->child("bg");
+    ctx_.registry.removeEL(overlay_, stage::EventType::Click, close);
+    ctx_.registry.removeEL(bg, stage::EventType::Click, close);
+    if (!addListener) return;
+    auto message = overlay_->child("msg");
+    if (!withCode) {
+        ctx_.registry.addEL(overlay_, stage::EventType::Click, close, "clickCancelOverlay");
+        message->setMouseChildren(true);
+        message->setMouseEnabled(true);
+    } else {
+        ctx_.registry.addEL(bg, stage::EventType::Click, close, "clickCancelOverlay");
+        message->setMouseChildren(false);
+        message->setMouseEnabled(false);
+        overlay_->field("zoomTxt")->setVisible(false);
+    }
+}
+
+void ModalOverlay::clickCancelOverlay() {
+    removeCancelOverlay();
+    ctx_.registry.removeEL(overlay_, stage::EventType::Click,
+                           stage::Handler(this, &ModalOverlay::clickCancelOverlay));
+}
+
+void ModalOverlay::removeCancelOverlay() {
+    selfCloseTimer_->stop();
+    if (removingCO_ || !cancelOverlayOn_) return;
+    removingCO_ = true;
+    setGoBack(false);
+    const auto shown = showing_;
+    if (auto shade = bar_.clip()->find("bbParchCO"))
+        stage::tween(shade, {{TweenProperty::Alpha, 0}},
+                     {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
+    stage::tween(overlay_, {{TweenProperty::Alpha, 0}},
+                 {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn, .onComplete = [this, shown] {
+                      // A new dialog that came during the fade keeps the clip.
+                      if (shown != showing_) return;
+                      if (auto shade = bar_.clip()->find("bbParchCO")) ctx_.registry.killChild(shade);
+                      overlay_->field("zoomTxt")->setText({});
+                      if (auto icon = overlay_->find("icon")) ctx_.registry.killChild(icon);
+                      ctx_.registry.killChild(overlay_);
+                      cancelOverlayOn_ = false;
+                      removingCO_ = false;
+                      setGoBack(true);
+                      overlay_->setMouseEnabled(true);
+                      overlay_->setMouseChildren(true);
+                      closed();
+                  }});
+}
+
+}  // namespace vellane::shell

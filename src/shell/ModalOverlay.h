@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/ShellContext.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellane::stage {
+class Timer;
+}
+
+namespace vellane::shell {
+
+class BottomBar;
+
+struct CancelOverlayOptions {
+    bool addListener = true;  // a tap on the overlay closes it
+    QString txt;
+    QString btnTxt = "Okay";  // empty: no button
+    bool openbb = true;
+    double bgAlpha = 1;
+    QString codeTxt;
+    bool selfDestruct = false;
+    std::optional<std::array<QString, 3>> smbigtxt;
+    bool aRoll = false;
+    std::function<void()> btnDoWhat;
+    bool sburst = false;
+    // Raised just above the page blockers instead of above the chat.
+    bool aboveBlockers = false;
+};
+
+// The one dialog: a dimmed layer with a message and one button, and a shaded
+// parchment over the bottom bar. Shown by makeCancelOverlay followed by a
+// message of the bottom bar, which goes into the overlay while it is up.
+class ModalOverlay {
+public:
+    ModalOverlay(ShellContext& context, BottomBar& bar);
+    ~ModalOverlay();
+
+    // Makes the overlay clip for the layout; at start-up and after every layout pass.
+    void rebuildForLayout();
+
+    void makeCancelOverlay(const CancelOverlayOptions& options = {});
+    void removeCancelOverlay();
+    void clickCancelOverlay();
+    // The bottom bar's message while the overlay is up.
+    void showMessage(const QString& message, std::function<void()> action);
+
+    bool cancelOverlayOn() const { return cancelOverlayOn_; }
+    bool removingCO() const { return removingCO_; }
+    const stage::ClipPtr& clip() const { return overlay_; }
+
+    std::function<void()> bottomBarOpen = [] {};
+    std::function<void()> rightBarClose = [] {};
+    std::function<bool()> toolbarVisible = [] { return false; };
+    // The back key may act; false while the overlay fades out.
+    std::function<void(bool)> setGoBack = [](bool) {};
+    std::function<void()> closed = [] {};
+
+private:
+    void replaceButton(const QString& caption, std::function<void()> action);
+    void setTapListeners(bool addListener, bool withCode);
+    void placeReadout(const CancelOverlayOptions& options);
+
+    ShellContext& ctx_;
+    BottomBar& bar_;
+    stage::ClipPtr overlay_;
+    std::unique_ptr<stage::Timer> selfCloseTimer_;
+    bool cancelOverlayOn_ = false;
+    bool removingCO_ = false;
+    std::uint64_t showing_ = 0;  // counts showings, so that an overtaken fade-out does nothing
+};
+
+}  // namespace vellane::shell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <map>
+
+namespace vellane::shell {
+
+// One page of the table: its background and content classes, the name of
+// its set-up, whether the bars open, and the bottom bar it asks for. Other
+// parts rewrite entries before they show a page; the framework reads them
+// at the moment of the call.
+struct PageEntry {
+    QString page;
+    QString content;
+    QString setUp;
+    bool bbUp = true;
+    bool rbUp = false;
+    QString bbTitle;
+    QString bbContent = "message";
+    QString bbMessage;
+};
+
+using PageDict = std::map<QString, PageEntry>;
+
+PageDict makePageDict();
+
+// The keys that, while a map is open, only switch the bar over the map.
+bool isMapVersion(const QString& key);
+inline bool isMapPage(const QString& key) {
+    return key == "map actual" || key == "game actual";
+}
+
+// "_pg" and "_ws" swapped in every background name for the layout.
+void checkWidescreenAspect(PageDict& dict, bool widescreen);
+
+}  // namespace vellane::shell

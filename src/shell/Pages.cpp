@@ -1,0 +1,234 @@
+#include "shell/Pages.h"
+
+#include "core/Layers.h"
+#include "core/events/ListenerRegistry.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Tween.h"
+#include "shell/Blockers.h"
+#include "shell/BottomBar.h"
+#include "shell/ModalOverlay.h"
+
+namespace vellane::shell {
+
+using stage::TweenProperty;
+
+namespace {
+template <typename F, typename... A>
+auto call(const std::function<F>& f, A&&... args) {
+    using R = typename std::function<F>::result_type;
+    if (!f) return R();
+    return f(std::forward<A>(args)...);
+}
+
+bool keepsNoHistory(const QString& key) {
+    return isMapPage(key) || key == "game title page" || key == "story tools email";
+}
+}  // namespace
+
+Pages::Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, ModalOverlay& overlay)
+    : ctx_(context), blockers_(blockers), bar_(bar), overlay_(overlay) {}
+
+void Pages::registerSetUp(const QString& name, std::function<void()> setUp) {
+    setUps_[name] = std::move(setUp);
+}
+
+stage::ClipPtr Pages::makeBackground(const QString& className) const {
+    const auto& library = stage::ClipLibrary::shared();
+    const QString name = library.has(className.toStdString()) ? className
+                         : ctx_.layout.widescreenAspect       ? QStringLiteral("Blank_ws")
+                                                              : QStringLiteral("Blank_pg");
+    return library.create(name.toStdString());
+}
+
+void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward, bool mV) {
+    auto found = pageDict.find(key);
+    if (found == pageDict.end()) throw std::logic_error("no page \"" + key.toStdString() + "\"");
+    PageEntry& entry = found->second;
+    const QString previous = currentPg_;
+    call(hooks.beforeChange);
+
+    const bool chatWasOn = call(hooks.chatOn);
+    const QString bbTitle = entry.bbTitle;
+    if (chatWasOn) call(hooks.removeChat);
+    if (call(hooks.diceSetsOn)) call(hooks.saveDiceSets);
+
+    if (key == "title page") {
+        entry.bbMessage = hooks.titleMessage ? hooks.titleMessage() : QString();
+        call(hooks.nobodySignedIn);
+    } else if (key == "home page") {
+        entry.bbMessage = hooks.homeMessage ? hooks.homeMessage() : QString();
+    }
+    const bool inGame = call(hooks.usingMapFor) == "game";
+    QStringList& stack = inGame ? currentGameBB : currentMapBB;
+    if (isMapPage(key) && !stack.isEmpty()) {
+        const auto& mode = pageDict[stack.back()];
+        entry.bbContent = mode.bbContent;
+        entry.bbMessage = mode.bbMessage;
+        onMap_ = true;
+    }
+    if (key == "tilesets page" && !stack.isEmpty() && stack.back() == "tile filtering") mV = false;
+    bool mapVersionOfButton =
+        onMap_ && isMapVersion(key) && (stack.isEmpty() || stack.back() != key) && !chatWasOn && mV;
+    if (call(hooks.userRole) == "player" &&
+        (key == "npc token page" || key == "foe token page" || key == "tilesets page"))
+        mapVersionOfButton = false;
+
+    if (!goingBackward) {
+        if ((previousPg_.isEmpty() || previousPg_.back() != previous) && !previous.isEmpty() &&
+            !keepsNoHistory(previous))
+            previousPg_.push_back(previous);
+        if (!mapVersionOfButton && (key == "title page" || key == "home page")) previousPg_.clear();
+    }
+    if (!mapVersionOfButton) currentPg_ = key;
+    goBack_ = false;
+
+    if (onMap_ && !isMapPage(key) && !mapVersionOfButton) {
+        call(hooks.offMap);
+        onMap_ = false;
+    }
+    if (mapVersionOfButton) {
+        mapVersionSwitch(key, entry, stack);
+    } else {
+        buildPage(key, entry, startAlpha, bbTitle, previous);
+    }
+    if (entry.bbUp)
+        call(hooks.bottomBarOpen);
+    else
+        call(hooks.bottomBarClose);
+    if (entry.rbUp) {
+        call(hooks.rightBarOpen);
+    } else if (!ctx_.layout.widescreenAspect || currentPg_ == "title page") {
+        call(hooks.rightBarClose);
+    }
+    if (isMapPage(key)) {
+        const QString mode = stack.isEmpty() ? QString() : stack.back();
+        call(hooks.tokenLayer, mode.contains("token") || call(hooks.tilePaintbrushEmpty));
+    }
+}
+
+void Pages::mapVersionSwitch(const QString& key, const PageEntry& entry, QStringList& stack) {
+    if (key.contains("token"))
+        call(hooks.tokenLayer, true);
+    else if (key == "tilesets page")
+        call(hooks.tokenLayer, call(hooks.tilePaintbrushEmpty));
+    else
+        call(hooks.tokenLayer, false);
+    QString title = call(hooks.mapTitle);
+    if (switchtodice) {
+        title = "BB";
+        switchtodice = false;
+    }
+    bar_.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
+    stack.push_back(key);
+    // Equal keys on top collapse into one.
+    while (stack.size() > 1 && stack.back() == stack[stack.size() - 2]) stack.removeLast();
+}
+
+void Pages::buildPage(const QString& key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
+                      const QString& previous) {
+    blockers_.hitBlockersOn("setUpPage");
+    auto page = makeBackground(entry.page);
+    auto content = stage::ClipLibrary::make(entry.content.toStdString());
+    if (!key.contains("token")) ctx_.fixTextFields(content);
+    if (isMapPage(key)) {
+        page->childAt(0)->setScale(core::Layout::appResizer);
+        if (ctx_.layout.widescreenAspect) page->childAt(0)->setX(ctx_.layout.leftAlign());
+    } else {
+        sizePage(page);
+    }
+    page->addChild(content);
+    addPage(page, startAlpha, key);
+    if (auto setUp = setUps_.find(entry.setUp); setUp != setUps_.end() && setUp->second) setUp->second();
+
+    if (!isMapPage(key)) {
+        onMap_ = false;
+        bar_.setUpBB(bbTitle, entry.bbContent, entry.bbMessage, {}, true, true);
+        auto& maps = *ctx_.layers.maps;
+        if (!isMapPage(previous) && !goingbackfrommap) {
+            maps.setVisible(false);
+        } else {
+            maps.setVisible(true);
+            maps.setCacheAsBitmap(true);
+            goingbackfrommap = false;
+        }
+    } else {
+        ctx_.layers.maps->setVisible(true);
+        ctx_.layers.maps->setCacheAsBitmap(false);
+    }
+    ctx_.fixTextFields(page);
+}
+
+void Pages::sizePage(const stage::ClipPtr& page) const {
+    const auto& l = ctx_.layout;
+    constexpr double r = core::Layout::appResizer;
+    page->setScale(r);
+    page->setY(l.topAlign());
+    auto background = page->childAt(0);
+    const double pageW = page->width(), pageH = page->height();
+    if (pageH < l.appHeight) {
+        background->setScale(background->scaleX() * l.appHeight / pageH);
+        background->setY(l.topAlign() / r);
+    } else if (pageW < l.appWidth) {
+        background->setScale(background->scaleX() * l.appWidth / pageW);
+        background->setX(l.leftAlign() / r);
+    }
+    if (!l.widescreenAspect) return;
+    const double bw = background->width() * r, bh = background->height() * r;
+    if (bw <= l.appWidth || bh <= l.appHeight) return;
+    const double rw = bw / l.appWidth, rh = bh / l.appHeight;
+    if (rw < rh) {
+        background->setScale(background->scaleX() / rw);
+        background->setX(l.leftAlign() / r);
+    } else {
+        background->setScale(background->scaleX() / rh);
+        background->setY((l.topAlign() - (background->height() * r - l.appHeight) / 2) / r);
+        background->setX((l.leftAlign() - (background->width() * r - l.appWidth) / 2) / r);
+    }
+}
+
+void Pages::addPage(const stage::ClipPtr& page, double startAlpha, const QString& key) {
+    const bool instant = call(hooks.rememberMeSet) || firstTitleLoad;
+    const double fadeTime = instant ? 0 : pageFadeInTime / 24;
+    if (isMapPage(key)) {
+        // The map page fades in once its build is done; the maps subsystem does that.
+        ++numberOfMaps_;
+        page->setName((key == "map actual" ? "THE-MAP-" : "GAME-MAP-") + std::to_string(numberOfMaps_));
+        ctx_.layers.maps->addChild(page);
+        ctx_.layers.pages->addChild(stage::Clip::make("mapPlaceholder"));
+    } else {
+        page->setBlendMode(stage::BlendMode::Layer);
+        page->setAlpha(startAlpha);
+        ctx_.layers.pages->addChild(page);
+        stage::tween(
+            page, {{TweenProperty::Alpha, 1}},
+            {.seconds = fadeTime, .ease = stage::Ease::SineIn, .onComplete = [this] { killPrevPage(); }});
+    }
+    if (key == "home page") {
+        firstTitleLoad = false;
+        if (call(hooks.rememberMeSet)) call(hooks.firstHomePage);
+    }
+    if (overlay_.cancelOverlayOn()) overlay_.removeCancelOverlay();
+}
+
+void Pages::killPrevPage() {
+    auto& pages = *ctx_.layers.pages;
+    if (pages.numChildren() > 1) ctx_.registry.killChild(pages.childAt(0));
+    blockers_.hitBlockersOff("killPrevPage");
+    goBack_ = true;
+}
+
+stage::ClipPtr Pages::getTheContent(const char*, bool onMapYes) {
+    const auto& layer = (onMap_ || onMapYes) ? ctx_.layers.maps : ctx_.layers.pages;
+    if (layer->numChildren() == 0) return nullptr;
+    auto top = std::dynamic_pointer_cast<stage::Clip>(layer->childAt(layer->numChildren() - 1));
+    if (!top || top->numChildren() == 0) return nullptr;
+    auto last = top->childAt(top->numChildren() - 1);
+    if (last->name() == "rollOverlay") {
+        ctx_.registry.killChild(last);
+        if (top->numChildren() == 0) return nullptr;
+        last = top->childAt(top->numChildren() - 1);
+    }
+    return std::dynamic_pointer_cast<stage::Clip>(last);
+}
+
+}  // namespace vellane::shell

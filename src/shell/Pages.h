@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shell/PageTable.h"
+#include "shell/ShellContext.h"
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <variant>
+
+namespace vellane::shell {
+
+class Blockers;
+class BottomBar;
+class ModalOverlay;
+
+// What the page framework asks of the parts around it; any left empty does nothing.
+struct PageHooks {
+    std::function<void()> beforeChange;  // overview map, upload queues, view position, map glide
+    std::function<bool()> chatOn;
+    std::function<void()> removeChat;  // with a fade, keeping the right bar
+    std::function<bool()> diceSetsOn;
+    std::function<void()> saveDiceSets;  // and diceSetsOn becomes false
+    std::function<QString()> titleMessage;
+    std::function<QString()> homeMessage;
+    std::function<void()> nobodySignedIn;  // the title page: currentUser becomes 0
+    std::function<bool()> rememberMeSet;   // "not sure yet" or true
+    std::function<void()> firstHomePage;   // rememberMe becomes false, the intro closes
+    std::function<void()> bottomBarOpen;
+    std::function<void()> bottomBarClose;
+    std::function<void()> rightBarOpen;
+    std::function<void()> rightBarClose;
+    std::function<bool()> useMaskingOn;
+    std::function<QString()> usingMapFor;  // "map" or "game"
+    std::function<QString()> userRole;     // "player" in another's game
+    std::function<QString()> mapTitle;     // the open map's or game's name
+    std::function<void()> offMap;          // rulers, gears and toolbar slide away
+    std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
+    std::function<bool()> tilePaintbrushEmpty;
+};
+
+// The page table and the one way to change pages: each change builds the
+// page from its classes, fades it in over the old one, runs its set-up by
+// name and sets both bars as the table says.
+class Pages {
+public:
+    Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, ModalOverlay& overlay);
+
+    PageDict pageDict = makePageDict();
+    PageHooks hooks;
+
+    // The set-up operations of the table's entries, by name.
+    void registerSetUp(const QString& name, std::function<void()> setUp);
+
+    void setUpPage(const QString& key, double startAlpha = 0, bool goingBackward = false, bool mV = true);
+    void killPrevPage();
+    stage::ClipPtr getTheContent(const char* whereFrom = "dunno", bool onMapYes = false);
+    void formatPgTxt(const stage::ClipPtr& page) { ctx_.fixTextFields(page); }
+
+    const QString& currentPg() const { return currentPg_; }
+    const QStringList& previousPg() const { return previousPg_; }
+    QStringList& history() { return previousPg_; }
+    bool goBack() const { return goBack_; }
+    void setGoBack(bool on) { goBack_ = on; }
+    bool onMap() const { return onMap_; }
+
+    QStringList currentMapBB{"tile filtering"};
+    QStringList currentGameBB{"foe token page"};
+    bool firstTitleLoad = true;
+    bool goingbackfrommap = false;
+    bool switchtodice = false;
+    static constexpr double pageFadeInTime = 8;
+
+private:
+    void buildPage(const QString& key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
+                   const QString& previous);
+    void sizePage(const stage::ClipPtr& page) const;
+    void addPage(const stage::ClipPtr& page, double startAlpha, const QString& key);
+    void mapVersionSwitch(const QString& key, const PageEntry& entry, QStringList& stack);
+    stage::ClipPtr makeBackground(const QString& className) const;
+
+    ShellContext& ctx_;
+    Blockers& blockers_;
+    BottomBar& bar_;
+    ModalOverlay& overlay_;
+    std::map<QString, std::function<void()>> setUps_;
+    QString currentPg_;
+    QStringList previousPg_;
+    bool goBack_ = true;
+    bool onMap_ = false;
+    int numberOfMaps_ = 0;
+};
+
+}  // namespace vellane::shell

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/Blockers.h"
+#include "shell/BottomBar.h"
+#include "shell/LoadingOverlay.h"
+#include "shell/ModalOverlay.h"
+#include "shell/Pages.h"
+#include "shell/RightBar.h"
+#include "shell/ShellContext.h"
+
+namespace vellane::shell {
+
+// The navigation shell: the pages, both bars, the overlays and the blockers,
+// wired to each other. The application object owns one.
+class Shell {
+public:
+    explicit Shell(ShellContext context);
+
+    // Builds the bars into their layers and the dialog for the layout.
+    void build();
+    // After a layout pass: the bars and the dialog follow the new edges.
+    void layOut();
+
+    ShellContext& context() { return ctx_; }
+    Blockers& blockers() { return blockers_; }
+    BottomBar& bottomBar() { return bottomBar_; }
+    ModalOverlay& overlay() { return overlay_; }
+    LoadingOverlay& loading() { return loading_; }
+    RightBar& rightBar() { return rightBar_; }
+    Pages& pages() { return pages_; }
+
+    // Shortcuts of the common forms.
+    void setUpPage(const QString& key, double startAlpha = 0) { pages_.setUpPage(key, startAlpha); }
+    void setUpBB(const QString& title, const QString& content, const QString& message,
+                 std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
+        bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
+    }
+    // Back one page in the history.
+    void appGoBack();
+    // A dialog: the overlay with its button, then its message in the bar's title.
+    void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
+                std::function<void()> action = {});
+
+private:
+    ShellContext ctx_;
+    Blockers blockers_;
+    BottomBar bottomBar_;
+    ModalOverlay overlay_;
+    LoadingOverlay loading_;
+    Pages pages_;
+    RightBar rightBar_;
+};
+
+}  // namespace vellane::shell

@@ -1,0 +1,207 @@
+#include "account/AccountFixture.h"
+
+#include "storage/Text.h"
+#include "storage/UserDatabase.h"
+
+#include <QJsonObject>
+
+#include <QFileInfo>
+
+namespace shelltest {
+namespace {
+
+using account::LockMode;
+
+class Road : public AccountFixture {};
+
+// The name holds a blank, an apostrophe and letters beyond ASCII.
+const QString kName = QString::fromUtf8("Ann O'Dell ëЖ");
+
+TEST_F(Road, ANewUserCreatesAnAccountSwipesAPasscodeAndReachesHome) {
+    createAccount(kName, "ann@example.org", "1357");
+    EXPECT_NE(accounts.session.currentUser, 0);
+    EXPECT_EQ(accounts.session.currentUserName, kName);
+    EXPECT_EQ(accounts.session.passCode, "1357");
+    EXPECT_FALSE(accounts.session.appLocked);
+    EXPECT_FALSE(accounts.lock().open());
+    EXPECT_TRUE(QFileInfo::exists(accounts.userDbPath()));
+    EXPECT_FALSE(rest.authToken().isEmpty());
+    EXPECT_EQ(shell.bottomBar().history().size(), 0u);
+    EXPECT_FALSE(world.layers.invisilock->visible());
+}
+
+TEST_F(Road, ARefusedCreationReturnsToTheFormWithItsMessage) {
+    // The service takes no slash in a name; the name still travels as one
+    // path segment and is refused, not misrouted.
+    createUpToTheAnswer("Ann/Dell", "ann@example.org", "1357");
+    ASSERT_TRUE(until([&] { return !accounts.lock().open() && barMessage().startsWith("Ack."); }));
+    EXPECT_EQ(shell.pages().currentPg(), "create acct");
+    EXPECT_EQ(accounts.session.currentUser, 0);
+    EXPECT_TRUE(onPage("create acct"));
+}
+
+TEST_F(Road, SignInWithTheLockAfterSignOut) {
+    createAccount(kName, "ann@example.org", "2468");
+    accounts.signOutUser();
+    ASSERT_TRUE(onPage("title page"));
+    EXPECT_TRUE(rest.authToken().isEmpty());
+    EXPECT_TRUE(accounts.session.passCode.isEmpty());
+    settle();
+    // The address instead of the name: the lock asks even with the lock on sign-in off.
+    typeInto("userName", "ann@example.org");
+    world.driver.tap("login_btn");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    settle(1000);
+
+    swipeCode("2461");  // wrong
+    ASSERT_TRUE(until([&] { return barMessage().contains("incorrect combination"); }));
+    EXPECT_TRUE(accounts.lock().open());
+    EXPECT_FALSE(world.layers.invisilock->visible());
+
+    settle(1500);
+    swipeCode("2468");
+    ASSERT_TRUE(onPage("home page"));
+    settle();
+    EXPECT_FALSE(accounts.lock().open());
+    EXPECT_EQ(accounts.session.passCode, "2468");
+}
+
+TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
+    shell.rightBar().rbIcons = {
+        {.icon = "RB_lock", .title = "Lock", .click = [&] { accounts.lock().lockTheApp({}); }}};
+    createAccount("Edda", "edda@example.org", "7531");
+    const QString homeBar = barMessage();
+    world.driver.tap("RB_lock");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::Locked);
+    EXPECT_TRUE(barMessage().startsWith("The Vellane has been locked by Edda."));
+    settle(1000);
+    swipeCode("7532");
+    ASSERT_TRUE(
+        until([&] { return barMessage().startsWith("Hmm... this seems to be an incorrect passcode."); }));
+    settle(1500);
+    swipeCode("7531");
+    ASSERT_TRUE(until([&] { return !accounts.lock().open() && shell.blockers().depth() == 0; }));
+    settle();
+    EXPECT_EQ(shell.pages().currentPg(), "home page");
+    EXPECT_EQ(barMessage(), homeBar);
+    EXPECT_FALSE(accounts.session.appLocked);
+}
+
+TEST_F(Road, BlanksLeaveTheAddressButNotThePlaceholder) {
+    shell.setUpPage("title page");
+    settle();
+    openCreatePage();
+    auto page = shell.pages().getTheContent();
+    typeInto("email", " ann @example.org ");
+    EXPECT_EQ(page->child("email")->field("txt")->text(), "ann@example.org");
+    world.driver.tap(page->child("emailAgain")->field("txt"));
+    world.stage.setFocus(nullptr);
+    EXPECT_EQ(page->child("emailAgain")->field("txt")->text(), "Confirm email address");
+}
+
+class RememberedSignIn : public Road {
+protected:
+    // The account asks to be remembered and not locked at sign-in; then the
+    // application starts anew with it as the previous user.
+    void rememberAndRestart() {
+        createAccount(kName, "ann@example.org", "1472");
+        bool stored = false;
+        rest.restAPI({.method = net::Put,
+                      .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
+                      .success = [&](const net::RestReply&) { stored = true; },
+                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", false}}});
+        ASSERT_TRUE(until([&] { return stored; }));
+        accounts.signOutUser();
+        settle();
+        accounts.session.rememberMe = account::RememberMe::NotSureYet;
+        ASSERT_EQ(accounts.session.pastUser, storage::dBizeText(kName));
+    }
+};
+
+TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
+    rememberAndRestart();
+    bool lockSeen = false;
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] {
+        lockSeen = lockSeen || accounts.lock().open();
+        return shell.pages().currentPg() == "home page" && shell.blockers().depth() == 0;
+    }));
+    EXPECT_FALSE(lockSeen);
+    EXPECT_EQ(accounts.session.passCode, "1472");
+    EXPECT_FALSE(rest.authToken().isEmpty());
+}
+
+TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
+    rememberAndRestart();
+    QDir(folder.path() + "/db").removeRecursively();
+    QDir().mkpath(folder.path() + "/db");
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    EXPECT_TRUE(QDir(folder.path() + "/db").isEmpty());  // no empty file made
+}
+
+TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
+    createAccount("Bryn", "bryn@example.org", "123");
+    accounts.lock().lockTheApp();
+    settle(1000);
+    swipeCode("12");
+    settle(200);
+    EXPECT_TRUE(barMessage().startsWith("A passcode must be at least three runes long."));
+    EXPECT_FALSE(world.layers.invisilock->visible());
+    settle(1500);
+    swipeCode("123");
+    ASSERT_TRUE(until([&] { return !accounts.lock().open(); }));
+}
+
+TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
+    createAccount("Cato", "cato@example.org", "8642");
+    accounts.signOutUser();
+    ASSERT_TRUE(onPage("title page"));
+    settle();
+    typeInto("userName", "cato@example.org");
+    world.driver.tap("login_btn");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    settle(1000);
+    world.driver.tap("bbButton");
+    settle(1000);
+    EXPECT_FALSE(accounts.lock().open());
+    EXPECT_EQ(accounts.session.currentUser, 0);
+    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(Road, AnUnknownNameOrAddressIsNamedInTheDialog) {
+    shell.setUpPage("title page");
+    settle();
+    world.driver.tap("login_btn");
+    settle();
+    EXPECT_EQ(barMessage(), "I mean...\rYou have to write something.");
+    typeInto("userName", "nobody@nowhere.org");
+    world.driver.tap("login_btn");
+    ASSERT_TRUE(until([&] { return overlayShown(); }));
+    EXPECT_TRUE(overlayMessage().startsWith("We don't recognize the email address nobody@nowhere.org."));
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(Road, ATakenNameOffersSuggestions) {
+    createAccount("Dara", "dara@example.org", "1234");
+    accounts.signOutUser();
+    ASSERT_TRUE(onPage("title page"));
+    settle();
+    openCreatePage();
+    typeInto("userName", "Dara");
+    typeInto("email", "other@example.org");
+    typeInto("emailAgain", "OTHER@example.org");
+    world.driver.tap("enter_btn");
+    ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().contains("beat you"); }));
+    auto suggestions = shell.pages().getTheContent()->child("nameSuggestions");
+    EXPECT_TRUE(suggestions->visible());
+    EXPECT_EQ(suggestions->field("txt")->text().count("Dara"), 3);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+}  // namespace
+}  // namespace shelltest

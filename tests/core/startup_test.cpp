@@ -1,0 +1,77 @@
+// The application starting for real: against the real service, in a
+// storage folder of its own, until the intro hands over.
+
+#include "core/Startup.h"
+#include "core/Intro.h"
+#include "core/Layers.h"
+#include "core/services/Services.h"
+#include "platform/stage/Stage.h"
+#include "storage/AppDatabase.h"
+#include "storage/Database.h"
+#include "support/RealService.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using vellane::Startup;
+namespace stage = vellane::stage;
+namespace storage = vellane::storage;
+
+namespace {
+
+class FirstStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!service.ready()) GTEST_SKIP() << "the service was not built";
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QDir().mkpath(home.path() + "/vellane");
+        QFile ini(home.path() + "/vellane/settings.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("service = " + service.base() + "\n");
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    std::int64_t count(Startup& app, const char* table) {
+        const auto rows = app.services().database.callDB(storage::Db::App, table, "count(*) [n]");
+        return rows.empty() ? -1 : rows.front()["n"].toInt();
+    }
+
+    vellane::testing::RealService service;
+    QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(FirstStart, DownloadsTheCatalogueUnderTheIntroAndSlidesItAway) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
+    EXPECT_TRUE(app.intro().clip()->child("logoAnim")->child("firstTimeMsg")->visible())
+        << "a first run says that it downloads";
+    ASSERT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)))
+        << "the closing slide never ended";
+    EXPECT_GT(count(app, "tileList"), 100);
+    EXPECT_GT(count(app, "tokenIconList"), 400);
+    EXPECT_TRUE(QFile::exists(home.path() + "/vellane/cnfg/vlne.db"));
+}
+
+TEST_F(FirstStart, AStoredErrorReportGoesOutAndTheStartGoesOn) {
+    {
+        // An earlier run that could not send its report.
+        QDir().mkpath(home.path() + "/vellane/cnfg");
+        storage::Database db;
+        storage::startUpAppDatabase(db, home.path() + "/vellane/cnfg/vlne.db");
+        storage::storeErrorReport(db, {.errorString = "boom", .stackTrace = "at the table"});
+    }
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    ASSERT_TRUE(vellane::testing::waitUntil([&] { return count(app, "uncaughtErrors") == 0; },
+                                            std::chrono::seconds(10)))
+        << "the stored report was never confirmed";
+    auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
+    EXPECT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)));
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ServiceHarness.h"
+
+using namespace servicetest;
+
+namespace {
+
+// A mail server that takes one message and keeps what it was told.
+class FakeSmtp {
+public:
+    FakeSmtp() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listener_, 1);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeSmtp() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::uint16_t port() const { return port_; }
+    std::string transcript() {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return transcript_;
+    }
+
+private:
+    void say(int fd, const std::string& line) { ::send(fd, line.data(), line.size(), MSG_NOSIGNAL); }
+    void serve() {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        say(fd, "220 fake ESMTP\r\n");
+        std::string buffer;
+        bool inData = false;
+        char chunk[4096];
+        for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+            buffer.append(chunk, static_cast<size_t>(n));
+            transcript_.append(chunk, static_cast<size_t>(n));
+            for (size_t eol; (eol = buffer.find("\r\n")) != std::string::npos;) {
+                const std::string line = buffer.substr(0, eol);
+                buffer.erase(0, eol + 2);
+                if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        say(fd, "250 queued\r\n");
+                    }
+                } else if (line.starts_with("EHLO")) {
+                    say(fd, "250 fake\r\n");
+                } else if (line.starts_with("DATA")) {
+                    inData = true;
+                    say(fd, "354 go on\r\n");
+                } else if (line.starts_with("QUIT")) {
+                    say(fd, "221 bye\r\n");
+                    ::close(fd);
+                    return;
+                } else {
+                    say(fd, "250 ok\r\n");
+                }
+            }
+        }
+        ::close(fd);
+    }
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::string transcript_;
+};
+
+}  // namespace
+
+TEST(Mail, RelayDeliversOneHtmlMailThroughTheServer) {
+    FakeSmtp smtp;
+    ServiceProcess service({"--relay-code", "sesame", "--smtp", "127.0.0.1:" + std::to_string(smtp.port()),
+                            "--mail-from", "tales@example.org"});
+    const Answer a =
+        service.call({"POST",
+                      "/api/FWSMailer?code=sesame&recipient=bard%40example.org&subject=Town%20names&text="
+                      "&replyTo=me%40example.org",
+                      "<HTML>Oakvale<br>\n.\nRivenmoor</HTML>"});
+    EXPECT_EQ(a.status, 200) << a.body;
+    const std::string mail = smtp.transcript();
+    EXPECT_NE(mail.find("RCPT TO:<bard@example.org>"), std::string::npos);
+    EXPECT_NE(mail.find("MAIL FROM:<tales@example.org>"), std::string::npos);
+    EXPECT_NE(mail.find("Subject: Town names\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("Reply-To: me@example.org\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("Content-Type: text/html"), std::string::npos);
+    // A lone dot in the text is doubled once on the wire, so it arrives as sent.
+    EXPECT_NE(mail.find("<br>\r\n..\r\nRivenmoor"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Rivenmoor</HTML>"), std::string::npos);
+}
+
+TEST(Mail, AccountMailGoesThroughTheServerWithoutThePasscode) {
+    FakeSmtp smtp;
+    ServiceProcess service({"--smtp", "127.0.0.1:" + std::to_string(smtp.port())});
+    signUp(service, "wren");
+    const std::string welcome = smtp.transcript();
+    EXPECT_NE(welcome.find("RCPT TO:<wren@example.org>"), std::string::npos);
+    EXPECT_EQ(welcome.find("1234"), std::string::npos);  // the welcome never holds the passcode
+    EXPECT_FALSE(std::filesystem::exists(service.dataDir() + "/outbox"));
+}

@@ -1,0 +1,207 @@
+#include "shell/ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+using shell::CancelOverlayOptions;
+
+class BarsAndOverlays : public ShellFixture {};
+
+TEST_F(BarsAndOverlays, BlockerSetsNestAndNamedSetsComeDownApart) {
+    auto& b = shell.blockers();
+    b.hitBlockersOn();
+    b.hitBlockersOn();
+    b.makeBarBlockers(0, "keyblocker");
+    b.hitBlockersOff();
+    EXPECT_EQ(b.depth(), 1);
+    // A press on the page still lands on a blocker, not on what lies below.
+    EXPECT_EQ(world.layers.pagesBlockerHolder->numChildren(), 1);
+    b.killBarBlockers("keyblocker");
+    EXPECT_NE(world.layers.bottomBar->find("blocker"), nullptr);
+    b.hitBlockersOff();
+    b.hitBlockersOff();  // one too many changes nothing
+    EXPECT_EQ(b.depth(), 0);
+    EXPECT_EQ(world.layers.bottomBar->find("blocker"), nullptr);
+    EXPECT_EQ(world.layers.app->find("keyblocker"), nullptr);
+}
+
+TEST_F(BarsAndOverlays, ARequestGivenUpLowersItsHold) {
+    auto& b = shell.blockers();
+    auto hold = b.hold("request");
+    EXPECT_EQ(b.depth(), 1);
+    b.releaseHolds();
+    EXPECT_EQ(b.depth(), 0);
+    b.release(hold);  // the late answer lowers nothing twice
+    EXPECT_EQ(b.depth(), 0);
+}
+
+TEST_F(BarsAndOverlays, PreviousGoesBackAndTwoInARowAlternate) {
+    auto& bar = shell.bottomBar();
+    bar.setUpBB("A", "message", "first");
+    bar.setUpBB("B", "message", "second");
+    bar.previous();
+    settle();
+    EXPECT_EQ(bar.current().title, "A");
+    EXPECT_EQ(bar.history().back().title, "B");
+    EXPECT_EQ(bar.titleShown(), "A");
+    bar.previous();
+    settle();
+    EXPECT_EQ(bar.current().title, "B");
+    EXPECT_EQ(barMessage(), "second");
+}
+
+TEST_F(BarsAndOverlays, BBKeepsTheTitleShownAndRecordsItsText) {
+    auto& bar = shell.bottomBar();
+    bar.setUpBB("Map Room", "message", "one");
+    settle();
+    bar.setUpBB("BB", "message", "two", [] {});
+    settle();
+    EXPECT_EQ(bar.titleShown(), "Map Room");
+    EXPECT_EQ(bar.current().title, "Map Room");
+}
+
+TEST_F(BarsAndOverlays, ContentsInQuickSuccessionLeaveOnlyTheNewestAndNoBlockers) {
+    auto& bar = shell.bottomBar();
+    bar.setUpBB("T", "message", "one");
+    world.driver.advance(40);
+    bar.setUpBB("T", "message", "two");
+    world.driver.advance(40);
+    bar.setUpBB("T", "message", "three");
+    settle();
+    EXPECT_EQ(bar.parchment()->numChildren(), 2);
+    EXPECT_EQ(barMessage(), "three");
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(BarsAndOverlays, MessageLinesMoveDownByTheirCount) {
+    auto& bar = shell.bottomBar();
+    const std::vector<std::pair<QString, double>> cases = {
+        {"One line.", 22}, {"Two\rlines.", 16}, {"Three\rshort\rlines.", 10}};
+    for (const auto& [text, y] : cases) {
+        bar.makeBBMessage(text);
+        settle();
+        auto last = std::dynamic_pointer_cast<stage::Clip>(bar.parchment()->childAt(1));
+        EXPECT_DOUBLE_EQ(last->field("txt")->y(), y) << text.toStdString();
+    }
+}
+
+TEST_F(BarsAndOverlays, TheBarsButtonRunsItsAction) {
+    int taps = 0;
+    shell.setUpBB("T", "message", "Tap me", [&] { ++taps; });
+    settle();
+    world.driver.tap("bbButton");
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(BarsAndOverlays, DialogMessageGoesIntoTheOverlayAndTheButtonActsThenCloses) {
+    auto& bar = shell.bottomBar();
+    bar.setUpBB("Home", "message", "at home");
+    settle();
+    const auto before = bar.history().size();
+    int acted = 0;
+    shell.dialog("Ignored", "Are you sure?", {.btnTxt = "Exit"}, [&] { ++acted; });
+    settle();
+    EXPECT_EQ(overlayMessage(), "Are you sure?");
+    EXPECT_EQ(bar.history().size(), before);
+    EXPECT_EQ(bar.current().message, "at home");
+    world.driver.tap("coBtn");
+    settle();
+    EXPECT_EQ(acted, 1);
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(BarsAndOverlays, WithACodeOnlyTheBackdropCloses) {
+    shell.overlay().makeCancelOverlay({.btnTxt = "", .codeTxt = "48213"});
+    settle();
+    world.driver.tap(shell.overlay().clip()->find("codeText"));
+    settle();
+    EXPECT_TRUE(overlayShown());
+    world.driver.tap(shell.overlay().clip()->child("bg"), QPointF(0, -300));
+    settle();
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(BarsAndOverlays, TheShadedBarClosesTheDialogAndNotTheBar) {
+    int taps = 0;
+    shell.setUpBB("T", "message", "bar", [&] { ++taps; });
+    settle();
+    shell.dialog("BB", "notice", {.btnTxt = ""});
+    settle();
+    world.driver.tap("bbParchCO");
+    settle();
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(BarsAndOverlays, ADialogDuringTheFadeOutStaysUp) {
+    auto& overlay = shell.overlay();
+    shell.dialog("BB", "first", {.btnTxt = ""});
+    settle();
+    overlay.removeCancelOverlay();
+    overlay.removeCancelOverlay();
+    world.driver.advance(60);
+    shell.dialog("BB", "second");
+    settle();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_FALSE(overlay.removingCO());
+    EXPECT_EQ(overlayMessage(), "second");
+    overlay.removeCancelOverlay();
+    settle();
+    EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(BarsAndOverlays, PreviousIsIgnoredWhileTheDialogIsUp) {
+    auto& bar = shell.bottomBar();
+    bar.setUpBB("A", "message", "a");
+    bar.setUpBB("B", "message", "b");
+    settle();
+    shell.dialog("BB", "notice");
+    settle();
+    bar.previous();
+    EXPECT_EQ(bar.current().title, "B");
+    shell.overlay().removeCancelOverlay();
+    bar.previous();  // the fade-out still counts
+    EXPECT_EQ(bar.current().title, "B");
+}
+
+TEST_F(BarsAndOverlays, SelfClosingDialogGoesAfterThreeSecondsUnlessItHasACode) {
+    shell.overlay().makeCancelOverlay({.btnTxt = "", .selfDestruct = true});
+    world.driver.advance(2900);
+    EXPECT_TRUE(overlayShown());
+    world.driver.advance(400);
+    EXPECT_FALSE(overlayShown());
+    shell.overlay().makeCancelOverlay({.btnTxt = "", .codeTxt = "12345", .selfDestruct = true});
+    world.driver.advance(4000);
+    EXPECT_TRUE(overlayShown());
+}
+
+TEST_F(BarsAndOverlays, LoadingDoesNotCountAndItsTipsDoNotRepeatWithinACycle) {
+    auto& loading = shell.loading();
+    loading.loadingOn({.msg = "Connecting..."});
+    loading.loadingOn();
+    loading.loadingOn({.loadingBarOn = true});
+    EXPECT_TRUE(world.layers.loadingHolder->child("loading")->child("loadingBar")->visible());
+    EXPECT_EQ(loading.currentLoadingTxt(), "Connecting...");
+    std::set<QString> seen;
+    const auto tips = shell::LoadingOverlay::loadingMapMsg(true).size();
+    for (std::size_t i = 0; i < tips; ++i) {
+        world.driver.advance(8000);
+        EXPECT_TRUE(seen.insert(loading.currentLoadingTxt()).second) << i;
+    }
+    world.driver.advance(8000);  // a new cycle begins instead of looping for ever
+    EXPECT_TRUE(seen.count(loading.currentLoadingTxt()));
+    loading.loadingOff();
+    settle(100);
+    EXPECT_EQ(world.layers.loadingHolder->numChildren(), 0);
+    EXPECT_FALSE(world.layers.invisilock->visible());
+}
+
+TEST_F(BarsAndOverlays, LoadingWithoutAMessageShowsNoTips) {
+    shell.loading().loadingOn();
+    world.driver.advance(20000);
+    EXPECT_EQ(shell.loading().currentLoadingTxt(), "");
+    EXPECT_DOUBLE_EQ(world.layers.loadingHolder->childAt(0)->alpha(), 0.9);
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,87 @@
+#include "shell/ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+class PageFramework : public ShellFixture {
+protected:
+    PageFramework() {
+        for (const char* name : {"setUpTitlePg", "setUpHomePg", "setUpCreateAccount"})
+            shell.pages().registerSetUp(name, [this, name] { setUps.push_back(name); });
+    }
+    std::vector<QString> setUps;
+};
+
+TEST_F(PageFramework, APageIsBuiltSetUpAndTheOldOneGoes) {
+    auto& pages = shell.pages();
+    pages.setUpPage("title page");
+    settle();
+    pages.setUpPage("create acct");
+    settle();
+    EXPECT_EQ(pages.currentPg(), "create acct");
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);
+    ASSERT_NE(pages.getTheContent(), nullptr);
+    EXPECT_NE(pages.getTheContent()->find("emailAgain"), nullptr);
+    EXPECT_EQ(setUps, (std::vector<QString>{"setUpTitlePg", "setUpCreateAccount"}));
+    EXPECT_EQ(shell.bottomBar().current().title, "Create An Account");
+    EXPECT_EQ(shell.blockers().depth(), 0);
+    EXPECT_TRUE(pages.goBack());
+}
+
+TEST_F(PageFramework, TitleAndHomeLeaveAnEmptyHistory) {
+    auto& pages = shell.pages();
+    pages.setUpPage("title page");
+    pages.setUpPage("create acct");
+    EXPECT_EQ(pages.previousPg(), QStringList{"title page"});
+    pages.setUpPage("create acct");  // shown again, as the landscape switch does
+    EXPECT_EQ(pages.previousPg(), (QStringList{"title page", "create acct"}));
+    pages.setUpPage("create acct");  // not pushed twice
+    EXPECT_EQ(pages.previousPg().size(), 2);
+    pages.setUpPage("home page");
+    EXPECT_TRUE(pages.previousPg().isEmpty());
+    settle();
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);
+}
+
+TEST_F(PageFramework, PagesFadeOnlyAfterTheFirstHomePage) {
+    auto& pages = shell.pages();
+    pages.hooks.rememberMeSet = [] { return false; };
+    pages.setUpPage("title page");
+    world.driver.advance(20);
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);  // at once
+    pages.setUpPage("home page");
+    world.driver.advance(20);
+    EXPECT_FALSE(pages.firstTitleLoad);
+    pages.setUpPage("create acct");
+    world.driver.advance(100);
+    EXPECT_EQ(world.layers.pages->numChildren(), 2);  // the old page goes after the fade
+    EXPECT_LT(world.layers.pages->childAt(1)->alpha(), 1);
+    world.driver.advance(300);
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(PageFramework, AMissingBackgroundFallsBackToTheBlankOne) {
+    shell.pages().pageDict["create acct"].page = "NoSuchBackground_pg";
+    shell.pages().setUpPage("create acct");
+    settle();
+    EXPECT_NE(world.layers.pages->childAt(0), nullptr);
+}
+
+TEST_F(PageFramework, ANewPageClosesTheDialog) {
+    shell.dialog("BB", "notice");
+    settle();
+    shell.pages().setUpPage("title page");
+    settle();
+    EXPECT_FALSE(shell.overlay().cancelOverlayOn());
+}
+
+TEST_F(PageFramework, WideLayoutsUseTheWidePages) {
+    shell::checkWidescreenAspect(shell.pages().pageDict, true);
+    EXPECT_EQ(shell.pages().pageDict["home page"].page, "Home_ws");
+    shell::checkWidescreenAspect(shell.pages().pageDict, false);
+    EXPECT_EQ(shell.pages().pageDict["home page"].page, "Home_pg");
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,145 @@
+#pragma once
+
+// A map of real tiles laid out by a seeded plan, for the developer's map
+// viewer and the map benchmark: grass and dirt, a lake, paths, copses, and
+// stone rooms with walls, doors and furniture; area codes say which
+// neighbours hold the same tile, as the autotiler would have stored them.
+
+#include "storage/Database.h"
+#include "tiles/rules/TileRow.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace sample {
+
+using vellane::tiles::TileRow;
+
+struct Plan {
+    int squaresX = 40;
+    int squaresY = 40;
+    unsigned seed = 7;
+    qint64 mapId = 1;
+};
+
+inline std::vector<TileRow> sampleMap(const Plan& plan) {
+    std::mt19937 rng(plan.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng); };
+    const int x0 = -plan.squaresX / 2, y0 = -plan.squaresY / 2;
+
+    // Area layers, bottom first: cell → tile name.
+    using Cells = std::map<std::pair<int, int>, QString>;
+    Cells ground, cover, walls;
+    std::map<std::pair<int, int>, std::vector<QString>> objects;
+    for (int x = 0; x < plan.squaresX; ++x)
+        for (int y = 0; y < plan.squaresY; ++y)
+            ground[{x, y}] = ((x / 9 + y / 7) % 5 == 0) ? "dirtarea" : "grass";
+    // Lakes and copses as rough discs.
+    auto disc = [&](Cells& layer, const QString& name, int n, int rMin, int rMax) {
+        for (int i = 0; i < n; ++i) {
+            const int cx = pick(0, plan.squaresX - 1), cy = pick(0, plan.squaresY - 1), r = pick(rMin, rMax);
+            for (int x = cx - r; x <= cx + r; ++x)
+                for (int y = cy - r; y <= cy + r; ++y)
+                    if (x >= 0 && y >= 0 && x < plan.squaresX && y < plan.squaresY &&
+                        (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + pick(-1, 1))
+                        layer[{x, y}] = name;
+        }
+    };
+    const int area = plan.squaresX * plan.squaresY;
+    disc(cover, "water", std::max(1, area / 600), 2, 4);
+    disc(cover, "trees", std::max(1, area / 500), 1, 3);
+    for (int y = 3; y < plan.squaresY; y += 17)
+        for (int x = 0; x < plan.squaresX; ++x) cover[{x, y}] = "dirtpath";
+    // Rooms: floor and a wall laid over the whole room, a door, furniture.
+    for (int i = 0; i < std::max(1, area / 250); ++i) {
+        const int w = pick(4, 8), h = pick(4, 7);
+        const int rx = pick(0, std::max(0, plan.squaresX - w - 1)),
+                  ry = pick(0, std::max(0, plan.squaresY - h - 1));
+        for (int x = rx; x < rx + w; ++x)
+            for (int y = ry; y < ry + h; ++y) {
+                cover[{x, y}] = "cracked-square";
+                walls[{x, y}] = "stone-wall";
+                objects.erase({x, y});
+            }
+        for (int k = 0; k < 3; ++k) {
+            static const char* kFurniture[] = {"barrel",    "crate", "table-round",
+                                               "bookshelf", "chair", "column"};
+            objects[{pick(rx + 1, rx + w - 2), pick(ry + 1, ry + h - 2)}].push_back(kFurniture[pick(0, 5)]);
+        }
+    }
+    for (int i = 0; i < area / 40; ++i) {
+        const std::pair<int, int> at{pick(0, plan.squaresX - 1), pick(0, plan.squaresY - 1)};
+        if (walls.count(at) || (cover.count(at) && cover[at] == "water")) continue;
+        static const char* kOutdoor[] = {"trees-indiv", "boulder", "berrybush", "treestump", "campfire"};
+        objects[at].push_back(kOutdoor[pick(0, 4)]);
+    }
+
+    std::vector<TileRow> rows;
+    qint64 id = 0, z = 0;
+    auto code = [&](const Cells& layer, int x, int y, const QString& name) {
+        auto same = [&](int dx, int dy) {
+            auto it = layer.find({x + dx, y + dy});
+            return it != layer.end() && it->second == name ? '1' : '0';
+        };
+        const char digits[] = {same(0, -1), same(1, 0), same(0, 1), same(-1, 0), 0};
+        return QString::fromLatin1(digits);
+    };
+    auto lay = [&](const Cells& layer) {
+        for (const auto& [cell, name] : layer) {
+            TileRow r;
+            r.id = ++id;
+            r.mapId = plan.mapId;
+            r.XX = (x0 + cell.first) * 100;
+            r.YY = (y0 + cell.second) * 100;
+            r.tileName = name;
+            r.zOrder = ++z;
+            r.blob = 1;
+            r.tType = code(layer, cell.first, cell.second, name);
+            r.whichTile = pick(1, 3);
+            r.lastModified = 1;
+            rows.push_back(r);
+        }
+    };
+    lay(ground);
+    lay(cover);
+    lay(walls);
+    for (const auto& [cell, names] : objects)
+        for (const QString& name : names) {
+            TileRow r;
+            r.id = ++id;
+            r.mapId = plan.mapId;
+            r.XX = (x0 + cell.first) * 100;
+            r.YY = (y0 + cell.second) * 100;
+            r.tileName = name;
+            r.zOrder = ++z;
+            r.blob = 0;
+            r.tType = "x";
+            r.rotationInt = pick(0, 3) * 90;
+            r.whichTile = 1;
+            r.lastModified = 1;
+            rows.push_back(r);
+        }
+    return rows;
+}
+
+// Writes rows into a user database's mapData, in one transaction.
+inline void storeRows(vellane::storage::Database& db, const std::vector<TileRow>& rows) {
+    using vellane::storage::Db;
+    auto t = db.transaction(Db::User);
+    for (const auto& r : rows)
+        db.batchDB({"id", "mapId", "XX", "YY", "tileName", "zOrder", "blob", "rotationInt", "whichTile",
+                    "tType", "mapObjectType", "lastModified"},
+                   {static_cast<long long>(r.id), static_cast<long long>(r.mapId), r.XX, r.YY, r.tileName,
+                    static_cast<long long>(r.zOrder), r.blob, r.rotationInt, r.whichTile, r.tType, "tile",
+                    static_cast<long long>(r.lastModified)});
+    db.batchDBWrite(Db::User, 1, "mapData", vellane::storage::Stamp::Off);
+    t.commit();
+}
+
+}  // namespace sample

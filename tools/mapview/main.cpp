@@ -1,0 +1,147 @@
+// Shows a seeded map of real tiles in a window at a zoom, to look at the map
+// view by eye: drag it, flick it, and write what it shows to a file.
+//
+//   vellane-mapview [--zoom 1|2|4] [--size WxH] [--scale F] [--squares N]
+//                   [--shot out.png] [--pan X,Y] [--catalogue DIR]
+//
+// The catalogue's art is read from DIR (by default the build's catalogue
+// folder beside the program). With --shot it paints once, writes and ends.
+
+#include "SampleMap.h"
+#include "maps/rulers/MapRulers.h"
+#include "maps/view/MapView.h"
+#include "maps/zoom/MapZoom.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/StageWindow.h"
+#include "storage/Schema.h"
+#include "tiles/view/CatalogueAbilities.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+
+#include <iostream>
+
+using namespace vellane;
+
+namespace {
+
+tiles::TileCatalogue readCatalogue(const QString& dir) {
+    QFile f(dir + "/lists/tiles.json");
+    f.open(QIODevice::ReadOnly);
+    std::vector<storage::TileEntry> entries;
+    for (const auto& v : QJsonDocument::fromJson(f.readAll()).array())
+        if (auto e = storage::TileEntry::fromJson(v)) entries.push_back(*e);
+    return tiles::catalogueOf(entries);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addOptions(
+        {{"zoom", "1, 2 or 4", "zoom", "1"},
+         {"size", "window size", "WxH", "600x1000"},
+         {"scale", "device pixel ratio of the shot", "F", "1"},
+         {"squares", "squares across and down", "N", "60"},
+         {"pan", "view centre", "X,Y", "0,0"},
+         {"shot", "write a picture and end", "file"},
+         {"catalogue", "catalogue folder", "dir", QCoreApplication::applicationDirPath() + "/../catalogue"}});
+    args.process(app);
+    const QStringList size = args.value("size").split('x');
+    const QStringList pan = args.value("pan").split(',');
+    const QString catalogueDir = args.value("catalogue");
+
+    QTemporaryDir dir;
+    storage::Database db;
+    db.openUser(dir.filePath("user.db"));
+    for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds"})
+        db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
+    for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(storage::Db::User, index);
+    db.insertDB(storage::Db::User, 1, "maps", {"id"}, {1});
+    const int squares = args.value("squares").toInt();
+    sample::storeRows(db, sample::sampleMap({.squaresX = squares, .squaresY = squares}));
+
+    const tiles::TileCatalogue catalogue = readCatalogue(catalogueDir);
+    QHash<QString, QImage> pictures;
+    stage::Stage stage(QSize(size.value(0).toInt(), size.value(1).toInt()));
+    stage.setBackground(QColor("#4a2f18"));
+    auto hRuler = stage::ClipLibrary::make("HRuler");
+    auto vRuler = stage::ClipLibrary::make("VRuler");
+    auto gears = stage::ClipLibrary::make("Gears");
+    maps::MapRulers rulers(hRuler, vRuler, gears);
+    const QSizeF areaSize = stage.size();
+    maps::MapViewHooks hooks{.moved =
+                                 [&](QPointF at) {
+                                     rulers.follow(at);
+                                     rulers.moveRulerGears(static_cast<int>(at.x() - areaSize.width() / 2),
+                                                           static_cast<int>(at.y() - areaSize.height() / 2));
+                                 },
+                             .pressed = [&] { rulers.setReference(); }};
+    maps::MapView view(
+        {.db = &db,
+         .scope = {.mapId = 1},
+         .catalogue = &catalogue,
+         .art =
+             [&](const QString& file, std::function<void(const QImage&)> place) {
+                 auto it = pictures.find(file);
+                 if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
+                 if (!it->isNull()) place(*it);
+             },
+         .area = {.width = double(stage.size().width()), .height = double(stage.size().height())},
+         .zoom = args.value("zoom").toInt(),
+         .pan = {pan.value(0).toInt(), pan.value(1).toInt()},
+         .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
+        hooks);
+    auto numberTheRulers = [&] {
+        rulers.rebuild(view.windowSize().width, view.windowSize().height,
+                       {view.content()->x(), view.content()->y()}, view.zoom(), view.initialCoords());
+    };
+    view.build();
+    stage.root()->addChild(view.content());
+    stage.root()->addChild(hRuler);
+    stage.root()->addChild(vRuler);
+    stage.root()->addChild(gears);
+    numberTheRulers();
+    view.attach(stage);
+
+    // The sextant in the upper left corner and the glass ring beside it.
+    auto sextant = stage::ClipLibrary::make("Sextant");
+    sextant->setPosition(44, 44);
+    auto glassRing = stage::ClipLibrary::make("GlassRing");
+    glassRing->setPosition(210, 80);
+    stage.root()->addChild(sextant);
+    stage.root()->addChild(glassRing);
+    maps::MapZoom zoom(view, db,
+                       {.sextant = sextant,
+                        .glassRingHit = glassRing->child("glassRingHit"),
+                        .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
+                       {.rebuild = [&](int z, maps::MapPoint p) {
+                           view.rebuild(z, p);
+                           numberTheRulers();
+                           zoom.arm();
+                       }});
+    zoom.attach(stage);
+    zoom.arm();
+    stage.addEventListener(stage::EventType::MouseWheel,
+                           [&](stage::Event& e) { zoom.wheelZoom(e.pointer.wheelLines); });
+
+    if (args.isSet("shot")) {
+        stage.setDevicePixelRatio(args.value("scale").toDouble());
+        const QImage shot = stage.snapshot();
+        if (!shot.save(args.value("shot"))) {
+            std::cerr << "cannot write " << args.value("shot").toStdString() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    const QSize wanted = stage.size();  // the window takes the stage to its own size
+    stage::StageWindow window(stage);
+    window.resize(wanted);
+    window.show();
+    return app.exec();
+}
