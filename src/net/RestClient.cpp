@@ -346,7 +346,7 @@ void RestClient::send(const RequestPtr& request) {
     request->http = options_.http->send(std::move(http), std::move(events));
 }
 
-void RestClient::onStatus(RequestPtr request, int status) {
+void RestClient::onStatus(const RequestPtr& request, int status) {
     request->statusSeen = true;
     request->status = status;
     releaseSlot();
@@ -445,7 +445,7 @@ void RestClient::statusWithResponse(const RequestPtr& request, int status) {
     if (status >= 400 && status != 404) lock(request);
 }
 
-void RestClient::onAnswer(RequestPtr request, int status, const QByteArray& body) {
+void RestClient::onAnswer(const RequestPtr& request, int status, const QByteArray& body) {
     if (request->ended) return;
     request->fakeProgress.cancel();
     if (request->call.method != Get) return answerWithResponse(request, status, body);
@@ -481,7 +481,7 @@ void RestClient::answerWithResponse(const RequestPtr& request, int status, const
     end(request, false);
 }
 
-void RestClient::onBroken(RequestPtr request, const io::HttpFailure& failure) {
+void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& failure) {
     if (!request->statusSeen) releaseSlot();
     if (request->ended || request->busyResend) return;
     // A request that could not be made at all is dropped without a callback.

@@ -175,11 +175,9 @@ private:
     void pollGate(const RequestPtr& request);
     void send(const RequestPtr& request);
     void releaseSlot();
-    // By value: aborting the call from inside destroys the callback that
-    // holds the caller's copy.
-    void onStatus(RequestPtr request, int status);
-    void onAnswer(RequestPtr request, int status, const QByteArray& body);
-    void onBroken(RequestPtr request, const io::HttpFailure& failure);
+    void onStatus(const RequestPtr& request, int status);
+    void onAnswer(const RequestPtr& request, int status, const QByteArray& body);
+    void onBroken(const RequestPtr& request, const io::HttpFailure& failure);
     void statusOfChange(const RequestPtr& request, int status);
     void statusWithResponse(const RequestPtr& request, int status);
     void answerWithResponse(const RequestPtr& request, int status, const QByteArray& body);
