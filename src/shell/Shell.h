@@ -5,6 +5,7 @@
 #include "shell/LoadingOverlay.h"
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
+#include "shell/RightBar.h"
 #include "shell/ShellContext.h"
 
 namespace vellane::shell {
@@ -25,6 +26,7 @@ public:
     BottomBar& bottomBar() { return bottomBar_; }
     ModalOverlay& overlay() { return overlay_; }
     LoadingOverlay& loading() { return loading_; }
+    RightBar& rightBar() { return rightBar_; }
     Pages& pages() { return pages_; }
 
     // Shortcuts of the common forms.
@@ -33,6 +35,8 @@ public:
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
     }
+    // Back one page in the history.
+    void appGoBack();
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
                 std::function<void()> action = {});
@@ -44,6 +48,7 @@ private:
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;
+    RightBar rightBar_;
 };
 
 }  // namespace vellane::shell

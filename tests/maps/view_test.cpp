@@ -195,3 +195,26 @@ TEST_F(MapFixture, ARedrawnTileOfTheSameNameKeepsOneClipOnItsLayer) {
     EXPECT_EQ(view.squares().find({0, 0})->blob.size(), 3u);  // the stack keeps all three
     EXPECT_EQ(zOrdersOf(view, "blob", MapPoint{0, 0}), (std::vector<qint64>{2, 3}));
 }
+
+TEST_F(MapFixture, TokensOfEverySizeGoWithTheSquareTheyStandOn) {
+    maps::MapView view(options());
+    view.build();
+    auto tokens = view.layer("tokens");
+    auto token = [&](const char* size, double x, double y) {
+        auto t = stage::Clip::make(size);
+        t->data<maps::MapTokenData>().tSize = size;
+        t->setPosition(x, y);
+        tokens->addChild(t);
+    };
+    // On the square (-400, 0): X1, X3 and X4 stand on it, X2 in the middle of its block.
+    token("X1", -400, 0);
+    token("X1", -400, 0);
+    token("X3", -400, 0);
+    token("X4", -400, 0);
+    token("X2", -350, 50);
+    token("X1", 0, 0);  // elsewhere
+    view.moveContentTo({300 - 60, 500});
+    ASSERT_GT(view.bounds().minX, -400);
+    ASSERT_EQ(tokens->numChildren(), 1);
+    EXPECT_EQ(tokens->childAt(0)->x(), 0);
+}

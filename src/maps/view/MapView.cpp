@@ -374,6 +374,7 @@ void MapView::press() {
     const QPointF at = pointer();
     const QPointF content{content_->x(), content_->y()};
     press_ = Press{.offset = at - content, .point = at, .lastPointer = at, .lastContent = content};
+    if (hooks_.pressed) hooks_.pressed();
     if (movingAMapToken) return;
     dragTimer_->reset();
     dragTimer_->start();

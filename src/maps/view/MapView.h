@@ -41,6 +41,8 @@ struct MapViewHooks {
     std::function<bool(const TileRow&, stage::Clip& tokens)> drawToken;
     // The content moved (the rulers and the fog overlay follow it).
     std::function<void(QPointF contentPos)> moved;
+    // A press on the map (the rulers take their reference from it).
+    std::function<void()> pressed;
     // A drag began: the tile placement of the press is off.
     std::function<void()> dragStarted;
     std::function<void()> blockersOn, blockersOff;
