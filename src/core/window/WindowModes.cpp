@@ -113,6 +113,12 @@ void WindowModes::setChromeListening(bool on) {
     }
 }
 
+stage::DisplayObjectPtr WindowModes::chromePart(const char* name) const {
+    auto part = chrome_->find(name);
+    if (!part) throw stage::MissingChild("the title bar lacks " + std::string(name));
+    return part;
+}
+
 void WindowModes::onResizeCommand(stage::Event&) {
     // The press and the window in one unit: the stage's pixels are the window's.
     const auto edges = device::resizeEdgeAt(stage_.mousePosition(), QSizeF(window_.size()));

@@ -78,7 +78,7 @@ public:
 private:
     void setFrameListening(bool on);
     void setChromeListening(bool on);
-    stage::ClipPtr chromePart(const char* name) const { return chrome_->child(name); }
+    stage::DisplayObjectPtr chromePart(const char* name) const;
 
     ListenerRegistry& registry_;
     stage::Stage& stage_;
