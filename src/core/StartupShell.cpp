@@ -13,6 +13,7 @@
 #include "net/DownloadSync.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
+#include "platform/device/SystemServices.h"
 #include "platform/stage/Stage.h"
 #include "shell/HomePage.h"
 #include "shell/Random.h"
@@ -20,6 +21,7 @@
 #include "shell/Welcome.h"
 #include "storage/PasscodeCipher.h"
 #include "storage/Text.h"
+#include "story/StoryTools.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -130,6 +132,18 @@ void Startup::buildShell() {
         intro_->introOut1Start();
     };
     session.pastUser = pastUser_;
+    const QString relay = s.settings.relay.isEmpty() ? s.settings.service : s.settings.relay;
+    parts.story = std::make_unique<story::StoryTools>(
+        sh,
+        story::StoryServices{
+            .currentEmail = [&accounts] { return accounts.session.currentEmail; },
+            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
+            .http = &s.http,
+            .relayBase = relay,
+            .relayCode = s.settings.relayCode,
+            .productUrl = s.settings.links.makerSiteURL,
+            .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); }},
+        *parts.random);
 
     sh.back.appLocked = [&session] { return session.appLocked; };
     sh.back.loggingInNow = [&session] { return session.loggingInNow; };
@@ -150,6 +164,7 @@ void Startup::buildShell() {
                  accounts.lock().lockTheApp({});
                  services_->stream->close();
              }},
+        {.icon = "RB_storyTools", .title = "Story Tools", .click = [&sh] { sh.setUpPage("storytools"); }},
         {.icon = "RB_cap",
          .title = "About",
          .click =
