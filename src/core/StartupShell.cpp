@@ -142,6 +142,7 @@ void Startup::buildShell() {
             .productUrl = s.settings.links.makerSiteURL,
             .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); }},
         *parts.random);
+    accounts.services().signedOut = [this] { shellParts_->story->signOut(); };
 
     // The column of the pages and actions that are built; each feature adds its icon.
     sh.rightBar().rbIcons = {
