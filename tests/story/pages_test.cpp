@@ -100,6 +100,24 @@ TEST_F(Names, TheMakeTokenDialogNamesTheNewestNameAndOpensTheTokenPage) {
     EXPECT_FALSE(tools->useCurrentTokenName);
 }
 
+TEST_F(Names, SignOutEmptiesTheListsAndOpensTheLocksButKeepsTheSurnameKinds) {
+    open("st-name");
+    tapAndSettle("lockFN_btn");
+    tapAndSettle("historic_toggle");
+    tapAndSettle("name_btn");
+    open("st-town");
+    tapAndSettle("lockTE_btn");
+    tools->signOut();
+    EXPECT_TRUE(tools->namesList.isEmpty());
+    EXPECT_TRUE(tools->townsList.isEmpty());
+    EXPECT_FALSE(tools->names.fnLocked);
+    EXPECT_FALSE(tools->towns.teLocked);
+    EXPECT_FALSE(tools->names.isOn(story::SurnameKind::Historic));
+    open("st-name");
+    EXPECT_EQ(tools->namesList.size(), 1);  // a fresh first name
+    EXPECT_EQ(entries().size(), 1);
+}
+
 using Towns = StoryFixture;
 
 TEST_F(Towns, LocksAndTheBackButtonToTheHub) {
