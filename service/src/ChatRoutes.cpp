@@ -171,7 +171,8 @@ Reply postChat(Service& service, Request& r) {
         const auto acct = accountById(tx, account);
         toAccounts << qs(acct ? acct->name : "");
         const std::string token = colon == std::string::npos ? "" : entry.substr(colon + 1);
-        if (!token.empty()) {
+        // An account entry of the chatters carries token id 0: the account itself.
+        if (!token.empty() && token != "0") {
             auto d = getRecord(tx, account, "Tokens", token);
             if (!d) return Reply::error(status::gone, "no such token to address");
             toNames << d->value("tokenName").toString();

@@ -96,8 +96,11 @@ void ChatStore::post(const QJsonObject& chatPostBody, std::function<void(bool)> 
                    .page = path("chat"),
                    .success =
                        [this, done](const net::RestReply& reply) {
-                           updateChatRS(reply.body);
-                           if (done) done(true);
+                           // A refusal comes with its status; it is no answer to merge.
+                           const bool taken = isAnswer(reply.status);
+                           if (taken) updateChatRS(reply.body);
+                           hooks_.settled();
+                           if (done) done(taken);
                        },
                    .body = chatPostBody,
                    .fail =

@@ -1,5 +1,6 @@
 #include "chat/rules/Badge.h"
 #include "chat/rules/ChatRooms.h"
+#include "chat/rules/PostBody.h"
 #include "chat/rules/Wording.h"
 
 #include <QtCore/QJsonArray>
@@ -145,6 +146,37 @@ TEST(Badge, ShowsUpToNineAndThenAMark) {
     EXPECT_EQ(newChatsIn(R"({"newChats": 4})"), 4);
     EXPECT_EQ(newChatsIn(R"([{"newChats": "2"}])"), 2);
     EXPECT_EQ(newChatsIn("not json"), 0);
+}
+
+}  // namespace
+}  // namespace vellane::chat
+
+namespace vellane::chat {
+namespace {
+
+TEST(PostBody, TheGroupIsEachAccountOnceAndTheChosenCarryTheirTokens) {
+    const std::vector<Chatter> offered{{.tokenName = std::nullopt, .tokenId = 0, .accountId = 12},
+                                       {.tokenName = "Orc", .tokenId = 4, .accountId = 12},
+                                       {.tokenName = std::nullopt, .tokenId = 0, .accountId = 57}};
+    EXPECT_EQ(toList(WholeGroup{offered}), "12:,57:");
+    EXPECT_EQ(toList(Chosen{{offered[1], offered[2]}}), "12:4,57:0");
+    EXPECT_EQ(toList(Chosen{}), "");
+    EXPECT_FALSE(canBeSecret(WholeGroup{offered}));
+
+    const QJsonObject body = chatPostBody({.fromId = 57,
+                                           .fromTokenId = kHostSelf,
+                                           .to = Chosen{{offered[1]}},
+                                           .room = 9,
+                                           .secret = true,
+                                           .verb = "whispered to",
+                                           .text = "  as typed & <b>kept</b> ",
+                                           .ts = 77});
+    EXPECT_EQ(body["gameId"].toString(), "9") << "the room key goes as text";
+    EXPECT_EQ(body["to"].toString(), "12:4");
+    EXPECT_FALSE(body["toAll"].toBool());
+    EXPECT_TRUE(body["private"].toBool());
+    EXPECT_EQ(body["fromTokenId"].toInteger(), -99);
+    EXPECT_EQ(body["text"].toString(), "  as typed & <b>kept</b> ");
 }
 
 }  // namespace

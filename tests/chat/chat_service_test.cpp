@@ -3,6 +3,7 @@
 
 #include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
+#include "chat/rules/PostBody.h"
 #include "dice/DiceRoller.h"
 #include "dice/ServiceAccounts.h"
 #include "storage/Database.h"
@@ -143,6 +144,46 @@ TEST_F(ChatInAGame, PublicMessagesReachEveryoneAndSecretsOnlyThoseNamed) {
     EXPECT_EQ(odo->room(game).size(), 1u);
     EXPECT_TRUE(mira->room(game).back().secret);
     EXPECT_GT(mira->store.rooms().lastChatToDB, 0);
+}
+
+TEST_F(ChatInAGame, TheComposersBodyAddressesWhomTheChattersOffer) {
+    mira->open();
+    const auto offered = mira->store.chatters().to.at(game);
+    const auto hostEntry = std::find_if(offered.begin(), offered.end(), [&](const Chatter& c) {
+        return c.accountId == host->account.id && !c.tokenName;
+    });
+    ASSERT_NE(hostEntry, offered.end());
+    send(*mira, chatPostBody({.fromId = mira->account.id,
+                              .fromTokenId = mira->store.chatters().from.at(game).front().tokenId,
+                              .to = Chosen{{*hostEntry}},
+                              .room = game,
+                              .secret = true,
+                              .verb = "whispered to",
+                              .text = "Only you",
+                              .ts = ++clock}));
+    send(*mira, chatPostBody({.fromId = mira->account.id,
+                              .to = WholeGroup{offered},
+                              .room = game,
+                              .verb = "said to",
+                              .text = "Hello all",
+                              .ts = ++clock}));
+    // A recipient outside the game is refused, and the composer hears so.
+    std::optional<bool> refused;
+    mira->store.post(chatPostBody({.fromId = mira->account.id,
+                                   .to = Chosen{{Chatter{.accountId = 999999}}},
+                                   .room = game,
+                                   .verb = "said to",
+                                   .text = "Nobody",
+                                   .ts = ++clock}),
+                     [&](bool sent) { refused = !sent; });
+    ASSERT_TRUE(waitUntil([&] { return refused.has_value(); }));
+    EXPECT_TRUE(*refused);
+
+    host->open();
+    odo->open();
+    EXPECT_TRUE(host->holds(game, "Only you"));
+    EXPECT_FALSE(odo->holds(game, "Only you"));
+    EXPECT_TRUE(odo->holds(game, "Hello all"));
 }
 
 TEST_F(ChatInAGame, ANewMessageIsMergedOnceIntoTheOpenRoom) {
