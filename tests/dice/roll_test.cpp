@@ -1,4 +1,5 @@
 #include "dice/rules/Roll.h"
+#include "core/text/Wording.h"
 #include "dice/rules/RollPost.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,21 @@ TEST(RollPost, APublicRollGoesToEveryAccountOnceAHiddenOneToTheHost) {
     EXPECT_TRUE(hidden["private"].toBool());
     EXPECT_EQ(hidden["fromTokenId"].toInteger(), 5);
     EXPECT_EQ(hidden["whichToken"].toInteger(), 2);
+}
+
+}  // namespace
+}  // namespace vellane::dice
+
+namespace vellane::dice {
+namespace {
+
+TEST(Roll, TheDesktopWordingTouchesOnlyTheFixedHint) {
+    const Roll r = wordRoll({.amt = 1, .dieValue = 8, .dsName = "Tap Dance"}, {3});
+    const auto desktop = [](QString text) {
+        return core::changeTapToClick(std::move(text), {.desktop = true});
+    };
+    EXPECT_EQ(pageResultText(r, "Tap Room Bard", desktop),
+              "You rolled 3 with Tap Dance on 1d8.\rClick here to view the roll again.");
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ QString resultLine(const Roll& r, const QString& roller) {
     return who + " rolled " + chatText(r);
 }
 
+QString pageResultText(const Roll& r, const QString& roller,
+                       const std::function<QString(QString)>& fixedWording) {
+    return resultLine(r, roller) + "\r" + fixedWording(QStringLiteral("Tap here to view the roll again."));
+}
+
 OverlayWords overlayWords(const Roll& r, const QString& roller, Replay replay) {
     OverlayWords w{.theRoll = QString::number(r.theRoll), .onWut = "on " + formula(r), .lowHigh = r.lowHigh};
     const QString possessive = roller == QStringLiteral("You") ? QStringLiteral("Your") : roller + "'s";

@@ -52,6 +52,12 @@ QString resultLine(const Roll& r, const QString& roller);
 // The result line without its roller and " rolled ": what the chat carries.
 QString chatText(const Roll& r);
 
+// The dice roller page's help line after a roll: the result, then the hint
+// to view it again. Only the hint is the system's own text and takes the
+// desktop wording; names and set names stand as the user wrote them.
+QString pageResultText(const Roll& r, const QString& roller,
+                       const std::function<QString(QString)>& fixedWording);
+
 // The overlay's texts.
 struct OverlayWords {
     QString uRolled;
