@@ -117,6 +117,7 @@ public:
 private:
     // The shell and the accounts on the layers (StartupShell.cpp).
     void buildShell();
+    void restartApp();
     void readTheMachine();
     void registerUncaughtErrors();
     void showEnvironmentLabel();
