@@ -164,6 +164,7 @@ void Accounts::signOutUser() {
     fresh.outdatedBuild = s.outdatedBuild;
     fresh.downloadNewAppURL = s.downloadNewAppURL;
     s = fresh;
+    if (services_.signedOut) services_.signedOut();
     // Nothing of the account stays in memory: no token, no passcode.
     services_.rest.setAuthToken({});
     shell_.bottomBar().clearPreviousHistory(true);

@@ -47,6 +47,7 @@ struct AccountServices {
     std::function<void()> closeStream;
     std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
     std::function<void()> sendQueues;  // the upload queues, before a lock
+    std::function<void()> signedOut;   // the features' signed-in state back to its defaults
     bool isIOS = false;
     QString termsUrl;
     QString reviewerName;  // the app-store reviewer; none when empty
