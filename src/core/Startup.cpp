@@ -256,7 +256,10 @@ void Startup::buildStage() {
 
 void Startup::measureAndLayOut() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSizeF resolution = screen ? QSizeF(screen->size()) : QSizeF(600, 1000);
+    // The screen that the window shows on, where there is a window.
+    const QSizeF resolution = appWindow_ ? QSizeF(appWindow_->screenResolution())
+                              : screen   ? QSizeF(screen->size())
+                                         : QSizeF(600, 1000);
     const core::ForcedMeasure forced =
         windowModes_ ? windowModes_->measure
                      : core::ForcedMeasure{.testingForcedRatio = deviceOS_.toLower().contains("windows")};
