@@ -23,6 +23,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/UncaughtErrors.h"
+#include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ void Startup::launchApp() {
     listenForActivation();
     openStorageAndStart();
     setUpPointer();
+    if (landscapemodeon_) setLSM();
 }
 
 void Startup::setUpDesktopWindow() {
@@ -91,7 +93,7 @@ void Startup::setUpDesktopWindow() {
             .currentPg = [this] { return currentPg; },
             .leadIconsToRooms = [this] { ftcRB_map = ftcRB_game = true; },
             .forgetOpenMapAndGame = [this] { currentMapId = currentGameId = 0; },
-            .askToClose = [this] { askToExit ? askToExit() : appExitNow(); },
+            .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
                 [this] {
                     if (customCursor_) customCursor_->overFrame();
@@ -137,7 +139,24 @@ void Startup::appInActive() {
 }
 
 void Startup::deactivated() {
-    checkDataQueues();
+    neighbours.checkDataQueues();
+}
+
+void Startup::clickLSbtn() {
+    landscapemodeon_ = !landscapemodeon_;
+    storage::storeLandscapeMode(services_->database, landscapemodeon_,
+                                static_cast<std::int64_t>(core::getNow()));
+    setLSM();
+}
+
+void Startup::setLSM() {
+    if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
+    currentMapId = currentGameId = 0;
+    ftcRB_map = ftcRB_game = true;
+    resizeApp();
+    neighbours.placeMapLockDevice();
+    if (!currentPg.isEmpty()) neighbours.rebuildPage(currentPg);
+    neighbours.removeCancelOverlay();
 }
 
 void Startup::readTheMachine() {

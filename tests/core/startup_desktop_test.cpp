@@ -8,9 +8,11 @@
 #include "core/Startup.h"
 #include "core/diagnostics/InAppConsole.h"
 #include "core/pointer/CustomCursor.h"
+#include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
 #include "core/window/WindowModes.h"
 #include "platform/stage/Stage.h"
+#include "storage/Database.h"
 #include "support/RealService.h"
 
 #include <QFile>
@@ -90,4 +92,36 @@ TEST_F(DesktopStart, TheConsoleShowsOnlyWhenTheAccountHasIt) {
     app.iaAlert("page home", true);
     EXPECT_TRUE(app.layers().inAppAlert->visible());
     EXPECT_TRUE(app.console().logText().contains("page home\r\n\r\n"));
+}
+
+TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
+    {
+        stage::Stage stage({600, 1000});
+        Startup app(stage);
+        QString rebuilt;
+        int closed = 0;
+        app.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+        app.neighbours.removeCancelOverlay = [&] { ++closed; };
+        app.launchApp();
+        EXPECT_FALSE(app.layout().widescreenAspect);
+        app.currentPg = "options";
+        app.currentGameId = 4;
+        app.clickLSbtn();
+        EXPECT_TRUE(app.landscapeModeOn());
+        EXPECT_TRUE(app.layout().widescreenAspect);
+        EXPECT_EQ(rebuilt, "options");
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(app.currentGameId, 0);
+        const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front()["lsOn"].toInt(), 1);
+    }
+    stage::Stage stage({600, 1000});
+    Startup again(stage);
+    QString rebuilt = "none";
+    again.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+    again.launchApp();
+    EXPECT_TRUE(again.landscapeModeOn());
+    EXPECT_TRUE(again.layout().widescreenAspect);
+    EXPECT_EQ(rebuilt, "none") << "no page is shown yet at start";
 }
