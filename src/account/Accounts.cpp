@@ -21,6 +21,7 @@ Accounts::Accounts(shell::Shell& shell, AccountServices services)
     auto& pages = shell_.pages();
     pages.registerSetUp("setUpTitlePg", [this] { title_->setUpTitlePg(); });
     pages.registerSetUp("setUpCreateAccount", [this] { create_->setUpCreateAccount(); });
+    shell_.loading().rbOnYet = [this] { return session.rbOnYet; };
 }
 
 Accounts::~Accounts() = default;
@@ -82,6 +83,9 @@ void Accounts::enterApp() {
 }
 
 void Accounts::syncEnded() {
+    // The column is built for the account, and its tab answers again.
+    shell_.rightBar().setUpRbIcons();
+    shell_.rightBar().setGrab(true);
     if (session.appLocked) {
         backOutOfLockHandler(session.firstTimeUnlocking);
     } else {
@@ -163,6 +167,7 @@ void Accounts::signOutUser() {
     // Nothing of the account stays in memory: no token, no passcode.
     services_.rest.setAuthToken({});
     shell_.bottomBar().clearPreviousHistory(true);
+    shell_.rightBar().setGrab(false);
     shell_.setUpPage("title page");
 }
 

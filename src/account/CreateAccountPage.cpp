@@ -114,14 +114,17 @@ void CreateAccountPage::setUpCreateAccount() {
         const bool isName = std::string_view(box) == "userName";
         std::weak_ptr<stage::TextField> weak = field;
         reg.addEL(field, EventType::KeyUp, Handler([this] { validate(); }), "validateTexts");
-        reg.addEL(field, EventType::FocusOut, Handler([this, weak, isName] {
-                      if (auto f = weak.lock()) {
-                          QString text = f->text();
-                          f->setText(isName ? core::removeSpaces(text) : text.remove(' '));
-                      }
-                      validate();
-                  }),
-                  isName ? "cleanUpExtraSpaces" : "removeAllExtraSpaces");
+        reg.addEL(
+            field, EventType::FocusOut, Handler([this, weak, isName] {
+                // A field that shows its placeholder again keeps it as it is.
+                auto f = weak.lock();
+                if (f && !shell::showsPlaceholder(std::dynamic_pointer_cast<stage::Clip>(f->parentPtr()))) {
+                    QString text = f->text();
+                    f->setText(isName ? core::removeSpaces(text) : text.remove(' '));
+                }
+                validate();
+            }),
+            isName ? "cleanUpExtraSpaces" : "removeAllExtraSpaces");
     }
     reg.addEL(page->child("lines")->child("whyEmail"), EventType::Click, Handler([this] {
                   auto& shell = accounts_.shell();

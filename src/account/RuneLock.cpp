@@ -87,9 +87,21 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     page_->setName("lockPage");
     const auto& l = ctx.layout;
     if (l.widescreenAspect) {
-        const double r = l.appHeight / page_->height();
+        // The rune page stands in the middle of the table that covers the area.
+        auto back = stage::ClipLibrary::make("LockBack");
+        back->setName("lockBack");
+        back->setWidth(l.appWidth);
+        back->setHeight(l.appHeight);
+        back->setPosition(l.leftAlign(), l.topAlign());
+        page_->addChildAt(back, 0);
+        const double r = l.appHeight / page_->child("ground")->height();
         page_->setScale(r);
-        page_->setPosition(l.leftAlign() + 37 * r, l.topAlign() + 60 * r);
+        back->setScale(1 / r);
+        back->setWidth(l.appWidth / r);
+        back->setHeight(l.appHeight / r);
+        const double pageLeft = l.centerAlignH() - 240 * r;
+        page_->setPosition(pageLeft, l.topAlign());
+        back->setPosition((l.leftAlign() - pageLeft) / r, 0);
     } else {
         page_->setScale(core::Layout::appResizer);
         page_->setPosition(l.leftAlign(), l.topAlign());
@@ -380,6 +392,10 @@ void RuneLock::checkReply(int status, const QByteArray& body, const QString& sen
     }
     if (status > 0 && status < 400) {
         accounts_.services().rest.setAuthToken(tokenOf(body));
+        // The address comes with the accepted passcode, not with the look-up.
+        const auto list = net::parseJSON(body);
+        if (!list.empty() && list.front().toObject().contains("EmailAddress"))
+            accounts_.session.currentEmail = list.front().toObject().value("EmailAddress").toString();
         // The digits that were checked, not those of a later swipe.
         accounts_.session.passCode = sent;
         confirmedPC();

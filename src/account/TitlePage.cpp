@@ -88,7 +88,7 @@ void TitlePage::setUpTitlePg() {
 
     if (!s.pastUser.isEmpty() && s.rememberMe == RememberMe::NotSureYet) {
         accounts_.send({.method = net::Get,
-                        .page = net::RestPath("accounts") / s.pastUser,
+                        .page = net::RestPath("accounts") / storage::unDBizeText(s.pastUser),
                         .success = [this](const net::RestReply& reply) { checkPastUser(firstRecord(reply)); },
                         .turnLoadingOff = false,
                         .tag = "checkPastUser"});
@@ -230,7 +230,8 @@ void TitlePage::enterRemembered(const QString& typed, const AccountRecord& recor
     if (!db.userOpen() || db.userPath() != path) db.openUser(path);
     std::optional<QString> saved;
     try {
-        const auto rows = db.callDB(storage::Db::User, "savedPC", "PC", {.clause = "id = ?", .values = {1}});
+        const auto rows =
+            db.callDB(storage::Db::User, "savedPC", "PC", {.clause = "WHERE id = ?", .values = {1}});
         if (!rows.empty()) saved = accounts_.services().cipher.decrypt(rows.front()["PC"].toText());
     } catch (const std::exception&) {
     }

@@ -2,6 +2,7 @@
 
 #include "core/Intro.h"
 #include "core/Layers.h"
+#include "core/StartupShell.h"
 #include "core/diagnostics/ConsoleLog.h"
 #include "core/diagnostics/ErrorReporter.h"
 #include "core/diagnostics/InAppConsole.h"
@@ -23,6 +24,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/UncaughtErrors.h"
+#include "shell/Shell.h"
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 
@@ -41,12 +43,14 @@ Startup::Startup(stage::Stage& stage)
       trace_(std::make_unique<core::Trace>(*humanClock_)),
       frameRateWatch_(std::make_unique<core::FrameRateWatch>()),
       services_(std::make_unique<core::Services>()),
+      shellParts_(std::make_unique<core::ShellParts>()),
       deviceOS_(QSysInfo::prettyProductName()) {
-    intro_ =
-        std::make_unique<core::Intro>(*registry_, core::Intro::Hooks{
-                                                      .resizeApp = [this] { resizeApp(); },
-                                                      .slideSound = [this] { makeSound("Gears_snd", 0); },
-                                                  });
+    intro_ = std::make_unique<core::Intro>(
+        *registry_, core::Intro::Hooks{
+                        .handOver = [this] { shellParts_->shell->setUpPage("title page"); },
+                        .resizeApp = [this] { resizeApp(); },
+                        .slideSound = [this] { makeSound("Gears_snd", 0); },
+                    });
     soundOutput_ = std::make_unique<device::QtSoundOutput>();
     sounds_ = std::make_unique<device::Sounds>(
         *soundOutput_, device::SoundOptions{.soundsOn = [this] { return soundsOn; },
@@ -79,6 +83,7 @@ void Startup::launchApp() {
     fitToWindow();
     listenForActivation();
     openStorageAndStart();
+    buildShell();
     setUpPointer();
     if (landscapemodeon_) setLSM();
 }

@@ -21,6 +21,7 @@ class Sounds;
 
 namespace vellane::core {
 class ErrorReporter;
+struct ShellParts;
 struct Services;
 class ListenerRegistry;
 class ConsoleLog;
@@ -130,6 +131,8 @@ public:
     bool displayIA = false;
 
 private:
+    // The shell and the accounts on the layers (StartupShell.cpp).
+    void buildShell();
     void readTheMachine();
     void registerUncaughtErrors();
     void showEnvironmentLabel();
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<core::FrameRateWatch> frameRateWatch_;
     std::unique_ptr<core::Services> services_;
     std::unique_ptr<core::ErrorReporter> errorReporter_;
+    std::unique_ptr<core::ShellParts> shellParts_;
     std::unique_ptr<device::QtSoundOutput> soundOutput_;
     std::unique_ptr<device::Sounds> sounds_;
     core::Layout layout_;

@@ -7,6 +7,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace vellane::net {
 
 using storage::Db;
@@ -92,6 +94,15 @@ std::size_t OutgoingQueue::inFlight() const {
     std::size_t rows = 0;
     for (const auto& f : flushes_) rows += f->rows.size();
     return rows;
+}
+
+bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
+    auto holds = [&](const std::vector<MapDataRow>& rows) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const MapDataRow& r) { return r.mapId == mapId && r.id == id; });
+    };
+    if (holds(pending_)) return true;
+    return std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) { return holds(f->rows); });
 }
 
 // --- the lines ---------------------------------------------------------------

@@ -82,6 +82,8 @@ public:
     std::size_t queued() const { return pending_.size(); }
     const std::vector<storage::MapDataRow>& mapQueue() const { return pending_; }
     std::size_t inFlight() const;
+    // Whether a row of a map waits in the queue or is on its way to the service.
+    bool holdsMapRow(std::int64_t mapId, std::int64_t id) const;
     QTimer& uploadTimer() { return tickTimer_; }
 
 private:

@@ -34,7 +34,7 @@ void ModalOverlay::rebuildForLayout() {
     const auto& l = ctx_.layout;
     if (overlay_ && overlay_->parentPtr()) ctx_.registry.killChild(overlay_);
     cancelOverlayOn_ = removingCO_ = false;
-    overlay_ = stage::ClipLibrary::make(l.widescreenAspect ? "CancelOverlay_ws" : "CancelOverlay_pg");
+    overlay_ = stage::ClipLibrary::make(l.widescreenAspect ? "Dialog_ws" : "CancelOverlay_pg");
     overlay_->setName("cancelOverlay");
     overlay_->setScale(core::Layout::appResizer);
     if (l.widescreenAspect) {

@@ -1,6 +1,7 @@
 #include "shell/Shell.h"
 
 #include "core/Layers.h"
+#include "platform/stage/KeyCodes.h"
 
 namespace vellane::shell {
 
@@ -10,20 +11,75 @@ Shell::Shell(ShellContext context)
       bottomBar_(ctx_, blockers_),
       overlay_(ctx_, bottomBar_),
       loading_(ctx_),
-      pages_(ctx_, blockers_, bottomBar_, overlay_) {
+      pages_(ctx_, blockers_, bottomBar_, overlay_),
+      rightBar_(ctx_, blockers_) {
     bottomBar_.setOverlay(&overlay_);
     overlay_.setGoBack = [this](bool on) { pages_.setGoBack(on); };
+    overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
+    pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
+    pages_.hooks.rightBarClose = [this] { rightBar_.rightBarClose(); };
+    loading_.setRightBarGrab = [this](bool on) { rightBar_.setGrab(on); };
 }
 
 void Shell::build() {
     bottomBar_.build();
+    rightBar_.build();
     overlay_.rebuildForLayout();
 }
 
 void Shell::layOut() {
     bottomBar_.placeFrame();
+    rightBar_.placeFrame();
     checkWidescreenAspect(pages_.pageDict, ctx_.layout.widescreenAspect);
     overlay_.rebuildForLayout();
+}
+
+void Shell::appGoBack() {
+    if (!pages_.onMap()) {
+        onePageBack();
+        return;
+    }
+    QStringList& stack = back.usingMapFor() == "game" ? pages_.currentGameBB : pages_.currentMapBB;
+    if (!stack.isEmpty() && stack.back() == "tilesets page") {
+        stack.removeLast();
+        if (stack.isEmpty() || stack.back() != "tile filtering") stack.push_back("tile filtering");
+        stack.push_back("tilesets page");
+    }
+    while (stack.size() > 1) {
+        stack.removeLast();
+        if (stack.back() == "diceSetsBB") continue;
+        const auto& entry = pages_.pageDict.at(stack.back());
+        bottomBar_.setUpBB(back.mapTitle(), entry.bbContent, entry.bbMessage, {}, true, true);
+        return;
+    }
+    onePageBack();
+}
+
+void Shell::onePageBack() {
+    auto& history = pages_.history();
+    if (history.isEmpty()) return;
+    if (isMapPage(pages_.currentPg())) pages_.goingbackfrommap = true;
+    QString key = history.takeLast();
+    // A page shown again in place lies on top of its own history.
+    while (key == pages_.currentPg()) {
+        if (history.isEmpty()) return;
+        key = history.takeLast();
+    }
+    pages_.setUpPage(key, 0, true);
+}
+
+void Shell::pressBackOnPhone(stage::Event& event) {
+    if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (loading_.loadingIsOn() || blockers_.depth() > 0) return;
+    if (overlay_.cancelOverlayOn()) {
+        overlay_.removeCancelOverlay();
+    } else if (pages_.goBack() && !back.appLocked()) {
+        appGoBack();
+    } else if (back.loggingInNow()) {
+        back.leaveSignInLock();
+    }
 }
 
 void Shell::dialog(const QString& title, const QString& message, CancelOverlayOptions options,

@@ -5,6 +5,7 @@
 #include "shell/LoadingOverlay.h"
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
+#include "shell/RightBar.h"
 #include "shell/ShellContext.h"
 
 namespace vellane::shell {
@@ -25,6 +26,7 @@ public:
     BottomBar& bottomBar() { return bottomBar_; }
     ModalOverlay& overlay() { return overlay_; }
     LoadingOverlay& loading() { return loading_; }
+    RightBar& rightBar() { return rightBar_; }
     Pages& pages() { return pages_; }
 
     // Shortcuts of the common forms.
@@ -33,17 +35,31 @@ public:
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
     }
+    // One step back: the bar modes over a map, then the page history.
+    void appGoBack();
+    // The back key (or F1): closes what lies over the page, then goes back.
+    void pressBackOnPhone(stage::Event& event);
+    struct BackHooks {
+        std::function<bool()> appLocked = [] { return false; };
+        std::function<bool()> loggingInNow = [] { return false; };
+        std::function<void()> leaveSignInLock = [] {};
+        std::function<QString()> mapTitle = [] { return QString(); };
+        std::function<QString()> usingMapFor = [] { return QStringLiteral("map"); };
+    } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
                 std::function<void()> action = {});
 
 private:
+    void onePageBack();
+
     ShellContext ctx_;
     Blockers blockers_;
     BottomBar bottomBar_;
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;
+    RightBar rightBar_;
 };
 
 }  // namespace vellane::shell

@@ -1,6 +1,9 @@
 #include "account/AccountFixture.h"
 
+#include "storage/Text.h"
 #include "storage/UserDatabase.h"
+
+#include <QJsonObject>
 
 #include <QFileInfo>
 
@@ -44,7 +47,8 @@ TEST_F(Road, SignInWithTheLockAfterSignOut) {
     EXPECT_TRUE(rest.authToken().isEmpty());
     EXPECT_TRUE(accounts.session.passCode.isEmpty());
     settle();
-    typeInto("userName", kName);
+    // The address instead of the name: the lock asks even with the lock on sign-in off.
+    typeInto("userName", "ann@example.org");
     world.driver.tap("login_btn");
     ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
     EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
@@ -61,6 +65,82 @@ TEST_F(Road, SignInWithTheLockAfterSignOut) {
     settle();
     EXPECT_FALSE(accounts.lock().open());
     EXPECT_EQ(accounts.session.passCode, "2468");
+}
+
+TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
+    shell.rightBar().rbIcons = {
+        {.icon = "RB_lock", .title = "Lock", .click = [&] { accounts.lock().lockTheApp({}); }}};
+    createAccount("Edda", "edda@example.org", "7531");
+    const QString homeBar = barMessage();
+    world.driver.tap("RB_lock");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::Locked);
+    EXPECT_TRUE(barMessage().startsWith("The Vellane has been locked by Edda."));
+    settle(1000);
+    swipeCode("7532");
+    ASSERT_TRUE(
+        until([&] { return barMessage().startsWith("Hmm... this seems to be an incorrect passcode."); }));
+    settle(1500);
+    swipeCode("7531");
+    ASSERT_TRUE(until([&] { return !accounts.lock().open() && shell.blockers().depth() == 0; }));
+    settle();
+    EXPECT_EQ(shell.pages().currentPg(), "home page");
+    EXPECT_EQ(barMessage(), homeBar);
+    EXPECT_FALSE(accounts.session.appLocked);
+}
+
+TEST_F(Road, BlanksLeaveTheAddressButNotThePlaceholder) {
+    shell.setUpPage("title page");
+    settle();
+    openCreatePage();
+    auto page = shell.pages().getTheContent();
+    typeInto("email", " ann @example.org ");
+    EXPECT_EQ(page->child("email")->field("txt")->text(), "ann@example.org");
+    world.driver.tap(page->child("emailAgain")->field("txt"));
+    world.stage.setFocus(nullptr);
+    EXPECT_EQ(page->child("emailAgain")->field("txt")->text(), "Confirm email address");
+}
+
+class RememberedSignIn : public Road {
+protected:
+    // The account asks to be remembered and not locked at sign-in; then the
+    // application starts anew with it as the previous user.
+    void rememberAndRestart() {
+        createAccount(kName, "ann@example.org", "1472");
+        bool stored = false;
+        rest.restAPI({.method = net::Put,
+                      .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
+                      .success = [&](const net::RestReply&) { stored = true; },
+                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", false}}});
+        ASSERT_TRUE(until([&] { return stored; }));
+        accounts.signOutUser();
+        settle();
+        accounts.session.rememberMe = account::RememberMe::NotSureYet;
+        ASSERT_EQ(accounts.session.pastUser, storage::dBizeText(kName));
+    }
+};
+
+TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
+    rememberAndRestart();
+    bool lockSeen = false;
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] {
+        lockSeen = lockSeen || accounts.lock().open();
+        return shell.pages().currentPg() == "home page" && shell.blockers().depth() == 0;
+    }));
+    EXPECT_FALSE(lockSeen);
+    EXPECT_EQ(accounts.session.passCode, "1472");
+    EXPECT_FALSE(rest.authToken().isEmpty());
+}
+
+TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
+    rememberAndRestart();
+    QDir(folder.path() + "/db").removeRecursively();
+    QDir().mkpath(folder.path() + "/db");
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    EXPECT_TRUE(QDir(folder.path() + "/db").isEmpty());  // no empty file made
 }
 
 TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
@@ -81,7 +161,7 @@ TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
     accounts.signOutUser();
     ASSERT_TRUE(onPage("title page"));
     settle();
-    typeInto("userName", "Cato");
+    typeInto("userName", "cato@example.org");
     world.driver.tap("login_btn");
     ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
     settle(1000);

@@ -195,3 +195,56 @@ TEST_F(MapFixture, ARedrawnTileOfTheSameNameKeepsOneClipOnItsLayer) {
     EXPECT_EQ(view.squares().find({0, 0})->blob.size(), 3u);  // the stack keeps all three
     EXPECT_EQ(zOrdersOf(view, "blob", MapPoint{0, 0}), (std::vector<qint64>{2, 3}));
 }
+
+TEST_F(MapFixture, TokensOfEverySizeGoWithTheSquareTheyStandOn) {
+    maps::MapView view(options());
+    view.build();
+    auto tokens = view.layer("tokens");
+    auto token = [&](const char* size, double x, double y) {
+        auto t = stage::Clip::make(size);
+        t->data<maps::MapTokenData>().tSize = size;
+        t->setPosition(x, y);
+        tokens->addChild(t);
+    };
+    // On the square (-400, 0): X1, X3 and X4 stand on it, X2 in the middle of its block.
+    token("X1", -400, 0);
+    token("X1", -400, 0);
+    token("X3", -400, 0);
+    token("X4", -400, 0);
+    token("X2", -350, 50);
+    token("X1", 0, 0);  // elsewhere
+    view.moveContentTo({300 - 60, 500});
+    ASSERT_GT(view.bounds().minX, -400);
+    ASSERT_EQ(tokens->numChildren(), 1);
+    EXPECT_EQ(tokens->childAt(0)->x(), 0);
+}
+
+TEST_F(MapDragTest, APressShowsWhereTheBrushWillLandAndADragTakesItAway) {
+    view.build();
+    struct Case {
+        QString brush;
+        tiles::TileKind kind;
+        QPointF offset;  // from the pressed square's centre, in map units
+        bool box;
+    };
+    for (const Case& c : {Case{"flagstone", tiles::TileKind::Area, {45, 45}, true},
+                          Case{"barrel", tiles::TileKind::Object, {35, -35}, true},
+                          Case{"barrel", tiles::TileKind::Object, {36, 0}, false},
+                          Case{"eraser", tiles::TileKind::Object, {40, 0}, false},
+                          Case{"stone-wall", tiles::TileKind::Edge, {0, 0}, false},
+                          Case{"token", tiles::TileKind::Object, {0, 0}, false}}) {
+        view.engine().setBrush(c.brush, static_cast<int>(c.kind));
+        const QPointF at = QPointF(300 + 100, 500) + c.offset;  // the square (100, 0) at zoom 1
+        stage.pointerDown(at);
+        const auto box = view.content()->find("iBox");
+        EXPECT_EQ(box != nullptr, c.box) << c.brush.toStdString() << " " << c.offset.x();
+        if (box) {
+            EXPECT_EQ(QPointF(box->x(), box->y()), QPointF(50, -50));
+        }
+        stage.pointerUp(at);
+        view.removeIBox();
+    }
+    view.engine().setBrush("flagstone", static_cast<int>(tiles::TileKind::Area));
+    driver.drag(view.content(), {-80, 0}, 8);
+    EXPECT_FALSE(view.content()->find("iBox"));
+}

@@ -8,7 +8,10 @@
 // folder beside the program). With --shot it paints once, writes and ends.
 
 #include "SampleMap.h"
+#include "maps/rulers/MapRulers.h"
 #include "maps/view/MapView.h"
+#include "maps/zoom/MapZoom.h"
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/StageWindow.h"
 #include "storage/Schema.h"
@@ -67,6 +70,18 @@ int main(int argc, char** argv) {
     QHash<QString, QImage> pictures;
     stage::Stage stage(QSize(size.value(0).toInt(), size.value(1).toInt()));
     stage.setBackground(QColor("#4a2f18"));
+    auto hRuler = stage::ClipLibrary::make("HRuler");
+    auto vRuler = stage::ClipLibrary::make("VRuler");
+    auto gears = stage::ClipLibrary::make("Gears");
+    maps::MapRulers rulers(hRuler, vRuler, gears);
+    const QSizeF areaSize = stage.size();
+    maps::MapViewHooks hooks{.moved =
+                                 [&](QPointF at) {
+                                     rulers.follow(at);
+                                     rulers.moveRulerGears(static_cast<int>(at.x() - areaSize.width() / 2),
+                                                           static_cast<int>(at.y() - areaSize.height() / 2));
+                                 },
+                             .pressed = [&] { rulers.setReference(); }};
     maps::MapView view(
         {.db = &db,
          .scope = {.mapId = 1},
@@ -80,10 +95,40 @@ int main(int argc, char** argv) {
          .area = {.width = double(stage.size().width()), .height = double(stage.size().height())},
          .zoom = args.value("zoom").toInt(),
          .pan = {pan.value(0).toInt(), pan.value(1).toInt()},
-         .now = [] { return QDateTime::currentMSecsSinceEpoch(); }});
+         .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
+        hooks);
+    auto numberTheRulers = [&] {
+        rulers.rebuild(view.windowSize().width, view.windowSize().height,
+                       {view.content()->x(), view.content()->y()}, view.zoom(), view.initialCoords());
+    };
     view.build();
     stage.root()->addChild(view.content());
+    stage.root()->addChild(hRuler);
+    stage.root()->addChild(vRuler);
+    stage.root()->addChild(gears);
+    numberTheRulers();
     view.attach(stage);
+
+    // The sextant in the upper left corner and the glass ring beside it.
+    auto sextant = stage::ClipLibrary::make("Sextant");
+    sextant->setPosition(44, 44);
+    auto glassRing = stage::ClipLibrary::make("GlassRing");
+    glassRing->setPosition(210, 80);
+    stage.root()->addChild(sextant);
+    stage.root()->addChild(glassRing);
+    maps::MapZoom zoom(view, db,
+                       {.sextant = sextant,
+                        .glassRingHit = glassRing->child("glassRingHit"),
+                        .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
+                       {.rebuild = [&](int z, maps::MapPoint p) {
+                           view.rebuild(z, p);
+                           numberTheRulers();
+                           zoom.arm();
+                       }});
+    zoom.attach(stage);
+    zoom.arm();
+    stage.addEventListener(stage::EventType::MouseWheel,
+                           [&](stage::Event& e) { zoom.wheelZoom(e.pointer.wheelLines); });
 
     if (args.isSet("shot")) {
         stage.setDevicePixelRatio(args.value("scale").toDouble());
@@ -94,8 +139,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    const QSize wanted = stage.size();  // the window takes the stage to its own size
     stage::StageWindow window(stage);
-    window.resize(stage.size());
+    window.resize(wanted);
     window.show();
     return app.exec();
 }

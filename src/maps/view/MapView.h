@@ -41,6 +41,8 @@ struct MapViewHooks {
     std::function<bool(const TileRow&, stage::Clip& tokens)> drawToken;
     // The content moved (the rulers and the fog overlay follow it).
     std::function<void(QPointF contentPos)> moved;
+    // A press on the map (the rulers take their reference from it).
+    std::function<void()> pressed;
     // A drag began: the tile placement of the press is off.
     std::function<void()> dragStarted;
     std::function<void()> blockersOn, blockersOff;
@@ -92,6 +94,8 @@ public:
     void press();
     void release(bool leftThePage = false);
     void killMomentum(bool updatePans = true);
+    // Takes every indicator box off the map (a drag, a placement, a swath).
+    void removeIBox();
 
     // Moves the content to a position (stage units) and streams the window after it.
     void moveContentTo(QPointF pos);
@@ -137,6 +141,7 @@ private:
     void loadRow(const TileRow& row);
     void dropToken(const TileRow& row);
     void applyStep(StreamStep step);
+    void showIndicatorBox();
     void dragTick();
     void glideTick();
     QPointF pointer() const;

@@ -1,0 +1,178 @@
+#include "core/StartupShell.h"
+
+#include "FWS/Random.h"
+#include "account/Accounts.h"
+#include "account/RestWiring.h"
+#include "account/RuneLock.h"
+#include "account/TitlePage.h"
+#include "core/Intro.h"
+#include "core/Layers.h"
+#include "core/Startup.h"
+#include "core/events/ListenerRegistry.h"
+#include "core/services/Services.h"
+#include "net/DownloadSync.h"
+#include "net/RestClient.h"
+#include "net/StreamChannel.h"
+#include "platform/stage/Stage.h"
+#include "shell/HomePage.h"
+#include "shell/Random.h"
+#include "shell/Shell.h"
+#include "shell/Welcome.h"
+#include "storage/PasscodeCipher.h"
+#include "storage/Text.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+#include <random>
+
+namespace vellane {
+
+namespace core {
+ShellParts::ShellParts() = default;
+ShellParts::~ShellParts() = default;
+}  // namespace core
+
+namespace {
+std::int64_t now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+}  // namespace
+
+void Startup::buildShell() {
+    auto& s = *services_;
+    auto& parts = *shellParts_;
+    parts.random = std::make_unique<fws::SeededRandom>(std::random_device{}());
+    parts.shell =
+        std::make_unique<shell::Shell>(shell::ShellContext{.stage = stage_,
+                                                           .layers = *layers_,
+                                                           .registry = *registry_,
+                                                           .layout = layout_,
+                                                           .random = *parts.random,
+                                                           .isDesktop = [this] { return isDesktop(); }});
+    auto& sh = *parts.shell;
+    sh.build();
+    parts.sync = std::make_unique<net::DownloadSync>(
+        s.database,
+        net::SyncHooks{
+            .now = now,
+            .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+            .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
+            .showLoading = [&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); },
+            .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
+            .unlock =
+                [this] {
+                    if (auto done = std::move(shellParts_->syncDone)) done();
+                },
+            .loadingOff = [&sh] { sh.loading().loadingOff("syncServer"); },
+        });
+    auto openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    parts.accounts = std::make_unique<account::Accounts>(
+        sh,
+        account::AccountServices{
+            .rest = *s.rest,
+            .database = s.database,
+            .cipher = *s.cipher,
+            .dbFolder = s.folders.dbFolder + "/",
+            .versionN = s.device.versionN,
+            .versionT = s.device.versionT,
+            .now = now,
+            .introOut = [this] { intro_->introOut1Start(); },
+            .openUrl = openUrl,
+            .exitApp = [this] { appExitNow(); },
+            .goBack = [&sh] { sh.appGoBack(); },
+            .syncServer =
+                [this](bool firstTime, std::function<void()> done) {
+                    shellParts_->syncDone = std::move(done);
+                    shellParts_->sync->syncServer(
+                        {.firstTimeUnlock = firstTime, .unlockIt = true, .notifyUser = firstTime});
+                },
+            .openStream =
+                [this](std::int64_t account) {
+                    auto& stream = *services_->stream;
+                    stream.checkSyncChannel(
+                        stream.addressFor(services_->environment.syncURL.toUtf8(), account));
+                },
+            .closeStream = [this] { services_->stream->close(); },
+            .setAnnc = [this](const std::vector<QJsonValue>& answer) { shellParts_->home->setAnnc(answer); },
+            .isIOS = isIOS(),
+            .termsUrl = s.settings.links.termsURL,
+        });
+    auto& accounts = *parts.accounts;
+    account::wireRestHooks(s.rest->hooks(), sh, accounts);
+    parts.home = std::make_unique<shell::HomePage>(
+        sh, shell::HomeServices{.rest = *s.rest,
+                                .versionN = s.device.versionN,
+                                .versionT = s.device.versionT,
+                                .openUrl = openUrl,
+                                .currentUser = [&accounts] { return accounts.session.currentUser; }});
+
+    auto& hooks = sh.pages().hooks;
+    auto& session = accounts.session;
+    hooks.titleMessage = [&session, &sh] {
+        if (session.pastUser.isEmpty()) return shell::kNobodyYet;
+        return sh.context()
+            .words(shell::pickOne(sh.context().random, shell::weKnowYouMsg()))
+            .replace("<YOU>", storage::unDBizeText(session.pastUser));
+    };
+    hooks.homeMessage = [&session, &sh] {
+        const auto& list = session.newUser             ? shell::newUserMsg()
+                           : session.lastLoginDays < 7 ? shell::oldUserMsg()
+                                                       : shell::awayMoreThanSeven();
+        return sh.context()
+            .words(shell::pickOne(sh.context().random, list))
+            .replace("<USER>", session.currentUserName);
+    };
+    hooks.nobodySignedIn = [&session] { session.currentUser = 0; };
+    hooks.rememberMeSet = [&session] { return session.rememberMe != account::RememberMe::No; };
+    hooks.firstHomePage = [this, &session] {
+        session.rememberMe = account::RememberMe::No;
+        intro_->introOut1Start();
+    };
+    session.pastUser = pastUser_;
+
+    sh.back.appLocked = [&session] { return session.appLocked; };
+    sh.back.loggingInNow = [&session] { return session.loggingInNow; };
+    sh.back.leaveSignInLock = [&accounts, &session] {
+        // As the bar's way back does: the stream closes and nobody is signed in.
+        accounts.backOutOfLock();
+        session.firstTimeUnlocking = true;
+    };
+    registry_->addEL(stage_, stage::EventType::KeyDown, stage::Handler(&sh, &shell::Shell::pressBackOnPhone),
+                     "pressBackOnPhone");
+
+    // The column of the pages and actions that are built; each feature adds its icon.
+    sh.rightBar().rbIcons = {
+        {.icon = "RB_lock",
+         .title = "Lock",
+         .click =
+             [this, &accounts] {
+                 accounts.lock().lockTheApp({});
+                 services_->stream->close();
+             }},
+        {.icon = "RB_cap",
+         .title = "About",
+         .click =
+             [this, &sh, openUrl] {
+                 const QString site = services_->settings.links.makerSiteURL;
+                 sh.dialog(
+                     "Fenwhistle Studios",
+                     "Leave the Vellane to visit the site of\rFenwhistle Studios, industrious innovators\rof "
+                     "intricate inventions?",
+                     {.btnTxt = "Visit FWS"}, [site, openUrl] {
+                         if (!site.isEmpty()) openUrl(site);
+                     });
+             }},
+    };
+    if (!isIOS())
+        sh.rightBar().rbIcons.insert(
+            sh.rightBar().rbIcons.end() - 1,
+            {.icon = "RB_exit", .title = "Exit", .click = [this, &sh] {
+                 sh.dialog("Leave the Vellane",
+                           sh.context().words("If your adventures have truly come to an end "
+                                              "for now, so be it."),
+                           {.btnTxt = "Exit"}, [this] { appExitNow(); });
+             }});
+}
+
+}  // namespace vellane

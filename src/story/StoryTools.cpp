@@ -1,0 +1,90 @@
+#include "story/StoryTools.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "shell/Shell.h"
+#include "story/StoryMailer.h"
+
+namespace vellane::story {
+
+using stage::EventType;
+using stage::Handler;
+
+StoryTools::StoryTools(shell::Shell& shell, StoryServices services, fws::RandomSource& random)
+    : shell_(shell),
+      services_(std::move(services)),
+      random_(random),
+      mailer_(std::make_unique<StoryMailer>(StoryMailer::Options{.http = services_.http,
+                                                                 .relayBase = services_.relayBase,
+                                                                 .relayCode = services_.relayCode,
+                                                                 .openLink = services_.openLink})) {
+    auto& pages = shell_.pages();
+    pages.registerSetUp("setUpStoryTools", [this] { setUpStoryTools(); });
+    pages.registerSetUp("setUpST_name", [this] { setUpST_name(); });
+    pages.registerSetUp("setUpST_town", [this] { setUpST_town(); });
+    pages.registerSetUp("setUpST_hook", [this] { setUpST_hook(); });
+    pages.registerSetUp("setUpST_stats", [this] { setUpST_stats(); });
+    pages.registerSetUp("setUpStoryToolsEmail", [this] { setUpStoryToolsEmail(); });
+}
+
+StoryTools::~StoryTools() = default;
+
+void StoryTools::signOut() {
+    namesList.clear();
+    townsList.clear();
+    hooksList.clear();
+    statsList.clear();
+    numberOfStatsRolled = 0;
+    names.signOut();
+    towns.signOut();
+    hooks.signOut();
+}
+
+stage::ClipPtr StoryTools::content() const {
+    return shell_.pages().getTheContent("story tools");
+}
+
+void StoryTools::wire(const stage::ClipPtr& page, const char* child, std::function<void()> action,
+                      const char* name) {
+    shell_.context().registry.addEL(page->child(child), EventType::Click, Handler(std::move(action)), name);
+}
+
+void StoryTools::firstVisitTutorial(const QString& page) {
+    if (!services_.tutorSeen || services_.tutorSeen(page)) return;
+    if (services_.runTutorial) services_.runTutorial(page);
+}
+
+void StoryTools::clickSTBack() {
+    // Back past every entry of the page shown, as the back key goes.
+    auto& pages = shell_.pages();
+    auto& history = pages.history();
+    while (!history.isEmpty()) {
+        const QString key = history.takeLast();
+        if (key != pages.currentPg()) {
+            pages.setUpPage(key, 0, true);
+            return;
+        }
+    }
+}
+
+void StoryTools::openEmailPage(StoryTool tool) {
+    auto& entry = shell_.pages().pageDict["story tools email"];
+    entry.bbTitle = toolInfo(tool).mailTitle;
+    entry.bbMessage = toolInfo(tool).mailMessage;
+    shell_.setUpPage("story tools email");
+}
+
+void StoryTools::setUpStoryTools() {
+    auto page = content();
+    const std::pair<const char*, const char*> buttons[] = {{"characterNamer_btn", "st-name"},
+                                                           {"townNamer_btn", "st-town"},
+                                                           {"statRoller_btn", "st-stats"},
+                                                           {"adventureHook_btn", "st-hook"}};
+    for (const auto& [button, key] : buttons) {
+        const QString target = key;
+        wire(
+            page, button, [this, target] { shell_.setUpPage(target); }, "storyToolsButton");
+    }
+    firstVisitTutorial("storytools");
+}
+
+}  // namespace vellane::story
