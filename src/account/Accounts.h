@@ -39,7 +39,9 @@ struct AccountServices {
     std::function<void()> introOut;  // ends the intro; harmless once it is gone
     std::function<void(const QString& url)> openUrl;
     std::function<void()> exitApp;
-    std::function<void()> resetApp;
+    QString storageRoot;  // ends in "/"
+    // Runs the start-up chain again under a new intro, after a reset.
+    std::function<void()> restartApp;
     std::function<void()> goBack;  // the back navigation
     // The download sync of an entry; `done` runs at its end.
     std::function<void(bool firstTime, std::function<void()> done)> syncServer;
@@ -83,6 +85,9 @@ public:
     // The recovery of a forgotten passcode from the lock.
     void recoverPC();
     void signOutUser();
+    // The reset: asks, signs out, deletes every local file, starts afresh.
+    void clickResetApp();
+    void resetTheApp();
     // A new account's database: made, migrated, its passcode stored; no sync.
     void makeNewUserDB();
 

@@ -25,6 +25,7 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "shell/Shell.h"
+#include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ void Startup::launchApp() {
     openStorageAndStart();
     buildShell();
     setUpPointer();
+    if (landscapemodeon_) setLSM();
 }
 
 void Startup::setUpDesktopWindow() {
@@ -96,7 +98,7 @@ void Startup::setUpDesktopWindow() {
             .currentPg = [this] { return currentPg; },
             .leadIconsToRooms = [this] { ftcRB_map = ftcRB_game = true; },
             .forgetOpenMapAndGame = [this] { currentMapId = currentGameId = 0; },
-            .askToClose = [this] { askToExit ? askToExit() : appExitNow(); },
+            .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
                 [this] {
                     if (customCursor_) customCursor_->overFrame();
@@ -142,7 +144,24 @@ void Startup::appInActive() {
 }
 
 void Startup::deactivated() {
-    checkDataQueues();
+    neighbours.checkDataQueues();
+}
+
+void Startup::clickLSbtn() {
+    landscapemodeon_ = !landscapemodeon_;
+    storage::storeLandscapeMode(services_->database, landscapemodeon_,
+                                static_cast<std::int64_t>(core::getNow()));
+    setLSM();
+}
+
+void Startup::setLSM() {
+    if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
+    currentMapId = currentGameId = 0;
+    ftcRB_map = ftcRB_game = true;
+    resizeApp();
+    neighbours.placeMapLockDevice();
+    if (!currentPg.isEmpty()) neighbours.rebuildPage(currentPg);
+    neighbours.removeCancelOverlay();
 }
 
 void Startup::readTheMachine() {
@@ -261,7 +280,10 @@ void Startup::buildStage() {
 
 void Startup::measureAndLayOut() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSizeF resolution = screen ? QSizeF(screen->size()) : QSizeF(600, 1000);
+    // The screen that the window shows on, where there is a window.
+    const QSizeF resolution = appWindow_ ? QSizeF(appWindow_->screenResolution())
+                              : screen   ? QSizeF(screen->size())
+                                         : QSizeF(600, 1000);
     const core::ForcedMeasure forced =
         windowModes_ ? windowModes_->measure
                      : core::ForcedMeasure{.testingForcedRatio = deviceOS_.toLower().contains("windows")};

@@ -58,12 +58,28 @@ public:
     core::WindowModes* windowModes() { return windowModes_.get(); }
     core::CustomCursor* customCursor() { return customCursor_.get(); }
 
-    // Sends the outgoing queues when the application goes to the background
-    // or ends; set by the part that owns them.
-    std::function<void()> checkDataQueues = [] {};
-    // Asks whether to leave before the window's close button ends the run;
-    // the shell sets it. Without it the button ends the run at once.
-    std::function<void()> askToExit;
+    // What this object asks of the parts built on it (the shell, the
+    // outgoing queue, the map page); each sets its own.
+    struct Neighbours {
+        // Sends the outgoing queues when the application goes to the background or ends.
+        std::function<void()> checkDataQueues = [] {};
+        // Asks whether to leave before the window's close button ends the run.
+        // Without it the button ends the run at once.
+        std::function<void()> askToExit;
+        // Builds the page shown again, for a new layout.
+        std::function<void(const QString& page)> rebuildPage = [](const QString&) {};
+        std::function<void()> removeCancelOverlay = [] {};
+        // Puts the map lock device in its place for the layout, when that option is on.
+        std::function<void()> placeMapLockDevice = [] {};
+    };
+    Neighbours neighbours;
+
+    // The options page's landscape switch, once confirmed: turns the option,
+    // stores it on the device and applies it.
+    void clickLSbtn();
+    // Applies the landscape option: orientation, layout and the page shown.
+    void setLSM();
+    bool landscapeModeOn() const { return landscapemodeon_; }
 
     stage::Stage& stage() { return stage_; }
     core::ListenerRegistry& registry() { return *registry_; }
@@ -117,6 +133,7 @@ public:
 private:
     // The shell and the accounts on the layers (StartupShell.cpp).
     void buildShell();
+    void restartApp();
     void readTheMachine();
     void registerUncaughtErrors();
     void showEnvironmentLabel();

@@ -14,6 +14,7 @@
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/SystemServices.h"
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "shell/HomePage.h"
 #include "shell/Random.h"
@@ -40,6 +41,16 @@ std::int64_t now() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 }  // namespace
+
+void Startup::restartApp() {
+    // A new intro over everything, then the start-up chain as at launch.
+    auto intro = stage::ClipLibrary::make("OurIntro");
+    intro->setName("ourIntroduction");
+    layers_->app->addChild(intro);
+    intro_->setUpOurIntro(intro, layout_, useMaskingOn_);
+    openStorageAndStart();
+    shellParts_->accounts->session.pastUser.clear();
+}
 
 void Startup::buildShell() {
     auto& s = *services_;

@@ -133,3 +133,30 @@ TEST_F(BackKey, DoesNothingWhilePagesChangeOrTheLockIsUp) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(BackKey, FastPageChangesBackKeysAndDialogsLeaveNoBlockerUp) {
+    auto& pages = shell.pages();
+    pages.hooks.rememberMeSet = [] { return false; };
+    pages.setUpPage("title page");
+    pages.setUpPage("home page");
+    for (int round = 0; round < 4; ++round) {
+        pages.setUpPage("create acct");
+        world.driver.advance(30);
+        shell.dialog("BB", "notice");
+        world.driver.key(stage::key::Back);
+        pages.setUpPage("title page");
+        world.driver.advance(10);
+        shell.bottomBar().setUpBB("T", "message", "m");
+        world.driver.key(stage::key::F1);
+    }
+    settle(2000);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);
+    EXPECT_EQ(shell.bottomBar().parchment()->numChildren(), 2);
+}
+
+}  // namespace
+}  // namespace shelltest

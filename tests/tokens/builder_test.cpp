@@ -1,8 +1,12 @@
 #include "TokenFixture.h"
 
 #include "platform/stage/Render.h"
+#include "storage/Schema.h"
 #include "storage/records/TokenRecord.h"
 #include "tokens/TokenListUpdate.h"
+#include "tokens/TokenNames.h"
+
+#include <QTemporaryDir>
 
 namespace vellane::tokens::testing {
 namespace {
@@ -342,6 +346,40 @@ TEST_F(ListUpdate, AnEditedDesignRebuildsItsCopyWithTheSavedLook) {
     EXPECT_DOUBLE_EQ(tokenWidth(*copy), 80);
     EXPECT_EQ(holder->childIndex(*copy), 1);
     EXPECT_EQ(tokenInfo(*at(0)).tokenName, "T0");
+}
+
+}  // namespace
+}  // namespace vellane::tokens::testing
+
+namespace vellane::tokens::testing {
+namespace {
+
+TEST_F(TokenFixture, APlacedTokenShowsItsCountWhenAnotherInstanceIsOnTheBoard) {
+    QTemporaryDir dir;
+    storage::Database db;
+    db.openUser(dir.path() + "/u.db");
+    for (const char* table : {"mapData", "gameData", "lastModifieds"})
+        db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
+    auto place = [&](const char* table, int id, int board, int count) {
+        const QString boardColumn = QString(table) == "gameData" ? "gameId" : "mapId";
+        db.insertDB(storage::Db::User, 1, table, {"id", boardColumn, "blob", "tokenId", "whichTile"},
+                    {id, board, 999, 42, count});
+    };
+    place("mapData", 1, 5, 1);
+    place("gameData", 1, 8, 1);
+    place("gameData", 2, 8, 2);
+    place("mapData", 2, 6, 2);  // another map's instance does not count
+
+    auto t = make({.look = {},
+                   .tokenName = "Orc<SINGLE-QUOTE>s",
+                   .status = TokenStatus::OnMap,
+                   .dest = holder,
+                   .dbID = 42});
+    tokenInfo(*t).tokenCount = 1;
+    EXPECT_EQ(placedTokenName(db, {.mapId = 5}, *t), "Orc's");
+    EXPECT_EQ(placedTokenName(db, {.inGame = true, .gameId = 8}, *t), "Orc's 1");
+    tokenInfo(*t).tokenCount = 3;
+    EXPECT_EQ(placedTokenName(db, {.mapId = 5}, *t), "Orc's 3");
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ MapView::MapView(MapViewOptions options, MapViewHooks hooks)
     engine_->context.inGame = options_.scope.inGame();
     engine_->context.host = options_.host;
     engine_->context.zoom = zoom_;
-    content_ = makeOrPlain("MapActual_pg");
-    content_->setName("MapActual_pg");
+    content_ = options_.content ? options_.content : makeOrPlain("MapActual_pg");
+    if (!options_.content) content_->setName("MapActual_pg");
     dragTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);
     dragTimer_->addEventListener(EventType::Timer, [this] { dragTick(); });
     momentumTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);

@@ -57,6 +57,8 @@ struct MapViewHooks {
 struct MapViewOptions {
     storage::Database* db = nullptr;
     MapScope scope;
+    // The page's content clip (`MapActual_pg`) to build into; none: the view makes one.
+    stage::ClipPtr content;
     const tiles::TileCatalogue* catalogue = nullptr;
     tiles::ArtLoader art;
     AppArea area;
