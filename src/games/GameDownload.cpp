@@ -166,21 +166,22 @@ void GameDownload::askDesigns(const std::shared_ptr<Run>& run) {
 }
 
 void GameDownload::gotDesigns(const std::shared_ptr<Run>& run, int status, const QByteArray& body) {
-    if (const auto answer = arrayOf(status, body)) {
-        const std::int64_t now = ctx_.now();
-        auto tx = db_.transaction(Db::User);
-        const double total = double(std::max<qsizetype>(answer->size(), 1));
-        qsizetype i = 0;
-        for (const QJsonValue& v : *answer) {
-            hooks_.progress(double(i++) / total);
-            if (!v.isObject() || json::toFlag(v.toObject().value("deleted"))) continue;
-            storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
-            if (design.id == 0) continue;
-            design.deleted = false;
-            db_.insertOrUpdateDB(Db::User, now, "Tokens", storage::TokenRecord::columns(), design.values());
-        }
-        tx.commit();
+    // Without the designs the map would drop the placements it cannot draw.
+    const auto answer = arrayOf(status, body);
+    if (!answer) return fail(run);
+    const std::int64_t now = ctx_.now();
+    auto tx = db_.transaction(Db::User);
+    const double total = double(std::max<qsizetype>(answer->size(), 1));
+    qsizetype i = 0;
+    for (const QJsonValue& v : *answer) {
+        hooks_.progress(double(i++) / total);
+        if (!v.isObject() || json::toFlag(v.toObject().value("deleted"))) continue;
+        storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
+        if (design.id == 0) continue;
+        design.deleted = false;
+        db_.insertOrUpdateDB(Db::User, now, "Tokens", storage::TokenRecord::columns(), design.values());
     }
+    tx.commit();
     // Rows the service no longer holds are asked for only when there are more here.
     if (run->serviceCount && localCount(run->game) > *run->serviceCount) {
         std::weak_ptr<Run> weak = run;

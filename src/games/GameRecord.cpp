@@ -19,31 +19,6 @@ Value n(std::int64_t v) {
 
 }  // namespace
 
-GameRecord GameRecord::fromJson(const QJsonObject& o) {
-    GameRecord r;
-    r.id = json::toInt(o.value("Id"));
-    if (o.contains("gameName") && !o.value("gameName").isNull())
-        r.gameName = json::toText(o.value("gameName"));
-    r.ownerId = json::toInt(o.value("ownerId"));
-    r.ownerName = json::toText(o.value("ownerName"));
-    r.owner = json::toFlag(o.value("owner"));
-    r.pendingInvite = json::toFlag(o.value("pendingInvite"));
-    r.mapId = json::toInt(o.value("mapId"));
-    r.description = json::toText(o.value("Description"));
-    r.mapDescription = json::toText(o.value("mapDescription"));
-    r.mapPanX = json::toInt(o.value("mapPanX"));
-    r.mapPanY = json::toInt(o.value("mapPanY"));
-    r.lastZoom = json::toInt(o.value("lastZoom"), 1);
-    r.lastModified = json::toInt(o.value("lastModified"));
-    r.backgroundColor = json::toInt(o.value("currentBackgroundColor"), 1);
-    r.category = json::toInt(o.value("category"));
-    r.fowType = static_cast<int>(json::toInt(o.value("fowType")));
-    r.fowRadius = static_cast<int>(json::toInt(o.value("fowRadius"), 6));
-    r.allyView = static_cast<int>(json::toInt(o.value("allyView"), 1));
-    for (const QJsonValue& v : o.value("invitedPlayers").toArray()) r.invitedPlayers << json::toText(v);
-    return r;
-}
-
 std::optional<std::vector<GameRecord>> gameListFrom(int status, const QByteArray& body) {
     if (status < 200 || status >= 300) return std::nullopt;
     const auto list = net::parseJSON(body);
@@ -51,8 +26,9 @@ std::optional<std::vector<GameRecord>> gameListFrom(int status, const QByteArray
     std::vector<GameRecord> out;
     if (list.size() == 1 && list.front().isArray()) return out;  // []: no games at all
     for (const QJsonValue& v : list) {
-        if (!v.isObject() || !v.toObject().contains("Id")) return std::nullopt;
-        out.push_back(GameRecord::fromJson(v.toObject()));
+        auto record = GameRecord::fromJson(v);
+        if (!record) return std::nullopt;
+        out.push_back(*record);
     }
     return out;
 }
@@ -61,15 +37,15 @@ LocalGameRow LocalGameRow::fromRecord(const GameRecord& r, std::int64_t lastModi
     return {.id = r.id,
             .ownerId = r.ownerId,
             .ownerName = r.ownerName,
-            .gameName = r.gameName.value_or(QString()),
+            .gameName = r.gameName,
             .currentMap = r.mapId,
             .gameDescription = r.description,
             .mapPanX = r.mapPanX,
             .mapPanY = r.mapPanY,
             .lastZoom = r.lastZoom,
             .lastModified = lastModified,
-            .currentBackgroundColor = r.backgroundColor,
-            .currentMapCategory = r.category};
+            .currentBackgroundColor = r.currentBackgroundColor.value_or(1),
+            .currentMapCategory = r.category.value_or(0)};
 }
 
 std::optional<LocalGameRow> LocalGameRow::read(storage::Database& db, std::int64_t gameId) {

@@ -3,6 +3,7 @@
 // A game as the service lists it, and its local row in table games.
 
 #include "storage/Database.h"
+#include "storage/records/SyncRecords.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -13,29 +14,7 @@
 
 namespace vellane::games {
 
-struct GameRecord {
-    std::int64_t id = 0;
-    std::optional<QString> gameName;  // stored form; a record without one is no game to show
-    std::int64_t ownerId = 0;
-    QString ownerName;
-    bool owner = false;
-    bool pendingInvite = false;
-    std::int64_t mapId = 0;
-    QString description;  // stored form
-    QString mapDescription;
-    std::int64_t mapPanX = 0;
-    std::int64_t mapPanY = 0;
-    std::int64_t lastZoom = 1;
-    std::int64_t lastModified = 0;
-    std::int64_t backgroundColor = 1;
-    std::int64_t category = 0;
-    int fowType = 0;
-    int fowRadius = 6;
-    int allyView = 1;
-    QStringList invitedPlayers;
-
-    static GameRecord fromJson(const QJsonObject& o);
-};
+using storage::GameRecord;
 
 // The records of an answer of GET games: none when the answer is not a list
 // of records (an error body, text that is not JSON), so that callers never

@@ -146,7 +146,8 @@ struct Seat {
         ASSERT_TRUE(waitUntil([&] { return !live().fetching(); }));
     }
 
-    bool download() {
+    // Gives whether the map was built; `failedToo` whether the failure was told.
+    bool download(bool* failedToo = nullptr) {
         bool built = false, failed = false;
         GameDownload d(db,
                        {.now = [this] { return now(); },
@@ -156,6 +157,7 @@ struct Seat {
                        {.buildMap = [&] { built = true; }, .failed = [&](const QString&) { failed = true; }});
         d.syncGameData(true);
         EXPECT_TRUE(waitUntil([&] { return built || failed; }));
+        if (failedToo) *failedToo = failed;
         return built;
     }
 

@@ -31,6 +31,14 @@ std::optional<GameRecord> GameRecord::fromJson(const QJsonValue& v) {
     g.ownerId = toInt(o["ownerId"]);
     g.ownerName = toText(o["ownerName"]);
     g.gameName = toText(o["gameName"]);
+    g.named = o.contains("gameName") && !o["gameName"].isNull();
+    g.owner = toFlag(o["owner"]);
+    g.pendingInvite = toFlag(o["pendingInvite"]);
+    g.mapDescription = toText(o["mapDescription"]);
+    g.fowType = static_cast<int>(toInt(o["fowType"]));
+    g.fowRadius = static_cast<int>(toInt(o["fowRadius"], 6));
+    g.allyView = static_cast<int>(toInt(o["allyView"], 1));
+    for (const QJsonValue& name : o["invitedPlayers"].toArray()) g.invitedPlayers << toText(name);
     g.mapId = toInt(o["mapId"]);
     g.description = toText(o["Description"]);
     g.mapPanX = toInt(o["mapPanX"]);
@@ -55,7 +63,14 @@ QJsonObject GameRecord::toJson() const {
             {"lastZoom", num(lastZoom)},
             {"lastModified", num(lastModified)},
             {"currentBackgroundColor", fromOpt(currentBackgroundColor)},
-            {"category", fromOpt(category)}};
+            {"category", fromOpt(category)},
+            {"owner", owner},
+            {"pendingInvite", pendingInvite},
+            {"mapDescription", mapDescription},
+            {"fowType", fowType},
+            {"fowRadius", fowRadius},
+            {"allyView", allyView},
+            {"invitedPlayers", QJsonArray::fromStringList(invitedPlayers)}};
 }
 
 }  // namespace vellane::storage

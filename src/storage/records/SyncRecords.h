@@ -5,6 +5,7 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,10 @@ struct GameRecord {
     std::int64_t id = 0;
     std::int64_t ownerId = 0;
     QString ownerName;
-    QString gameName;
+    QString gameName;    // stored form
+    bool named = false;  // a record without a gameName is no game to show or count
+    bool owner = false;  // the signed-in user hosts it
+    bool pendingInvite = false;
     std::int64_t mapId = 0;
     QString description;
     std::int64_t mapPanX = 0;
@@ -46,6 +50,11 @@ struct GameRecord {
     std::int64_t lastModified = 0;
     std::optional<std::int64_t> currentBackgroundColor;
     std::optional<std::int64_t> category;
+    QString mapDescription;
+    int fowType = 0;
+    int fowRadius = 6;
+    int allyView = 1;
+    QStringList invitedPlayers;
 
     static std::optional<GameRecord> fromJson(const QJsonValue& v);
     QJsonObject toJson() const;
