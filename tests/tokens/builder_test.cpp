@@ -50,7 +50,7 @@ TEST_F(TokenFixture, BuildsEveryLayerFromTheLookNames) {
 }
 
 TEST_F(TokenFixture, AMissingFrameFallsBackToTheCircleAndThenToSmallerSizes) {
-    useLibrary(libraryWithout({"clip X4Token_Circle = TokenFrame size=X4 glyphAt=-144"}));
+    useLibrary(libraryWithout({"clip X4Token_Circle = TokenFrame size=X4 glyphAt=-115.2"}));
     auto big = make({.look = look("X4"), .dest = holder});
     EXPECT_EQ(tokenInfo(*big).look.tSize, "X4");
     EXPECT_EQ(tokenInfo(*big).builtSize, 3);
