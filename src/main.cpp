@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "platform/device/Window.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/StageWindow.h"
 
@@ -16,8 +17,12 @@ int main(int argc, char** argv) {
     vellane::stage::StageWindow window(stage);
     window.setTitle("Vellane");
     window.resize(600, 1000);
+    // The application draws its own title bar and resizing frame.
+    window.setFlag(Qt::FramelessWindowHint);
+    vellane::device::QtAppWindow appWindow(window);
 
     vellane::Startup app(stage);
+    app.setAppWindow(&appWindow);
     window.showMaximized();
     // The start-up routine runs once the window is up, as the first frame.
     QTimer::singleShot(0, [&] { app.launchApp(); });

@@ -5,8 +5,10 @@
 #include "account/RuneLock.h"
 #include "account/TitlePage.h"
 #include "net/RestClient.h"
+#include "shell/After.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
+#include "storage/StartUp.h"
 #include "storage/Text.h"
 #include "storage/UserDatabase.h"
 
@@ -148,6 +150,30 @@ void Accounts::recoverPC() {
           .tag = "recoverPC"});
 }
 
+void Accounts::clickResetApp() {
+    shell_.dialog(
+        "Options",
+        "Resetting the app will delete all local data and exit the Vellane. Data will be downloaded again on "
+        "your next sign in.",
+        {.btnTxt = "Reset App"}, [this] { resetTheApp(); });
+}
+
+void Accounts::resetTheApp() {
+    shell_.loading().loadingOn({.where = "resetTheApp", .loadingBarOn = true});
+    shell_.loading().setProgress(0);
+    auto hold = shell_.blockers().hold("resetTheApp");
+    session.currentUserName.clear();
+    signOutUser();
+    session.pastUser.clear();
+    shell::after(10, [this, hold] {
+        storage::deleteLocalData(services_.database, services_.storageRoot);
+        session.pastUser.clear();
+        shell_.blockers().release(hold);
+        if (services_.restartApp) services_.restartApp();
+        shell_.loading().loadingOff("restartApp");
+    });
+}
+
 void Accounts::signOutUser() {
     auto& s = session;
     if (s.appLocked) backOutOfLockHandler();
@@ -164,6 +190,7 @@ void Accounts::signOutUser() {
     fresh.outdatedBuild = s.outdatedBuild;
     fresh.downloadNewAppURL = s.downloadNewAppURL;
     s = fresh;
+    if (services_.signedOut) services_.signedOut();
     // Nothing of the account stays in memory: no token, no passcode.
     services_.rest.setAuthToken({});
     shell_.bottomBar().clearPreviousHistory(true);

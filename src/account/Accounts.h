@@ -39,7 +39,9 @@ struct AccountServices {
     std::function<void()> introOut;  // ends the intro; harmless once it is gone
     std::function<void(const QString& url)> openUrl;
     std::function<void()> exitApp;
-    std::function<void()> resetApp;
+    QString storageRoot;  // ends in "/"
+    // Runs the start-up chain again under a new intro, after a reset.
+    std::function<void()> restartApp;
     std::function<void()> goBack;  // the back navigation
     // The download sync of an entry; `done` runs at its end.
     std::function<void(bool firstTime, std::function<void()> done)> syncServer;
@@ -47,6 +49,7 @@ struct AccountServices {
     std::function<void()> closeStream;
     std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
     std::function<void()> sendQueues;  // the upload queues, before a lock
+    std::function<void()> signedOut;   // the features' signed-in state back to its defaults
     bool isIOS = false;
     QString termsUrl;
     QString reviewerName;  // the app-store reviewer; none when empty
@@ -82,6 +85,9 @@ public:
     // The recovery of a forgotten passcode from the lock.
     void recoverPC();
     void signOutUser();
+    // The reset: asks, signs out, deletes every local file, starts afresh.
+    void clickResetApp();
+    void resetTheApp();
     // A new account's database: made, migrated, its passcode stored; no sync.
     void makeNewUserDB();
 

@@ -67,9 +67,7 @@ void TitlePage::setUpTitlePg() {
                   if (auto f = weak.lock()) f->setText(core::removeSpaces(f->text()));
               }),
               "cleanUpExtraSpaces");
-    reg.addEL(page->child("clearLocalData"), EventType::Click, Handler([this] {
-                  if (accounts_.services().resetApp) accounts_.services().resetApp();
-              }),
+    reg.addEL(page->child("clearLocalData"), EventType::Click, Handler([this] { accounts_.clickResetApp(); }),
               "clickResetApp");
     reg.addEL(page->child("changeFont_btn"), EventType::Click, Handler(this, &TitlePage::clickChangeFont),
               "clickChangeFont");

@@ -5,18 +5,27 @@
 #include "core/StartupShell.h"
 #include "core/diagnostics/ConsoleLog.h"
 #include "core/diagnostics/ErrorReporter.h"
+#include "core/diagnostics/InAppConsole.h"
+#include "core/diagnostics/Trace.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
+#include "core/shortcuts/ShortcutFile.h"
 #include "core/watch/FrameRateWatch.h"
+#include "core/window/FramePieces.h"
+#include "core/window/WindowModes.h"
 #include "net/CatalogueSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
 #include "platform/device/Sound.h"
+#include "platform/device/SystemServices.h"
+#include "platform/device/Window.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "shell/Shell.h"
+#include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 
 #include <QCoreApplication>
@@ -30,6 +39,8 @@ Startup::Startup(stage::Stage& stage)
     : stage_(stage),
       registry_(std::make_unique<core::ListenerRegistry>()),
       console_(std::make_unique<core::ConsoleLog>()),
+      humanClock_(std::make_unique<core::HumanClock>()),
+      trace_(std::make_unique<core::Trace>(*humanClock_)),
       frameRateWatch_(std::make_unique<core::FrameRateWatch>()),
       services_(std::make_unique<core::Services>()),
       shellParts_(std::make_unique<core::ShellParts>()),
@@ -65,12 +76,92 @@ void Startup::launchApp() {
     services_->makeClients();
     registerUncaughtErrors();
     showEnvironmentLabel();
+    setUpDesktopWindow();
     measureAndLayOut();
     prepareIntro();
     registry_->addEL(stage_, stage::EventType::Resize, {this, &Startup::fitToWindow}, "fitToWindow");
     fitToWindow();
+    listenForActivation();
     openStorageAndStart();
     buildShell();
+    setUpPointer();
+    if (landscapemodeon_) setLSM();
+}
+
+void Startup::setUpDesktopWindow() {
+    if (!appWindow_ || !isDesktop()) return;
+    windowModes_ = std::make_unique<core::WindowModes>(
+        *registry_, stage_, *appWindow_, layers_->chrome, layers_->frame,
+        core::WindowModes::Hooks{
+            .resizeApp = [this] { resizeApp(); },
+            .topAlign = [this] { return layout_.topAlign(); },
+            .currentPg = [this] { return currentPg; },
+            .leadIconsToRooms = [this] { ftcRB_map = ftcRB_game = true; },
+            .forgetOpenMapAndGame = [this] { currentMapId = currentGameId = 0; },
+            .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
+            .overFrame =
+                [this] {
+                    if (customCursor_) customCursor_->overFrame();
+                },
+            .outFrame =
+                [this] {
+                    if (customCursor_) customCursor_->outFrame();
+                },
+        });
+    windowModes_->measure.testingForcedRatio = deviceOS_.toLower().contains("windows");
+    registry_->addEL(stage_, stage::EventType::KeyUp, {windowModes_.get(), &core::WindowModes::pressEsc},
+                     "pressEsc");
+    // The start is full screen, the window as large as the measurement.
+    const auto& m = windowModes_->measure;
+    appWindow_->setSize(m.testingForcedRatio ? m.size.toSize() : appWindow_->screenResolution());
+    if (!m.testingForcedRatio) appWindow_->showFullScreen();
+}
+
+void Startup::setUpPointer() {
+    if (!appWindow_ || !isDesktop()) return;
+    customCursor_ = std::make_unique<core::CustomCursor>(
+        *registry_, stage_, services_->database,
+        core::CustomCursor::Hooks{.hideSystemPointer = [this] { appWindow_->hidePointer(); },
+                                  .now = [] { return core::getNow(); }});
+    customCursor_->setUpCustomCursor();
+}
+
+void Startup::listenForActivation() {
+    idleMode_ = std::make_unique<device::DesktopIdleMode>();
+    idleMode_->setKeepAwake(true);
+    registry_->addEL(stage_, stage::EventType::Activate, {this, &Startup::appActive}, "appActive");
+    registry_->addEL(stage_, stage::EventType::Deactivate, {this, &Startup::appInActive}, "appInActive");
+    registry_->addEL(stage_, stage::EventType::Deactivate, {this, &Startup::deactivated}, "deactivated");
+    registry_->addEL(stage_, stage::EventType::Exiting, {this, &Startup::deactivated}, "deactivated");
+}
+
+void Startup::appActive() {
+    idleMode_->setKeepAwake(true);
+}
+
+void Startup::appInActive() {
+    idleMode_->setKeepAwake(false);
+}
+
+void Startup::deactivated() {
+    neighbours.checkDataQueues();
+}
+
+void Startup::clickLSbtn() {
+    landscapemodeon_ = !landscapemodeon_;
+    storage::storeLandscapeMode(services_->database, landscapemodeon_,
+                                static_cast<std::int64_t>(core::getNow()));
+    setLSM();
+}
+
+void Startup::setLSM() {
+    if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
+    currentMapId = currentGameId = 0;
+    ftcRB_map = ftcRB_game = true;
+    resizeApp();
+    neighbours.placeMapLockDevice();
+    if (!currentPg.isEmpty()) neighbours.rebuildPage(currentPg);
+    neighbours.removeCancelOverlay();
 }
 
 void Startup::readTheMachine() {
@@ -128,6 +219,7 @@ core::RunFacts Startup::runFacts() const {
 void Startup::openStorageAndStart() {
     auto& s = *services_;
     s.makeStorage();
+    shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
     s.catalogue = std::make_unique<net::CatalogueSync>(
         s.database, net::CatalogueHooks{
                         .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
@@ -140,7 +232,12 @@ void Startup::openStorageAndStart() {
                             [this](const QStringList& names, std::function<void()> done) {
                                 services_->images->preload(names, std::move(done));
                             },
-                        .handOver = [this] { intro_->startAppAnimation(); },
+                        .handOver =
+                            [this] {
+                                if (auto problem = shortcuts_->checkLocalJSONPrefs())
+                                    qWarning("%s", qPrintable(*problem));
+                                intro_->startAppAnimation();
+                            },
                     });
     const auto facts = storage::startUp(
         s.database, s.folders.appdb, landscapemodeon_,
@@ -159,11 +256,21 @@ void Startup::makeSound(const QString& name, double volume, bool playAgain) {
     sounds_->makeSound(name, volume, playAgain);
 }
 
+void Startup::qrTrace(const QString& message, int importance) {
+    trace_->qrTrace(message, importance);
+}
+
+void Startup::iaAlert(const QString& message, bool reset) {
+    if (inAppConsole_) inAppConsole_->iaAlert(message, reset);
+}
+
 void Startup::buildStage() {
     auto app = stage::ClipLibrary::make("AppStage");
     app->setName("Startup");
     stage_.root()->addChild(app);
     layers_ = std::make_unique<core::Layers>(core::Layers::from(app));
+    inAppConsole_ = std::make_unique<core::InAppConsole>(
+        *console_, layers_->inAppAlert, core::InAppConsole::Hooks{.displayIA = [this] { return displayIA; }});
     for (const auto& layer :
          {layers_->frame, layers_->topShadow, layers_->leftShadow, layers_->glassRing, layers_->gears}) {
         layer->setMouseEnabled(false);
@@ -173,10 +280,17 @@ void Startup::buildStage() {
 
 void Startup::measureAndLayOut() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSizeF resolution = screen ? QSizeF(screen->size()) : QSizeF(600, 1000);
+    // The screen that the window shows on, where there is a window.
+    const QSizeF resolution = appWindow_ ? QSizeF(appWindow_->screenResolution())
+                              : screen   ? QSizeF(screen->size())
+                                         : QSizeF(600, 1000);
+    const core::ForcedMeasure forced =
+        windowModes_ ? windowModes_->measure
+                     : core::ForcedMeasure{.testingForcedRatio = deviceOS_.toLower().contains("windows")};
     layout_ = core::computeLayout({.screen = resolution,
                                    .landscapeMode = landscapemodeon_,
-                                   .forcedRatio = deviceOS_.toLower().contains("windows")});
+                                   .forcedRatio = forced.testingForcedRatio,
+                                   .forcedSize = forced.size});
     layers_->pages->setY(layout_.pagesY);
     const QString bounds = screen ? QString("(x=%1, y=%2, w=%3, h=%4)")
                                         .arg(screen->geometry().x())
@@ -192,6 +306,7 @@ void Startup::measureAndLayOut() {
                                    : QString();
     gwahString_ += core::metricsBlock(resolution, QSizeF(stage_.size()), resolution, bounds, visible);
     placeInvisilock();
+    core::pinFramePieces(*layers_->frame, layout_);
 }
 
 void Startup::placeInvisilock() {

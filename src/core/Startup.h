@@ -4,6 +4,7 @@
 #include "core/diagnostics/ErrorReport.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vellane::stage {
@@ -12,6 +13,8 @@ class Timer;
 }  // namespace vellane::stage
 
 namespace vellane::device {
+class AppWindow;
+class IdleMode;
 class QtSoundOutput;
 class Sounds;
 }  // namespace vellane::device
@@ -25,6 +28,12 @@ class ConsoleLog;
 class FrameRateWatch;
 class Intro;
 struct Layers;
+class ShortcutFile;
+class HumanClock;
+class Trace;
+class InAppConsole;
+class WindowModes;
+class CustomCursor;
 }  // namespace vellane::core
 
 namespace vellane {
@@ -43,11 +52,47 @@ public:
     // the layout, the intro, the storage; the answers come after it returns.
     void launchApp();
 
+    // The native window on desktop, handed over before launchApp; without
+    // one (tests off screen) there are no window modes and no own pointer.
+    void setAppWindow(device::AppWindow* window) { appWindow_ = window; }
+    core::WindowModes* windowModes() { return windowModes_.get(); }
+    core::CustomCursor* customCursor() { return customCursor_.get(); }
+
+    // What this object asks of the parts built on it (the shell, the
+    // outgoing queue, the map page); each sets its own.
+    struct Neighbours {
+        // Sends the outgoing queues when the application goes to the background or ends.
+        std::function<void()> checkDataQueues = [] {};
+        // Asks whether to leave before the window's close button ends the run.
+        // Without it the button ends the run at once.
+        std::function<void()> askToExit;
+        // Builds the page shown again, for a new layout.
+        std::function<void(const QString& page)> rebuildPage = [](const QString&) {};
+        std::function<void()> removeCancelOverlay = [] {};
+        // Puts the map lock device in its place for the layout, when that option is on.
+        std::function<void()> placeMapLockDevice = [] {};
+    };
+    Neighbours neighbours;
+
+    // The options page's landscape switch, once confirmed: turns the option,
+    // stores it on the device and applies it.
+    void clickLSbtn();
+    // Applies the landscape option: orientation, layout and the page shown.
+    void setLSM();
+    bool landscapeModeOn() const { return landscapemodeon_; }
+
     stage::Stage& stage() { return stage_; }
     core::ListenerRegistry& registry() { return *registry_; }
     core::Layers& layers() { return *layers_; }
     core::Intro& intro() { return *intro_; }
     core::ConsoleLog& console() { return *console_; }
+    core::ShortcutFile& shortcuts() { return *shortcuts_; }
+    core::HumanClock& humanClock() { return *humanClock_; }
+    core::InAppConsole& inAppConsole() { return *inAppConsole_; }
+
+    // The one trace call, and the in-app console's line.
+    void qrTrace(const QString& message, int importance = 0);
+    void iaAlert(const QString& message, bool reset = false);
     core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
     core::Services& services() { return *services_; }
     device::Sounds& sounds() { return *sounds_; }
@@ -77,6 +122,9 @@ public:
     QString currentPg;
     std::int64_t currentMapId = 0;
     std::int64_t currentGameId = 0;
+    // The right bar's map and game icons lead to their rooms next, not back in.
+    bool ftcRB_map = false;
+    bool ftcRB_game = false;
     QString tilePaintbrush;
     bool soundsOn = true;
     int currentVolume = 8;
@@ -85,6 +133,7 @@ public:
 private:
     // The shell and the accounts on the layers (StartupShell.cpp).
     void buildShell();
+    void restartApp();
     void readTheMachine();
     void registerUncaughtErrors();
     void showEnvironmentLabel();
@@ -94,12 +143,26 @@ private:
     void measureAndLayOut();
     void prepareIntro();
     void placeInvisilock();
+    void setUpDesktopWindow();
+    void setUpPointer();
+    void listenForActivation();
+    void appActive();
+    void appInActive();
+    void deactivated();
 
     stage::Stage& stage_;
     std::unique_ptr<core::ListenerRegistry> registry_;
     std::unique_ptr<core::Layers> layers_;
     std::unique_ptr<core::Intro> intro_;
     std::unique_ptr<core::ConsoleLog> console_;
+    std::unique_ptr<core::HumanClock> humanClock_;
+    std::unique_ptr<core::Trace> trace_;
+    std::unique_ptr<core::InAppConsole> inAppConsole_;
+    std::unique_ptr<core::ShortcutFile> shortcuts_;
+    device::AppWindow* appWindow_ = nullptr;
+    std::unique_ptr<device::IdleMode> idleMode_;
+    std::unique_ptr<core::WindowModes> windowModes_;
+    std::unique_ptr<core::CustomCursor> customCursor_;
     std::unique_ptr<core::FrameRateWatch> frameRateWatch_;
     std::unique_ptr<core::Services> services_;
     std::unique_ptr<core::ErrorReporter> errorReporter_;

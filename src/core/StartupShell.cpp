@@ -8,16 +8,21 @@
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
+#include "core/events/ListenerRegistry.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
+#include "platform/device/SystemServices.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
 #include "shell/HomePage.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
 #include "shell/Welcome.h"
 #include "storage/PasscodeCipher.h"
 #include "storage/Text.h"
+#include "story/StoryTools.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -36,6 +41,16 @@ std::int64_t now() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 }  // namespace
+
+void Startup::restartApp() {
+    // A new intro over everything, then the start-up chain as at launch.
+    auto intro = stage::ClipLibrary::make("OurIntro");
+    intro->setName("ourIntroduction");
+    layers_->app->addChild(intro);
+    intro_->setUpOurIntro(intro, layout_, useMaskingOn_);
+    openStorageAndStart();
+    shellParts_->accounts->session.pastUser.clear();
+}
 
 void Startup::buildShell() {
     auto& s = *services_;
@@ -128,6 +143,29 @@ void Startup::buildShell() {
         intro_->introOut1Start();
     };
     session.pastUser = pastUser_;
+    const QString relay = s.settings.relay.isEmpty() ? s.settings.service : s.settings.relay;
+    parts.story = std::make_unique<story::StoryTools>(
+        sh,
+        story::StoryServices{
+            .currentEmail = [&accounts] { return accounts.session.currentEmail; },
+            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
+            .http = &s.http,
+            .relayBase = relay,
+            .relayCode = s.settings.relayCode,
+            .productUrl = s.settings.links.makerSiteURL,
+            .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); }},
+        *parts.random);
+    accounts.services().signedOut = [this] { shellParts_->story->signOut(); };
+
+    sh.back.appLocked = [&session] { return session.appLocked; };
+    sh.back.loggingInNow = [&session] { return session.loggingInNow; };
+    sh.back.leaveSignInLock = [&accounts, &session] {
+        // As the bar's way back does: the stream closes and nobody is signed in.
+        accounts.backOutOfLock();
+        session.firstTimeUnlocking = true;
+    };
+    registry_->addEL(stage_, stage::EventType::KeyDown, stage::Handler(&sh, &shell::Shell::pressBackOnPhone),
+                     "pressBackOnPhone");
 
     // The column of the pages and actions that are built; each feature adds its icon.
     sh.rightBar().rbIcons = {
@@ -138,6 +176,7 @@ void Startup::buildShell() {
                  accounts.lock().lockTheApp({});
                  services_->stream->close();
              }},
+        {.icon = "RB_storyTools", .title = "Story Tools", .click = [&sh] { sh.setUpPage("storytools"); }},
         {.icon = "RB_cap",
          .title = "About",
          .click =

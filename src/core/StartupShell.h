@@ -19,6 +19,9 @@ class Accounts;
 namespace vellane::net {
 class DownloadSync;
 }
+namespace vellane::story {
+class StoryTools;
+}
 
 namespace vellane::core {
 
@@ -30,6 +33,7 @@ struct ShellParts {
     std::unique_ptr<account::Accounts> accounts;
     std::unique_ptr<net::DownloadSync> sync;
     std::unique_ptr<shell::HomePage> home;
+    std::unique_ptr<story::StoryTools> story;
     std::function<void()> syncDone;  // what the running entry does at the sync's end
 };
 

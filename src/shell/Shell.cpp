@@ -1,6 +1,7 @@
 #include "shell/Shell.h"
 
 #include "core/Layers.h"
+#include "platform/stage/KeyCodes.h"
 
 namespace vellane::shell {
 
@@ -34,15 +35,51 @@ void Shell::layOut() {
 }
 
 void Shell::appGoBack() {
-    if (!pages_.goBack() || blockers_.depth() > 0) return;
-    if (overlay_.cancelOverlayOn()) {
-        overlay_.removeCancelOverlay();
+    if (!pages_.onMap()) {
+        onePageBack();
         return;
     }
+    QStringList& stack = back.usingMapFor() == "game" ? pages_.currentGameBB : pages_.currentMapBB;
+    if (!stack.isEmpty() && stack.back() == "tilesets page") {
+        stack.removeLast();
+        if (stack.isEmpty() || stack.back() != "tile filtering") stack.push_back("tile filtering");
+        stack.push_back("tilesets page");
+    }
+    while (stack.size() > 1) {
+        stack.removeLast();
+        if (stack.back() == "diceSetsBB") continue;
+        const auto& entry = pages_.pageDict.at(stack.back());
+        bottomBar_.setUpBB(back.mapTitle(), entry.bbContent, entry.bbMessage, {}, true, true);
+        return;
+    }
+    onePageBack();
+}
+
+void Shell::onePageBack() {
     auto& history = pages_.history();
     if (history.isEmpty()) return;
-    const QString back = history.takeLast();
-    pages_.setUpPage(back, 0, true);
+    if (isMapPage(pages_.currentPg())) pages_.goingbackfrommap = true;
+    QString key = history.takeLast();
+    // A page shown again in place lies on top of its own history.
+    while (key == pages_.currentPg()) {
+        if (history.isEmpty()) return;
+        key = history.takeLast();
+    }
+    pages_.setUpPage(key, 0, true);
+}
+
+void Shell::pressBackOnPhone(stage::Event& event) {
+    if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (loading_.loadingIsOn() || blockers_.depth() > 0) return;
+    if (overlay_.cancelOverlayOn()) {
+        overlay_.removeCancelOverlay();
+    } else if (pages_.goBack() && !back.appLocked()) {
+        appGoBack();
+    } else if (back.loggingInNow()) {
+        back.leaveSignInLock();
+    }
 }
 
 void Shell::dialog(const QString& title, const QString& message, CancelOverlayOptions options,

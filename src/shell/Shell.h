@@ -35,13 +35,24 @@ public:
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
     }
-    // Back one page in the history.
+    // One step back: the bar modes over a map, then the page history.
     void appGoBack();
+    // The back key (or F1): closes what lies over the page, then goes back.
+    void pressBackOnPhone(stage::Event& event);
+    struct BackHooks {
+        std::function<bool()> appLocked = [] { return false; };
+        std::function<bool()> loggingInNow = [] { return false; };
+        std::function<void()> leaveSignInLock = [] {};
+        std::function<QString()> mapTitle = [] { return QString(); };
+        std::function<QString()> usingMapFor = [] { return QStringLiteral("map"); };
+    } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
                 std::function<void()> action = {});
 
 private:
+    void onePageBack();
+
     ShellContext ctx_;
     Blockers blockers_;
     BottomBar bottomBar_;

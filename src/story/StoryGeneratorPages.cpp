@@ -8,6 +8,8 @@
 #include "shell/After.h"
 #include "shell/Shell.h"
 
+#include <QScopeGuard>
+
 namespace vellane::story {
 
 using stage::EventType;
@@ -107,9 +109,10 @@ void StoryTools::askMakeToken(const QString& button, const QString& message, con
     QString text = message;
     text.replace("<NAME>", currentTokenName);
     shell_.dialog("BB", text, {.btnTxt = button}, [this, tokenPage] {
+        // Only the token page built in this call takes the name, even when it fails.
         useCurrentTokenName = true;
+        const auto reset = qScopeGuard([this] { useCurrentTokenName = false; });
         shell_.setUpPage(tokenPage);
-        useCurrentTokenName = false;
     });
 }
 

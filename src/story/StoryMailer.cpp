@@ -6,6 +6,11 @@
 
 namespace vellane::story {
 
+StoryMailer::~StoryMailer() {
+    for (const auto& call : calls_)
+        if (call->active()) call->abort();
+}
+
 void StoryMailer::send(const RelayMail& mail) {
     if (!options_.http || options_.relayBase.isEmpty()) {
         fallBack(mail);
@@ -21,11 +26,13 @@ void StoryMailer::send(const RelayMail& mail) {
         *fired = true;
         if (open) open(mailLink(mail));
     };
-    options_.http->send(std::move(request), {.finished =
-                                                 [once](int status, const QByteArray&) {
-                                                     if (status >= 400) once();
-                                                 },
-                                             .failed = [once](const io::HttpFailure&) { once(); }});
+    std::erase_if(calls_, [](const io::HttpCallPtr& call) { return !call->active(); });
+    calls_.push_back(
+        options_.http->send(std::move(request), {.finished =
+                                                     [once](int status, const QByteArray&) {
+                                                         if (status >= 400) once();
+                                                     },
+                                                 .failed = [once](const io::HttpFailure&) { once(); }}));
 }
 
 void StoryMailer::fallBack(const RelayMail& mail) const {

@@ -4,10 +4,14 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace vellane::io {
 class HttpClient;
-}
+class HttpCall;
+using HttpCallPtr = std::shared_ptr<HttpCall>;
+}  // namespace vellane::io
 
 namespace vellane::story {
 
@@ -24,6 +28,10 @@ public:
         std::function<bool(const QString& link)> openLink;
     };
     explicit StoryMailer(Options options) : options_(std::move(options)) {}
+    // Requests still under way end without a word: whoever would hear of them is gone.
+    ~StoryMailer();
+    StoryMailer(const StoryMailer&) = delete;
+    StoryMailer& operator=(const StoryMailer&) = delete;
 
     void send(const RelayMail& mail);
 
@@ -31,6 +39,7 @@ private:
     void fallBack(const RelayMail& mail) const;
 
     Options options_;
+    std::vector<io::HttpCallPtr> calls_;
 };
 
 }  // namespace vellane::story

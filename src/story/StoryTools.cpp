@@ -54,16 +54,7 @@ void StoryTools::firstVisitTutorial(const QString& page) {
 }
 
 void StoryTools::clickSTBack() {
-    // Back past every entry of the page shown, as the back key goes.
-    auto& pages = shell_.pages();
-    auto& history = pages.history();
-    while (!history.isEmpty()) {
-        const QString key = history.takeLast();
-        if (key != pages.currentPg()) {
-            pages.setUpPage(key, 0, true);
-            return;
-        }
-    }
+    shell_.appGoBack();
 }
 
 void StoryTools::openEmailPage(StoryTool tool) {

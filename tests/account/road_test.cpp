@@ -143,6 +143,29 @@ TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
     EXPECT_TRUE(QDir(folder.path() + "/db").isEmpty());  // no empty file made
 }
 
+TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
+    int restarts = 0;
+    accounts.services().storageRoot = folder.path() + "/";
+    accounts.services().restartApp = [&] { ++restarts; };
+    createAccount("Finn", "finn@example.org", "2587");
+    const QString userDb = accounts.userDbPath();
+    accounts.signOutUser();
+    ASSERT_TRUE(onPage("title page"));
+    settle();
+    world.driver.tap("clearLocalData");
+    settle();
+    EXPECT_EQ(overlayMessage().left(39), "Resetting the app will delete all local");
+    world.driver.tap("coBtn");
+    ASSERT_TRUE(until([&] { return restarts == 1; }));
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(userDb));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/cnfg/vlne.db"));
+    EXPECT_TRUE(QFileInfo::exists(folder.path() + "/cnfg/pc.key"));  // cnfg keeps its other files
+    EXPECT_TRUE(accounts.session.pastUser.isEmpty());
+    EXPECT_EQ(shell.blockers().depth(), 0);
+    EXPECT_FALSE(shell.loading().loadingIsOn());
+}
+
 TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
     createAccount("Bryn", "bryn@example.org", "123");
     accounts.lock().lockTheApp();

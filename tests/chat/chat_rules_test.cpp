@@ -1,3 +1,4 @@
+#include "chat/rules/Badge.h"
 #include "chat/rules/ChatRooms.h"
 #include "chat/rules/Wording.h"
 
@@ -126,6 +127,24 @@ TEST(Wording, ThePopupWordsMessagesAndRolls) {
     EXPECT_FALSE(popupLines(own, me).has_value());
     ChatRecord placeholder;
     EXPECT_FALSE(popupLines(placeholder, me).has_value());
+}
+
+}  // namespace
+}  // namespace vellane::chat
+
+namespace vellane::chat {
+namespace {
+
+TEST(Badge, ShowsUpToNineAndThenAMark) {
+    EXPECT_EQ(badgeFor(0).frame, 1);
+    EXPECT_FALSE(badgeFor(0).flashing);
+    EXPECT_EQ(badgeFor(3).text, "3");
+    EXPECT_EQ(badgeFor(9).text, "9");
+    EXPECT_EQ(badgeFor(10).text, "!");
+    EXPECT_TRUE(badgeFor(10).flashing);
+    EXPECT_EQ(newChatsIn(R"({"newChats": 4})"), 4);
+    EXPECT_EQ(newChatsIn(R"([{"newChats": "2"}])"), 2);
+    EXPECT_EQ(newChatsIn("not json"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The chat of one game between a host and two players, against the real
 // service: what each of them holds, and what a secret never reaches.
 
+#include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
 #include "dice/DiceRoller.h"
 #include "dice/ServiceAccounts.h"
@@ -214,6 +215,49 @@ TEST_F(ChatInAGame, RollsGoToTheGameAndAHiddenRollToTheHostAlone) {
     host->store.askServerForChatUpdate();
     settle(*host);
     EXPECT_EQ(host->room(game).size(), held);
+}
+
+}  // namespace
+}  // namespace vellane::chat
+
+namespace vellane::chat {
+namespace {
+
+TEST_F(ChatInAGame, TheBadgeCountsNewRecordsAndTheMapPopsTheNewestUp) {
+    std::optional<Badge> badge;
+    std::optional<PopupLines> popup;
+    std::optional<bool> usable;
+    bool onMap = false;
+    ChatCheck check(*odo->account.rest, odo->db, odo->store,
+                    {.currentUser = [this] { return odo->account.id; },
+                     .currentUserName = [] { return QStringLiteral("odo"); },
+                     .onMap = [&] { return onMap; },
+                     .currentGameId = [&] { return onMap ? game : std::int64_t{0}; },
+                     .chatIsOn = [&](bool on) { usable = on; },
+                     .showBadge = [&](const Badge& b) { badge = b; },
+                     .popup = [&](const PopupLines& p) { popup = p; }});
+
+    send(*host, message(*host, QString::number(odo->account.id) + ":", true, "Psst"));
+    check.checkChat();
+    EXPECT_EQ(usable, true);
+    ASSERT_TRUE(waitUntil([&] { return badge.has_value(); }));
+    EXPECT_EQ(badge->frame, 2);
+    EXPECT_EQ(badge->text, "1");
+
+    onMap = true;
+    check.checkChat(0);  // a press of the button clears the badge
+    ASSERT_TRUE(waitUntil([&] { return popup.has_value(); }));
+    EXPECT_EQ(badge->frame, 1);
+    EXPECT_EQ(popup->first, "host said to YOU(secretly),");
+    EXPECT_EQ(popup->big, "Psst");
+
+    // Without a game the chat cannot be used and nothing is asked.
+    odo->db.deleteFromDB(1, storage::Db::User, "games");
+    badge.reset();
+    check.checkChat();
+    EXPECT_EQ(usable, false);
+    testing::spin(std::chrono::milliseconds(100));
+    EXPECT_FALSE(badge.has_value());
 }
 
 }  // namespace

@@ -218,3 +218,33 @@ TEST_F(MapFixture, TokensOfEverySizeGoWithTheSquareTheyStandOn) {
     ASSERT_EQ(tokens->numChildren(), 1);
     EXPECT_EQ(tokens->childAt(0)->x(), 0);
 }
+
+TEST_F(MapDragTest, APressShowsWhereTheBrushWillLandAndADragTakesItAway) {
+    view.build();
+    struct Case {
+        QString brush;
+        tiles::TileKind kind;
+        QPointF offset;  // from the pressed square's centre, in map units
+        bool box;
+    };
+    for (const Case& c : {Case{"flagstone", tiles::TileKind::Area, {45, 45}, true},
+                          Case{"barrel", tiles::TileKind::Object, {35, -35}, true},
+                          Case{"barrel", tiles::TileKind::Object, {36, 0}, false},
+                          Case{"eraser", tiles::TileKind::Object, {40, 0}, false},
+                          Case{"stone-wall", tiles::TileKind::Edge, {0, 0}, false},
+                          Case{"token", tiles::TileKind::Object, {0, 0}, false}}) {
+        view.engine().setBrush(c.brush, static_cast<int>(c.kind));
+        const QPointF at = QPointF(300 + 100, 500) + c.offset;  // the square (100, 0) at zoom 1
+        stage.pointerDown(at);
+        const auto box = view.content()->find("iBox");
+        EXPECT_EQ(box != nullptr, c.box) << c.brush.toStdString() << " " << c.offset.x();
+        if (box) {
+            EXPECT_EQ(QPointF(box->x(), box->y()), QPointF(50, -50));
+        }
+        stage.pointerUp(at);
+        view.removeIBox();
+    }
+    view.engine().setBrush("flagstone", static_cast<int>(tiles::TileKind::Area));
+    driver.drag(view.content(), {-80, 0}, 8);
+    EXPECT_FALSE(view.content()->find("iBox"));
+}

@@ -8,6 +8,7 @@
 #include "core/Layout.h"
 #include "core/events/ListenerRegistry.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/KeyCodes.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
 #include "platform/stage/testing/StageDriver.h"
@@ -38,7 +39,11 @@ struct StageWithLayers {
 
 class ShellFixture : public ::testing::Test {
 protected:
-    ShellFixture() { shell.build(); }
+    ShellFixture() {
+        shell.build();
+        registry.addEL(world.stage, stage::EventType::KeyDown,
+                       stage::Handler(&shell, &shell::Shell::pressBackOnPhone), "pressBackOnPhone");
+    }
 
     // Runs the clock on, and the event loop, until the condition holds.
     bool until(const std::function<bool()>& condition, int realMs = 8000) {

@@ -85,3 +85,78 @@ TEST_F(PageFramework, WideLayoutsUseTheWidePages) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+class BackKey : public PageFramework {};
+
+TEST_F(BackKey, WalksTheHistoryAndClosesADialogFirst) {
+    auto& pages = shell.pages();
+    pages.setUpPage("title page");
+    settle();
+    pages.setUpPage("create acct");
+    settle();
+    shell.dialog("BB", "notice");
+    settle();
+    world.driver.key(stage::key::F1);
+    settle();
+    EXPECT_FALSE(shell.overlay().cancelOverlayOn());
+    EXPECT_EQ(pages.currentPg(), "create acct");
+    world.driver.key(stage::key::Back);
+    settle();
+    EXPECT_EQ(pages.currentPg(), "title page");
+    EXPECT_TRUE(pages.previousPg().isEmpty());
+    world.driver.key(stage::key::Back);  // nothing left to go back to
+    settle();
+    EXPECT_EQ(pages.currentPg(), "title page");
+}
+
+TEST_F(BackKey, DoesNothingWhilePagesChangeOrTheLockIsUp) {
+    auto& pages = shell.pages();
+    pages.hooks.rememberMeSet = [] { return false; };
+    pages.setUpPage("title page");
+    pages.setUpPage("home page");
+    settle();
+    pages.setUpPage("create acct");
+    world.driver.key(stage::key::Back);  // during the fade
+    settle();
+    EXPECT_EQ(pages.currentPg(), "create acct");
+    bool locked = true, leftLock = false;
+    shell.back.appLocked = [&] { return locked; };
+    shell.back.loggingInNow = [&] { return locked; };
+    shell.back.leaveSignInLock = [&] { leftLock = true; };
+    world.driver.key(stage::key::Back);
+    EXPECT_TRUE(leftLock);
+    EXPECT_EQ(pages.currentPg(), "create acct");
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(BackKey, FastPageChangesBackKeysAndDialogsLeaveNoBlockerUp) {
+    auto& pages = shell.pages();
+    pages.hooks.rememberMeSet = [] { return false; };
+    pages.setUpPage("title page");
+    pages.setUpPage("home page");
+    for (int round = 0; round < 4; ++round) {
+        pages.setUpPage("create acct");
+        world.driver.advance(30);
+        shell.dialog("BB", "notice");
+        world.driver.key(stage::key::Back);
+        pages.setUpPage("title page");
+        world.driver.advance(10);
+        shell.bottomBar().setUpBB("T", "message", "m");
+        world.driver.key(stage::key::F1);
+    }
+    settle(2000);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+    EXPECT_EQ(world.layers.pages->numChildren(), 1);
+    EXPECT_EQ(shell.bottomBar().parchment()->numChildren(), 2);
+}
+
+}  // namespace
+}  // namespace shelltest

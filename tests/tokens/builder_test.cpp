@@ -1,7 +1,12 @@
 #include "TokenFixture.h"
 
 #include "platform/stage/Render.h"
+#include "storage/Schema.h"
 #include "storage/records/TokenRecord.h"
+#include "tokens/TokenListUpdate.h"
+#include "tokens/TokenNames.h"
+
+#include <QTemporaryDir>
 
 namespace vellane::tokens::testing {
 namespace {
@@ -45,7 +50,7 @@ TEST_F(TokenFixture, BuildsEveryLayerFromTheLookNames) {
 }
 
 TEST_F(TokenFixture, AMissingFrameFallsBackToTheCircleAndThenToSmallerSizes) {
-    useLibrary(libraryWithout({"clip X4Token_Circle = TokenFrame glyphAt=-144"}));
+    useLibrary(libraryWithout({"clip X4Token_Circle = TokenFrame size=X4 glyphAt=-144"}));
     auto big = make({.look = look("X4"), .dest = holder});
     EXPECT_EQ(tokenInfo(*big).look.tSize, "X4");
     EXPECT_EQ(tokenInfo(*big).builtSize, 3);
@@ -283,6 +288,98 @@ TEST(StoredLooks, StoredIndicesOutsideTheirTablesGiveTheDefaults) {
     EXPECT_EQ(back.tSize, 1);
     EXPECT_EQ(back.iColor, 11);
     EXPECT_EQ(back.rColor, 7);
+}
+
+}  // namespace
+}  // namespace vellane::tokens::testing
+
+namespace vellane::tokens::testing {
+namespace {
+
+class ListUpdate : public TokenFixture {
+protected:
+    ListUpdate() {
+        for (int i = 0; i < 3; ++i)
+            make({.look = {},
+                  .tokenName = QString("T%1").arg(i),
+                  .status = TokenStatus::BB,
+                  .dest = holder,
+                  .x = 85.0 * i,
+                  .y = 60,
+                  .displayOrder = i,
+                  .dbID = 100 + i});
+    }
+    SavedDesign design(int order, bool isNew, TokenLook l = {}) {
+        return {.record = {.id = 7, .tokenName = "Tom<SINGLE-QUOTE>s", .displayOrder = order},
+                .look = l,
+                .wasNew = isNew,
+                .childOrder = order};
+    }
+    ClipPtr at(int order) {
+        for (const auto& c : holder->children())
+            if (findTokenInfo(*c)->displayOrder == order) return std::static_pointer_cast<Clip>(c);
+        return nullptr;
+    }
+};
+
+TEST_F(ListUpdate, ANewDesignPushesTheCopiesBehindItAndGetsACopyInItsPlace) {
+    auto copy = applySavedDesign(*builder, {.copies = holder}, design(1, true));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->x(), 85);
+    EXPECT_EQ(tokenInfo(*copy).tokenName, "Tom's");
+    EXPECT_EQ(holder->childIndex(*copy), 1);
+    EXPECT_EQ(at(0)->x(), 0);
+    EXPECT_EQ(tokenInfo(*at(2)).dbID, 101);
+    EXPECT_EQ(at(2)->x(), 170);
+    EXPECT_EQ(at(3)->x(), 255);
+    // Far beyond the bar, the copy is left for the strip to build when scrolled to.
+    EXPECT_FALSE(applySavedDesign(*builder, {.copies = holder, .holderX = -9000}, design(0, true)));
+}
+
+TEST_F(ListUpdate, AnEditedDesignRebuildsItsCopyWithTheSavedLook) {
+    TokenLook l{.tSize = "X2", .pColor = "Red"};
+    applySavedDesign(*builder, {.copies = holder}, design(1, false, l));
+    auto copy = at(1);
+    EXPECT_EQ(tokenInfo(*copy).look.tSize, "X2");
+    EXPECT_EQ(tokenInfo(*copy).look.pColor, "Red");
+    EXPECT_EQ(tokenInfo(*copy).tokenName, "Tom's");
+    EXPECT_DOUBLE_EQ(tokenWidth(*copy), 80);
+    EXPECT_EQ(holder->childIndex(*copy), 1);
+    EXPECT_EQ(tokenInfo(*at(0)).tokenName, "T0");
+}
+
+}  // namespace
+}  // namespace vellane::tokens::testing
+
+namespace vellane::tokens::testing {
+namespace {
+
+TEST_F(TokenFixture, APlacedTokenShowsItsCountWhenAnotherInstanceIsOnTheBoard) {
+    QTemporaryDir dir;
+    storage::Database db;
+    db.openUser(dir.path() + "/u.db");
+    for (const char* table : {"mapData", "gameData", "lastModifieds"})
+        db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
+    auto place = [&](const char* table, int id, int board, int count) {
+        const QString boardColumn = QString(table) == "gameData" ? "gameId" : "mapId";
+        db.insertDB(storage::Db::User, 1, table, {"id", boardColumn, "blob", "tokenId", "whichTile"},
+                    {id, board, 999, 42, count});
+    };
+    place("mapData", 1, 5, 1);
+    place("gameData", 1, 8, 1);
+    place("gameData", 2, 8, 2);
+    place("mapData", 2, 6, 2);  // another map's instance does not count
+
+    auto t = make({.look = {},
+                   .tokenName = "Orc<SINGLE-QUOTE>s",
+                   .status = TokenStatus::OnMap,
+                   .dest = holder,
+                   .dbID = 42});
+    tokenInfo(*t).tokenCount = 1;
+    EXPECT_EQ(placedTokenName(db, {.mapId = 5}, *t), "Orc's");
+    EXPECT_EQ(placedTokenName(db, {.inGame = true, .gameId = 8}, *t), "Orc's 1");
+    tokenInfo(*t).tokenCount = 3;
+    EXPECT_EQ(placedTokenName(db, {.mapId = 5}, *t), "Orc's 3");
 }
 
 }  // namespace

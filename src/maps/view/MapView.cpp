@@ -43,8 +43,8 @@ MapView::MapView(MapViewOptions options, MapViewHooks hooks)
     engine_->context.inGame = options_.scope.inGame();
     engine_->context.host = options_.host;
     engine_->context.zoom = zoom_;
-    content_ = makeOrPlain("MapActual_pg");
-    content_->setName("MapActual_pg");
+    content_ = options_.content ? options_.content : makeOrPlain("MapActual_pg");
+    if (!options_.content) content_->setName("MapActual_pg");
     dragTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);
     dragTimer_->addEventListener(EventType::Timer, [this] { dragTick(); });
     momentumTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);
@@ -374,10 +374,38 @@ void MapView::press() {
     const QPointF at = pointer();
     const QPointF content{content_->x(), content_->y()};
     press_ = Press{.offset = at - content, .point = at, .lastPointer = at, .lastContent = content};
+    showIndicatorBox();
     if (hooks_.pressed) hooks_.pressed();
     if (movingAMapToken) return;
     dragTimer_->reset();
     dragTimer_->start();
+}
+
+// Where the brush will land: a box on the pressed square, for tools only
+// when the press is near the square's centre.
+void MapView::showIndicatorBox() {
+    const QString& brush = engine_->tilePaintbrush;
+    if (justStoppedMomentum || engine_->tileIsBlob == static_cast<int>(tiles::TileKind::Edge) ||
+        brush.isEmpty() || brush == QLatin1String("token") || brush == QLatin1String("pathbreaker"))
+        return;
+    static const QStringList kTools{"eraser",    "doormaker",     "windowmaker", "cw",
+                                    "down tile", "cycle artwork", "select tile", "move tile"};
+    const QPointF p = content_->globalToLocal(stage_ ? stage_->mousePosition() : QPointF());
+    const MapPoint centre = tiles::nearestSquareCentre(p.x(), p.y());
+    const bool near =
+        std::abs(p.x() - centre.x) <= tiles::kEdgeeGap && std::abs(p.y() - centre.y) <= tiles::kEdgeeGap;
+    const bool object = engine_->tileIsBlob == static_cast<int>(tiles::TileKind::Object);
+    if ((kTools.contains(brush) || object) && !near) return;
+    auto box = makeOrPlain("LayTileIndicatorBox");
+    box->setName("iBox");
+    box->setPosition(centre.x - 50, centre.y - 50);
+    box->setMouseEnabled(false);
+    box->setMouseChildren(false);
+    content_->addChild(box);
+}
+
+void MapView::removeIBox() {
+    while (auto box = content_->find("iBox")) content_->removeChild(*box);
 }
 
 void MapView::dragTick() {
@@ -395,6 +423,7 @@ void MapView::dragTick() {
         p.started = true;
         draggingMap = true;
         p.dragOffset = off;
+        removeIBox();
         if (hooks_.dragStarted) hooks_.dragStarted();
         if (hooks_.blockersOn) hooks_.blockersOn();
     } else if (!fresh) {

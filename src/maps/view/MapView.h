@@ -57,6 +57,8 @@ struct MapViewHooks {
 struct MapViewOptions {
     storage::Database* db = nullptr;
     MapScope scope;
+    // The page's content clip (`MapActual_pg`) to build into; none: the view makes one.
+    stage::ClipPtr content;
     const tiles::TileCatalogue* catalogue = nullptr;
     tiles::ArtLoader art;
     AppArea area;
@@ -94,6 +96,8 @@ public:
     void press();
     void release(bool leftThePage = false);
     void killMomentum(bool updatePans = true);
+    // Takes every indicator box off the map (a drag, a placement, a swath).
+    void removeIBox();
 
     // Moves the content to a position (stage units) and streams the window after it.
     void moveContentTo(QPointF pos);
@@ -139,6 +143,7 @@ private:
     void loadRow(const TileRow& row);
     void dropToken(const TileRow& row);
     void applyStep(StreamStep step);
+    void showIndicatorBox();
     void dragTick();
     void glideTick();
     QPointF pointer() const;

@@ -167,13 +167,17 @@ private:
     void deliver(const ResponseParser::Step& step) {
         QPointer<SocketCall> guard(this);
         if (step.error) return fail(*step.error);
+        // The callbacks run from copies: one that aborts the call empties
+        // events_, which must not destroy the callback while it runs.
         if (step.statusNow && events_.status) {
-            stage::guarded("HTTP status", [&] { events_.status(parser_.status()); });
+            const auto status = events_.status;
+            stage::guarded("HTTP status", [&] { status(parser_.status()); });
             if (!guard || done_) return;
         }
         for (const QByteArray& piece : step.pieces) {
             if (events_.chunk) {
-                stage::guarded("HTTP chunk", [&] { events_.chunk(piece); });
+                const auto chunk = events_.chunk;
+                stage::guarded("HTTP chunk", [&] { chunk(piece); });
                 if (!guard || done_) return;
             } else {
                 body_ += piece;

@@ -1,0 +1,59 @@
+#pragma once
+
+// While the chat overlay is closed: whether the chat can be opened at all,
+// how many records are new, and on a game's map the newest message of that
+// game as a popup.
+
+#include "chat/rules/Badge.h"
+#include "chat/rules/Wording.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellane::net {
+class RestClient;
+}
+namespace vellane::storage {
+class Database;
+}
+
+namespace vellane::chat {
+
+class ChatStore;
+
+struct ChatCheckHooks {
+    std::function<std::int64_t()> currentUser;
+    std::function<QString()> currentUserName;
+    // Whether the right bar's chat button exists yet.
+    std::function<bool()> buttonReady = [] { return true; };
+    std::function<bool()> onMap = [] { return false; };
+    std::function<std::int64_t()> currentGameId = [] { return std::int64_t{0}; };
+    std::function<bool()> chatOn = [] { return false; };
+    // The button can open the chat (alpha 1) or not (alpha 0.5).
+    std::function<void(bool)> chatIsOn = [](bool) {};
+    std::function<void(const Badge&)> showBadge = [](const Badge&) {};
+    std::function<void(const PopupLines&)> popup = [](const PopupLines&) {};
+};
+
+class ChatCheck {
+public:
+    ChatCheck(net::RestClient& rest, storage::Database& db, const ChatStore& store, ChatCheckHooks hooks);
+
+    // `count`, when given, is shown instead of the service's count.
+    void checkChat(std::optional<std::int64_t> count = std::nullopt);
+
+private:
+    void counted(std::int64_t count, std::optional<std::int64_t> shown);
+    void gotChats(const QByteArray& body);
+    std::optional<std::int64_t> gameRows() const;
+
+    net::RestClient& rest_;
+    storage::Database& db_;
+    const ChatStore& store_;
+    ChatCheckHooks hooks_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the retry timer's hold
+};
+
+}  // namespace vellane::chat

@@ -1,0 +1,127 @@
+// The application object on a desktop window: its modes, its own pointer,
+// the shortcut file and the console, wired through the real start.
+
+#include "FakeWindow.h"
+
+#include "core/Intro.h"
+#include "core/Layers.h"
+#include "core/Startup.h"
+#include "core/diagnostics/InAppConsole.h"
+#include "core/pointer/CustomCursor.h"
+#include "core/services/Services.h"
+#include "core/shortcuts/ShortcutFile.h"
+#include "core/window/WindowModes.h"
+#include "platform/stage/Stage.h"
+#include "storage/Database.h"
+#include "support/RealService.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using vellane::Startup;
+namespace stage = vellane::stage;
+
+namespace {
+
+class DesktopStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!service.ready()) GTEST_SKIP() << "the service was not built";
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QDir().mkpath(home.path() + "/vellane");
+        QFile ini(home.path() + "/vellane/settings.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("service = " + service.base() + "\n");
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    vellane::testing::RealService service;
+    QTemporaryDir home;
+    FakeWindow window;
+};
+
+}  // namespace
+
+TEST_F(DesktopStart, StartsFullScreenWithItsPointerAndWritesTheShortcutsAtTheEnd) {
+    stage::Stage stage({1920, 1080});
+    Startup app(stage);
+    app.setAppWindow(&window);
+    app.launchApp();
+    ASSERT_TRUE(app.windowModes());
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(window.size(), QSize(1920, 1080));
+    ASSERT_TRUE(app.customCursor());
+    EXPECT_TRUE(window.pointerHidden);
+    EXPECT_EQ(stage.root()->childIndex(*app.customCursor()->customCursor), stage.root()->numChildren() - 1)
+        << "the pointer lies above the whole application";
+
+    auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
+    ASSERT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(QFile::exists(home.path() + "/vellane/cnfg/shortcuts.json"));
+    EXPECT_TRUE(app.shortcuts().isShortcut(68));
+}
+
+TEST_F(DesktopStart, EscLaysTheApplicationOutForTheWindowAndMaximiseForTheScreen) {
+    stage::Stage stage({1920, 1080});
+    Startup app(stage);
+    app.setAppWindow(&window);
+    app.launchApp();
+    app.currentMapId = 7;
+    stage.keyUp(27, 27);
+    EXPECT_EQ(window.size(), QSize(1440, 810));
+    EXPECT_EQ(app.layout().appHeight, 1000u);
+    EXPECT_EQ(app.layout().appWidth, 1777u) << "16 : 9, a thousand high";
+    EXPECT_EQ(app.currentMapId, 0);
+    EXPECT_TRUE(app.ftcRB_map && app.ftcRB_game);
+    EXPECT_TRUE(app.layers().chrome->visible());
+
+    app.windowModes()->maximizeTheChrome();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(app.layout().appWidth, 1777u) << "the screen has the same shape";
+}
+
+TEST_F(DesktopStart, TheConsoleShowsOnlyWhenTheAccountHasIt) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    app.iaAlert("resize app");
+    EXPECT_FALSE(app.layers().inAppAlert->visible());
+    app.displayIA = true;
+    app.iaAlert("page home", true);
+    EXPECT_TRUE(app.layers().inAppAlert->visible());
+    EXPECT_TRUE(app.console().logText().contains("page home\r\n\r\n"));
+}
+
+TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
+    {
+        stage::Stage stage({600, 1000});
+        Startup app(stage);
+        QString rebuilt;
+        int closed = 0;
+        app.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+        app.neighbours.removeCancelOverlay = [&] { ++closed; };
+        app.launchApp();
+        EXPECT_FALSE(app.layout().widescreenAspect);
+        app.currentPg = "options";
+        app.currentGameId = 4;
+        app.clickLSbtn();
+        EXPECT_TRUE(app.landscapeModeOn());
+        EXPECT_TRUE(app.layout().widescreenAspect);
+        EXPECT_EQ(rebuilt, "options");
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(app.currentGameId, 0);
+        const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front()["lsOn"].toInt(), 1);
+    }
+    stage::Stage stage({600, 1000});
+    Startup again(stage);
+    QString rebuilt = "none";
+    again.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+    again.launchApp();
+    EXPECT_TRUE(again.landscapeModeOn());
+    EXPECT_TRUE(again.layout().widescreenAspect);
+    EXPECT_EQ(rebuilt, "none") << "no page is shown yet at start";
+}
