@@ -51,10 +51,13 @@ std::optional<std::vector<QJsonValue>> rowsOf(int status, const QByteArray& body
 
 struct LiveGameSync::Round {
     std::int64_t game = 0;
-    std::int64_t since = 0;
-    std::int64_t newest = 0;
+    // Tiles and tokens are asked for apart, each answer complete up to the
+    // moment it was made, so each kind keeps its own mark.
+    Marks since;
+    Marks newest;
+    bool tilesWhole = false;
+    bool tokensWhole = false;
     int waiting = 2;
-    bool whole = true;
     io::Scheduler::Handle limit;
 };
 
@@ -71,12 +74,34 @@ void LiveGameSync::reset() {
     if (round_) round_->limit.cancel();
     round_.reset();
     again_ = false;
+    marks_.clear();
+    removed_.clear();
 }
 
 std::int64_t LiveGameSync::fetchMark(std::int64_t gameId) const {
     const auto rows =
         db_.callDB(Db::User, "games", "max(updateToDB) AS [mark]", {"WHERE id = ?", {n(gameId)}});
     return rows.empty() ? 0 : rows.front()["mark"].toInt();
+}
+
+LiveGameSync::RowKey LiveGameSync::keyOf(const GameDataRow& row) {
+    const bool token = row.blob == static_cast<int>(storage::TileKind::Token);
+    return {row.gameId, row.mapId, row.id, token ? row.tokenOwner.value_or(0) : 0, token};
+}
+
+void LiveGameSync::noteLocalRemoval(const GameDataRow& row, std::int64_t at) {
+    removed_[keyOf(row)] = at;
+}
+
+// A row that is gone here and no fresher than its removal.
+bool LiveGameSync::removedHere(const GameDataRow& row) {
+    const auto it = removed_.find(keyOf(row));
+    if (it == removed_.end()) return false;
+    if (row.lastModified >= it->second + kFresher) {
+        removed_.erase(it);
+        return false;
+    }
+    return true;
 }
 
 void LiveGameSync::gameUpdateTimerTick() {
@@ -95,12 +120,16 @@ void LiveGameSync::startRound() {
 
     auto round = std::make_shared<Round>();
     round->game = game;
-    round->since = round->newest = fetchMark(game);
+    const std::int64_t stored = fetchMark(game);
+    Marks& held = marks_[game];
+    held.tiles = std::max(held.tiles, stored);
+    held.tokens = std::max(held.tokens, stored);
+    round->since = round->newest = held;
     round_ = round;
     std::weak_ptr<Round> weak = round;
     round->limit = ctx_.scheduler->after(kRoundLimit, [this, weak] {
         if (auto r = weak.lock(); r && r == round_) {
-            r->whole = false;
+            r->tilesWhole = r->tokensWhole = false;
             finishRound(r);
         }
     });
@@ -118,7 +147,7 @@ void LiveGameSync::startRound() {
                                answered(r, tiles, failure.status ? failure.status : -1, {});
                        },
                    .loadingOverlay = false,
-                   .conditional = {{"If-Modified-Since", round->since}},
+                   .conditional = {{"If-Modified-Since", tiles ? round->since.tiles : round->since.tokens}},
                    .turnLoadingOff = false,
                    .tag = QStringLiteral("liveGame")});
     }
@@ -128,9 +157,8 @@ void LiveGameSync::answered(const std::shared_ptr<Round>& round, bool tiles, int
                             const QByteArray& body) {
     if (round != round_) return;  // given up, or from before a reset
     const auto rows = rowsOf(status, body);
-    if (!rows) {
-        round->whole = false;
-    } else if (!rows->empty()) {
+    if (rows) (tiles ? round->tilesWhole : round->tokensWhole) = true;
+    if (rows && !rows->empty()) {
         auto tx = db_.transaction(Db::User);
         tiles ? applyTiles(*round, *rows) : applyTokens(*round, *rows);
         tx.commit();
@@ -141,8 +169,13 @@ void LiveGameSync::answered(const std::shared_ptr<Round>& round, bool tiles, int
 void LiveGameSync::finishRound(const std::shared_ptr<Round>& round) {
     round->limit.cancel();
     round_.reset();
-    if (round->whole && round->newest > round->since)
-        db_.updateDB(Db::User, ctx_.now(), "games", {{"updateToDB", n(round->newest)}},
+    Marks& held = marks_[round->game];
+    if (round->tilesWhole) held.tiles = std::max(held.tiles, round->newest.tiles);
+    if (round->tokensWhole) held.tokens = std::max(held.tokens, round->newest.tokens);
+    // The stored mark is where both kinds are complete.
+    const std::int64_t both = std::min(held.tiles, held.tokens);
+    if (both > fetchMark(round->game))
+        db_.updateDB(Db::User, ctx_.now(), "games", {{"updateToDB", n(both)}},
                      {"WHERE id = ?", {n(round->game)}}, Stamp::Off);
     if (view_.settled) view_.settled();
     if (std::exchange(again_, false)) startRound();
@@ -158,7 +191,7 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
         GameDataRow row = GameDataRow::fromJson(o);
         row.gameId = round.game;
         const bool deleted = json::toFlag(o.value("deleted"));
-        round.newest = std::max(round.newest, json::toInt(o.value("updatedToDB")));
+        round.newest.tiles = std::max(round.newest.tiles, json::toInt(o.value("updatedToDB")));
         if (row.blob == static_cast<int>(storage::TileKind::Token)) continue;
 
         // Tiles are the host's: matched by id alone, never a token of that id.
@@ -166,6 +199,7 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
                                     {n(round.game), n(row.mapId), n(row.id)});
         const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
         if (!fresher(row.lastModified, old)) continue;
+        if (!local && removedHere(row)) continue;
         if (local) {
             db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
             if (view_.tileRemoved) view_.tileRemoved(local->row);
@@ -222,7 +256,8 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
                      {n(round.game), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))});
         const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
         if (!fresher(row.lastModified, old)) continue;
-        round.newest = std::max(round.newest, updated);
+        if (!local && removedHere(row)) continue;
+        round.newest.tokens = std::max(round.newest.tokens, updated);
         if (deleted) {
             if (local) gone.push_back(*local);
             continue;

@@ -5,11 +5,12 @@
 // into gameData and Tokens by the freshness rule, keeps the fog in step with
 // revealing tokens, and tells the map view what to draw.
 //
-// The fetch mark is the newest service time (updatedToDB) seen in answers,
-// kept in the game's row as updateToDB. Local changes never move it, and it
-// rises only when both answers of a fetch came back whole, so a change that
-// one of them missed is fetched again. Words that arrive while a fetch is
-// out lead to one further fetch once it is back.
+// The fetch mark is the newest service time (updatedToDB) seen in answers.
+// Local changes never move it. Tiles and tokens are fetched apart and each
+// keeps its own mark, raised only by an answer that came back whole; the
+// game's row keeps the lower of the two as updateToDB, from which both start
+// after a restart. Words that arrive while a fetch is out lead to one further
+// fetch once it is back.
 
 #include "games/rules/Visibility.h"
 #include "net/ServiceCall.h"
@@ -18,8 +19,10 @@
 #include "storage/records/TileRow.h"
 #include "storage/records/TokenRecord.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace vellane::games {
 
@@ -99,6 +102,9 @@ public:
     // The mark of a game (0 when it has none or no row).
     std::int64_t fetchMark(std::int64_t gameId) const;
     void setView(LiveViewHooks view) { view_ = std::move(view); }
+    // A row removed here: an answer made before the removal reached the
+    // service still holds it, and must not bring it back.
+    void noteLocalRemoval(const storage::GameDataRow& row, std::int64_t at);
     // Sign-out, or leaving the game: answers still out are dropped.
     void reset();
 
@@ -112,9 +118,19 @@ private:
     void visionChange(const TokenPlacement* from, const TokenPlacement* to);
     std::optional<TokenPlacement> placementOf(const storage::GameDataRow& row) const;
 
+    struct Marks {
+        std::int64_t tiles = 0;
+        std::int64_t tokens = 0;
+    };
+
     storage::Database& db_;
     LiveContext ctx_;
     LiveViewHooks view_;
+    std::map<std::int64_t, Marks> marks_;  // by game
+    using RowKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool>;
+    static RowKey keyOf(const storage::GameDataRow& row);
+    bool removedHere(const storage::GameDataRow& row);
+    std::map<RowKey, std::int64_t> removed_;  // key -> time of the removal
     std::shared_ptr<Round> round_;
     bool again_ = false;
 };

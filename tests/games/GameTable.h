@@ -90,10 +90,13 @@ struct Seat {
     void change(GameDataRow row, bool deleted = false) {
         row.gameId = gameId;
         row.mapId = mapId;
-        row.lastModified = now();
+        // A device's changes are at least the receivers' margin apart.
+        lastStamp = std::max(now(), lastStamp + 5);
+        row.lastModified = lastStamp;
         if (!row.tokenOwner) row.tokenOwner = id;
         QJsonObject body = row.toJson();
         if (deleted) {
+            live().noteLocalRemoval(row, row.lastModified);
             db.deleteFromDB(now(), Db::User, "gameData",
                             {"WHERE id = ? AND gameId = ? AND tokenOwner = ? AND blob = ?",
                              {row.id, gameId, *row.tokenOwner, row.blob}});
@@ -163,6 +166,7 @@ struct Seat {
 
     QString name;
     std::int64_t offset = 0;
+    std::int64_t lastStamp = 0;
     QTemporaryDir tmp;
     QDir dir{tmp.path()};
     storage::Database db;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "games/rules/FogFades.h"
 #include "games/rules/FogOptions.h"
 #include "games/rules/Visibility.h"
 
@@ -174,6 +175,46 @@ TEST(FogOptions, BrowsingChoosingAndSelectors) {
     EXPECT_FALSE(stepRadius(1, -1).changed);
     EXPECT_FALSE(stepRadius(50, +1).changed);
     EXPECT_EQ(stepRadius(6, +1).value, 7);
+}
+
+}  // namespace
+}  // namespace vellane::games
+
+namespace vellane::games {
+namespace {
+
+TEST(BlockFog, NotesBecomeFadesOfSquaresAndTheirTokens) {
+    Visibility fog;
+    applyVision(fog, {0, 0}, 1, 1, VisionChange::Add);
+    fog.added.clear();
+    applyVision(fog, {0, 0}, 1, 1, VisionChange::Remove);
+    applyVision(fog, {100, 0}, 1, 1, VisionChange::Add);
+    // A small token on a darkened square, a big one with a corner still lit.
+    const std::vector<TokenSpot> tokens{{{-100, 0}, 1}, {{-50, 150}, 2}};
+    const auto fades = showNotes(fog, tokens, Role::Player, true);
+    EXPECT_TRUE(fog.added.empty() && fog.removed.empty());
+    auto at = [&](MapPoint sq) {
+        for (const SquareFade& f : fades)
+            if (f.square == sq && f.parchment < 1) return f;
+        return SquareFade{};
+    };
+    const SquareFade small = at({-100, 0});
+    EXPECT_DOUBLE_EQ(small.parchment, 0.25);
+    EXPECT_DOUBLE_EQ(small.tiles, 0);
+    ASSERT_TRUE(small.tokenLook);
+    EXPECT_FALSE(small.tokenLook->shown);
+    const SquareFade big = at({-100, 100});
+    ASSERT_TRUE(big.token);
+    EXPECT_FALSE(big.tokenLook) << "its square (0, 100) is still in sight";
+
+    applyVision(fog, {5000, 0}, 1, 1, VisionChange::Add);
+    EXPECT_TRUE(showNotes(fog, tokens, Role::Player, false).empty());
+    EXPECT_TRUE(fog.added.empty()) << "realistic fog clears the notes too";
+
+    EXPECT_TRUE(inviteWordCounts(false, 4, false));
+    EXPECT_FALSE(inviteWordCounts(true, 4, false));
+    EXPECT_FALSE(inviteWordCounts(false, 0, false));
+    EXPECT_FALSE(inviteWordCounts(false, 4, true));
 }
 
 }  // namespace
