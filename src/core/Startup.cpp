@@ -23,6 +23,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
+#include "platform/stage/Tween.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "shell/Shell.h"
 #include "storage/AppDatabase.h"
@@ -57,7 +58,20 @@ Startup::Startup(stage::Stage& stage)
                                             .currentVolume = [this] { return currentVolume; }});
 }
 
-Startup::~Startup() = default;
+namespace {
+
+void stopTweensBelow(const stage::DisplayObject& object) {
+    stage::stopTweens(object);
+    if (const auto* clip = dynamic_cast<const stage::Clip*>(&object))
+        for (const auto& child : clip->children()) stopTweensBelow(*child);
+}
+
+}  // namespace
+
+Startup::~Startup() {
+    // Animations under way would complete into parts that are gone.
+    if (layers_) stopTweensBelow(*layers_->app);
+}
 
 bool Startup::isDesktop() const {
     // Every system that this build runs on is a desktop unless the settings
@@ -85,7 +99,28 @@ void Startup::launchApp() {
     openStorageAndStart();
     buildShell();
     setUpPointer();
+    wireShellToCore();
     if (landscapemodeon_) setLSM();
+}
+
+void Startup::wireShellToCore() {
+    auto& sh = *shellParts_->shell;
+    neighbours.askToExit = [this, &sh] {
+        sh.dialog("Leave the Vellane",
+                  sh.context().words("If your adventures have truly come to an end for now, so be it."),
+                  {.btnTxt = "Exit"}, [this] { appExitNow(); });
+    };
+    neighbours.rebuildPage = [&sh](const QString& page) { sh.setUpPage(page, 1); };
+    neighbours.removeCancelOverlay = [&sh] { sh.overlay().removeCancelOverlay(); };
+    if (!customCursor_) return;
+    auto& cursor = *customCursor_;
+    sh.loading().pointerBusy = [&cursor] {
+        if (cursor.customCursorOn) cursor.toggleCursorOn();
+    };
+    sh.loading().pointerIdle = [&cursor] {
+        if (cursor.customCursorOn) cursor.cursorLoadingOff("loadingOff");
+    };
+    cursor.setLoadingIsOn([&sh] { return sh.loading().loadingIsOn(); });
 }
 
 void Startup::setUpDesktopWindow() {

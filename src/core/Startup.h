@@ -145,6 +145,7 @@ private:
     void placeInvisilock();
     void setUpDesktopWindow();
     void setUpPointer();
+    void wireShellToCore();
     void listenForActivation();
     void appActive();
     void appInActive();

@@ -148,6 +148,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     clip->child("loadingBar")->setVisible(options.loadingBarOn);
     loadingIsOn_ = true;
+    pointerBusy();
 }
 
 void LoadingOverlay::loadingOff(const char*) {
@@ -155,6 +156,7 @@ void LoadingOverlay::loadingOff(const char*) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->stop();
     loadingIsOn_ = false;
+    pointerIdle();
     auto clip = overlay();
     if (!clip) return;
     std::weak_ptr<stage::Clip> weak = clip;

@@ -43,6 +43,9 @@ public:
     std::function<bool()> rbOnYet = [] { return false; };
     std::function<void(bool)> setRightBarGrab = [](bool) {};
     std::function<bool()> toolbarVisible = [] { return false; };
+    // The desktop pointer's loading turn, from the overlay's showing to its going.
+    std::function<void()> pointerBusy = [] {};
+    std::function<void()> pointerIdle = [] {};
 
 private:
     stage::ClipPtr overlay() const;

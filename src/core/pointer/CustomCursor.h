@@ -45,6 +45,9 @@ public:
     unsigned currentCursorPos = 1;
     stage::Timer loadingCursorTimer{loadingStepMs};
 
+    // The loading overlay is built after the pointer.
+    void setLoadingIsOn(std::function<bool()> loadingIsOn) { hooks_.loadingIsOn = std::move(loadingIsOn); }
+
     // Builds the pointer from the stored choice, or the move pointer.
     void setUpCustomCursor(bool moving = false);
     // Swaps the pointer: the previous clip leaves the stage first.
