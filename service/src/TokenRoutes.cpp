@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 #include "Games.h"
 #include "Handlers.h"
@@ -33,11 +35,16 @@ std::vector<QJsonObject> designsOfKind(Tx& tx, std::int64_t account, const std::
     return out;
 }
 
-// After a removal the kind's order is 0, 1, 2, ... again; the moved designs
-// get a new time so that every device takes their place.
-void compactOrder(Tx& tx, std::int64_t account, const std::string& kind, std::int64_t now) {
+// Numbers the kind's designs 0, 1, 2, ... again, keeping place `gap` free for
+// a design about to go there (at most one past the last); the moved designs
+// get a new time so that every device takes their place. Returns the free place.
+std::optional<qint64> renumber(Tx& tx, std::int64_t account, const std::string& kind, std::int64_t now,
+                               std::optional<qint64> gap = std::nullopt) {
+    const std::vector<QJsonObject> designs = designsOfKind(tx, account, kind);
+    if (gap) gap = std::clamp<qint64>(*gap, 0, static_cast<qint64>(designs.size()));
     qint64 n = 0;
-    for (QJsonObject d : designsOfKind(tx, account, kind)) {
+    for (QJsonObject d : designs) {
+        if (n == gap) ++n;
         if (integer(d.value("displayOrder"), -1) != n) {
             d["displayOrder"] = n;
             d["lastModified"] = static_cast<qint64>(now);
@@ -45,6 +52,7 @@ void compactOrder(Tx& tx, std::int64_t account, const std::string& kind, std::in
         }
         ++n;
     }
+    return gap;
 }
 
 }  // namespace
@@ -64,10 +72,12 @@ Reply postToken(Service& service, Request& r) {
     const std::int64_t id = tx.lastInsertId();
     QJsonObject design{{"id", static_cast<qint64>(id)}, {"deleted", 0}};
     copyDesignFields(in, design);
-    // The device stored the design under its own place already; a design
-    // without one goes last.
-    if (!isInteger(design.value("displayOrder")))
-        design["displayOrder"] = static_cast<qint64>(designsOfKind(tx, r.caller, kind).size());
+    // The design goes in at the place the device gave it, and the designs from
+    // there on move one place on, as they did on the device; without a place
+    // it goes last.
+    const qint64 asked = isInteger(design.value("displayOrder")) ? integer(design.value("displayOrder"))
+                                                                 : std::numeric_limits<qint64>::max();
+    design["displayOrder"] = *renumber(tx, r.caller, kind, now, asked);
     if (!design.contains("lastModified")) design["lastModified"] = static_cast<qint64>(now);
     putRecord(tx, r.caller, "Tokens", std::to_string(id), design, now);
     tx.commit();
@@ -94,16 +104,17 @@ Reply deleteToken(Service& service, Request& r) {
     const std::int64_t now = nowMs();
     Tx tx(service.db);
     auto design = getRecord(tx, r.caller, "Tokens", r.segment(5));
-    if (!design) return Reply::empty();  // gone already: a re-sent removal
+    // The device stamps its own removal with the time answered.
+    Reply reply = Reply::json(QJsonArray{QJsonObject{{"lastModified", static_cast<qint64>(now)}}});
+    if (!design) return reply;  // gone already: a re-sent removal
     const std::int64_t id = integer(design->value("id"));
     deleteRecord(tx, r.caller, "Tokens", r.segment(5), now);
-    compactOrder(tx, r.caller, str(design->value("typeId")), now);
+    renumber(tx, r.caller, str(design->value("typeId")), now);
     // Its placements go with it, on maps and in games.
     tx.exec(
         "DELETE FROM map_rows WHERE account = ? AND json_extract(body, '$.blob') = 999 "
         "AND json_extract(body, '$.tokenId') = ?",
         r.caller, id);
-    Reply reply = Reply::empty();
     auto placed = tx.prepare(
         "SELECT game, map, id FROM game_rows WHERE owner = ? AND token = 1 AND deleted = 0 "
         "AND json_extract(body, '$.tokenId') = ?");

@@ -191,6 +191,55 @@ TEST_F(Maps, TokenDesignsHaveServiceWideIdsAndDenseOrder) {
     }
 }
 
+TEST_F(Maps, NewTokenDesignGoesInAtItsPlaceAndRemovalAnswersItsTime) {
+    auto make = [&](const char* kind, QJsonValue place) {
+        QJsonObject body{{"tokenName", "T"}, {"typeId", kind}, {"lastModified", 1}};
+        if (!place.isUndefined()) body["displayOrder"] = place;
+        return service.send("POST", user.path("tokens/"), body, user.token)
+            .first()
+            .value("tokenId")
+            .toInteger();
+    };
+    auto orderOf = [&](const char* kind) {
+        std::map<qint64, std::pair<int, qint64>> out;  // id -> place, stamp
+        for (const auto& v :
+             service.get(user.path("Tokens"), user.token).first().value("results").toArray()) {
+            const QJsonObject r = v.toObject();
+            if (r.value("typeId").toString() == kind)
+                out[r.value("id").toInteger()] = {r.value("displayOrder").toInt(),
+                                                  r.value("lastModified").toInteger()};
+        }
+        return out;
+    };
+    const auto a = make("pc", 0), b = make("pc", 1), c = make("pc", 2);
+    const auto foe = make("foe", 0);
+    const auto front = make("pc", 0);  // the designer saves at the front
+    const auto dup = make("pc", 2);    // a copy right after the design at place 1
+    const auto last = make("pc", QJsonValue());
+    const auto beyond = make("pc", 40);  // past the end: last, the order stays dense
+    const auto order = orderOf("pc");
+    const std::map<qint64, int> expected{{front, 0}, {a, 1},    {dup, 2},   {b, 3},
+                                         {c, 4},     {last, 5}, {beyond, 6}};
+    ASSERT_EQ(order.size(), expected.size());
+    for (auto [id, place] : expected) EXPECT_EQ(order.at(id).first, place) << id;
+    EXPECT_GT(order.at(c).second, 1);  // moved: stamped for the other devices
+    EXPECT_EQ(order.at(front).second, 1);
+    EXPECT_EQ(orderOf("foe").at(foe).first, 0);  // other kinds keep their places
+
+    const std::int64_t before = orderOf("pc").at(c).second;
+    const Answer removed =
+        service.send("DELETE", user.path("tokens/pc/" + std::to_string(a)), QJsonValue(), user.token);
+    ASSERT_EQ(removed.status, 200);
+    ASSERT_TRUE(removed.json().isArray());
+    const qint64 when = removed.first().value("lastModified").toInteger();
+    EXPECT_GE(when, before);
+    EXPECT_EQ(orderOf("pc").at(dup), std::make_pair(1, when));
+    const Answer again =
+        service.send("DELETE", user.path("tokens/pc/" + std::to_string(a)), QJsonValue(), user.token);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_GT(again.first().value("lastModified").toInteger(), 0);  // a re-sent removal is answered alike
+}
+
 TEST_F(Maps, DiceSetsComeAsListsAndAreUpserted) {
     const QJsonObject set{{"id", 4},           {"dsName", "007"},    {"amt", 2},   {"dieValue", 6},
                           {"bonus", -1},       {"dieVisible", true}, {"color", 3}, {"tokenId", -99},
