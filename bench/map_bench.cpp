@@ -44,18 +44,9 @@ double percentile(std::vector<double> v, double p) {
     return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
 }
 
-tiles::TileCatalogue readCatalogue(const QString& dir) {
-    QFile f(dir + "/lists/tiles.json");
-    f.open(QIODevice::ReadOnly);
-    std::vector<storage::TileEntry> entries;
-    for (const auto& v : QJsonDocument::fromJson(f.readAll()).array())
-        if (auto e = storage::TileEntry::fromJson(v)) entries.push_back(*e);
-    return tiles::catalogueOf(entries);
-}
-
 int run(const bench::Report& report) {
     const QString catalogueDir = QCoreApplication::applicationDirPath() + "/../catalogue";
-    const tiles::TileCatalogue catalogue = readCatalogue(catalogueDir);
+    const tiles::TileCatalogue catalogue = sample::readCatalogue(catalogueDir);
     if (catalogue.size() == 0) {
         std::cerr << "map: no catalogue in " << catalogueDir.toStdString() << "\n";
         return 1;

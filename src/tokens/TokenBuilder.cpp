@@ -61,22 +61,22 @@ QString TokenBuilder::frameClass(QString& tSize, QString& rStyle) const {
     }
 }
 
-ClipPtr TokenBuilder::makeToken(TokenSpec spec) {
+ClipPtr TokenBuilder::makeToken(TokenRequest request) {
     const TokenScene scene = scene_();
-    QString built = spec.look.tSize;
-    QString style = spec.look.rStyle;
+    QString built = request.look.tSize;
+    QString style = request.look.rStyle;
     const QString frame = frameClass(built, style);
     if (frame.isEmpty()) throw std::runtime_error("the clip library has no token frames");
-    const int requested = sizeNumber(spec.look.tSize);
+    const int requested = sizeNumber(request.look.tSize);
 
     ClipPtr token = library_.create(frame.toStdString());
     TokenInfo& info = token->data<TokenInfo>();
-    info.newToken = spec.newToken;
+    info.newToken = request.newToken;
 
-    TokenLook look = spec.look;
-    const bool placing =
-        spec.where == u"addATokenToTheMap" || spec.where == u"moveTokenFromBB" || spec.where == u"grabToken";
-    if (scene.onMap && spec.which == u"foe" && placing && settings_.foeTokenRingRandomOn) {
+    TokenLook look = request.look;
+    const bool placing = request.where == u"addATokenToTheMap" || request.where == u"moveTokenFromBB" ||
+                         request.where == u"grabToken";
+    if (scene.onMap && request.which == u"foe" && placing && settings_.foeTokenRingRandomOn) {
         look.rTexture = randomInt(tokenRTexture, 1);
         look.rRotation = getRingTextureRotation();
     }
@@ -84,11 +84,11 @@ ClipPtr TokenBuilder::makeToken(TokenSpec spec) {
     info.look = look;
     info.look.tSize = built;
     info.builtSize = sizeNumber(built);
-    info.displayOrder = spec.displayOrder;
-    info.dbID = spec.dbID;
-    info.which = spec.which;
-    info.tokenOwner = spec.tokenOwner != 0 ? spec.tokenOwner : scene.currentUser;
-    info.id = spec.id;
+    info.displayOrder = request.displayOrder;
+    info.dbID = request.dbID;
+    info.which = request.which;
+    info.tokenOwner = request.tokenOwner != 0 ? request.tokenOwner : scene.currentUser;
+    info.id = request.id;
 
     // Composited as one picture, so that fading the token fades it evenly.
     token->setBlendMode(stage::BlendMode::Layer);
@@ -101,27 +101,27 @@ ClipPtr TokenBuilder::makeToken(TokenSpec spec) {
     changeTokenIcon(look.tIcon, *token);
     changeTokenRing(look.rStyle, look.rColor, look.rTexture, look.rRotation, *token);
 
-    info.tokenName = spec.tokenName;
-    info.tokenDesc = spec.tokenDesc;
-    token->setPosition(spec.x, spec.y);
-    info.tStatus = spec.status;
+    info.tokenName = request.tokenName;
+    info.tokenDesc = request.tokenDesc;
+    token->setPosition(request.x, request.y);
+    info.tStatus = request.status;
 
     info.look.tSize = sizeCode(requested);
     token->setScale(static_cast<double>(requested) / info.builtSize);
     info.baseSize = tokenWidth(*token);
     info.pressSize = info.baseSize * (1 + sizeIncrease);
 
-    if (spec.dest) {
-        spec.dest->addChild(token);
-        if (spec.zPos) spec.dest->setChildIndex(*token, stackIndexFor(*spec.zPos, *spec.dest));
+    if (request.dest) {
+        request.dest->addChild(token);
+        if (request.zPos) request.dest->setChildIndex(*token, stackIndexFor(*request.zPos, *request.dest));
     }
 
-    switch (spec.status) {
+    switch (request.status) {
         case TokenStatus::Designing:
             finishDesigning(token);
             break;
         case TokenStatus::BB:
-            finishList(token, spec, scene);
+            finishList(token, request, scene);
             break;
         case TokenStatus::OnMap:
             finishOnMap(token, scene);
@@ -147,7 +147,7 @@ void TokenBuilder::finishDesigning(const ClipPtr& token) {
                  {.seconds = 8.0 / 24, .ease = stage::Ease::SineIn});
 }
 
-void TokenBuilder::finishList(const ClipPtr& token, const TokenSpec& spec, const TokenScene& scene) {
+void TokenBuilder::finishList(const ClipPtr& token, const TokenRequest& request, const TokenScene& scene) {
     TokenInfo& info = tokenInfo(*token);
     setTokenWidth(*token, 80);
     info.baseSize = 80;
@@ -162,7 +162,8 @@ void TokenBuilder::finishList(const ClipPtr& token, const TokenSpec& spec, const
             listeners_.addEL(token, EventType::MouseDown, onToken(token, hooks_.listPressOnMap),
                              "moveTokenFromBB");
     }
-    if (spec.zInd && spec.dest) spec.dest->setChildIndex(*token, stackIndexFor(*spec.zInd, *spec.dest));
+    if (request.zInd && request.dest)
+        request.dest->setChildIndex(*token, stackIndexFor(*request.zInd, *request.dest));
     info.tokenOwner = scene.currentUser;
     if (info.dbID && *info.dbID == clickedBBToken && hooks_.addTMover) hooks_.addTMover(token);
 }

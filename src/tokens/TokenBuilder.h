@@ -60,7 +60,7 @@ struct TokenHooks {
 };
 
 // Everything makeToken needs of one token.
-struct TokenSpec {
+struct TokenRequest {
     TokenLook look;
     QString tokenName;
     QString tokenDesc;
@@ -87,7 +87,7 @@ public:
                  fws::RandomSource& random, const TokenSettings& settings, std::function<TokenScene()> scene,
                  TokenHooks hooks);
 
-    stage::ClipPtr makeToken(TokenSpec spec);
+    stage::ClipPtr makeToken(TokenRequest request);
 
     void changeTokenParchment(const QString& pColor, stage::Clip& token);
     void changeTokenIconColor(const QString& iColor, stage::Clip& token);
@@ -119,7 +119,7 @@ private:
     void replaceLayer(stage::Clip& holder, stage::DisplayObjectPtr art);
     stage::ClipPtr layerArt(const QString& className) const;
     void finishDesigning(const stage::ClipPtr& token);
-    void finishList(const stage::ClipPtr& token, const TokenSpec& spec, const TokenScene& scene);
+    void finishList(const stage::ClipPtr& token, const TokenRequest& request, const TokenScene& scene);
     void finishOnMap(const stage::ClipPtr& token, const TokenScene& scene);
     bool seenInFog(const stage::Clip& token, const TokenScene& scene) const;
     QString builtSizeCode(const stage::Clip& token) const;

@@ -16,46 +16,17 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
+#include "support/RealService.h"
 
 namespace shelltest {
 
-// The built service on a free port with its own data folder.
-class LiveService {
+// The built service on a free port with its own data folder; a fixture
+// that cannot reach it fails at once.
+class LiveService : public vellane::testing::RealService {
 public:
     LiveService() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port_ = probe.serverPort();
-        probe.close();
-        const QByteArray build = qgetenv("VELLANE_BUILD_DIR");
-        const QString program =
-            (build.isEmpty() ? QCoreApplication::applicationDirPath() + "/.." : QString(build)) +
-            "/bin/vellane-service";
-        process_.start(program, {"--data", data_.path(), "--port", QString::number(port_)});
-        if (!process_.waitForStarted(5000)) throw std::runtime_error("the service did not start");
-        for (int i = 0; i < 200; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port_);
-            if (socket.waitForConnected(50)) return;
-            QThread::msleep(20);
-        }
-        throw std::runtime_error("the service does not listen");
+        if (!ready()) throw std::runtime_error("the service did not start");
     }
-    ~LiveService() {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    QByteArray apiBase() const { return "http://127.0.0.1:" + QByteArray::number(port_) + "/api/"; }
-
-private:
-    QTemporaryDir data_;
-    QProcess process_;
-    quint16 port_ = 0;
 };
 
 class AccountFixture : public ShellFixture {

@@ -59,7 +59,7 @@ struct Client {
 class ChatInAGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready()) << "the service did not start";
         host = std::make_unique<Client>(service, http, "host");
         mira = std::make_unique<Client>(service, http, "mira");

@@ -2,6 +2,7 @@
 // the shortcut file and the console, wired through the real start.
 
 #include "FakeWindow.h"
+#include "StartupHome.h"
 
 #include "core/Intro.h"
 #include "core/Layers.h"
@@ -13,7 +14,6 @@
 #include "core/window/WindowModes.h"
 #include "platform/stage/Stage.h"
 #include "storage/Database.h"
-#include "support/RealService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,20 +25,8 @@ namespace stage = vellane::stage;
 
 namespace {
 
-class DesktopStart : public ::testing::Test {
+class DesktopStart : public StartupHome {
 protected:
-    void SetUp() override {
-        if (!service.ready()) GTEST_SKIP() << "the service was not built";
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        QDir().mkpath(home.path() + "/vellane");
-        QFile ini(home.path() + "/vellane/settings.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("service = " + service.base() + "\n");
-    }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
-
-    vellane::testing::RealService service;
-    QTemporaryDir home;
     FakeWindow window;
 };
 

@@ -2,13 +2,13 @@
 // storage folder of its own, until the intro hands over.
 
 #include "core/Startup.h"
+#include "StartupHome.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/services/Services.h"
 #include "platform/stage/Stage.h"
 #include "storage/AppDatabase.h"
 #include "storage/Database.h"
-#include "support/RealService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,25 +21,12 @@ namespace storage = vellane::storage;
 
 namespace {
 
-class FirstStart : public ::testing::Test {
+class FirstStart : public StartupHome {
 protected:
-    void SetUp() override {
-        if (!service.ready()) GTEST_SKIP() << "the service was not built";
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        QDir().mkpath(home.path() + "/vellane");
-        QFile ini(home.path() + "/vellane/settings.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("service = " + service.base() + "\n");
-    }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
-
     std::int64_t count(Startup& app, const char* table) {
         const auto rows = app.services().database.callDB(storage::Db::App, table, "count(*) [n]");
         return rows.empty() ? -1 : rows.front()["n"].toInt();
     }
-
-    vellane::testing::RealService service;
-    QTemporaryDir home;
 };
 
 }  // namespace

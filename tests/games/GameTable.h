@@ -215,7 +215,7 @@ inline GameDataRow token(std::int64_t id, int x, int y, std::int64_t design, con
 class GameTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready()) << "the service did not start";
     }
 

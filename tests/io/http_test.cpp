@@ -263,8 +263,8 @@ TEST(Http, HttpsRefusesAnUnverifiedCertificate) {
     openssl.start("openssl",
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
                    "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
-    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
-        GTEST_SKIP() << "openssl is not available";
+    ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0)
+        << "openssl could not make a certificate";
     QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
     ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();

@@ -28,7 +28,7 @@ TEST(IdleMode, KeepsTheScreenAwakeThroughTheSessionsScreenSaver) {
     testing::qtApp();
     QProcess bus;
     bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    if (!bus.waitForStarted(3000) || !bus.waitForReadyRead(3000)) GTEST_SKIP() << "no dbus-daemon here";
+    ASSERT_TRUE(bus.waitForStarted(3000) && bus.waitForReadyRead(3000)) << "dbus-daemon did not start";
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     QDBusConnection connection = QDBusConnection::connectToBus(address, "idle-test");
     ASSERT_TRUE(connection.isConnected());

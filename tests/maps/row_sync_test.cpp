@@ -29,7 +29,7 @@ const bool kServiceFound = [] {
 class MapRowSyncTest : public MapFixture {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready()) << "the service did not start";
         const auto created = call({.method = net::Post,
                                    .page = net::RestPath("accounts") / "mapper" / "create",

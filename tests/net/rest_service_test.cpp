@@ -18,7 +18,7 @@ using vellane::testing::RealService;
 class WithService : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready()) << "the service did not start";
     }
 

@@ -34,7 +34,7 @@ struct Device {
 class SyncWithService : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready()) << "the service did not start";
         const RestReply created = call({.method = Post,
                                         .page = RestPath("accounts") / "mapmaker" / "create",

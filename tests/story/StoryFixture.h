@@ -7,6 +7,7 @@
 
 #include "platform/io/Http.h"
 #include "story/StoryTools.h"
+#include "support/RealService.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -70,43 +71,22 @@ private:
 
 // The built service on a free port with the relay's code, and a mail
 // server when one is given.
-class RelayService {
+class RelayService : public vellane::testing::RealService {
 public:
     static constexpr const char* code = "c2VjcmV0LWNvZGUtb2YtdGhlLXJlbGF5LWZvci10ZXN0cy0xMjM0NQ==";
 
-    explicit RelayService(std::optional<quint16> smtpPort) {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port_ = probe.serverPort();
-        probe.close();
-        const QByteArray build = qgetenv("VELLANE_BUILD_DIR");
-        const QString program =
-            (build.isEmpty() ? QCoreApplication::applicationDirPath() + "/.." : QString(build)) +
-            "/bin/vellane-service";
-        QStringList args{"--data", data_.path(), "--port", QString::number(port_), "--relay-code", code};
+    explicit RelayService(std::optional<quint16> smtpPort) : RealService(options(smtpPort)) {
+        if (!ready()) throw std::runtime_error("the service did not start");
+    }
+
+private:
+    static QStringList options(std::optional<quint16> smtpPort) {
+        QStringList args{"--relay-code", code};
         if (smtpPort)
             args << "--smtp"
                  << "127.0.0.1:" + QString::number(*smtpPort);
-        process_.start(program, args);
-        if (!process_.waitForStarted(5000)) throw std::runtime_error("the service did not start");
-        for (int i = 0; i < 200; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port_);
-            if (socket.waitForConnected(50)) return;
-            QThread::msleep(20);
-        }
-        throw std::runtime_error("the service does not listen");
+        return args;
     }
-    ~RelayService() {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    QString base() const { return "http://127.0.0.1:" + QString::number(port_) + "/"; }
-
-private:
-    QTemporaryDir data_;
-    QProcess process_;
-    quint16 port_ = 0;
 };
 
 class StoryFixture : public shelltest::ShellFixture {

@@ -28,7 +28,8 @@ public:
         return std::nullopt;
     }
 
-    RealService() {
+    // `extra` adds options of the service (a relay code, a mail server).
+    explicit RealService(const QStringList& extra = {}) {
         qtApp();
         const auto path = program();
         if (!path) return;
@@ -37,8 +38,9 @@ public:
         port_ = probe.serverPort();
         probe.close();
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(*path,
-                       {"--data", data_.path(), "--port", QString::number(port_), "--host", "127.0.0.1"});
+        process_.start(*path, QStringList{"--data", data_.path(), "--port", QString::number(port_), "--host",
+                                          "127.0.0.1"} +
+                                  extra);
         if (!process_.waitForStarted(5000)) return;
         ready_ = waitUntil(
             [&] {
@@ -56,6 +58,7 @@ public:
 
     bool ready() const { return ready_; }
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port_) + "/"; }
+    QByteArray apiBase() const { return base() + "api/"; }
 
 private:
     QTemporaryDir data_;

@@ -25,7 +25,7 @@ protected:
     static std::shared_ptr<stage::ClipLibrary> libraryWithout(const QStringList& classLines);
 
     void useLibrary(std::shared_ptr<stage::ClipLibrary> library);
-    stage::ClipPtr make(TokenSpec spec) { return builder->makeToken(std::move(spec)); }
+    stage::ClipPtr make(TokenRequest request) { return builder->makeToken(std::move(request)); }
 
     std::shared_ptr<stage::ClipLibrary> library;
     core::ListenerRegistry listeners;

@@ -111,7 +111,7 @@ TEST_F(Export, OnATouchDeviceARefusedPermissionWritesNothing) {
 
 TEST_F(Export, OnATouchDeviceTheFileIsUploadedAndThenRemoved) {
     RealService service;
-    if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+    ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
     ASSERT_TRUE(service.ready());
     io::HttpClient http;
     hooks_.desktop = false;

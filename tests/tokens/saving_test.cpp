@@ -25,7 +25,7 @@ using vellane::testing::waitUntil;
 class Saving : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RealService::program()) GTEST_SKIP() << "this build has no vellane-service";
+        ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
         ASSERT_TRUE(service.ready());
         db.openUser(dir.path() + "/user.db");
         for (const char* table : {"Tokens", "lastModifieds", "mapData"})

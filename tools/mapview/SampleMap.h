@@ -6,7 +6,9 @@
 // neighbours hold the same tile, as the autotiler would have stored them.
 
 #include "storage/Database.h"
+#include "storage/records/CatalogueEntries.h"
 #include "tiles/rules/TileRow.h"
+#include "tiles/view/CatalogueAbilities.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -18,6 +20,17 @@
 #include <vector>
 
 namespace sample {
+
+// The tile abilities of the built catalogue's list, as the map view reads them.
+inline vellane::tiles::TileCatalogue readCatalogue(const QString& dir) {
+    using namespace vellane;
+    QFile f(dir + "/lists/tiles.json");
+    f.open(QIODevice::ReadOnly);
+    std::vector<storage::TileEntry> entries;
+    for (const auto& v : QJsonDocument::fromJson(f.readAll()).array())
+        if (auto e = storage::TileEntry::fromJson(v)) entries.push_back(*e);
+    return tiles::catalogueOf(entries);
+}
 
 using vellane::tiles::TileRow;
 

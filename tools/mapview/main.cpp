@@ -27,18 +27,7 @@
 
 using namespace vellane;
 
-namespace {
-
-tiles::TileCatalogue readCatalogue(const QString& dir) {
-    QFile f(dir + "/lists/tiles.json");
-    f.open(QIODevice::ReadOnly);
-    std::vector<storage::TileEntry> entries;
-    for (const auto& v : QJsonDocument::fromJson(f.readAll()).array())
-        if (auto e = storage::TileEntry::fromJson(v)) entries.push_back(*e);
-    return tiles::catalogueOf(entries);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -66,7 +55,7 @@ int main(int argc, char** argv) {
     const int squares = args.value("squares").toInt();
     sample::storeRows(db, sample::sampleMap({.squaresX = squares, .squaresY = squares}));
 
-    const tiles::TileCatalogue catalogue = readCatalogue(catalogueDir);
+    const tiles::TileCatalogue catalogue = sample::readCatalogue(catalogueDir);
     QHash<QString, QImage> pictures;
     stage::Stage stage(QSize(size.value(0).toInt(), size.value(1).toInt()));
     stage.setBackground(QColor("#4a2f18"));

@@ -7,9 +7,6 @@ namespace vellane::storage {
 using sqlite::Value;
 
 namespace {
-Value n(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
 Value flag(bool v) {
     return Value(v ? 1 : 0);
 }
@@ -71,10 +68,14 @@ const QStringList& TileEntry::columns() {
 }
 
 std::vector<Value> TileEntry::values() const {
-    return {
-        n(id),           name,           n(version),  n(type), n(rNumber),      set,          n(rotatable),
-        n(displayOrder), flag(hasDoor),  displayName, descrip, n(randomRotate), Value(blobZ), flag(diagonal),
-        flag(path),      flag(hasWindow)};
+    return {Value(id),        name,
+            Value(version),   Value(type),
+            Value(rNumber),   set,
+            Value(rotatable), Value(displayOrder),
+            flag(hasDoor),    displayName,
+            descrip,          Value(randomRotate),
+            Value(blobZ),     flag(diagonal),
+            flag(path),       flag(hasWindow)};
 }
 
 const QStringList& TileEntry::columnsButAbilities() {
@@ -131,7 +132,7 @@ const QStringList& TokenIconEntry::columns() {
 }
 
 std::vector<Value> TokenIconEntry::values() const {
-    return {n(id), fileName(), n(displayOrder), n(version), n(pc), n(npc), n(foe)};
+    return {Value(id), fileName(), Value(displayOrder), Value(version), Value(pc), Value(npc), Value(foe)};
 }
 
 }  // namespace vellane::storage

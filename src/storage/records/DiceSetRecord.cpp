@@ -6,12 +6,6 @@ namespace vellane::storage {
 
 using sqlite::Value;
 
-namespace {
-Value n(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-}  // namespace
-
 DiceSetRecord DiceSetRecord::fromRow(const sqlite::Row& r) {
     return {.id = r["id"].toInt(),
             .dsName = r["dsName"].toText(),
@@ -60,8 +54,8 @@ const QStringList& DiceSetRecord::columns() {
 }
 
 std::vector<Value> DiceSetRecord::values() const {
-    return {n(id),         dsName,     n(amt),   n(dieValue),     n(bonus),
-            n(dieVisible), n(tokenId), n(color), n(displayOrder), n(lastModified)};
+    return {Value(id),         dsName,         Value(amt),   Value(dieValue),     Value(bonus),
+            Value(dieVisible), Value(tokenId), Value(color), Value(displayOrder), Value(lastModified)};
 }
 
 }  // namespace vellane::storage

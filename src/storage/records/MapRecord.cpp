@@ -7,9 +7,6 @@ namespace vellane::storage {
 using sqlite::Value;
 
 namespace {
-Value n(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
 std::int64_t background(std::int64_t stored) {
     return stored == 0 ? 1 : stored;
 }
@@ -70,8 +67,8 @@ const QStringList& MapRecord::columns() {
 }
 
 std::vector<Value> MapRecord::values() const {
-    return {n(id),      mapName,    tableName,   n(category),     mapDescription,
-            n(mapPanX), n(mapPanY), n(lastZoom), n(lastModified), n(backgroundColor)};
+    return {Value(id),      mapName,        tableName,       Value(category),     mapDescription,
+            Value(mapPanX), Value(mapPanY), Value(lastZoom), Value(lastModified), Value(backgroundColor)};
 }
 
 }  // namespace vellane::storage

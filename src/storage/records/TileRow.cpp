@@ -75,14 +75,11 @@ void writeJson(const TileRow& t, QJsonObject& o) {
 Value opt(const std::optional<std::int64_t>& v) {
     return v ? Value(static_cast<long long>(*v)) : Value();
 }
-Value n(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
 
 std::vector<Value> tail(const TileRow& t) {
-    return {n(t.XX),           n(t.YY),        t.tileName,  n(t.zOrder),      n(t.blob),
-            n(t.rotationInt),  n(t.whichTile), t.tType,     t.mapObjectType,  opt(t.tokenId),
-            opt(t.tokenOwner), n(t.shiftX),    n(t.shiftY), n(t.lastModified)};
+    return {Value(t.XX),          Value(t.YY),        t.tileName,      Value(t.zOrder),      Value(t.blob),
+            Value(t.rotationInt), Value(t.whichTile), t.tType,         t.mapObjectType,      opt(t.tokenId),
+            opt(t.tokenOwner),    Value(t.shiftX),    Value(t.shiftY), Value(t.lastModified)};
 }
 
 const QStringList kTail{"XX",          "YY",        "tileName", "zOrder",        "blob",
@@ -115,7 +112,7 @@ QJsonObject MapDataRow::toJson() const {
 }
 
 std::vector<Value> MapDataRow::values() const {
-    std::vector<Value> v{n(id), n(mapId)};
+    std::vector<Value> v{Value(id), Value(mapId)};
     const auto rest = tail(*this);
     v.insert(v.end(), rest.begin(), rest.end());
     return v;
@@ -147,7 +144,7 @@ QJsonObject GameDataRow::toJson() const {
 }
 
 std::vector<Value> GameDataRow::values() const {
-    std::vector<Value> v{n(id), n(mapId), n(gameId)};
+    std::vector<Value> v{Value(id), Value(mapId), Value(gameId)};
     const auto rest = tail(*this);
     v.insert(v.end(), rest.begin(), rest.end());
     return v;

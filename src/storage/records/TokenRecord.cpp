@@ -6,12 +6,6 @@ namespace vellane::storage {
 
 using sqlite::Value;
 
-namespace {
-Value n(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-}  // namespace
-
 TokenRecord TokenRecord::fromRow(const sqlite::Row& r) {
     return {.id = r["id"].toInt(),
             .tokenName = r["tokenName"].toText(),
@@ -74,10 +68,21 @@ const QStringList& TokenRecord::columns() {
 }
 
 std::vector<Value> TokenRecord::values() const {
-    return {
-        n(id),          tokenName,   typeId,       n(tSize), n(pColor), n(iColor),          n(rStyle),
-        n(rColor),      n(rTexture), n(rRotation), tIcon,    tokenDesc, n(deleted ? 1 : 0), n(displayOrder),
-        n(lastModified)};
+    return {Value(id),
+            tokenName,
+            typeId,
+            Value(tSize),
+            Value(pColor),
+            Value(iColor),
+            Value(rStyle),
+            Value(rColor),
+            Value(rTexture),
+            Value(rRotation),
+            tIcon,
+            tokenDesc,
+            Value(deleted ? 1 : 0),
+            Value(displayOrder),
+            Value(lastModified)};
 }
 
 }  // namespace vellane::storage
