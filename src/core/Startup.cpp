@@ -8,6 +8,7 @@
 #include "core/diagnostics/InAppConsole.h"
 #include "core/diagnostics/Trace.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
@@ -45,6 +46,7 @@ Startup::Startup(stage::Stage& stage)
       frameRateWatch_(std::make_unique<core::FrameRateWatch>()),
       services_(std::make_unique<core::Services>()),
       shellParts_(std::make_unique<core::ShellParts>()),
+      play_(std::make_unique<core::PlayParts>()),
       deviceOS_(QSysInfo::prettyProductName()) {
     intro_ = std::make_unique<core::Intro>(
         *registry_, core::Intro::Hooks{
@@ -98,6 +100,7 @@ void Startup::launchApp() {
     listenForActivation();
     openStorageAndStart();
     buildShell();
+    buildPlay();
     setUpPointer();
     wireShellToCore();
     if (landscapemodeon_) setLSM();
@@ -131,8 +134,8 @@ void Startup::setUpDesktopWindow() {
             .resizeApp = [this] { resizeApp(); },
             .topAlign = [this] { return layout_.topAlign(); },
             .currentPg = [this] { return currentPg; },
-            .leadIconsToRooms = [this] { ftcRB_map = ftcRB_game = true; },
-            .forgetOpenMapAndGame = [this] { currentMapId = currentGameId = 0; },
+            .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
+            .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
                 [this] {
@@ -191,8 +194,7 @@ void Startup::clickLSbtn() {
 
 void Startup::setLSM() {
     if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
-    currentMapId = currentGameId = 0;
-    ftcRB_map = ftcRB_game = true;
+    playState().forgetOpenMapAndGame();
     resizeApp();
     neighbours.placeMapLockDevice();
     if (!currentPg.isEmpty()) neighbours.rebuildPage(currentPg);
@@ -244,11 +246,11 @@ core::RunFacts Startup::runFacts() const {
             .currentUserName = currentUserName,
             .unvalUser = unvalUser,
             .currentPg = currentPg,
-            .tilePaintbrush = tilePaintbrush,
+            .tilePaintbrush = play_->state.tilePaintbrush,
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),
-            .currentMapId = currentMapId,
-            .currentGameId = currentGameId};
+            .currentMapId = play_->state.currentMapId,
+            .currentGameId = play_->state.currentGameId};
 }
 
 void Startup::openStorageAndStart() {

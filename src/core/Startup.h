@@ -34,6 +34,8 @@ class Trace;
 class InAppConsole;
 class WindowModes;
 class CustomCursor;
+class PlayParts;
+struct PlayState;
 }  // namespace vellane::core
 
 namespace vellane {
@@ -95,6 +97,8 @@ public:
     void iaAlert(const QString& message, bool reset = false);
     core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
     core::Services& services() { return *services_; }
+    core::PlayParts& play() { return *play_; }
+    core::PlayState& playState();
     device::Sounds& sounds() { return *sounds_; }
     const core::Layout& layout() const { return layout_; }
 
@@ -120,12 +124,6 @@ public:
     QString currentUserName;
     QString unvalUser;
     QString currentPg;
-    std::int64_t currentMapId = 0;
-    std::int64_t currentGameId = 0;
-    // The right bar's map and game icons lead to their rooms next, not back in.
-    bool ftcRB_map = false;
-    bool ftcRB_game = false;
-    QString tilePaintbrush;
     bool soundsOn = true;
     int currentVolume = 8;
     bool displayIA = false;
@@ -133,6 +131,18 @@ public:
 private:
     // The shell and the accounts on the layers (StartupShell.cpp).
     void buildShell();
+    // The parts around the maps, each on the shell and the parts before it
+    // (one file each: StartupAccountPages.cpp, StartupMapPage.cpp, ...).
+    void buildPlay();
+    void buildAccountPages();
+    void buildMapPage();
+    void buildMapRoom();
+    void buildTileEditing();
+    void buildTokenPages();
+    void buildTokenPlacing();
+    void buildGamePages();
+    void buildInGame();
+    void buildChatAndDice();
     void restartApp();
     void readTheMachine();
     void registerUncaughtErrors();
@@ -168,6 +178,7 @@ private:
     std::unique_ptr<core::Services> services_;
     std::unique_ptr<core::ErrorReporter> errorReporter_;
     std::unique_ptr<core::ShellParts> shellParts_;
+    std::unique_ptr<core::PlayParts> play_;
     std::unique_ptr<device::QtSoundOutput> soundOutput_;
     std::unique_ptr<device::Sounds> sounds_;
     core::Layout layout_;

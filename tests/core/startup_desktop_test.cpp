@@ -8,6 +8,7 @@
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/diagnostics/InAppConsole.h"
+#include "core/play/PlayState.h"
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
@@ -59,13 +60,13 @@ TEST_F(DesktopStart, EscLaysTheApplicationOutForTheWindowAndMaximiseForTheScreen
     Startup app(stage);
     app.setAppWindow(&window);
     app.launchApp();
-    app.currentMapId = 7;
+    app.playState().currentMapId = 7;
     stage.keyUp(27, 27);
     EXPECT_EQ(window.size(), QSize(1440, 810));
     EXPECT_EQ(app.layout().appHeight, 1000u);
     EXPECT_EQ(app.layout().appWidth, 1777u) << "16 : 9, a thousand high";
-    EXPECT_EQ(app.currentMapId, 0);
-    EXPECT_TRUE(app.ftcRB_map && app.ftcRB_game);
+    EXPECT_EQ(app.playState().currentMapId, 0);
+    EXPECT_TRUE(app.playState().ftcRB_map && app.playState().ftcRB_game);
     EXPECT_TRUE(app.layers().chrome->visible());
 
     app.windowModes()->maximizeTheChrome();
@@ -96,13 +97,13 @@ TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
         app.neighbours.removeCancelOverlay = [&] { ++closed; };
         EXPECT_FALSE(app.layout().widescreenAspect);
         app.currentPg = "options";
-        app.currentGameId = 4;
+        app.playState().currentGameId = 4;
         app.clickLSbtn();
         EXPECT_TRUE(app.landscapeModeOn());
         EXPECT_TRUE(app.layout().widescreenAspect);
         EXPECT_EQ(rebuilt, "options");
         EXPECT_EQ(closed, 1);
-        EXPECT_EQ(app.currentGameId, 0);
+        EXPECT_EQ(app.playState().currentGameId, 0);
         const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows.front()["lsOn"].toInt(), 1);

@@ -1,0 +1,7 @@
+#include "core/Startup.h"
+
+namespace vellane {
+
+void Startup::buildTileEditing() {}
+
+}  // namespace vellane
