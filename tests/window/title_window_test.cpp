@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -16,40 +17,58 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An X server of its own, whose display number it reports itself.
+// An X server of its own. Several test runs may start one at the same
+// moment, so each tries free display numbers until its server stays up.
 class XServer {
 public:
     XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        const auto got = read(fds[0], buffer, sizeof buffer - 1);
-        close(fds[0]);
-        if (got > 0) display_ = ":" + std::to_string(std::strtoul(buffer, nullptr, 10));
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        std::srand(static_cast<unsigned>(getpid()));
+        for (int attempt = 0; attempt < 30 && display_.empty(); ++attempt) {
+            const int number = 100 + std::rand() % 800;
+            const std::string name = ":" + std::to_string(number);
+            if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) continue;
+            pid_ = fork();
+            if (pid_ == 0) {
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (waitForSocket(number))
+                display_ = name;
+            else
+                stop();
         }
     }
+    ~XServer() { stop(); }
     const std::string& display() const { return display_; }
 
 private:
+    // The server is ready once its socket exists; it gave up if it exited.
+    bool waitForSocket(int number) {
+        const QString socket = QString("/tmp/.X11-unix/X%1").arg(number);
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            if (QFileInfo::exists(socket)) return true;
+            usleep(25'000);
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
