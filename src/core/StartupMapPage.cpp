@@ -7,6 +7,7 @@
 #include "core/services/Services.h"
 #include "maps/page/MapPage.h"
 #include "net/CatalogueSync.h"
+#include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
 #include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
@@ -62,6 +63,8 @@ void Startup::buildMapPage() {
                           .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
     auto& queue = *play_->queue;
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
+    shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
+    shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };
 
     auto& catalogues = play_->make<TileCatalogueCache>();
     auto& page = play_->make<maps::MapPage>(maps::MapPageContext{
@@ -116,6 +119,14 @@ void Startup::buildMapPage() {
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
+    // Sign-out: nothing of the account's maps stays shown or queued.
+    auto& accountServices = shellParts_->accounts->services();
+    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state] {
+        if (previous) previous();
+        queue.reset();
+        page.reset();
+        state = core::PlayState{};
+    };
     // The rulers show their fixed scale from the start.
     page.offMap();
 }

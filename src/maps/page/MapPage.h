@@ -76,6 +76,8 @@ public:
     MapView* view() { return view_.get(); }
     MapZoom* zoom() { return zoom_.get(); }
     MapFurniture& furniture() { return furniture_; }
+    // A drag of the map or its glide is under way (the desktop pointer shows it).
+    bool draggingMap() const { return view_ && view_->draggingMap; }
 
     // Features register once at start-up.
     void addExtension(MapPageExtension extension) { extensions_.push_back(std::move(extension)); }
