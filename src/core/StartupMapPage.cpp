@@ -15,6 +15,10 @@
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace vellane {
 
@@ -95,8 +99,40 @@ void Startup::buildMapPage() {
                                             .dragMomentumOn = session.options.dragMomentumOn};
             },
         .currentUser = [&session] { return session.currentUser; },
+        .currentUserName = [&session] { return session.currentUserName; },
     });
     play_->mapPage = &page;
+    page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
+        .db = s.database,
+        .art =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                services_->images->loadImg(
+                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            },
+        .message =
+            [&sh](const QString& message) {
+                sh.overlay().makeCancelOverlay({.btnTxt = ""});
+                sh.setUpBB(
+                    "BB", "message", sh.context().words(message),
+                    [&sh] { sh.overlay().clickCancelOverlay(); }, true, true);
+            },
+        .loadingOn =
+            [&sh] { sh.loading().loadingOn({.where = "getDownloadableData", .loadingBarOn = true}); },
+        .loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); },
+        .loadingOff = [&sh] { sh.loading().loadingOff("getDownloadableData"); },
+        .progress = [&sh](double f) { sh.loading().setProgress(f); },
+        .loadingText =
+            [&sh](const QString& text) {
+                sh.loading().loadingOn({.where = "getDownloadableData", .msg = text, .loadingBarOn = true});
+            },
+        .saveDialog =
+            [](const QString& title, const QString& proposed) {
+                return QFileDialog::getSaveFileName(nullptr, title, proposed);
+            },
+        .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        .ended = [&state] { state.downloadingMap = false; },
+    });
     sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
 
     auto& hooks = sh.pages().hooks;
