@@ -70,9 +70,10 @@ void Shell::onePageBack() {
 
 void Shell::pressBackOnPhone(stage::Event& event) {
     if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
+    back.tapTutor();
     event.preventDefault();
     event.stopPropagation();
-    if (loading_.loadingIsOn() || blockers_.depth() > 0) return;
+    if (loading_.loadingIsOn() || blockers_.depth() > 0 || back.tutorOn()) return;
     if (overlay_.cancelOverlayOn()) {
         overlay_.removeCancelOverlay();
     } else if (pages_.goBack() && !back.appLocked()) {

@@ -45,6 +45,10 @@ public:
         std::function<void()> leaveSignInLock = [] {};
         std::function<QString()> mapTitle = [] { return QString(); };
         std::function<QString()> usingMapFor = [] { return QStringLiteral("map"); };
+        // Dismisses the tutorial shown, if any.
+        std::function<void()> tapTutor = [] {};
+        // A tutorial is fading in: the key does nothing more.
+        std::function<bool()> tutorOn = [] { return false; };
     } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
