@@ -6,6 +6,7 @@
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
 #include "shell/RightBar.h"
+#include "shell/RightBarIcons.h"
 #include "shell/ShellContext.h"
 
 namespace vellane::shell {
@@ -28,6 +29,8 @@ public:
     LoadingOverlay& loading() { return loading_; }
     RightBar& rightBar() { return rightBar_; }
     Pages& pages() { return pages_; }
+    // What the right bar's icons do beyond showing pages; the parts fill it.
+    RbIconActions rbActions;
 
     // Shortcuts of the common forms.
     void setUpPage(const QString& key, double startAlpha = 0) { pages_.setUpPage(key, startAlpha); }
