@@ -44,6 +44,10 @@ struct PlayState {
     QString currentTileFilter;
     QString currentBBContent;
 
+    // A map is being saved as a picture: the auto-lock waits. The sync before
+    // the export sets it; every end of the export clears it.
+    bool downloadingMap = false;
+
     // The fog of war of the open game (0: none).
     int selectedFOW = 0;
     int selectedFOWRadius = 0;
