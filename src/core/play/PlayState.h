@@ -53,7 +53,9 @@ struct PlayState {
     // The game and token the dice roller rolls for.
     std::int64_t currentDiceRollerGameId = -2;
     std::int64_t currentDiceRollerGameOwner = -1;
+    std::int64_t currentSelectedGameToken = -1;  // its placement row
     std::int64_t currentSelectedGameTokendbId = -1;
+    QString currentSelectedGameTokenName;
     std::int64_t prevSelectedGameTokendbId = -99;
 
     // Forgets the open map and game, so that the icons lead to the rooms.
