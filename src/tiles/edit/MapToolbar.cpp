@@ -55,8 +55,9 @@ void TileEditing::setuptoolbar() {
     toolbar_->find("dash_tb")->setY(686 - shift);
     toolbar_->child("goto_mapconfig")->setY(698 - shift);
     toolbar_->child("goto_exportmap")->setY(760 - shift);
-    const auto& l = ctx_.shell.context().layout;
-    toolbar_->setPosition(l.leftAlign() + 4, l.topAlign() + 140);
+    // Below the sextant, clear of the bottom bar; the layer slides in with the rulers.
+    toolbar_->setPosition(0, ctx_.shell.context().layout.topAlign() + 140);
+    toolbar_->setScale(0.82);
     toolbar_->setVisible(true);
     if (remembered) clickTool(*remembered);
 }

@@ -220,12 +220,6 @@ void TileEditing::viewBuilt(maps::MapView& view) {
 
 void TileEditing::viewShown(maps::MapView& view) {
     viewBuilt(view);
-    const auto& s = ctx_.play.state;
-    const bool cartographer = !s.isPlayer();
-    if (cartographer)
-        setuptoolbar();
-    else
-        deactivatetoolbar();
 }
 
 void TileEditing::viewDropped(maps::MapView& view) {
