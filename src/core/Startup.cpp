@@ -114,6 +114,7 @@ void Startup::wireShellToCore() {
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
     };
     neighbours.rebuildPage = [&sh](const QString& page) { sh.setUpPage(page, 1); };
+    neighbours.currentPg = [&sh] { return sh.pages().currentPg(); };
     neighbours.removeCancelOverlay = [&sh] { sh.overlay().removeCancelOverlay(); };
     if (!customCursor_) return;
     auto& cursor = *customCursor_;
@@ -133,7 +134,7 @@ void Startup::setUpDesktopWindow() {
         core::WindowModes::Hooks{
             .resizeApp = [this] { resizeApp(); },
             .topAlign = [this] { return layout_.topAlign(); },
-            .currentPg = [this] { return currentPg; },
+            .currentPg = [this] { return neighbours.currentPg(); },
             .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
             .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
@@ -197,7 +198,7 @@ void Startup::setLSM() {
     playState().forgetOpenMapAndGame();
     resizeApp();
     neighbours.placeMapLockDevice();
-    if (!currentPg.isEmpty()) neighbours.rebuildPage(currentPg);
+    if (const QString page = neighbours.currentPg(); !page.isEmpty()) neighbours.rebuildPage(page);
     neighbours.removeCancelOverlay();
 }
 
@@ -245,7 +246,7 @@ core::RunFacts Startup::runFacts() const {
             .account = currentUser,
             .currentUserName = currentUserName,
             .unvalUser = unvalUser,
-            .currentPg = currentPg,
+            .currentPg = neighbours.currentPg(),
             .tilePaintbrush = play_->state.tilePaintbrush,
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),

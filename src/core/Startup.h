@@ -71,6 +71,8 @@ public:
         // Builds the page shown again, for a new layout.
         std::function<void(const QString& page)> rebuildPage = [](const QString&) {};
         std::function<void()> removeCancelOverlay = [] {};
+        // The key of the page shown (the shell's page framework knows it).
+        std::function<QString()> currentPg = [] { return QString(); };
         // Puts the map lock device in its place for the layout, when that option is on.
         std::function<void()> placeMapLockDevice = [] {};
     };
@@ -123,7 +125,6 @@ public:
     std::int64_t currentUser = 0;
     QString currentUserName;
     QString unvalUser;
-    QString currentPg;
     bool soundsOn = true;
     int currentVolume = 8;
     bool displayIA = false;

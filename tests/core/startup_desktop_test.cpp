@@ -96,7 +96,7 @@ TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
         app.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
         app.neighbours.removeCancelOverlay = [&] { ++closed; };
         EXPECT_FALSE(app.layout().widescreenAspect);
-        app.currentPg = "options";
+        app.neighbours.currentPg = [] { return QStringLiteral("options"); };
         app.playState().currentGameId = 4;
         app.clickLSbtn();
         EXPECT_TRUE(app.landscapeModeOn());
