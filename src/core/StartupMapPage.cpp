@@ -100,6 +100,14 @@ void Startup::buildMapPage() {
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
+        .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& {
+            return services_->catalogue->catalogue().ovmTileDict;
+        },
+        .icons =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                services_->images->loadImg(
+                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            },
     });
     play_->mapPage = &page;
     page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
@@ -148,6 +156,7 @@ void Startup::buildMapPage() {
     };
     hooks.offMap = [&page] { page.offMap(); };
     hooks.beforeChange = [&queue, &page, &session] {
+        page.overview().killOverviewMap();
         queue.checkDataQueues();
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);

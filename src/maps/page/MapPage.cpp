@@ -75,7 +75,32 @@ MapPage::MapPage(MapPageContext context)
                           furniture_.rulers().moveRulerGears(
                               static_cast<int>(c->x() - ctx_.layout.appWidth / 2.0),
                               static_cast<int>(c->y() - ctx_.layout.appHeight / 2.0));
-                      }}) {}
+                      }}),
+      overview_(
+          {.stage = ctx_.stage,
+           .layers = ctx_.layers,
+           .layout = ctx_.layout,
+           .shell = ctx_.shell,
+           .db = ctx_.db,
+           .state = ctx_.state,
+           .colours = [this]() -> const std::map<QString, storage::OverviewMark>& {
+               static const std::map<QString, storage::OverviewMark> kNone;
+               return ctx_.overviewColours ? ctx_.overviewColours() : kNone;
+           },
+           .icons = ctx_.icons,
+           .now = ctx_.now,
+           .revealed =
+               [this](tiles::MapPoint p) { return !viewHooks.squareAlpha || viewHooks.squareAlpha(p) > 0; },
+           .sextant = [this] { return furniture_.sextant(); },
+           .rebuild = [this] { buildOutTheMap(); },
+           .mapClicks =
+               [this](bool on) {
+                   if (!zoom_) return;
+                   if (on)
+                       zoom_->arm();
+                   else
+                       zoom_->disarm();
+               }}) {}
 
 MapPage::~MapPage() {
     *alive_ = false;
@@ -346,6 +371,7 @@ void MapPage::makeZoom() {
                  .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
                  .loadingAlpha = 0.455});
         };
+    if (!hooks.openOverview) hooks.openOverview = [this] { overview_.makeOverviewMap(); };
     if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
     if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
     if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
@@ -476,6 +502,7 @@ void MapPage::getDownloadableData(ExportOptions options) {
 }
 
 void MapPage::offMap() {
+    overview_.killOverviewMap();
     if (view_) view_->killMomentum(false);
     furniture_.toggleRulers(furniture_.offMap());
 }
