@@ -12,6 +12,7 @@
 #include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
@@ -108,8 +109,14 @@ void Startup::buildMapPage() {
                 services_->images->loadImg(
                     {.fileName = file, .place = std::move(place), .progressBar = false});
             },
+        .firstTimeTutor =
+            [this](const QString& key) {
+                if (play_->tutorials) play_->tutorials->showFirstTime(key);
+            },
     });
     play_->mapPage = &page;
+    if (play_->tutorials)
+        play_->tutorials->services().onOverviewMap = [&page] { return page.overview().onOverviewMap; };
     page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
         .db = s.database,
         .art =

@@ -156,6 +156,7 @@ void OverviewMap::makeOverviewMap() {
                  .loadingBarOn = true});
         });
     makeMarks(build, 0);
+    if (ctx_.firstTimeTutor) ctx_.firstTimeTutor("overview map");
 }
 
 ClipPtr OverviewMap::holder(Build& build, const char* name) {

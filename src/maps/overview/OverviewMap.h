@@ -47,6 +47,7 @@ struct OverviewContext {
     std::function<stage::ClipPtr()> sextant;
     // The map page again around the new centre (a rebuild).
     std::function<void()> rebuild;
+    std::function<void(const QString& recordKey)> firstTimeTutor;
     // The zoom and glass-ring clicks: off while the miniature shows, back after.
     std::function<void(bool on)> mapClicks;
 };

@@ -293,6 +293,7 @@ void MapPage::finishBuild() {
     for (const auto& e : extensions_)
         if (e.built) e.built(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
+    if (ctx_.firstTimeTutor) ctx_.firstTimeTutor(ctx_.state.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else

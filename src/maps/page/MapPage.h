@@ -70,6 +70,8 @@ struct MapPageContext {
     // The overview map's colours of the tiles, and the token icons it loads.
     std::function<const std::map<QString, storage::OverviewMark>&()> overviewColours;
     tiles::ArtLoader icons;
+    // Shows a page's first-visit tutorial ("map actual", "game actual", "overview map").
+    std::function<void(const QString& recordKey)> firstTimeTutor;
 };
 
 class MapPage {
