@@ -24,6 +24,7 @@ namespace {
 // The map view the token layer belongs to, followed through the map page.
 struct TokenMapView {
     maps::MapView* view = nullptr;
+    std::weak_ptr<stage::DisplayObject> chosenMarker;  // "tPicker"
 };
 
 // The placing's own builder: its tokens take the pointer as placed tokens do.
@@ -119,8 +120,8 @@ void Startup::buildTokenPlacing() {
                     if (entry.icon == icon && entry.click) return entry.click();
             },
         .markChosen =
-            [this](const stage::ClipPtr& chosen) {
-                static std::weak_ptr<stage::DisplayObject> marker;
+            [this, &slot](const stage::ClipPtr& chosen) {
+                std::weak_ptr<stage::DisplayObject>& marker = slot.chosenMarker;
                 if (auto m = marker.lock()) registry_->killChild(m);
                 marker.reset();
                 if (!chosen || !chosen->parent() || !chosen->parent()->parent()) return;

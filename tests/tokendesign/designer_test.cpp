@@ -138,3 +138,17 @@ TEST_F(Designer, SavesANewDesignThenEditsItFromTheList) {
 
 }  // namespace
 }  // namespace tokendesigntest
+
+namespace tokendesigntest {
+namespace {
+TEST_F(Designer, LeavingTheDescriptionWhileTypingKeepsWhatWasWritten) {
+    open("pc token page");
+    for (int i = 0; i < 4; ++i) tapAndSettle(page()->child("pgID")->child("pgFwd"));
+    auto field = subPage()->child("desc")->field("txt");
+    world.driver.type(field->path(), "Sells eels & tall tales.");
+    tapAndSettle(page()->child("pgID")->child("pgFwd"));
+    EXPECT_EQ(subPage()->name(), "Token Download");
+    EXPECT_EQ(designed().tokenDesc, "Sells eels & tall tales.");
+}
+}  // namespace
+}  // namespace tokendesigntest

@@ -50,6 +50,8 @@ public:
     void toggleRulers(const RulerSlide& slide);
 
     MapRulers& rulers() { return *rulers_; }
+    // The parts that own the toolbar set its hooks at start-up.
+    MapFurnitureHooks& hooks() { return hooks_; }
     const stage::ClipPtr& sextant() const { return sextant_; }
     const stage::ClipPtr& glassRingHit() const { return glassRingHit_; }
 

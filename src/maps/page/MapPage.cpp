@@ -429,6 +429,17 @@ void MapPage::buildOutTheMap() {
     });
 }
 
+void MapPage::getDownloadableData(ExportOptions options) {
+    const auto& s = ctx_.state;
+    if (!mapExport) return;
+    mapExport->getDownloadableData({.mapId = s.currentMapId,
+                                    .mapName = s.currentMapName,
+                                    .background = backgroundOf(),
+                                    .options = options,
+                                    .currentUser = ctx_.currentUser(),
+                                    .userName = ctx_.currentUserName()});
+}
+
 void MapPage::offMap() {
     if (view_) view_->killMomentum(false);
     furniture_.toggleRulers(furniture_.offMap());
