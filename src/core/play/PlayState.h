@@ -57,9 +57,7 @@ struct PlayState {
     // The game and token the dice roller rolls for.
     std::int64_t currentDiceRollerGameId = -2;
     std::int64_t currentDiceRollerGameOwner = -1;
-    std::int64_t currentSelectedGameToken = -1;  // its placement row
     std::int64_t currentSelectedGameTokendbId = -1;
-    QString currentSelectedGameTokenName;
     std::int64_t prevSelectedGameTokendbId = -99;
     // The token as which the user rolls: its placement row (-98 a design
     // chosen on the dice roller, -1 none) and its tray label or name.

@@ -108,7 +108,8 @@ QString plainFileName(const QString& mapName) {
 QString proposedFile(const QString& folder, const QString& name, const QString& extension,
                      const std::function<bool(const QString&)>& exists) {
     QString path = QDir(folder).filePath(name + extension);
-    for (int n = 1; exists(path); ++n) path = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(name).arg(n).arg(extension));
+    for (int n = 1; exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(name).arg(n).arg(extension));
     return path;
 }
 
