@@ -1,8 +1,8 @@
 #include "account/AccountPages.h"
 #include "account/Accounts.h"
 #include "account/RuneLock.h"
-#include "core/Startup.h"
 #include "core/Layers.h"
+#include "core/Startup.h"
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
@@ -135,10 +135,9 @@ void Startup::buildOptionsAndAbout() {
                 },
             .shortcuts = shortcuts_.get()});
     play_->accountPages = &pages;
-    auto& options = pages.options();
 
     // Sign-out: the shell's and the options' part; later parts add theirs.
-    accounts.onSignOut([this, &state, &options, &sh] {
+    accounts.onSignOut([this, &state, &sh] {
         state.forgetOpenMapAndGame();
         state.prevMapId = state.prevGameId = 0;
         state.tilePaintbrush.clear();
@@ -147,7 +146,6 @@ void Startup::buildOptionsAndAbout() {
         state.currentDiceRollerGameOwner = -1;
         state.currentSelectedGameTokendbId = -1;
         state.prevSelectedGameTokendbId = -99;
-        options.configInd = 0;
         sh.pages().currentMapBB = {"tile filtering"};
         displayIA = false;
         layers_->inAppAlert->setVisible(false);

@@ -22,6 +22,8 @@ OptionsPage::OptionsPage(Accounts& accounts, OptionsServices services)
       shortcuts_(std::make_unique<ShortcutEditor>(accounts.shell(), services_.shortcuts)),
       actions_(std::make_unique<AccountActions>(accounts)) {
     accounts_.shell().pages().registerSetUp("setUpConfig", [this] { setUpConfig(); });
+    // The next account starts on the first section.
+    accounts_.onSignOut([this] { configInd = 0; });
 }
 
 OptionsPage::~OptionsPage() = default;
