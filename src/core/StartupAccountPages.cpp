@@ -42,6 +42,13 @@ void Startup::buildAccountPages() {
     // The pages built before this step learn of the tutorials now.
     shellParts_->home->firstVisitTutor = [&tutorials] { return tutorials.showFirstTime("home page"); };
     shellParts_->home->homeTutorOn = [&tutorials] { return tutorials.homeTutorOn(); };
+    auto& home = shellParts_->home->services();
+    home.database = &services_->database;
+    home.now = now;
+    home.deviceOS = deviceOS();
+    home.contactMail = services_->settings.links.contactMail;
+    home.forgetOpenMapAndGame = [this] { play_->state.forgetOpenMapAndGame(); };
+    accounts.onSignOut([this] { shellParts_->home->signOut(); });
     auto& story = shellParts_->story->services();
     story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
     story.runTutorial = [&tutorials](const QString& page) { tutorials.showFirstTime(page); };
