@@ -48,6 +48,8 @@ public:
     ~DownloadSync() override;
 
     void syncServer(SyncOptions options);
+    // The parts built after the sync fill in theirs (the queue, the map lock device).
+    SyncHooks& hooks() { return hooks_; }
 
     // Writes one table's answer; `listed` is the name the service gave.
     // Gives false when the answer was not a reply, which changes nothing.

@@ -67,6 +67,9 @@ public:
     // again for the account (the caller closes the overlay).
     void touchInactive(const QByteArray& base, std::int64_t account);
 
+    // The operations the words wake; the parts built after the stream fill them.
+    StreamHooks& hooks() { return options_.hooks; }
+
     bool isOpen() const { return call_ && call_->active(); }
     // inactivityTimerOn: the stream is meant to be open.
     bool meantOpen() const { return meantOpen_; }

@@ -31,6 +31,8 @@ struct PlayState {
     // View centre and zoom (1, 2 or 4) of the map about to be shown.
     std::int64_t mapPanX = 0, mapPanY = 0;
     int mapZoom = 1;
+    // The background number of the map shown (page ground, parchments, export).
+    int mapBGColor = 1;
     bool zooming = false;  // a zoom step is rebuilding the page
 
     // The right bar's map and game icons lead to their rooms next, not back in.
@@ -41,6 +43,10 @@ struct PlayState {
     QString tilePaintbrush;
     QString currentTileFilter;
     QString currentBBContent;
+
+    // A map is being saved as a picture: the auto-lock waits. The sync before
+    // the export sets it; every end of the export clears it.
+    bool downloadingMap = false;
 
     // The fog of war of the open game (0: none).
     int selectedFOW = 0;
@@ -53,6 +59,13 @@ struct PlayState {
     std::int64_t currentDiceRollerGameOwner = -1;
     std::int64_t currentSelectedGameTokendbId = -1;
     std::int64_t prevSelectedGameTokendbId = -99;
+    // The token as which the user rolls: its placement row (-98 a design
+    // chosen on the dice roller, -1 none) and its tray label or name.
+    std::int64_t currentSelectedGameToken = -1;
+    QString currentSelectedGameTokenName;
+    // The game last opened, joined or created, or the room chosen in the
+    // chat while no game is open; 0 for none.
+    std::int64_t currentSelectedGameId = 0;
 
     // Forgets the open map and game, so that the icons lead to the rooms.
     void forgetOpenMapAndGame() {
