@@ -91,6 +91,40 @@ TEST_F(RoomPages, ANewMapIsNamedCreatedAtTheServiceAndListed) {
     EXPECT_TRUE(content()->child("mapCategories")->child("category_0")->visible());
 }
 
+TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
+    zoomedIn = true;
+    open("map room");
+    tapAndSettle(content()->child("createNewMap_btn")->child("hit")->child("hit"));
+    tapAndSettle(content()->child("pgID")->child("pgBck"));  // from the first back to the last
+    ASSERT_EQ(room->optionsPage().subPageIndex(), 3);
+    auto field = subPage()->child("desc")->field("txt");
+    EXPECT_TRUE(maps::isDefaultMapDescription(field->text()));
+    EXPECT_DOUBLE_EQ(field->alpha(), 0.45);
+    world.driver.tap(field);
+    EXPECT_EQ(field->text(), "");
+    field->setText("  A bog, it's wet  ");
+    world.stage.setFocus(nullptr);
+    EXPECT_EQ(room->current.description, "A bog, it's wet");
+
+    tapAndSettle("enter_btn");
+    ASSERT_TRUE(until([&] { return mapPageShown > 0; }));
+    const auto rows = localMaps(mine.db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(shownMap, rows[0]["id"].toInt());
+    EXPECT_EQ(rows[0]["mapDescription"].toText(), "A bog, it<SINGLE-QUOTE>s wet");
+    EXPECT_EQ(rows[0]["lastZoom"].toInt(), 1);
+    EXPECT_EQ(play.mapZoom, 1);
+    EXPECT_FALSE(play.ftcRB_map);
+
+    // A description left at a placeholder's words counts as none.
+    open("map room");
+    tapAndSettle(sheaf(0)->child("optionsMap"));
+    room->current.description = maps::defaultMapDescriptions()[3];
+    tapAndSettle("done_btn");
+    waitForService();
+    EXPECT_EQ(localMaps(mine.db)[0]["mapDescription"].toText(), "");
+}
+
 TEST_F(RoomPages, ACreateTheServiceNeverConfirmedIsRetriedOnTheSameRow) {
     open("map room");
     tapAndSettle(holder(0)->child("msf_none")->child("loadMapBtn"));
