@@ -331,6 +331,11 @@ TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) 
     EXPECT_TRUE(overlayShown());  // the code stays up for another mail
     shell.overlay().clickCancelOverlay();
     settle();
+    tapAndSettle(subPage()->child("submitMap_btn"));  // a mail at once, no dialog
+    ASSERT_TRUE(until([&] { return links.size() == 2; }));
+    EXPECT_TRUE(links[1].startsWith("mailto:maps@example.org?subject=Battlemap%20Submission&body="));
+    EXPECT_TRUE(links[1].contains("Bram%20%26%20Co"));
+    EXPECT_FALSE(overlayShown());
 
     // A friend on another device takes the code in small letters.
     Account friendAccount{dir.filePath("friend.db")};
