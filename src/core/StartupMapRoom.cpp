@@ -3,7 +3,6 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
-#include "games/room/GamePages.h"
 #include "maps/export/MapExport.h"
 #include "maps/page/MapPage.h"
 #include "maps/room/MapRoom.h"
@@ -57,16 +56,6 @@ void Startup::buildMapRoom() {
         .battleMapArchiveUrl = s.settings.links.battleMapsURL,
         .downloadPageUrl = s.settings.links.downloadPageURL,
         .submissionMail = s.settings.links.submissionMail,
-        // The game pages are built after the room: they are reached when the button is pressed.
-        .hostGame =
-            [&play](std::int64_t mapId, int background) {
-                if (play.gamePages) play.gamePages->hostGame(mapId, background);
-            },
-        .tooManyGames =
-            [&play, &sh] {
-                if (play.gamePages) play.gamePages->totalpopup = true;
-                sh.setUpPage("game room");
-            },
     };
     maps::MapOpeningServices opening{
         .rest = s.rest.get(),

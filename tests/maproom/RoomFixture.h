@@ -86,7 +86,7 @@ protected:
                                   .battleMapArchiveUrl = "https://archive.example.org/",
                                   .downloadPageUrl = "https://get.example.org/",
                                   .submissionMail = "maps@example.org",
-                                  .hostGame = [this](std::int64_t id, int) { hosted.push_back(id); },
+                                  .hostGame = [this](std::int64_t id) { hosted.push_back(id); },
                                   .tooManyGames = [this] { hosted.push_back(-1); }},
             maps::MapOpeningServices{.rest = &rest,
                                      .db = &account.db,

@@ -377,7 +377,7 @@ void MapRoom::hostGameOn(const Holder& holder) {
     const auto games = services_.db->callDB(storage::Db::User, "games", "count(*) [n]");
     const auto count = games.empty() ? 0 : games.front()["n"].toInt();
     if (count < kMaxGames) {
-        if (services_.hostGame) return services_.hostGame(holder.id, holder.background);
+        if (services_.hostGame) return services_.hostGame(holder.id);
         return shell_.setUpPage("game options page");
     }
     if (services_.tooManyGames) return services_.tooManyGames();

@@ -55,7 +55,7 @@ struct MapRoomServices {
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
     // The game pages: a new game on a map, or the room's notice of too many games.
-    std::function<void(std::int64_t mapId, int background)> hostGame;
+    std::function<void(std::int64_t mapId)> hostGame;
     std::function<void()> tooManyGames;
 };
 
