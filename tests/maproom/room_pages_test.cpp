@@ -300,6 +300,18 @@ TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {
     EXPECT_EQ(hosted, (std::vector<std::int64_t>{1, -1}));
 }
 
+TEST_F(RoomPages, AnImportThatNeverGetsAnAnswerFreesTheWindow) {
+    rest.hooks().weakConnection = [this](const QString&, std::function<void()>) { room->requestGivenUp(); };
+    open("get shared map");
+    typeInto(content()->child("codeInput"), "AB12C");
+    rest.setApiBase("http://127.0.0.1:1/api/");
+    world.driver.tap("import_code");
+    EXPECT_TRUE(world.layers.invisilock->visible());
+    waitForService();
+    EXPECT_FALSE(world.layers.invisilock->visible());
+    EXPECT_EQ(room->importCode(), "AB12C");  // kept for another try
+}
+
 TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) {
     addMap(1, "Fish & Chips", 6);
     open("map room");
