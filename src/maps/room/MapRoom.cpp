@@ -77,6 +77,10 @@ void MapRoom::requestGivenUp() {
     import_->requestGivenUp();
 }
 
+const QString& MapRoom::importCode() const {
+    return import_->theCode();
+}
+
 void MapRoom::signOut() {
     baseMSF = 0;
     play_.currentMapId = play_.prevMapId = 0;

@@ -104,6 +104,8 @@ public:
 
     // A request was given up without an answer (see SharedMapImport).
     void requestGivenUp();
+    // The code typed on the import page, in capitals.
+    const QString& importCode() const;
     // Sign-out: the board's first page again.
     void signOut();
 
