@@ -40,6 +40,7 @@ void Startup::buildTileEditing() {
 
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
+    sh.bottomBar().addStripBuilder("roommaker", [&tiles](const QString&) { tiles.roomBar().getRoommaker(); });
     sh.bottomBar().addStripBuilder("tileFiltering",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
 

@@ -13,6 +13,7 @@
 #include "tiles/edit/RowWriter.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"
+#include "tiles/palette/RoomBar.h"
 #include "tiles/palette/TilePalette.h"
 #include "tiles/rules/Swath.h"
 
@@ -96,6 +97,7 @@ public:
     void keyUp(int keyCode, bool shift);
 
     TilePalette& palette() { return palette_; }
+    RoomBar& roomBar() { return rooms_; }
     RowWriter& writer() { return writer_; }
     bool swathing() const { return swath_.has_value(); }
     void reset();
@@ -106,6 +108,7 @@ private:
     void tokenLayer(bool on);
     void pushMapBB(const QString& mode);
     void preload(const storage::TileEntry& row);
+    void preloadTiles(const QStringList& names);
 
     // The swath.
     void heldMap();
@@ -123,6 +126,7 @@ private:
 
     TileEditingContext ctx_;
     TilePalette palette_;
+    RoomBar rooms_;
     RowWriter writer_;
     ShortcutKeys keys_;
 
@@ -144,7 +148,9 @@ private:
         stage::ClipPtr box, indicator;
         bool erase = false;
         bool laying = false;
-        std::unique_ptr<SwathRun> run;
+        bool room = false;
+        std::function<bool()> layNext;  // false once the last batch is written
+        std::shared_ptr<void> run;      // the swath or room being laid
     };
     std::optional<Swath> swath_;
     stage::Timer swathPoll_{5};
