@@ -44,6 +44,8 @@ void Startup::buildTileEditing() {
     sh.bottomBar().addStripBuilder("tileFiltering",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
 
+    sh.pages().registerSetUp("setUpTilesetsPg", [&tiles] { tiles.tilesets().setUpTilesetsPg(); });
+
     // The map page's press and its release feed the tile engine; what it
     // decides is stored and queued.
     auto& hooks = page.viewHooks;

@@ -58,6 +58,7 @@ TileEditing::TileEditing(TileEditingContext context)
                            pushMapBB(QStringLiteral("tilesets page"));
                            ctx_.shell.setUpPage(QStringLiteral("tilesets page"));
                        },
+                   .favouritesHint = [this] { tilesets_.favouritesHint(); },
                }),
       rooms_(ctx_.shell, RoomBarHooks{.brush = [this] { return brush_; },
                                       .setBrush = [this](const QString& b, int kind) { setBrush(b, kind); },
@@ -85,6 +86,24 @@ TileEditing::TileEditing(TileEditingContext context)
                                               auto* v = view();
                                               return v ? v->engine().rand(high, 0) : 0;
                                           }}),
+      tilesets_({.shell = ctx_.shell,
+                 .db = ctx_.db,
+                 .images = ctx_.images,
+                 .palette = palette_,
+                 .send = ctx_.send,
+                 .now = ctx_.now,
+                 .currentUser = ctx_.currentUser,
+                 .random = [this](int high) { return randomUpTo(high); },
+                 .brush = [this] { return brush_; },
+                 .clearBrush = [this] { setBrush({}, kNoTileKind); },
+                 .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
+                 .pushTilesetsOnMapBB =
+                     [this] {
+                         QStringList& stack = ctx_.shell.pages().currentMapBB;
+                         stack.push_back(QStringLiteral("tilesets page"));
+                         while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
+                             stack.removeLast();
+                     }}),
       writer_({.db = ctx_.db,
                .queue = [this] { return ctx_.play.queue; },
                .send = ctx_.send,
@@ -206,6 +225,12 @@ void TileEditing::setBrush(const QString& brush, int kind, int variants) {
 void TileEditing::chooseTile(const storage::TileEntry& row) {
     setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
     preload(row);
+    if (tilesets_.shown()) tilesets_.showTile(row);
+}
+
+int TileEditing::randomUpTo(int high) {
+    if (auto* v = view()) return v->engine().rand(high, 0);
+    return std::uniform_int_distribution<>(0, std::max(0, high))(fallbackRandom_);
 }
 
 void TileEditing::preload(const storage::TileEntry& row) {

@@ -16,10 +16,12 @@
 #include "tiles/palette/RoomBar.h"
 #include "tiles/palette/TilePalette.h"
 #include "tiles/rules/Swath.h"
+#include "tiles/tilesets/TilesetsPage.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace vellane::stage {
 class Stage;
@@ -98,6 +100,7 @@ public:
 
     TilePalette& palette() { return palette_; }
     RoomBar& roomBar() { return rooms_; }
+    TilesetsPage& tilesets() { return tilesets_; }
     RowWriter& writer() { return writer_; }
     bool swathing() const { return swath_.has_value(); }
     void reset();
@@ -109,6 +112,7 @@ private:
     void pushMapBB(const QString& mode);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
+    int randomUpTo(int high);
 
     // The swath.
     void heldMap();
@@ -127,6 +131,7 @@ private:
     TileEditingContext ctx_;
     TilePalette palette_;
     RoomBar rooms_;
+    TilesetsPage tilesets_;
     RowWriter writer_;
     ShortcutKeys keys_;
 
@@ -154,6 +159,7 @@ private:
     };
     std::optional<Swath> swath_;
     stage::Timer swathPoll_{5};
+    std::mt19937 fallbackRandom_{std::random_device{}()};  // off the map (the tilesets page)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
