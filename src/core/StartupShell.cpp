@@ -9,10 +9,8 @@
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/events/ListenerRegistry.h"
-#include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
-#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/SystemServices.h"
@@ -80,11 +78,6 @@ void Startup::buildShell() {
                 [this] {
                     const QString sort = shellParts_->accounts->session.mapSort;
                     return sort == QLatin1String("alpha") ? sort : QStringLiteral("chrono");
-                },
-            // The map rows queued before the last exit go out before a map opens.
-            .sendStoredQueue =
-                [this] {
-                    if (play_->queue) play_->queue->sendStoredQueue(net::QueueType::Map);
                 },
             .unlock =
                 [this] {

@@ -154,7 +154,10 @@ void TilePalette::getTileList(const QStringList& keys) {
     const double minX = std::min(0.0, ctx.layout.appWidth - (lgap_ + count * kCellWidth + 25));
     armDrag(holder_, minX, 0, true);
     shell_.bottomBar().addContent(strip);
-    if (tileFiles_.empty()) shell_.bottomBar().bbTitleSays("Favorites");
+    if (tileFiles_.empty()) {
+        if (hooks_.favouritesHint) hooks_.favouritesHint();
+        shell_.bottomBar().bbTitleSays("Favorites");
+    }
 }
 
 void TilePalette::loadBBTile(int index, bool front) {
