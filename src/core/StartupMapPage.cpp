@@ -155,10 +155,20 @@ void Startup::buildMapPage() {
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
-    // Sign-out: nothing of the account's maps stays shown or queued.
+    // The map lock device: made after the sync when the option is on, placed again for each layout.
+    auto& lock = page.lockDevice();
+    shellParts_->sync->hooks().mapLockDeviceOn = [&session] { return session.options.mapLockDeviceOn; };
+    shellParts_->sync->hooks().setUpMapLocker = [&lock] { lock.setUpMapLocker(); };
+    neighbours.placeMapLockDevice = [&lock, &session] {
+        if (session.options.mapLockDeviceOn) lock.setMapLockerXY();
+    };
+
+    // Sign-out: nothing of the account's maps stays shown or queued, and the lock device goes.
     auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state] {
+    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state,
+                                 &lock] {
         if (previous) previous();
+        lock.removeMapLocker();
         queue.reset();
         page.reset();
         state = core::PlayState{};

@@ -166,6 +166,15 @@ void ChatPages::removeChat(bool tweenIt, bool closeIt) {
     if (closeIt && !shell_.context().layout.widescreenAspect) shell_.rightBar().rightBarClose();
 }
 
+bool ChatPages::pressBack() {
+    if (!chatOn_) return false;
+    if (chatMakerOn())
+        closeChatMaker();
+    else
+        closeAndRestoreBar();
+    return true;
+}
+
 void ChatPages::openChatMaker() {
     if (room_ && room_->composer()) room_->composer()->openChatMaker();
 }
@@ -196,28 +205,10 @@ void ChatPages::showBadge(const Badge& badge) {
         if (auto badgeClip = std::dynamic_pointer_cast<stage::Clip>(button->find("numberOf")))
             badgeClip->field("txt")->setText(badge.text);
     }
-    if (rbFlashing_) pulse();
-}
-
-// The right bar's indicator pulses while there is news.
-void ChatPages::pulse() {
-    auto indicator = shell_.rightBar().clip() ? shell_.rightBar().clip()->find("indicator") : nullptr;
-    if (!indicator) return;
-    const auto run = ++pulses_;
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<stage::DisplayObject> weak = indicator;
-    auto beat = std::make_shared<std::function<void(bool)>>();
-    *beat = [this, alive, weak, run, beat](bool bright) {
-        auto target = weak.lock();
-        if (alive.expired() || !target) return;
-        if (!rbFlashing_ || run != pulses_) {
-            target->setAlpha(0);
-            return;
-        }
-        target->setAlpha(bright ? 1 : 0);
-        shell::after(1000, [beat, bright] { (*beat)(!bright); });
-    };
-    (*beat)(true);
+    auto& bar = shell_.rightBar();
+    const bool wasFlashing = bar.rbFlashing;
+    bar.rbFlashing = rbFlashing_;
+    if (rbFlashing_ && !wasFlashing) bar.rbIndicatorFlash();
 }
 
 void ChatPages::showPopup(const PopupLines& lines) {

@@ -34,6 +34,9 @@ public:
     // The composer of the room shown, raised or lowered.
     void openChatMaker();
     void closeChatMaker();
+    // The back key: lowers the composer, else closes the chat; false when
+    // the chat is closed.
+    bool pressBack();
 
     // While the overlay is closed: whether the chat can be used and how
     // many records are new. `count` replaces the service's count.
@@ -62,7 +65,6 @@ public:
 private:
     void showPopup(const PopupLines& lines);
     void showBadge(const Badge& badge);
-    void pulse();
     void doneChatOn(const stage::ClipPtr& page);
 
     shell::Shell& shell_;
@@ -74,7 +76,6 @@ private:
     std::shared_ptr<ChatRoom> room_;
     bool chatOn_ = false;
     bool rbFlashing_ = false;
-    std::uint64_t pulses_ = 0;  // a new pulse stops the one before
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

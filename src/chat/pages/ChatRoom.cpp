@@ -44,6 +44,14 @@ ClipPtr iconFor(int category) {
     return ClipLibrary::make(ClipLibrary::shared().has(name) ? name : "Icon_generic");
 }
 
+// The right bar's dice icon as the dice sign of a roll: without its words.
+ClipPtr diceSign() {
+    auto sign = ClipLibrary::make("RB_diceSets");
+    for (const char* words : {"rbTxt", "caption"})
+        if (auto field = std::dynamic_pointer_cast<stage::TextField>(sign->find(words))) field->setText({});
+    return sign;
+}
+
 // Replaces the first child of a holder, or adds one to an empty holder.
 void replaceFirstChild(const ClipPtr& holder, const stage::DisplayObjectPtr& with) {
     if (holder->numChildren() > 0) holder->removeChildAt(0);
@@ -366,8 +374,7 @@ void ChatRoom::buildGreeting(const ClipPtr& bubble) {
 void ChatRoom::placeRollSigns(const ClipPtr& bubble, const ChatRecord& r) {
     const auto& layout = ctx_.shell.context().layout;
     if (!r.tType) {
-        auto small = ClipLibrary::make("RB_diceSets");
-        small->field("rbTxt")->setText({});
+        auto small = diceSign();
         small->setPosition(-4, -12);
         bubble->child("playerIcon")->addChild(small);
         for (const char* name : {"infoLine", "msg"}) {
@@ -375,8 +382,7 @@ void ChatRoom::placeRollSigns(const ClipPtr& bubble, const ChatRecord& r) {
             field->setX(field->x() + kShift);
         }
     }
-    auto big = ClipLibrary::make("RB_diceSets");
-    big->field("rbTxt")->setText({});
+    auto big = diceSign();
     big->setScale(2.5);
     big->setAlpha(0.15);
     big->setRotation(-4);

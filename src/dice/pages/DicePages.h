@@ -75,6 +75,7 @@ public:
     void signOut();
 
     // For the screens and their tests.
+    DiceServices& services() { return services_; }
     DiceSetStore& sets() { return sets_; }
     DiceRoller& roller() { return roller_; }
     RollOverlay& overlay() { return overlay_; }

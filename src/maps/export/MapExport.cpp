@@ -53,8 +53,9 @@ ClipPtr makeOrPlain(const std::string& className) {
 }  // namespace
 
 QString failedDownloadMsg(const QString& mapName) {
-    return QStringLiteral("Your map - %1 - has failed to download. Check your permission setting for the Vellane "
-                          "and try again.")
+    return QStringLiteral(
+               "Your map - %1 - has failed to download. Check your permission setting for the Vellane "
+               "and try again.")
         .arg(mapName);
 }
 
@@ -102,8 +103,9 @@ void MapExport::getDownloadableData(const MapExportRequest& request) {
     run->request = request;
     run_ = run;
     std::vector<ExportRow> rows;
-    for (const auto& r : ctx_.db.callDB(Db::User, "mapData", "*",
-                                        {"WHERE mapId = ? ORDER BY zOrder DESC", {static_cast<long long>(request.mapId)}}))
+    for (const auto& r :
+         ctx_.db.callDB(Db::User, "mapData", "*",
+                        {"WHERE mapId = ? ORDER BY zOrder DESC", {static_cast<long long>(request.mapId)}}))
         rows.push_back(rowOf(r));
     auto layers = drawingEntries(rows);
     if (!layers) return finish(kBlankMapMsg);
@@ -122,7 +124,9 @@ void MapExport::getDownloadableData(const MapExportRequest& request) {
     auto arrived = run->arrived;
     run->clips = std::make_unique<tiles::TileClips>(
         [run = run.get()](tiles::Layer layer, tiles::MapPoint) {
-            return layer == tiles::Layer::Area ? run->area : layer == tiles::Layer::Edge ? run->edge : run->object;
+            return layer == tiles::Layer::Area   ? run->area
+                   : layer == tiles::Layer::Edge ? run->edge
+                                                 : run->object;
         },
         [art, arrived](const QString& file, std::function<void(const QImage&)> place) {
             if (!art) return;
@@ -141,21 +145,22 @@ void MapExport::getDownloadableData(const MapExportRequest& request) {
 // The extent of the map's rows and the border flags, by one run of
 // statements; the map id is bound, never written into them.
 void MapExport::readExtent(Run& run) {
-    const QString text = QStringLiteral(
-                             "DROP TABLE IF EXISTS temp._minMax;"
-                             "CREATE TEMP TABLE _minMax AS SELECT min(XX) AS minX, max(XX) AS maxX, min(YY) AS minY, "
-                             "max(YY) AS maxY FROM mapData WHERE mapId = ?;"
-                             "DROP TABLE IF EXISTS temp._borderTiles;"
-                             "CREATE TEMP TABLE _borderTiles AS SELECT d.XX AS XX, d.YY AS YY FROM mapData d, _minMax m "
-                             "WHERE d.mapId = ? AND d.tileName NOT IN (%1) AND NOT (d.XX > m.minX + 150 AND "
-                             "d.XX < m.maxX - 150 AND d.YY > m.minY + 150 AND d.YY < m.maxY - 250);"
-                             "SELECT m.minX AS minX, m.maxX AS maxX, m.minY AS minY, m.maxY AS maxY, "
-                             "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX <= m.minX + 150) AS onMinX, "
-                             "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX >= m.maxX - 150) AS onMaxX, "
-                             "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY <= m.minY + 150) AS onMinY, "
-                             "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY >= m.maxY - 250) AS onMaxY "
-                             "FROM _minMax m;")
-                             .arg(QLatin1String(kTerrain));
+    const QString text =
+        QStringLiteral(
+            "DROP TABLE IF EXISTS temp._minMax;"
+            "CREATE TEMP TABLE _minMax AS SELECT min(XX) AS minX, max(XX) AS maxX, min(YY) AS minY, "
+            "max(YY) AS maxY FROM mapData WHERE mapId = ?;"
+            "DROP TABLE IF EXISTS temp._borderTiles;"
+            "CREATE TEMP TABLE _borderTiles AS SELECT d.XX AS XX, d.YY AS YY FROM mapData d, _minMax m "
+            "WHERE d.mapId = ? AND d.tileName NOT IN (%1) AND NOT (d.XX > m.minX + 150 AND "
+            "d.XX < m.maxX - 150 AND d.YY > m.minY + 150 AND d.YY < m.maxY - 250);"
+            "SELECT m.minX AS minX, m.maxX AS maxX, m.minY AS minY, m.maxY AS maxY, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX <= m.minX + 150) AS onMinX, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX >= m.maxX - 150) AS onMaxX, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY <= m.minY + 150) AS onMinY, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY >= m.maxY - 250) AS onMaxY "
+            "FROM _minMax m;")
+            .arg(QLatin1String(kTerrain));
     const auto id = static_cast<long long>(run.request.mapId);
     const auto rows = ctx_.db.queryDB(Db::User, text, {id, id});
     MapExtent e;
@@ -177,7 +182,8 @@ void MapExport::placeSquares(std::shared_ptr<Run> run, int from) {
     if (run != run_) return;
     if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
     const auto& o = run->request.options;
-    const std::string cls = "ParchPart_" + std::to_string(run->request.background) + (o.dlMapNoGrid ? "_nogrid" : "");
+    const std::string cls =
+        "ParchPart_" + std::to_string(run->request.background) + (o.dlMapNoGrid ? "_nogrid" : "");
     const int columns = run->bounds.columns(), total = run->squareCount();
     const int to = std::min(total, from + runLength);
     for (int i = from; i < to; ++i) {
@@ -279,7 +285,8 @@ void MapExport::save(Run& run) {
     QDir().mkpath(folder);
     const QString proposed =
         proposedFile(folder, name, extension, [](const QString& path) { return QFileInfo::exists(path); });
-    const QString chosen = ctx_.saveDialog ? ctx_.saveDialog(QStringLiteral("Save Your Map"), proposed) : proposed;
+    const QString chosen =
+        ctx_.saveDialog ? ctx_.saveDialog(QStringLiteral("Save Your Map"), proposed) : proposed;
     if (chosen.isEmpty()) return finish({});  // cancelled: the overlay closes, nothing more
     const QString path = withExtension(chosen, extension);
     QSaveFile file(path);

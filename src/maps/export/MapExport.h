@@ -55,9 +55,11 @@ struct MapExportRequest {
 
 inline const QString kBlankMapMsg =
     QStringLiteral("Hmmm... it appears as if this map is yet blank.\rAdd some tiles to download.");
-inline const QString kCompileFailedMsg = QStringLiteral("There was an issue compiling the image. Please try again.");
+inline const QString kCompileFailedMsg =
+    QStringLiteral("There was an issue compiling the image. Please try again.");
 inline const QString kSavingMsg = QStringLiteral(
-    "The file is saving. Depending on the size of your map, this may take a few minutes. During this time the "
+    "The file is saving. Depending on the size of your map, this may take a few minutes. During this time "
+    "the "
     "Vellane may be unresponsive.");
 QString failedDownloadMsg(const QString& mapName);
 QString downloadedMsg(const QString& mapName);

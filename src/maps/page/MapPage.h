@@ -6,6 +6,7 @@
 // fog and the dice attach themselves to it as extensions.
 
 #include "maps/export/MapExport.h"
+#include "maps/lock/MapLockDevice.h"
 #include "maps/page/MapFurniture.h"
 #include "maps/view/MapView.h"
 #include "maps/zoom/MapZoom.h"
@@ -78,6 +79,7 @@ public:
     MapView* view() { return view_.get(); }
     MapZoom* zoom() { return zoom_.get(); }
     MapFurniture& furniture() { return furniture_; }
+    MapLockDevice& lockDevice() { return lock_; }
     // A drag of the map or its glide is under way (the desktop pointer shows it).
     bool draggingMap() const { return view_ && view_->draggingMap; }
 
@@ -134,6 +136,7 @@ private:
     stage::ClipPtr topMapContent() const;
 
     MapPageContext ctx_;
+    MapLockDevice lock_;
     MapFurniture furniture_;
     std::vector<MapPageExtension> extensions_;
     std::unique_ptr<MapView> view_;

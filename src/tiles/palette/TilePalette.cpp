@@ -178,7 +178,7 @@ void TilePalette::loadBBTile(int index, bool front) {
                          auto pic = weakPic.lock();
                          if (!pic) return;
                          pic->graphics().clear();
-                         pic->graphics().image(image, QRectF(0, 0, kCellWidth, kCellWidth));
+                         pic->graphics().image(image, QRectF(6, 0, 73, 73));
                      }});
     shell_.context().registry.addEL(cell, EventType::Click, Handler([this, index] {
                                         if (!justDragged_) clickBBTile(static_cast<std::size_t>(index));

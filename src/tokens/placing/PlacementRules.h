@@ -5,7 +5,7 @@
 // call them.
 
 #include "games/rules/Visibility.h"
-#include "tokens/TokenKind.h"
+#include "tokens/designer/DesignerRules.h"
 
 #include <QJsonObject>
 #include <QPointF>
@@ -61,7 +61,8 @@ struct PlacementVerdict {
 PlacementVerdict checkCoordsGood(TokenSpot tested, std::optional<int> testedSize,
                                  const std::vector<StandingToken>& others, const PlacementFacts& facts);
 
-std::optional<TokenKind> kindOf(const QString& kind);  // "pc".."ofoe"
+// "pc".."ofoe": another player's kinds are the same kinds.
+std::optional<TokenKind> kindOf(const QString& kind);
 // Another player's kinds lose their prefix on the way out: "opc" -> "pc".
 QString sentKind(const QString& kind);
 
