@@ -91,6 +91,12 @@ void Startup::buildInGame() {
     play.inGame = &inGame;
 
     sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
+    // Sign-out: nothing of the game or a token drag passes to the next account.
+    accounts.services().signedOut = [&inGame, &play, next = accounts.services().signedOut] {
+        if (next) next();
+        inGame.reset();
+        if (play.tokenPlacing) play.tokenPlacing->reset();
+    };
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
 
     // The fog is painted, and the frame rate counted, once a frame.
