@@ -74,8 +74,9 @@ bool FogPainter::unchanged() const {
     if (last_.shown != overlay_.shown() || last_.covered != overlay_.covered() ||
         last_.coverFading != overlay_.coverFading() || last_.anyFading || last_.coverFading)
         return false;
-    if (last_.holder != overlay_.holderPosition() || last_.scale != overlay_.holderScale() ||
-        last_.area != area_)
+    if (last_.scale != overlay_.holderScale() || last_.area != area_) return false;
+    const QPointF moved = overlay_.holderPosition() - last_.holder;
+    if (std::abs(moved.x()) > area_.width() * kMargin || std::abs(moved.y()) > area_.height() * kMargin)
         return false;
     const auto& circles = overlay_.circles();
     if (circles.size() != last_.serials.size()) return false;
