@@ -59,6 +59,10 @@ struct PlayState {
     std::int64_t currentDiceRollerGameOwner = -1;
     std::int64_t currentSelectedGameTokendbId = -1;
     std::int64_t prevSelectedGameTokendbId = -99;
+    // The token as which the user rolls: its placement row (-98 a design
+    // chosen on the dice roller, -1 none) and its tray label or name.
+    std::int64_t currentSelectedGameToken = -1;
+    QString currentSelectedGameTokenName;
     // The game last opened, joined or created, or the room chosen in the
     // chat while no game is open; 0 for none.
     std::int64_t currentSelectedGameId = 0;

@@ -46,7 +46,8 @@ void MapLockDevice::setUpMapLocker() {
     auto& app = *ctx_.layers.app;
     app.addChildAt(locker_, app.childIndex(*ctx_.layers.frame) + 1);
     for (const char* hit : kHits)
-        ctx_.registry.addEL(locker_->child(hit), stage::EventType::Click, [this] { toggle(); }, "toggleMapLocker");
+        ctx_.registry.addEL(
+            locker_->child(hit), stage::EventType::Click, [this] { toggle(); }, "toggleMapLocker");
     setMapLockerXY();
     for (const char* hit : kHits) locker_->child(hit)->setAlpha(0);
     for (const char* prong : {"ul", "ll", "lu", "ru"}) {
@@ -84,7 +85,9 @@ void MapLockDevice::setMapLockerXY() {
 void MapLockDevice::slide(double prongX, double prongY, double seconds, std::function<void()> done) {
     for (const char* prong : {"ul", "ll"})
         stage::tween(part(prong), {{TweenProperty::X, prongX}},
-                     {.seconds = seconds, .ease = Ease::SineOut, .onComplete = std::string_view(prong) == "ul" ? done : nullptr});
+                     {.seconds = seconds,
+                      .ease = Ease::SineOut,
+                      .onComplete = std::string_view(prong) == "ul" ? done : nullptr});
     for (const char* prong : {"lu", "ru"})
         stage::tween(part(prong), {{TweenProperty::Y, prongY}}, {.seconds = seconds, .ease = Ease::SineOut});
 }
@@ -102,11 +105,12 @@ void MapLockDevice::engageMapLocker() {
     if (ctx_.blockersOn) ctx_.blockersOn("engageMapLocker");
     if (ctx_.killMomentum) ctx_.killMomentum();
     // The hold begins when the slide has ended.
-    slide(ctx_.layout.leftAlign(), ctx_.layout.topAlign(), kSlide, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock()) return;
-        setLocked(true);
-        if (ctx_.blockersOff) ctx_.blockersOff("engageMapLocker");
-    });
+    slide(ctx_.layout.leftAlign(), ctx_.layout.topAlign(), kSlide,
+          [this, alive = std::weak_ptr<bool>(alive_)] {
+              if (!alive.lock()) return;
+              setLocked(true);
+              if (ctx_.blockersOff) ctx_.blockersOff("engageMapLocker");
+          });
 }
 
 void MapLockDevice::disengageMapLocker() {
@@ -129,12 +133,16 @@ void MapLockDevice::removeMapLocker() {
     for (const char* prong : {"ll", "lu", "ru"}) {
         auto p = std::dynamic_pointer_cast<stage::Clip>(going->child(prong));
         const bool across = prong[1] == 'l';
-        stage::tween(p, {{across ? TweenProperty::X : TweenProperty::Y, across ? left - p->width() : top - p->height()}},
-                     {.seconds = kSlide, .ease = Ease::SineOut});
+        stage::tween(
+            p,
+            {{across ? TweenProperty::X : TweenProperty::Y, across ? left - p->width() : top - p->height()}},
+            {.seconds = kSlide, .ease = Ease::SineOut});
     }
     auto ul = going->child("ul");
     stage::tween(ul, {{TweenProperty::X, left - ul->width()}},
-                 {.seconds = kSlide, .ease = Ease::SineOut, .onComplete = [this, going, alive = std::weak_ptr<bool>(alive_)] {
+                 {.seconds = kSlide,
+                  .ease = Ease::SineOut,
+                  .onComplete = [this, going, alive = std::weak_ptr<bool>(alive_)] {
                       if (!alive.lock()) return;
                       ctx_.registry.killChild(going);
                       if (ctx_.blockersOff) ctx_.blockersOff("removeMapLocker");
@@ -154,8 +162,10 @@ void MapLockDevice::checkMapLockedOops(const QString&) {
 void MapLockDevice::prongsOut(double xdiff, double ydiff) {
     if (!locker_) return;
     const stage::TweenOptions out{.seconds = kSlide, .ease = Ease::SineOut};
-    for (const char* prong : {"ul", "ll"}) stage::tween(part(prong), {{TweenProperty::X, restX() - xdiff - 12}}, out);
-    for (const char* prong : {"lu", "ru"}) stage::tween(part(prong), {{TweenProperty::Y, restY() - ydiff - 12}}, out);
+    for (const char* prong : {"ul", "ll"})
+        stage::tween(part(prong), {{TweenProperty::X, restX() - xdiff - 12}}, out);
+    for (const char* prong : {"lu", "ru"})
+        stage::tween(part(prong), {{TweenProperty::Y, restY() - ydiff - 12}}, out);
 }
 
 void MapLockDevice::prongsIn(bool engageLock) {
