@@ -6,6 +6,7 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "games/play/InGame.h"
+#include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
@@ -98,6 +99,16 @@ void Startup::buildInGame() {
         if (play.tokenPlacing) play.tokenPlacing->reset();
     };
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
+    if (play.gamePages) {
+        auto& rooms = *play.gamePages;
+        rooms.joinGame = [&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {
+            inGame.enterGame(record, invitation);
+        };
+        rooms.enterGame = [&inGame](const games::EnteredGame& game) { inGame.enterAsHost(game); };
+        rooms.dropHeldToken = [&play] {
+            if (play.tokenPlacing) play.tokenPlacing->clearTokenHolder();
+        };
+    }
 
     // The fog is painted, and the frame rate counted, once a frame.
     registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),
