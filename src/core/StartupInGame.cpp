@@ -72,7 +72,10 @@ void Startup::buildInGame() {
                      .loadingOverlay = false,
                      .turnLoadingOff = false});
             },
-        .area = [this] { return QRectF(0, 0, layout_.appWidth, layout_.appHeight); }};
+        .area =
+            [this] {
+                return QRectF(layout_.leftAlign(), layout_.topAlign(), layout_.appWidth, layout_.appHeight);
+            }};
 
     auto& inGame = play.make<games::InGame>(games::InGameContext{
         .db = &services_->database,
