@@ -173,6 +173,10 @@ void Startup::buildTokenPlacing() {
         .pointer = layerPointer,
         .wobbleOn = [&accounts] { return accounts.session.options.tokenWobbleOn; },
         .indicatorOn = [&accounts] { return accounts.session.options.playerTokenIndicatorOn; },
+        .draggingToken =
+            [&slot](bool on) {
+                if (slot.view) slot.view->movingAMapToken = on;
+            },
         .nextZOrder = [&slot] { return slot.view ? slot.view->engine().currTileZIndex++ : std::int64_t{1}; },
         .gameRowRemoved =
             [this](const storage::GameDataRow& row, std::int64_t at) {

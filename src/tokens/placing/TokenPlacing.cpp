@@ -494,6 +494,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     drag->blocked = !drag->fromBar;
     if (drag->blocked) ctx_.screen.blockersOn();
     drag_ = std::move(drag);
+    ctx_.draggingToken(true);
 }
 
 void TokenPlacing::cleartheholder() {
@@ -662,6 +663,7 @@ void TokenPlacing::clearTokenHolder() {
             ctx_.listeners->killChild(ctx_.dragLayer->children().back());
     if (d && d->blocked) ctx_.screen.blockersOff();
     ctx_.screen.removeIndicator(false);
+    ctx_.draggingToken(false);
 }
 
 // --- taps in games ----------------------------------------------------------

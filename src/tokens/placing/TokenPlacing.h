@@ -82,6 +82,8 @@ struct PlacingContext {
     std::function<QPointF()> pointer;  // in the application's units
     std::function<bool()> wobbleOn = [] { return true; };
     std::function<bool()> indicatorOn = [] { return true; };
+    // A token drag began or ended: the map does not scroll meanwhile.
+    std::function<void(bool dragging)> draggingToken = [](bool) {};
     // The open map's next zOrder, raised by 1 at each call.
     std::function<std::int64_t()> nextZOrder = [] { return std::int64_t{1}; };
     // A row of the open game was removed here (live updates must not bring it back).
