@@ -45,7 +45,8 @@ class DownloadSync : public QObject {
     Q_OBJECT
 public:
     DownloadSync(storage::Database& db, SyncHooks hooks, QObject* parent = nullptr);
-    // Parts built after the sync fill theirs (the invitation check at its end).
+    // Parts built after the sync fill theirs (the queue, the map lock device,
+    // the invitation check at its end).
     SyncHooks& hooks() { return hooks_; }
     ~DownloadSync() override;
 

@@ -114,6 +114,7 @@ void GamePages::setUpChooseAMap() {
         auto holder = files->child("msh_" + std::to_string(k));
         holder->data<CardMap>() = map;
         auto card = stage::ClipLibrary::make("GameMapCard");
+        card->setName("card");
         shell_.context().formatTxt(card->field("txt"), &map.mapName);
         card->setX(-card->child("hit")->width() / 2);
         if (auto placeholder = holder->find("placeholder")) registry.killChild(placeholder);
