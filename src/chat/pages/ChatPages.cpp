@@ -100,11 +100,17 @@ void ChatPages::addChat(bool gamesChat) {
     page->addChildAt(content, std::min(1, page->numChildren()));
     page->setScaleX(page->scaleX() * core::Layout::appResizer);
     page->setScaleY(page->scaleY() * core::Layout::appResizer);
-    page->setX(layout.leftAlign());
-    page->setY(layout.topAlign());
+    auto& holder = layers.chatHolder;
+    // In widescreen the room stands at the left, clear of the page's middle.
+    holder->setX(layout.widescreenAspect ? layout.leftAlign() + 60 / core::Layout::appResizer : 0);
+    // The dimmed ground covers the whole app area, wherever the room stands.
+    auto ground = page->childAt(0);
+    ground->setX((layout.leftAlign() - holder->x()) / core::Layout::appResizer);
+    ground->setY(layout.topAlign() / core::Layout::appResizer);
+    ground->setWidth(layout.appWidth / core::Layout::appResizer);
+    ground->setHeight(layout.appHeight / core::Layout::appResizer);
     page->setAlpha(0);
 
-    auto& holder = layers.chatHolder;
     holder->addChild(page);
     holder->setBlendMode(stage::BlendMode::Layer);
     holder->childAt(0)->setBlendMode(stage::BlendMode::Layer);

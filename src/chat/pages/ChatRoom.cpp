@@ -122,14 +122,7 @@ void ChatRoom::setUpChat(bool gamesChat) {
                    }),
                    "addAnotherChat");
 
-    const auto& layout = shell.context().layout;
-    auto& holder = shell.context().layers.chatHolder;
-    if (layout.widescreenAspect) {
-        holder->setX(layout.leftAlign() + 60 / core::Layout::appResizer);
-        holder->setAlpha(1);
-    } else {
-        holder->setX(0);
-    }
+    shell.context().layers.chatHolder->setAlpha(1);
     chattableTokens_.clear();
     if (ctx_.services.db->userOpen())
         for (const auto& row : ctx_.services.db->callDB(storage::Db::User, "Tokens", "id"))
