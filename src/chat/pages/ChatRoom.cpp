@@ -278,8 +278,10 @@ ClipPtr ChatRoom::buildAChat(int index, const ClipPtr& dest, int zPos, double yP
     ClipPtr edge = ClipLibrary::make(edgeName);
     const bool spokenAsAccount = !greeting && !record->tType;
     if (coin && !(edgeName == "ChatEdge_1" && spokenAsAccount)) {
+        // Mirrored in place: the paper keeps the bounds it had.
+        const QRectF art = edge->localBounds();
         edge->setScaleX(-1);
-        edge->setX(edge->width());
+        edge->setX(art.left() + art.right());
     }
 
     auto icon = bubble->child("playerIcon");
