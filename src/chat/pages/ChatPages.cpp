@@ -88,6 +88,14 @@ void ChatPages::closeAndRestoreBar() {
 }
 
 void ChatPages::addChat(bool gamesChat) {
+    openRoom(gamesChat, true);
+}
+
+void ChatPages::addHeldChat() {
+    openRoom(true, false);
+}
+
+void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
     services_.killOverviewMap();
@@ -134,7 +142,10 @@ void ChatPages::addChat(bool gamesChat) {
 
     room_ = std::make_shared<ChatRoom>(
         context_, page, [this] { addChat(false); }, [this] { closeAndRestoreBar(); });
-    room_->setUpChat(gamesChat);
+    if (fetch)
+        room_->setUpChat(gamesChat);
+    else
+        room_->showHeld(gamesChat);
     chatOn_ = true;
     newChatsShowOnBtn(0);
 }

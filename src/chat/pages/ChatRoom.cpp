@@ -104,6 +104,19 @@ QStringList ChatRoom::speakNames() const {
 }
 
 void ChatRoom::setUpChat(bool gamesChat) {
+    prepare(gamesChat);
+    std::weak_ptr<ChatRoom> weak = weak_from_this();
+    ctx_.store.openChat([weak] {
+        if (auto self = weak.lock()) self->gotChats();
+    });
+}
+
+void ChatRoom::showHeld(bool gamesChat) {
+    prepare(gamesChat);
+    gotChats();
+}
+
+void ChatRoom::prepare(bool gamesChat) {
     gamesChat_ = gamesChat;
     auto& shell = ctx_.shell;
     setUpHold_ = shell.blockers().hold("setupchat");
@@ -129,10 +142,6 @@ void ChatRoom::setUpChat(bool gamesChat) {
             chattableTokens_.push_back(row["id"].toInt());
     if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
     if (shell.overlay().cancelOverlayOn()) shell.overlay().removeCancelOverlay();
-
-    ctx_.store.openChat([weak] {
-        if (auto self = weak.lock()) self->gotChats();
-    });
 }
 
 void ChatRoom::gotChats() {
