@@ -2,6 +2,7 @@
 
 #include "shell/Blockers.h"
 #include "shell/BottomBar.h"
+#include "shell/BottomBarMotion.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
@@ -25,6 +26,7 @@ public:
     ShellContext& context() { return ctx_; }
     Blockers& blockers() { return blockers_; }
     BottomBar& bottomBar() { return bottomBar_; }
+    BottomBarMotion& bottomBarMotion() { return motion_; }
     ModalOverlay& overlay() { return overlay_; }
     LoadingOverlay& loading() { return loading_; }
     RightBar& rightBar() { return rightBar_; }
@@ -65,6 +67,7 @@ private:
     ShellContext ctx_;
     Blockers blockers_;
     BottomBar bottomBar_;
+    BottomBarMotion motion_;
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;
