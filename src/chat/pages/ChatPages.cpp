@@ -255,7 +255,6 @@ void ChatPages::gameLeaving(RoomKey game) {
 void ChatPages::gameDeleted(RoomKey game) {
     store_.rooms().removeRoom(game);
     context_.chatKeysIndex = 0;
-    checkChat();
 }
 
 void ChatPages::gamesListed(const std::vector<RoomKey>& games) {

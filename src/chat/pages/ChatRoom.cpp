@@ -166,7 +166,9 @@ void ChatRoom::chooseRoom(bool gamesChat) {
         if (auto at = positionOf(play.currentGameId)) index = *at;
     if (index >= static_cast<int>(keys.size())) index = 0;
     const auto key = roomKey();
-    if (play.currentGameId == 0 && key) ctx_.services.play->currentSelectedGameId = *key;
+    if (play.currentGameId == 0 && key)
+        (ctx_.services.selectedGame ? ctx_.services.selectedGame()
+                                    : ctx_.services.play->currentSelectedGameId) = *key;
     ctx_.store.setShown(true, key);
 }
 
