@@ -134,6 +134,9 @@ void Startup::buildChatAndDice() {
                       .checkChat = [&chat] { chat.checkChat(); }};
     }
     sh.rbActions.toggleChat = [&chat] { chat.clickRB_chat(); };
+    // The map and game icons over their own page close only the chat, and
+    // the bar shown before it comes back.
+    sh.rbActions.removeChat = [&chat] { chat.closeAndRestoreBar(); };
     sh.back.chatBack = [&chat] { return chat.pressBack(); };
     if (auto* tutorials = play_->tutorials) {
         chat.services().tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };
