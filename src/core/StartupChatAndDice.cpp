@@ -7,6 +7,7 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "dice/pages/DicePages.h"
+#include "games/room/GamePages.h"
 #include "net/ImageLoader.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/ClipLibrary.h"
@@ -120,7 +121,22 @@ void Startup::buildChatAndDice() {
         dice.signOut();
     };
 
+    // The game room keeps the chat's rooms in step with its list. A room
+    // empties when its game has been left, not when leaving is asked.
+    if (auto* room = play_->gamePages) {
+        auto selected = [room]() -> std::int64_t& { return room->currentSelectedGameId; };
+        chat.services().selectedGame = selected;
+        dice.services().selectedGame = selected;
+        room->chat = {.forgetGame = [](std::int64_t) {},
+                      .keepOnly = [&chat](const std::vector<std::int64_t>& ids) { chat.gamesListed(ids); },
+                      .leftGame = [&chat](std::int64_t id) { chat.gameDeleted(id); },
+                      .resetForNewGame = [&chat] { chat.gameJoinedOrCreated(); },
+                      .checkChat = [&chat] { chat.checkChat(); }};
+    }
     sh.rbActions.toggleChat = [&chat] { chat.clickRB_chat(); };
+    // The map and game icons over their own page close only the chat, and
+    // the bar shown before it comes back.
+    sh.rbActions.removeChat = [&chat] { chat.closeAndRestoreBar(); };
     sh.back.chatBack = [&chat] { return chat.pressBack(); };
     if (auto* tutorials = play_->tutorials) {
         chat.services().tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };

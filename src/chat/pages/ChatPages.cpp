@@ -88,6 +88,14 @@ void ChatPages::closeAndRestoreBar() {
 }
 
 void ChatPages::addChat(bool gamesChat) {
+    openRoom(gamesChat, true);
+}
+
+void ChatPages::addHeldChat() {
+    openRoom(true, false);
+}
+
+void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
     services_.killOverviewMap();
@@ -100,11 +108,17 @@ void ChatPages::addChat(bool gamesChat) {
     page->addChildAt(content, std::min(1, page->numChildren()));
     page->setScaleX(page->scaleX() * core::Layout::appResizer);
     page->setScaleY(page->scaleY() * core::Layout::appResizer);
-    page->setX(layout.leftAlign());
-    page->setY(layout.topAlign());
+    auto& holder = layers.chatHolder;
+    // In widescreen the room stands at the left, clear of the page's middle.
+    holder->setX(layout.widescreenAspect ? layout.leftAlign() + 60 / core::Layout::appResizer : 0);
+    // The dimmed ground covers the whole app area, wherever the room stands.
+    auto ground = page->childAt(0);
+    ground->setX((layout.leftAlign() - holder->x()) / core::Layout::appResizer);
+    ground->setY(layout.topAlign() / core::Layout::appResizer);
+    ground->setWidth(layout.appWidth / core::Layout::appResizer);
+    ground->setHeight(layout.appHeight / core::Layout::appResizer);
     page->setAlpha(0);
 
-    auto& holder = layers.chatHolder;
     holder->addChild(page);
     holder->setBlendMode(stage::BlendMode::Layer);
     holder->childAt(0)->setBlendMode(stage::BlendMode::Layer);
@@ -128,7 +142,10 @@ void ChatPages::addChat(bool gamesChat) {
 
     room_ = std::make_shared<ChatRoom>(
         context_, page, [this] { addChat(false); }, [this] { closeAndRestoreBar(); });
-    room_->setUpChat(gamesChat);
+    if (fetch)
+        room_->setUpChat(gamesChat);
+    else
+        room_->showHeld(gamesChat);
     chatOn_ = true;
     newChatsShowOnBtn(0);
 }
@@ -238,7 +255,6 @@ void ChatPages::gameLeaving(RoomKey game) {
 void ChatPages::gameDeleted(RoomKey game) {
     store_.rooms().removeRoom(game);
     context_.chatKeysIndex = 0;
-    checkChat();
 }
 
 void ChatPages::gamesListed(const std::vector<RoomKey>& games) {
