@@ -260,7 +260,9 @@ core::RunFacts Startup::runFacts() const {
 void Startup::openStorageAndStart() {
     auto& s = *services_;
     s.makeStorage();
-    shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
+    // Made once for the run: the parts built on the first start hold it.
+    if (!shortcuts_)
+        shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
     s.catalogue = std::make_unique<net::CatalogueSync>(
         s.database, net::CatalogueHooks{
                         .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },

@@ -38,12 +38,15 @@ void Services::makeStorage() {
     if (!storageRoot.endsWith('/')) storageRoot += '/';
     // The key of the remembered passcode lives beside the application
     // database, never in the user database that can be uploaded.
-    cipher = std::make_unique<storage::PasscodeCipher>(folders.appdbFolder + "/passcode.key");
-    images = std::make_unique<net::ImageLoader>(net::ImageLoaderHooks{
-        .storageRoot = storageRoot,
-        .filesPath = environment.filesPath.toUtf8(),
-        .http = &http,
-    });
+    // A restart runs this again: the parts built on the first run hold these
+    // by reference, so they are made once for the run.
+    if (!cipher) cipher = std::make_unique<storage::PasscodeCipher>(folders.appdbFolder + "/passcode.key");
+    if (!images)
+        images = std::make_unique<net::ImageLoader>(net::ImageLoaderHooks{
+            .storageRoot = storageRoot,
+            .filesPath = environment.filesPath.toUtf8(),
+            .http = &http,
+        });
 }
 
 }  // namespace vellane::core
