@@ -1,7 +1,119 @@
+#include "account/Accounts.h"
+#include "core/Layers.h"
 #include "core/Startup.h"
+#include "core/StartupShell.h"
+#include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
+#include "core/services/Services.h"
+#include "games/play/InGame.h"
+#include "maps/page/MapPage.h"
+#include "net/RestClient.h"
+#include "net/StreamChannel.h"
+#include "platform/stage/Stage.h"
+#include "shell/Shell.h"
+#include "tokens/placing/TokenPlacing.h"
+
+#include <QDateTime>
+#include <QJsonObject>
 
 namespace vellane {
 
-void Startup::buildInGame() {}
+void Startup::buildInGame() {
+    auto& sh = *shellParts_->shell;
+    auto& accounts = *shellParts_->accounts;
+    auto& play = *play_;
+    auto& options = accounts.session.options;
+
+    games::InGameScreen screen{
+        .setUpPage = [&sh](const QString& key) { sh.setUpPage(key); },
+        .pageEntry = [&sh](const QString& key) -> shell::PageEntry* {
+            auto it = sh.pages().pageDict.find(key);
+            return it == sh.pages().pageDict.end() ? nullptr : &it->second;
+        },
+        .content = [&sh] { return sh.pages().getTheContent("setUpGameTitlePage"); },
+        .goBack = [&sh] { sh.appGoBack(); },
+        .loadingOn = [&sh] { sh.loading().loadingOn({.where = "syncGameData", .loadingBarOn = true}); },
+        .progress = [&sh](double f) { sh.loading().setProgress(f); },
+        .loadingOff = [&sh] { sh.loading().loadingOff("syncGameData"); },
+        .message =
+            [&sh](const QString& title, const QString& text, std::function<void()> action) {
+                sh.setUpBB(title, "message", text, std::move(action), true, true);
+            },
+        .offerBlockFog =
+            [&sh](std::function<void()> switchView) {
+                sh.overlay().makeCancelOverlay({.btnTxt = "Switch View"});
+                sh.setUpBB(
+                    "Low Performance", "message",
+                    "You may be experience poor performance due to Realistic Fog of War. You can switch to "
+                    "a less intensive Fog of War setting now or continue. You can also change this in the "
+                    "setting menu.",
+                    [&sh, switchView] {
+                        switchView();
+                        sh.overlay().clickCancelOverlay();
+                    },
+                    true, true);
+            },
+        .widescreen = [this] { return layout_.widescreenAspect; },
+        .startGameBar =
+            [&sh](bool host) {
+                sh.pages().currentGameBB = {host ? QStringLiteral("foe token page")
+                                                 : QStringLiteral("pc token page")};
+            },
+        .realisticFog = [&options] { return options.realisticFOW; },
+        .setRealisticFog =
+            [this, &options, &accounts](bool on) {
+                options.realisticFOW = on;
+                services_->rest->restAPI(
+                    {.method = net::Put,
+                     .page = QStringLiteral("accounts/%1").arg(accounts.session.currentUser),
+                     .success = [](const net::RestReply&) {},
+                     .body = QJsonValue(QJsonObject{{"realisticFOW", on}}),
+                     .loadingOverlay = false,
+                     .turnLoadingOff = false});
+            },
+        .area = [this] { return QRectF(0, 0, layout_.appWidth, layout_.appHeight); }};
+
+    auto& inGame = play.make<games::InGame>(games::InGameContext{
+        .db = &services_->database,
+        .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
+        .currentUser = [&accounts] { return accounts.session.currentUser; },
+        .play = &play.state,
+        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+        .random = shellParts_->random.get(),
+        .placing = play.tokenPlacing,
+        .fogLayer = layers_->fowOverlay,
+        .scheduler = &services_->scheduler,
+        .flushStoredGameQueue =
+            [this] {
+                if (play_->queue) play_->queue->sendStoredQueue(net::QueueType::Game);
+            },
+        .screen = std::move(screen)});
+    play.inGame = &inGame;
+
+    sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
+    services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
+
+    // The fog is painted, and the frame rate counted, once a frame.
+    registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),
+                     "addFPS");
+    auto offMap = std::move(sh.pages().hooks.offMap);
+    sh.pages().hooks.offMap = [offMap, &inGame] {
+        if (offMap) offMap();
+        inGame.pageLeft();
+    };
+
+    if (play.mapPage) {
+        auto& page = *play.mapPage;
+        page.viewHooks.squareAlpha = [&inGame](tiles::MapPoint p) { return inGame.squareAlpha(p); };
+        auto moved = std::move(page.viewHooks.moved);
+        page.viewHooks.moved = [moved, &inGame](QPointF at) {
+            if (moved) moved(at);
+            inGame.mapMoved(at);
+        };
+        page.addExtension({.built = [&inGame](maps::MapView& v) { inGame.mapBuilt(v); },
+                           .shown = [&inGame](maps::MapView& v) { inGame.mapShown(v); },
+                           .dropped = [&inGame](maps::MapView& v) { inGame.mapDropped(v); }});
+    }
+}
 
 }  // namespace vellane

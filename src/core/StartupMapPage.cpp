@@ -1,7 +1,123 @@
+#include "FWS/Random.h"
+#include "account/Accounts.h"
+#include "core/Layers.h"
 #include "core/Startup.h"
+#include "core/StartupShell.h"
+#include "core/play/PlayParts.h"
+#include "core/services/Services.h"
+#include "maps/page/MapPage.h"
+#include "net/CatalogueSync.h"
+#include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
+#include "net/RestClient.h"
+#include "shell/Shell.h"
+#include "tiles/view/CatalogueAbilities.h"
+
+#include <QDateTime>
 
 namespace vellane {
 
-void Startup::buildMapPage() {}
+namespace {
+
+std::int64_t now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The tile rules' view of the catalogue, made again whenever the catalogue
+// sync has brought a different list.
+struct TileCatalogueCache {
+    const tiles::TileCatalogue& of(const net::Catalogue& catalogue) {
+        if (!made || size != catalogue.tiles.size()) {
+            std::vector<storage::TileEntry> entries;
+            entries.reserve(catalogue.tiles.size());
+            for (const auto& [name, entry] : catalogue.tiles) entries.push_back(entry);
+            tiles = tiles::catalogueOf(entries);
+            size = catalogue.tiles.size();
+            made = true;
+        }
+        return tiles;
+    }
+    tiles::TileCatalogue tiles;
+    std::size_t size = 0;
+    bool made = false;
+};
+
+}  // namespace
+
+void Startup::buildMapPage() {
+    auto& s = *services_;
+    auto& sh = *shellParts_->shell;
+    auto& session = shellParts_->accounts->session;
+    auto& state = play_->state;
+
+    // One outgoing queue for the run.
+    play_->queue = &play_->make<net::OutgoingQueue>(
+        s.database,
+        net::QueueContext{.now = now,
+                          .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+                          .currentUser = [&session] { return session.currentUser; },
+                          .usingMapFor = [&state] { return state.usingMapFor; },
+                          .currentMapId = [&state] { return state.currentMapId; },
+                          .currentGameId = [&state] { return state.currentGameId; },
+                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
+    auto& queue = *play_->queue;
+    neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
+
+    auto& catalogues = play_->make<TileCatalogueCache>();
+    auto& page = play_->make<maps::MapPage>(maps::MapPageContext{
+        .stage = stage_,
+        .layers = *layers_,
+        .layout = layout_,
+        .shell = sh,
+        .db = s.database,
+        .state = state,
+        .catalogue = [this, &catalogues]() -> const tiles::TileCatalogue& {
+            return catalogues.of(services_->catalogue->catalogue());
+        },
+        .art =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                services_->images->loadImg(
+                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            },
+        .now = now,
+        .random =
+            [this](int high, int low) {
+                // fwsMath.getRand: a uniform whole number in [low, high].
+                return low + fws::pickIndex(*shellParts_->random, high - low + 1);
+            },
+        .isDesktop = [this] { return isDesktop(); },
+        .options =
+            [&session] {
+                return maps::MapPageOptions{.mapCenterPinOn = session.options.mapCenterPinOn,
+                                            .dragMomentumOn = session.options.dragMomentumOn};
+            },
+        .currentUser = [&session] { return session.currentUser; },
+    });
+    play_->mapPage = &page;
+    sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
+
+    auto& hooks = sh.pages().hooks;
+    hooks.usingMapFor = [&state] { return state.inGame() ? QStringLiteral("game") : QStringLiteral("map"); };
+    hooks.userRole = [&state] { return state.userRole; };
+    hooks.mapTitle = [&state] { return state.inGame() ? state.currentGameName : state.currentMapName; };
+    hooks.tilePaintbrushEmpty = [&state] { return state.tilePaintbrush.isEmpty(); };
+    hooks.tokenLayer = [&page](bool on) {
+        if (on)
+            page.tokenLayerOn("setUpPage");
+        else
+            page.tokenLayerOff("setUpPage");
+    };
+    hooks.offMap = [&page] { page.offMap(); };
+    hooks.beforeChange = [&queue, &page, &session] {
+        queue.checkDataQueues();
+        if (session.currentUser != 0) queue.updateServerPans();
+        if (auto* view = page.view()) view->killMomentum(false);
+    };
+    sh.bottomBar().zooming = [&state] { return state.zooming; };
+    sh.back.usingMapFor = hooks.usingMapFor;
+    sh.back.mapTitle = hooks.mapTitle;
+    // The rulers show their fixed scale from the start.
+    page.offMap();
+}
 
 }  // namespace vellane

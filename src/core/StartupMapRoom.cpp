@@ -1,7 +1,100 @@
+#include "account/Accounts.h"
 #include "core/Startup.h"
+#include "core/StartupShell.h"
+#include "core/play/PlayParts.h"
+#include "core/services/Services.h"
+#include "maps/room/MapRoom.h"
+#include "net/CatalogueSync.h"
+#include "net/ImageLoader.h"
+#include "net/RestClient.h"
+#include "platform/device/SystemServices.h"
+#include "shell/Shell.h"
+#include "tiles/view/CatalogueAbilities.h"
+
+#include <QDateTime>
 
 namespace vellane {
 
-void Startup::buildMapRoom() {}
+namespace {
+// The tile rules' view of the catalogue, made again when the catalogue changed.
+struct CatalogueView {
+    std::size_t madeFrom = 0;
+    tiles::TileCatalogue view;
+    const tiles::TileCatalogue* of(const net::Catalogue& catalogue) {
+        if (madeFrom != catalogue.tiles.size() || madeFrom == 0) {
+            std::vector<storage::TileEntry> entries;
+            for (const auto& [name, entry] : catalogue.tiles) entries.push_back(entry);
+            view = tiles::catalogueOf(entries);
+            madeFrom = catalogue.tiles.size();
+        }
+        return &view;
+    }
+};
+}  // namespace
+
+void Startup::buildMapRoom() {
+    auto& s = *services_;
+    auto& sh = *shellParts_->shell;
+    auto& accounts = *shellParts_->accounts;
+    auto& play = *play_;
+    const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    const auto user = [&accounts] { return accounts.session.currentUser; };
+    auto catalogue = std::make_shared<CatalogueView>();
+
+    maps::MapRoomServices room{
+        .db = &s.database,
+        .rest = s.rest.get(),
+        .currentUser = user,
+        .currentUserName = [&accounts] { return accounts.session.currentUserName; },
+        .now = now,
+        .mapZoomedInOn = [&accounts] { return accounts.session.options.mapZoomedInOn; },
+        .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); },
+        .battleMapArchiveUrl = s.settings.links.battleMapsURL,
+        .downloadPageUrl = s.settings.links.downloadPageURL,
+        .submissionMail = s.settings.links.submissionMail,
+    };
+    maps::MapOpeningServices opening{
+        .rest = s.rest.get(),
+        .db = &s.database,
+        .images = s.images.get(),
+        .currentUser = user,
+        .now = now,
+        .catalogue = [this, catalogue]() -> const tiles::TileCatalogue* {
+            return services_->catalogue ? catalogue->of(services_->catalogue->catalogue()) : nullptr;
+        },
+        .area =
+            [this] {
+                return maps::AppArea{.left = layout_.leftAlign(),
+                                     .top = layout_.topAlign(),
+                                     .width = static_cast<double>(layout_.appWidth),
+                                     .height = static_cast<double>(layout_.appHeight)};
+            },
+        .queue = [&play] { return play.queue; },
+    };
+    play.mapRoom = &play.make<maps::MapRoom>(sh, play.state, std::move(room), std::move(opening));
+    auto& mapRoom = *play.mapRoom;
+
+    auto& pages = sh.pages();
+    pages.registerSetUp("setUpMapRoom", [&mapRoom] { mapRoom.setUpMapRoom(); });
+    pages.registerSetUp("setUpMapRoom2", [&mapRoom] { mapRoom.setUpMapRoom2(); });
+    pages.registerSetUp("setUpGetSharedMap", [&mapRoom] { mapRoom.setUpGetSharedMap(); });
+
+    accounts.services().signedOut = [&mapRoom, next = accounts.services().signedOut] {
+        if (next) next();
+        mapRoom.signOut();
+    };
+
+    // A request given up, or the lock it raised, frees a pending import's input.
+    auto& hooks = s.rest->hooks();
+    hooks.weakConnection = [&mapRoom, next = hooks.weakConnection](const QString& m,
+                                                                   std::function<void()> retry) {
+        mapRoom.requestGivenUp();
+        if (next) next(m, std::move(retry));
+    };
+    hooks.lockApp = [&mapRoom, next = hooks.lockApp] {
+        mapRoom.requestGivenUp();
+        if (next) next();
+    };
+}
 
 }  // namespace vellane

@@ -166,40 +166,7 @@ void Startup::buildShell() {
     };
     registry_->addEL(stage_, stage::EventType::KeyDown, stage::Handler(&sh, &shell::Shell::pressBackOnPhone),
                      "pressBackOnPhone");
-
-    // The column of the pages and actions that are built; each feature adds its icon.
-    sh.rightBar().rbIcons = {
-        {.icon = "RB_lock",
-         .title = "Lock",
-         .click =
-             [this, &accounts] {
-                 accounts.lock().lockTheApp({});
-                 services_->stream->close();
-             }},
-        {.icon = "RB_storyTools", .title = "Story Tools", .click = [&sh] { sh.setUpPage("storytools"); }},
-        {.icon = "RB_cap",
-         .title = "About",
-         .click =
-             [this, &sh, openUrl] {
-                 const QString site = services_->settings.links.makerSiteURL;
-                 sh.dialog(
-                     "Fenwhistle Studios",
-                     "Leave the Vellane to visit the site of\rFenwhistle Studios, industrious innovators\rof "
-                     "intricate inventions?",
-                     {.btnTxt = "Visit FWS"}, [site, openUrl] {
-                         if (!site.isEmpty()) openUrl(site);
-                     });
-             }},
-    };
-    if (!isIOS())
-        sh.rightBar().rbIcons.insert(
-            sh.rightBar().rbIcons.end() - 1,
-            {.icon = "RB_exit", .title = "Exit", .click = [this, &sh] {
-                 sh.dialog("Leave the Vellane",
-                           sh.context().words("If your adventures have truly come to an end "
-                                              "for now, so be it."),
-                           {.btnTxt = "Exit"}, [this] { appExitNow(); });
-             }});
+    // The right bar's column is built with the account pages (StartupAccountPages.cpp).
 }
 
 }  // namespace vellane

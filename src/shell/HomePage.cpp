@@ -60,6 +60,7 @@ void HomePage::setUpHomePg() {
     rip->field("versionNumber")->setText(services_.versionT + services_.versionN);
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
+    firstVisitTutor();
     setUpAnnc(true);
 }
 

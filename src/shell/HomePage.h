@@ -57,6 +57,11 @@ public:
 
     const Announcement& announcement() const { return annc_; }
 
+    // The first-visit tutorial of the page (true when it shows), and
+    // whether it is still up; the tutorials fill these.
+    std::function<bool()> firstVisitTutor = [] { return false; };
+    std::function<bool()> homeTutorOn = [] { return false; };
+
 private:
     Shell& shell_;
     HomeServices services_;

@@ -32,6 +32,14 @@ void Pages::registerSetUp(const QString& name, std::function<void()> setUp) {
     setUps_[name] = std::move(setUp);
 }
 
+bool Pages::pageReady(const QString& key) const {
+    const auto found = pageDict.find(key);
+    if (found == pageDict.end()) return false;
+    const PageEntry& entry = found->second;
+    if (!entry.setUp.isEmpty() && !setUps_.count(entry.setUp)) return false;
+    return entry.content.isEmpty() || stage::ClipLibrary::shared().has(entry.content.toStdString());
+}
+
 stage::ClipPtr Pages::makeBackground(const QString& className) const {
     const auto& library = stage::ClipLibrary::shared();
     const QString name = library.has(className.toStdString()) ? className

@@ -51,6 +51,9 @@ public:
 
     // The set-up operations of the table's entries, by name.
     void registerSetUp(const QString& name, std::function<void()> setUp);
+    // The page's entry, content class and set-up are all there: the part
+    // that owns the page has been built.
+    bool pageReady(const QString& key) const;
 
     void setUpPage(const QString& key, double startAlpha = 0, bool goingBackward = false, bool mV = true);
     void killPrevPage();

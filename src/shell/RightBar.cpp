@@ -16,9 +16,23 @@ using stage::EventType;
 using stage::Handler;
 using stage::TweenProperty;
 
+namespace {
+constexpr double kDragBuffer = 5;
+constexpr double kMomentumGap = 45;
+constexpr double kOverscroll = 15;
+constexpr double kResistance = 0.85;
+constexpr double kSpringSeconds = 0.25;
+}  // namespace
+
 RightBar::RightBar(ShellContext& context, Blockers& blockers)
-    : ctx_(context), blockers_(blockers), dragTimer_(std::make_unique<stage::Timer>(5)) {
+    : ctx_(context),
+      blockers_(blockers),
+      dragTimer_(std::make_unique<stage::Timer>(5)),
+      columnTimer_(std::make_unique<stage::Timer>(5)),
+      glideTimer_(std::make_unique<stage::Timer>(5)) {
     dragTimer_->addEventListener(EventType::Timer, [this] { rbDragTimer(); });
+    columnTimer_->addEventListener(EventType::Timer, [this] { columnTick(); });
+    glideTimer_->addEventListener(EventType::Timer, [this] { glideTick(); });
 }
 
 RightBar::~RightBar() = default;
@@ -33,6 +47,10 @@ void RightBar::build() {
     }
     placeFrame();
     ctx_.layers.rightBar->setX(rbClosePos());
+    auto parchment = bar_->child("parchment");
+    ctx_.registry.addEL(parchment, EventType::MouseDown, Handler(this, &RightBar::downRB), "downRB");
+    if (ctx_.isDesktop && ctx_.isDesktop())
+        ctx_.registry.addEL(parchment, EventType::MouseWheel, Handler(this, &RightBar::wheelRB), "wheelRB");
 }
 
 void RightBar::placeFrame() {
@@ -53,7 +71,8 @@ void RightBar::setUpRbIcons() {
     auto parchment = bar_->child("parchment");
     if (auto old = parchment->find("rb")) ctx_.registry.killChild(old);
     auto holder = stage::Clip::make("rb");
-    holder->setY(38);
+    holder->setY(kRbiY);
+    parchment->setY(ctx_.layout.topAlign());
     parchment->addChild(holder);
     double y = 0;
     for (const auto& entry : rbIcons) {
@@ -62,14 +81,186 @@ void RightBar::setUpRbIcons() {
         icon->setY(y);
         y += 100;
         holder->addChild(icon);
-        auto click = entry.click;
-        ctx_.registry.addEL(icon, EventType::Click, Handler([click] {
-                                if (click) click();
-                            }),
+        const QString name = entry.icon;
+        ctx_.registry.addEL(icon, EventType::Click, Handler([this, name] { clickIcon(name); }),
                             entry.icon.toStdString());
     }
     if (auto cap = holder->find("RB_cap")) holder->setChildIndex(*cap, 0);
+    if (checkingSure_) {
+        checkingSure_ = false;
+        makeAreYouSure();
+    }
     ctx_.fixTextFields(bar_);
+}
+
+void RightBar::clickIcon(const QString& icon) {
+    for (const auto& entry : rbIcons)
+        if (entry.icon == icon && entry.click) {
+            auto click = entry.click;  // the column may be rebuilt by the click
+            click();
+            return;
+        }
+}
+
+stage::ClipPtr RightBar::holder() const {
+    auto found = bar_->child("parchment")->find("rb");
+    return std::static_pointer_cast<stage::Clip>(found);
+}
+
+double RightBar::rbParchInitialY() const {
+    return ctx_.layout.topAlign();
+}
+
+double RightBar::rbParchMinY() const {
+    auto h = holder();
+    const double height = h ? h->height() : 0;
+    return rbParchInitialY() - (height + 98) + ctx_.layout.appHeight + 80;
+}
+
+void RightBar::downRB() {
+    auto h = holder();
+    if (!h) return;
+    stopGlide();
+    auto parchment = bar_->child("parchment");
+    initialDragOffset_ = bar_->mousePosition().y() - parchment->y();
+    columnOffset_ = initialDragOffset_;
+    pressParchY_ = lastParchY_ = parchment->y();
+    moves_.clear();
+    if (h->height() <= ctx_.layout.appHeight - 100.0) return;
+    draggingRB_ = false;
+    columnTimer_->start();
+    ctx_.registry.addEL(ctx_.stage, EventType::MouseUp, Handler(this, &RightBar::columnRelease), "upRB");
+}
+
+void RightBar::columnTick() {
+    auto parchment = bar_->child("parchment");
+    const double pointer = bar_->mousePosition().y();
+    if (!draggingRB_) {
+        if (std::abs((pointer - parchment->y()) - initialDragOffset_) <= kDragBuffer) return;
+        draggingRB_ = true;
+    }
+    if (!columnHeld_) {
+        blockers_.hitBlockersOn("rbColumn");
+        columnHeld_ = true;
+    }
+    const double y =
+        std::clamp(pointer - columnOffset_, rbParchMinY() - kOverscroll, rbParchInitialY() + kOverscroll);
+    parchment->setY(y);
+    columnOffset_ = pointer - y;
+    moves_.push_back(y - lastParchY_);
+    if (moves_.size() > 5) moves_.erase(moves_.begin());
+    lastParchY_ = y;
+}
+
+void RightBar::columnRelease() {
+    ctx_.registry.removeEL(ctx_.stage, EventType::MouseUp, Handler(this, &RightBar::columnRelease));
+    columnTimer_->stop();
+    auto parchment = bar_->child("parchment");
+    if (std::abs(parchment->y() - pressParchY_) > kMomentumGap && !moves_.empty()) {
+        double sum = 0;
+        for (double m : moves_) sum += m;
+        glideSpeed_ = sum / static_cast<double>(moves_.size());
+        glideTimer_->start();
+    }
+    draggingRB_ = false;
+    if (columnHeld_) {
+        columnHeld_ = false;
+        blockers_.hitBlockersOff("rbColumn");
+    }
+    checkRBEdges();
+}
+
+void RightBar::glideTick() {
+    auto parchment = bar_->child("parchment");
+    parchment->setY(parchment->y() + glideSpeed_);
+    glideSpeed_ *= kResistance;
+    if (std::abs(glideSpeed_) < 0.025) stopGlide();
+    checkRBEdges();
+}
+
+void RightBar::stopGlide() {
+    glideTimer_->stop();
+    glideSpeed_ = 0;
+}
+
+void RightBar::checkRBEdges() {
+    auto parchment = bar_->child("parchment");
+    const double y = parchment->y();
+    double target = y;
+    if (y > rbParchInitialY())
+        target = rbParchInitialY();
+    else if (y < rbParchMinY())
+        target = rbParchMinY();
+    if (target == y) return;
+    stopGlide();
+    stage::tween(parchment, {{TweenProperty::Y, target}},
+                 {.seconds = kSpringSeconds, .ease = stage::Ease::SineOut});
+}
+
+void RightBar::wheelRB(stage::Event& event) {
+    auto h = holder();
+    if (!h || h->height() <= ctx_.layout.appHeight - 100.0) return;
+    auto parchment = bar_->child("parchment");
+    parchment->setY(std::clamp(parchment->y() + 10.0 * event.pointer.wheelLines, rbParchMinY(), rbParchInitialY()));
+}
+
+void RightBar::rbIndicatorFlash() {
+    auto indicator = bar_->child("rbMain")->find("indicator");
+    if (!indicator) return;
+    std::weak_ptr<bool> alive = alive_;
+    const auto again = [this, alive] {
+        if (!alive.expired()) rbIndicatorFlash();
+    };
+    if (indicator->alpha() >= 1)
+        stage::tween(indicator, {{TweenProperty::Alpha, 0}},
+                     {.seconds = 1, .ease = stage::Ease::SineIn, .onComplete = again});
+    else if (indicator->alpha() <= 0 && rbFlashing)
+        stage::tween(indicator, {{TweenProperty::Alpha, 1}},
+                     {.seconds = 1, .ease = stage::Ease::SineIn, .onComplete = again});
+}
+
+void RightBar::makeAreYouSure() {
+    auto h = holder();
+    if (checkingSure_ || !h) return;
+    auto guard = stage::ClipLibrary::make("HitArea");
+    guard->setName("ays");
+    const double width = h->width(), height = h->height();
+    guard->setWidth(width);
+    guard->setHeight(height);
+    h->addChild(guard);
+    ctx_.registry.addEL(guard, EventType::Click, Handler(this, &RightBar::areYouSure), "areYouSure");
+    checkingSure_ = true;
+}
+
+void RightBar::removeAreYouSure() {
+    auto h = holder();
+    if (!checkingSure_) return;
+    if (h)
+        if (auto guard = h->find("ays")) ctx_.registry.killChild(guard);
+    checkingSure_ = false;
+}
+
+void RightBar::areYouSure() {
+    auto h = holder();
+    if (!h) return;
+    const double y = h->mousePosition().y();
+    QString clicked;
+    for (const auto& child : h->children()) {
+        if (child->name() == "ays") continue;
+        if (y >= child->y() && y <= child->y() + child->height())
+            clicked = QString::fromStdString(child->name());
+    }
+    if (clicked.isEmpty()) return;
+    static const QStringList harmless = {"RB_help", "RB_lock", "RB_chat"};
+    if (harmless.contains(clicked) || chatOn()) {
+        clickIcon(clicked);
+        return;
+    }
+    if (!askBeforeLeaving) return;
+    askBeforeLeaving([this, clicked] {
+        removeAreYouSure();
+        clickIcon(clicked);
+    });
 }
 
 void RightBar::slideTo(double x) {

@@ -49,12 +49,43 @@ public:
 
     static constexpr double kCloseBuffer = 70;
     static constexpr double kMaxTweenTime = 0.25;
+    static constexpr double kRbiY = 38;
+
+    // The column scrolls when it is taller than the area: by drag, with a
+    // flick glide and a spring back at its ends, and by the wheel.
+    void downRB();
+    void wheelRB(stage::Event& event);
+    void checkRBEdges();
+    double rbParchMinY() const;
+    double rbParchInitialY() const;
+    bool draggingRB() const { return draggingRB_; }
+    bool draggingRBar() const { return dragging_; }
+
+    // The indicator on the tab pulses while this is set (unread chat).
+    bool rbFlashing = false;
+    void rbIndicatorFlash();
+
+    // The guard over the column while a token design is unsaved: a click on
+    // an icon that leaves the page asks first.
+    void makeAreYouSure();
+    void removeAreYouSure();
+    bool checkingSure() const { return checkingSure_; }
+    // What the guard asks with: the dialog, whose button runs `proceed`.
+    std::function<void(std::function<void()> proceed)> askBeforeLeaving;
+    std::function<bool()> chatOn = [] { return false; };
 
 private:
     void slideTo(double x);
     void rbDragOn();
     void rbDragTimer();
     void rbDragOff();
+    void columnTick();
+    void columnRelease();
+    void glideTick();
+    void stopGlide();
+    void areYouSure();
+    void clickIcon(const QString& icon);
+    stage::ClipPtr holder() const;
 
     ShellContext& ctx_;
     Blockers& blockers_;
@@ -64,6 +95,19 @@ private:
     bool dragging_ = false;
     double dragOffset_ = 0;
     std::unique_ptr<stage::Timer> dragTimer_;
+
+    std::unique_ptr<stage::Timer> columnTimer_;
+    std::unique_ptr<stage::Timer> glideTimer_;
+    bool draggingRB_ = false;
+    bool columnHeld_ = false;  // blockers raised by the column drag
+    double initialDragOffset_ = 0;
+    double columnOffset_ = 0;
+    double pressParchY_ = 0;
+    double lastParchY_ = 0;
+    std::vector<double> moves_;
+    double glideSpeed_ = 0;
+    bool checkingSure_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::shell

@@ -19,6 +19,10 @@ Shell::Shell(ShellContext context)
     pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
     pages_.hooks.rightBarClose = [this] { rightBar_.rightBarClose(); };
     loading_.setRightBarGrab = [this](bool on) { rightBar_.setGrab(on); };
+    rightBar_.askBeforeLeaving = [this](std::function<void()> proceed) {
+        dialog(bottomBar_.titleShown(), "You haven't yet saved your token. Are you sure you want to proceed?",
+               {.btnTxt = "Proceed"}, std::move(proceed));
+    };
 }
 
 void Shell::build() {
@@ -35,6 +39,7 @@ void Shell::layOut() {
 }
 
 void Shell::appGoBack() {
+    rightBar_.removeAreYouSure();
     if (!pages_.onMap()) {
         onePageBack();
         return;
@@ -70,9 +75,10 @@ void Shell::onePageBack() {
 
 void Shell::pressBackOnPhone(stage::Event& event) {
     if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
+    back.tapTutor();
     event.preventDefault();
     event.stopPropagation();
-    if (loading_.loadingIsOn() || blockers_.depth() > 0) return;
+    if (loading_.loadingIsOn() || blockers_.depth() > 0 || back.tutorOn()) return;
     if (overlay_.cancelOverlayOn()) {
         overlay_.removeCancelOverlay();
     } else if (pages_.goBack() && !back.appLocked()) {

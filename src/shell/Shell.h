@@ -6,6 +6,7 @@
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
 #include "shell/RightBar.h"
+#include "shell/RightBarIcons.h"
 #include "shell/ShellContext.h"
 
 namespace vellane::shell {
@@ -28,6 +29,8 @@ public:
     LoadingOverlay& loading() { return loading_; }
     RightBar& rightBar() { return rightBar_; }
     Pages& pages() { return pages_; }
+    // What the right bar's icons do beyond showing pages; the parts fill it.
+    RbIconActions rbActions;
 
     // Shortcuts of the common forms.
     void setUpPage(const QString& key, double startAlpha = 0) { pages_.setUpPage(key, startAlpha); }
@@ -45,6 +48,10 @@ public:
         std::function<void()> leaveSignInLock = [] {};
         std::function<QString()> mapTitle = [] { return QString(); };
         std::function<QString()> usingMapFor = [] { return QStringLiteral("map"); };
+        // Dismisses the tutorial shown, if any.
+        std::function<void()> tapTutor = [] {};
+        // A tutorial is fading in: the key does nothing more.
+        std::function<bool()> tutorOn = [] { return false; };
     } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},

@@ -50,7 +50,8 @@ TEST_F(TokenFixture, BuildsEveryLayerFromTheLookNames) {
 }
 
 TEST_F(TokenFixture, AMissingFrameFallsBackToTheCircleAndThenToSmallerSizes) {
-    useLibrary(libraryWithout({"clip X4Token_Circle = TokenFrame size=X4 glyphAt=-115.2"}));
+    useLibrary(libraryWithout(
+        {"clip X4Token_Circle = TokenFrame size=X4 glyphAt=-115.2 hitAt=-200 hitW=400 hitR=200"}));
     auto big = make({.look = look("X4"), .dest = holder});
     EXPECT_EQ(tokenInfo(*big).look.tSize, "X4");
     EXPECT_EQ(tokenInfo(*big).builtSize, 3);

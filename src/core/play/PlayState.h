@@ -31,6 +31,8 @@ struct PlayState {
     // View centre and zoom (1, 2 or 4) of the map about to be shown.
     std::int64_t mapPanX = 0, mapPanY = 0;
     int mapZoom = 1;
+    // The background number of the map shown (page ground, parchments, export).
+    int mapBGColor = 1;
     bool zooming = false;  // a zoom step is rebuilding the page
 
     // The right bar's map and game icons lead to their rooms next, not back in.
@@ -51,7 +53,9 @@ struct PlayState {
     // The game and token the dice roller rolls for.
     std::int64_t currentDiceRollerGameId = -2;
     std::int64_t currentDiceRollerGameOwner = -1;
+    std::int64_t currentSelectedGameToken = -1;  // its placement row
     std::int64_t currentSelectedGameTokendbId = -1;
+    QString currentSelectedGameTokenName;
     std::int64_t prevSelectedGameTokendbId = -99;
 
     // Forgets the open map and game, so that the icons lead to the rooms.

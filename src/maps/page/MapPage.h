@@ -5,11 +5,27 @@
 // returns to the one built before. The tile tools, the tokens, the games'
 // fog and the dice attach themselves to it as extensions.
 
+#include "maps/page/MapFurniture.h"
 #include "maps/view/MapView.h"
+#include "maps/zoom/MapZoom.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace vellane::core {
+struct PlayState;
+}
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::stage {
+class Stage;
+}
+namespace vellane::storage {
+class Database;
+}
 
 namespace vellane::maps {
 
@@ -23,16 +39,51 @@ struct MapPageExtension {
     std::function<void(MapView&)> dropped;
 };
 
+// The options of the signed-in account that the page reads at each build.
+struct MapPageOptions {
+    bool mapCenterPinOn = true;
+    bool dragMomentumOn = true;
+};
+
+// The rest of the application, as the map page needs it.
+struct MapPageContext {
+    stage::Stage& stage;
+    core::Layers& layers;
+    const core::Layout& layout;
+    shell::Shell& shell;
+    storage::Database& db;
+    core::PlayState& state;
+    std::function<const tiles::TileCatalogue&()> catalogue;
+    tiles::ArtLoader art;
+    std::function<qint64()> now;
+    tiles::RandomSource random;
+    std::function<bool()> isDesktop = [] { return true; };
+    std::function<MapPageOptions()> options = [] { return MapPageOptions{}; };
+    std::function<qint64()> currentUser = [] { return qint64(0); };
+    // Brings the pictures of the rows around the view centre into memory and
+    // calls back once (the preload); without it the page builds at once.
+    std::function<void(std::function<void()> done)> preload;
+};
+
 class MapPage {
 public:
+    explicit MapPage(MapPageContext context);
+    ~MapPage();
+    MapPage(const MapPage&) = delete;
+    MapPage& operator=(const MapPage&) = delete;
+
     // The view of the page built last, or null.
-    MapView* view();
+    MapView* view() { return view_.get(); }
+    MapZoom* zoom() { return zoom_.get(); }
+    MapFurniture& furniture() { return furniture_; }
 
     // Features register once at start-up.
     void addExtension(MapPageExtension extension) { extensions_.push_back(std::move(extension)); }
     // Hooks every new view is built with (drawToken, squareAlpha, ...);
     // features set theirs before the first build.
     MapViewHooks viewHooks;
+    // Hooks of every new zoom (the lock's refusal, the overview map, ...).
+    MapZoomHooks zoomHooks;
 
     // The page table's set-up of both map pages.
     void setUpMapActual();
@@ -42,8 +93,50 @@ public:
     void tokenLayerOn(const char* from = "dunno");
     void tokenLayerOff(const char* from = "dunno");
 
+    // The preload, then the page of the open map or game built afresh
+    // around its stored centre (a zoom, a jump, a new background).
+    void buildOutTheMap();
+    // A full page replaced the map: the furniture slides to its off-map form.
+    void offMap();
+    // Sign-out: the views go and the maps layer is emptied.
+    void reset();
+
 private:
+    struct Built {
+        qint64 mapId = 0, gameId = 0;
+        friend bool operator==(const Built&, const Built&) = default;
+    };
+    Built opened() const;
+    bool canReturn() const;
+    void readPans();
+    void freshBuild();
+    void buildView();
+    void finishBuild();
+    void returnToBuiltPage();
+    void fadeInMapActual();
+    void setMapBB();
+    void slideRulersIn(double contentX);
+    void fadeOutPageBelow();
+    void dropView(std::unique_ptr<MapView> view);
+    void makeZoom();
+    void listenToWheel();
+    int backgroundOf() const;
+    AppArea area() const;
+    stage::ClipPtr topMapContent() const;
+
+    MapPageContext ctx_;
+    MapFurniture furniture_;
     std::vector<MapPageExtension> extensions_;
+    std::unique_ptr<MapView> view_;
+    std::unique_ptr<MapZoom> zoom_;
+    // Views whose pages still fade out under the new one.
+    std::vector<std::unique_ptr<MapView>> retiring_;
+    std::optional<Built> built_;
+    bool tokenLayerActive_ = true;
+    bool wheelOn_ = false;
+    unsigned glassRingPCTknGo_ = 0;
+    bool updateGRPCTG_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::maps

@@ -129,6 +129,11 @@ public:
     MapRows& rows() { return rows_; }
     stage::ClipPtr layer(const char* name) const;
     std::size_t parchmentCount() const { return parchments_.size(); }
+    // The parchment of a square centre of the built window, or null.
+    stage::ClipPtr parchmentAt(MapPoint p) const {
+        auto it = parchments_.find(p);
+        return it == parchments_.end() ? nullptr : it->second;
+    }
     // Every tile clip of a layer, in paint order.
     std::vector<stage::DisplayObjectPtr> tilesOf(const char* layerName) const;
 

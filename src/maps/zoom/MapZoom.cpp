@@ -67,6 +67,10 @@ void MapZoom::arm() {
     listenForClicks(true);
 }
 
+void MapZoom::disarm() {
+    listenForClicks(false);
+}
+
 void MapZoom::pageSetUp() {
     if (updateGRPCTG)
         updateGRPCTG = false;

@@ -49,6 +49,8 @@ public:
 
     // Listens for the zoom and glass-ring clicks (once the rulers are in).
     void arm();
+    // Stops listening for them (off the map).
+    void disarm();
     void attach(stage::Stage& stage);
 
     void mapZoomIn();

@@ -27,6 +27,7 @@ constexpr LinkField kLinkFields[] = {
     {"contactMail", &Links::contactMail},
     {"submissionMail", &Links::submissionMail},
     {"downloadPageURL", &Links::downloadPageURL},
+    {"battleMapsURL", &Links::battleMapsURL},
 };
 
 bool isWebAddress(const QString& text) {

@@ -22,6 +22,7 @@ struct Links {
     QString contactMail;      // contact mail address
     QString submissionMail;   // where shared maps are submitted
     QString downloadPageURL;  // where the application can be downloaded
+    QString battleMapsURL;    // the archive of ready-made battle maps
 
     // The field of a settings key or a link button's field name ("fb_URL"),
     // or none.

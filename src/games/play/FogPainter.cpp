@@ -1,0 +1,126 @@
+#include "games/play/FogPainter.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace vellane::games {
+
+namespace {
+
+const QColor kFog(12, 14, 24);
+
+double progress(std::chrono::steady_clock::time_point since, std::chrono::steady_clock::time_point now,
+                std::chrono::milliseconds length) {
+    const double t = std::chrono::duration<double, std::milli>(now - since).count() / double(length.count());
+    return std::clamp(t, 0.0, 1.0);
+}
+
+}  // namespace
+
+FogPainter::FogPainter(const stage::ClipPtr& holder, const FogOverlay& overlay)
+    : overlay_(overlay), clip_(stage::Clip::make("fogPicture")) {
+    clip_->setMouseEnabled(false);
+    clip_->setMouseChildren(false);
+    clip_->setBlendMode(stage::BlendMode::Multiply);
+    clip_->setVisible(false);
+    if (holder) holder->addChild(clip_);
+}
+
+void FogPainter::setArea(QRectF area) {
+    area_ = area;
+}
+
+double FogPainter::circleAlpha(const FogCircle& c, std::chrono::steady_clock::time_point now) {
+    auto [it, added] = seen_.try_emplace(c.serial, Seen{now, c.fadingIn, c.fadingOut});
+    Seen& s = it->second;
+    if (!added && c.fadingOut && !s.fadingOut) {
+        // It began to fade out from whatever it showed.
+        s.since = now;
+        s.fadingOut = true;
+    }
+    if (s.fadingOut) return 1.0 - progress(s.since, now, FogOverlay::kFade);
+    if (s.fadingIn) return progress(s.since, now, FogOverlay::kFade);
+    return 1.0;
+}
+
+bool FogPainter::unchanged() const {
+    if (last_.shown != overlay_.shown() || last_.covered != overlay_.covered() ||
+        last_.coverFading != overlay_.coverFading() || last_.anyFading || last_.coverFading)
+        return false;
+    if (last_.holder != overlay_.holderPosition() || last_.scale != overlay_.holderScale() ||
+        last_.area != area_)
+        return false;
+    const auto& circles = overlay_.circles();
+    if (circles.size() != last_.serials.size()) return false;
+    for (std::size_t i = 0; i < circles.size(); ++i)
+        if (circles[i].serial != last_.serials[i] || circles[i].fadingOut) return false;
+    return true;
+}
+
+void FogPainter::paint(std::chrono::steady_clock::time_point now) {
+    if (unchanged()) return;
+    repaint(now);
+}
+
+void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
+    last_ = {.shown = overlay_.shown(),
+             .covered = overlay_.covered(),
+             .coverFading = overlay_.coverFading(),
+             .holder = overlay_.holderPosition(),
+             .scale = overlay_.holderScale(),
+             .area = area_};
+    if (!overlay_.shown() && !overlay_.covered()) {
+        clip_->setVisible(false);
+        seen_.clear();
+        return;
+    }
+    const QSize size(std::max(1, int(area_.width() * kResolution)),
+                     std::max(1, int(area_.height() * kResolution)));
+    if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QColor fog = kFog;
+    fog.setAlphaF(overlay_.backgroundAlpha());
+    image_.fill(fog);
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // From stage units to the picture's pixels; the circles sit in map units.
+    p.scale(kResolution, kResolution);
+    p.translate(-area_.topLeft());
+    p.translate(overlay_.holderPosition());
+    p.scale(overlay_.holderScale(), overlay_.holderScale());
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    std::unordered_map<std::uint64_t, Seen> kept;
+    for (const FogCircle& c : overlay_.circles()) {
+        const double a = circleAlpha(c, now);
+        kept[c.serial] = seen_[c.serial];
+        last_.serials.push_back(c.serial);
+        last_.anyFading = last_.anyFading || (c.fadingIn && a < 1) || c.fadingOut;
+        const double r = c.diameter / 2;
+        QRadialGradient g(QPointF(c.at.x, c.at.y), r);
+        g.setColorAt(0, QColor(0, 0, 0, int(255 * a)));
+        g.setColorAt(0.55, QColor(0, 0, 0, int(235 * a)));
+        g.setColorAt(1, QColor(0, 0, 0, 0));
+        p.setBrush(g);
+        p.drawEllipse(QPointF(c.at.x, c.at.y), r, r);
+    }
+    seen_ = std::move(kept);
+    p.end();
+    if (overlay_.covered()) {
+        // The cover hides the map while a zoom rebuilds it, then fades.
+        if (!last_.coverFading) coverSince_ = now;
+        const double a =
+            overlay_.coverFading() ? 1.0 - progress(coverSince_, now, FogOverlay::kCoverFade) : 1.0;
+        QPainter c(&image_);
+        QColor cover = kFog;
+        cover.setAlphaF(a);
+        c.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        c.fillRect(image_.rect(), cover);
+    }
+    clip_->graphics().clear();
+    clip_->graphics().image(image_, area_, true);
+    clip_->setVisible(true);
+}
+
+}  // namespace vellane::games

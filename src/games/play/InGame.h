@@ -1,0 +1,160 @@
+#pragma once
+
+// Playing a game: the way in (the title page of another's game, the
+// acceptance, the full download, the game page), the other players' changes
+// drawn live on the open map, the fog of war on it, and the frame-rate watch
+// that offers block fog when realistic fog is too slow.
+
+#include "core/play/PlayState.h"
+#include "core/watch/FrameRateWatch.h"
+#include "games/GameDownload.h"
+#include "games/GameRecord.h"
+#include "games/LiveGameSync.h"
+#include "games/play/FogPainter.h"
+#include "games/play/GameFog.h"
+#include "platform/stage/Clip.h"
+
+#include <memory>
+
+namespace vellane::maps {
+class MapView;
+}
+namespace vellane::tokens {
+class TokenPlacing;
+}
+namespace vellane::fws {
+class RandomSource;
+}
+namespace vellane::shell {
+struct PageEntry;
+}
+
+namespace vellane::games {
+
+// What the shell, the account and the neighbouring parts do for a game.
+struct InGameScreen {
+    std::function<void(const QString& key)> setUpPage = [](const QString&) {};
+    std::function<shell::PageEntry*(const QString& key)> pageEntry = [](const QString&) {
+        return static_cast<shell::PageEntry*>(nullptr);
+    };
+    // The page content shown (the title page's set-up fills it).
+    std::function<stage::ClipPtr()> content = [] { return stage::ClipPtr(); };
+    std::function<void()> goBack = [] {};
+    std::function<void()> loadingOn = [] {};
+    std::function<void(double)> progress = [](double) {};
+    std::function<void()> loadingOff = [] {};
+    // A message in the bottom bar; a tap runs the action.
+    std::function<void(const QString& title, const QString& text, std::function<void()> action)> message =
+        [](const QString&, const QString&, std::function<void()>) {};
+    // The low frame rate's offer: the overlay with "Switch View".
+    std::function<void(std::function<void()> switchView)> offerBlockFog = [](std::function<void()>) {};
+    std::function<void()> stopInactivity = [] {};
+    std::function<void()> restartInactivity = [] {};
+    std::function<bool()> widescreen = [] { return false; };
+    std::function<QString(int category)> categoryName = [](int) { return QString(); };
+    // The host's own game opens the game options page to update it.
+    std::function<void(const storage::GameRecord&)> openForUpdate = [](const storage::GameRecord&) {};
+    // The host is remembered as a common friend, at every entry.
+    std::function<void(const QString& host)> commonFriend = [](const QString&) {};
+    // The invitation check without a request (one open invitation fewer).
+    std::function<void()> inviteCheck = [] {};
+    // The chat of the game starts afresh, and its badge is brought up to date.
+    std::function<void()> resetChat = [] {};
+    std::function<void()> checkChat = [] {};
+    // The game page's bottom-bar history starts at the role's token list.
+    std::function<void(bool host)> startGameBar = [](bool) {};
+    std::function<bool()> realisticFog = [] { return true; };
+    std::function<void(bool)> setRealisticFog = [](bool) {};
+    std::function<QRectF()> area = [] { return QRectF(0, 0, 600, 1000); };
+};
+
+struct InGameContext {
+    storage::Database* db = nullptr;
+    std::function<std::int64_t()> now;
+    std::function<std::int64_t()> currentUser;
+    core::PlayState* play = nullptr;
+    net::ServiceSend send;
+    fws::RandomSource* random = nullptr;
+    tokens::TokenPlacing* placing = nullptr;
+    stage::ClipPtr fogLayer;
+    io::Scheduler* scheduler = nullptr;
+    std::function<void()> flushStoredGameQueue = [] {};
+    InGameScreen screen;
+};
+
+class InGame {
+public:
+    explicit InGame(InGameContext context);
+    ~InGame();
+    InGame(const InGame&) = delete;
+    InGame& operator=(const InGame&) = delete;
+
+    // A game's slide in the game room: another's game leads to its title
+    // page, one's own to the game options page. The record stays with the
+    // entry until its acceptance is answered.
+    void enterGame(const storage::GameRecord& record, bool invitation = false);
+    // "game title page".
+    void setUpGameTitlePage();
+    // The title page's enter button: accept, store the game, download it.
+    void joinGameActual();
+    // The full download of the game named in the play state, then its page.
+    // The host's way in after creating or updating a game.
+    bool syncGameData();
+
+    // The stream's "gameData".
+    void gameUpdateTimerTick() { live_->gameUpdateTimerTick(); }
+
+    // The map page's extension: a game map was built, shown, or let go.
+    void mapBuilt(maps::MapView& view);
+    void mapShown(maps::MapView& view);
+    void mapDropped(maps::MapView& view);
+    // The map content moved (drags, glides, a new build).
+    void mapMoved(QPointF contentPos);
+    // A page other than the map pages is set up.
+    void pageLeft();
+    // Once a frame while a map page shows.
+    void frame();
+
+    double squareAlpha(MapPoint square);
+    bool tokenSeen(QPointF display, int sizeNumber);
+
+    // `clickSwitchFOW`.
+    void clickSwitchFOW();
+    // Sign-out.
+    void reset();
+
+    GameFog& fog() { return fog_; }
+    LiveGameSync& live() { return *live_; }
+    GameDownload& download() { return *download_; }
+    FogPainter& painter() { return *painter_; }
+    core::FrameRateWatch& frameWatch() { return watch_; }
+    const std::optional<storage::GameRecord>& entering() const { return entering_; }
+
+private:
+    games::Role role() const;
+    FogFacts fogFacts() const;
+    void ensureFog();
+    void applyRecordToState(const storage::GameRecord& r);
+    void downloadFailed(const QString& message);
+    void buildMap();
+    LiveViewHooks liveView();
+    void drawLiveTile(const storage::GameDataRow& row);
+    void undrawLiveTile(const storage::GameDataRow& row);
+    void drawLiveToken(const TokenPlacement& p);
+    void undrawLiveToken(const TokenPlacement& p);
+    bool inWindow(MapPoint p) const;
+
+    InGameContext ctx_;
+    GameFog fog_;
+    std::unique_ptr<FogPainter> painter_;
+    std::unique_ptr<GameDownload> download_;
+    std::unique_ptr<LiveGameSync> live_;
+    core::FrameRateWatch watch_;
+    bool watching_ = false;
+    std::optional<storage::GameRecord> entering_;
+    bool fogStale_ = true;
+    maps::MapView* view_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellane::games

@@ -1,0 +1,70 @@
+#pragma once
+
+// The furniture in the map's upper left corner: both rulers with their
+// gears, the sextant and the glass ring. Whenever a map page is built or
+// left, it all slides out, the ruler segments are numbered for the new page
+// and it slides back in (`toggleRulers`).
+
+#include "core/Layers.h"
+#include "core/Layout.h"
+#include "maps/rulers/MapRulers.h"
+#include "platform/stage/Clip.h"
+
+#include <functional>
+#include <memory>
+
+namespace vellane::maps {
+
+struct RulerSlide {
+    double width = 0;  // map units the segments reach
+    double height = 0;
+    double x = 0;  // the inner strips' place, stage units
+    double y = 0;
+    bool onMap = false;
+    int zoom = 1;
+    MapPoint firstSquare{-400, -600};
+    bool engageLock = false;
+};
+
+struct MapFurnitureHooks {
+    std::function<void(const char*)> blockersOn, blockersOff;
+    // The slide-in has ended: on a map the zoom and glass-ring clicks listen again.
+    std::function<void(bool onMap)> slidIn;
+    // The slide-out has ended on a map: the gears step once from the content.
+    std::function<void()> rebuiltOnMap;
+    // The map editor's toolbar: whether it shows on the map, and its arming.
+    std::function<bool()> toolbarOnMap;
+    std::function<void(bool shown)> toolbar;
+    // The map lock device's prongs follow the rulers out (by the rulers'
+    // distances from the area's edges) and back in.
+    std::function<void(double xdiff, double ydiff)> prongsOut;
+    std::function<void(bool engageLock)> prongsIn;
+};
+
+class MapFurniture {
+public:
+    MapFurniture(core::Layers& layers, const core::Layout& layout, MapFurnitureHooks hooks);
+
+    // Off the map, as at start-up and whenever a full page replaces the map.
+    RulerSlide offMap() const;
+    void toggleRulers(const RulerSlide& slide);
+
+    MapRulers& rulers() { return *rulers_; }
+    const stage::ClipPtr& sextant() const { return sextant_; }
+    const stage::ClipPtr& glassRingHit() const { return glassRingHit_; }
+
+private:
+    void slideIn(const RulerSlide& slide);
+    double vRulerXBase() const { return layout_.leftAlign(); }
+    double hRulerYBase() const { return layout_.topAlign(); }
+
+    core::Layers& layers_;
+    const core::Layout& layout_;
+    MapFurnitureHooks hooks_;
+    stage::ClipPtr hRuler_, vRuler_, gears_, sextant_, glassRing_, glassRingHit_;
+    std::unique_ptr<MapRulers> rulers_;
+    int slides_ = 0;        // a newer slide takes over from one under way
+    bool sliding_ = false;  // its input blockers are up
+};
+
+}  // namespace vellane::maps

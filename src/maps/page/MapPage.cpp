@@ -1,0 +1,445 @@
+#include "maps/page/MapPage.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "core/play/PlayState.h"
+#include "platform/stage/Clock.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/Tween.h"
+#include "shell/Random.h"
+#include "shell/Shell.h"
+#include "storage/Database.h"
+#include "storage/Text.h"
+
+namespace vellane::maps {
+
+using stage::Ease;
+using stage::TweenProperty;
+using storage::Db;
+
+namespace {
+
+constexpr double kPageFade = shell::Pages::pageFadeInTime / 24;
+
+long long bound(qint64 v) {
+    return static_cast<long long>(v);
+}
+
+}  // namespace
+
+MapPage::MapPage(MapPageContext context)
+    : ctx_(std::move(context)),
+      furniture_(ctx_.layers, ctx_.layout,
+                 {.blockersOn = [this](const char* from) { ctx_.shell.blockers().hitBlockersOn(from); },
+                  .blockersOff = [this](const char* from) { ctx_.shell.blockers().hitBlockersOff(from); },
+                  .slidIn =
+                      [this](bool onMap) {
+                          if (!zoom_) return;
+                          if (onMap)
+                              zoom_->arm();
+                          else
+                              zoom_->disarm();
+                      },
+                  .rebuiltOnMap =
+                      [this] {
+                          if (!view_) return;
+                          const auto c = view_->content();
+                          furniture_.rulers().moveRulerGears(
+                              static_cast<int>(c->x() - ctx_.layout.appWidth / 2.0),
+                              static_cast<int>(c->y() - ctx_.layout.appHeight / 2.0));
+                      }}) {}
+
+MapPage::~MapPage() {
+    *alive_ = false;
+}
+
+// --- the set-up -------------------------------------------------------------
+
+MapPage::Built MapPage::opened() const {
+    const auto& s = ctx_.state;
+    return {s.currentMapId, s.inGame() ? s.currentGameId : 0};
+}
+
+// A built page serves again only for the map (and game) it was built for,
+// and only while it still lies on the maps layer.
+bool MapPage::canReturn() const {
+    if (!view_ || !built_ || *built_ != opened()) return false;
+    const auto page = view_->content()->parentPtr();
+    return page && page->parent() == ctx_.layers.maps.get();
+}
+
+void MapPage::setUpMapActual() {
+    auto& s = ctx_.state;
+    if (updateGRPCTG_)
+        updateGRPCTG_ = false;
+    else
+        glassRingPCTknGo_ = 0;
+    if (ctx_.isDesktop()) listenToWheel();
+
+    if (!s.inGame()) {
+        s.prevGameId = 0;
+        if (s.currentGameId != 0) {
+            // Coming from a game: the map is built afresh.
+            s.currentGameId = 0;
+            s.prevMapId = 0;
+        }
+    }
+    readPans();
+
+    auto& dict = ctx_.shell.pages().pageDict;
+    if (!s.inGame()) {
+        if (s.currentMapId != s.prevMapId || s.currentMapId == 0 || !canReturn()) {
+            if (s.prevMapId != -1) dict["map actual"].bbContent = "tileList";
+            s.prevMapId = s.currentMapId;
+            freshBuild();
+        } else {
+            returnToBuiltPage();
+        }
+        if (s.currentBBContent != "roommaker")
+            s.currentBBContent = s.currentTileFilter.isEmpty() ? "tileFiltering" : "tileList";
+    } else {
+        if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
+            !canReturn()) {
+            if (s.prevGameId != -1)
+                dict["game actual"].bbContent = s.isPlayer() ? "tokenList-pc" : "tokenList-foe";
+            s.prevGameId = s.currentGameId;
+            freshBuild();
+        } else {
+            s.enteringGame = false;
+            returnToBuiltPage();
+        }
+        s.currentDiceRollerGameId = s.currentGameId;
+        const auto owner =
+            ctx_.db.callDB(Db::User, "games", "ownerId", {"WHERE id = ?", {bound(s.currentGameId)}});
+        s.currentDiceRollerGameOwner = owner.empty() ? -1 : owner.front()["ownerId"].toInt();
+        s.currentSelectedGameTokendbId = -1;
+        s.prevSelectedGameTokendbId = -99;
+        s.prevMapId = s.currentMapId;
+    }
+    if (!s.zooming) s.tilePaintbrush.clear();
+}
+
+void MapPage::readPans() {
+    auto& s = ctx_.state;
+    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "mapPanX, mapPanY",
+                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
+                                 : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
+                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    if (rows.empty()) return;
+    s.mapPanX = rows.front()["mapPanX"].toInt();
+    s.mapPanY = rows.front()["mapPanY"].toInt();
+}
+
+int MapPage::backgroundOf() const {
+    const auto& s = ctx_.state;
+    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "currentBackgroundColor [n]",
+                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
+                                 : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
+                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    const int n = rows.empty() ? 1 : static_cast<int>(rows.front()["n"].toInt());
+    return n >= 1 && n <= 6 ? n : 1;  // a stored 0 reads as 1
+}
+
+AppArea MapPage::area() const {
+    const auto& l = ctx_.layout;
+    return {.left = l.leftAlign(),
+            .top = l.topAlign(),
+            .width = double(l.appWidth),
+            .height = double(l.appHeight)};
+}
+
+stage::ClipPtr MapPage::topMapContent() const {
+    auto& maps = *ctx_.layers.maps;
+    if (maps.numChildren() == 0) return nullptr;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(maps.childAt(maps.numChildren() - 1));
+    if (!page || page->numChildren() == 0) return nullptr;
+    return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+}
+
+// --- a fresh build ------------------------------------------------------------
+
+void MapPage::freshBuild() {
+    auto& s = ctx_.state;
+    auto& loading = ctx_.shell.loading();
+    if (loading.loadingIsOn()) {
+        // Opening after a sync: its text stays, only the bar shows.
+        loading.loadingOn(
+            {.where = "setUpMapActual", .msg = loading.currentLoadingTxt(), .loadingBarOn = true});
+    } else {
+        const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.isDesktop());
+        loading.loadingOn(
+            {.where = "setUpMapActual",
+             .msg = ctx_.shell.context().words(shell::pickOne(ctx_.shell.context().random, tips)),
+             .loadingBarOn = true});
+    }
+    loading.setProgress(0);
+    s.ftcRB_map = s.inGame();
+    s.ftcRB_game = !s.inGame();
+    if (view_) dropView(std::move(view_));
+    zoom_.reset();
+    built_.reset();
+    auto content = topMapContent();
+    if (!content) throw std::logic_error("the map page has no content to build into");
+    content->parentPtr()->setAlpha(0);
+    // The build runs after a turn of the clock, so that the overlay shows first.
+    stage::Clock::current().schedule(1, [this, alive = std::weak_ptr<bool>(alive_), content] {
+        if (!alive.lock() || content->parent() == nullptr) return;
+        buildView();
+        finishBuild();
+    });
+}
+
+void MapPage::buildView() {
+    auto& s = ctx_.state;
+    const auto content = topMapContent();
+    MapViewHooks hooks = viewHooks;
+    hooks.moved = [this, outer = viewHooks.moved](QPointF at) {
+        furniture_.rulers().follow(at);
+        furniture_.rulers().moveRulerGears(static_cast<int>(at.x() - ctx_.layout.appWidth / 2.0),
+                                           static_cast<int>(at.y() - ctx_.layout.appHeight / 2.0));
+        if (outer) outer(at);
+    };
+    hooks.pressed = [this, outer = viewHooks.pressed] {
+        furniture_.rulers().setReference();
+        if (outer) outer();
+    };
+    hooks.pansStored = [this, outer = viewHooks.pansStored](MapPoint pan) {
+        ctx_.state.mapPanX = pan.x;
+        ctx_.state.mapPanY = pan.y;
+        if (outer) outer(pan);
+    };
+    if (!hooks.blockersOn) hooks.blockersOn = [this] { ctx_.shell.blockers().hitBlockersOn("dragMap"); };
+    if (!hooks.blockersOff) hooks.blockersOff = [this] { ctx_.shell.blockers().hitBlockersOff("dragMap"); };
+    const MapPageOptions options = ctx_.options();
+    view_ = std::make_unique<MapView>(
+        MapViewOptions{.db = &ctx_.db,
+                       .scope = {.mapId = s.currentMapId, .gameId = s.inGame() ? s.currentGameId : 0},
+                       .content = content,
+                       .catalogue = &ctx_.catalogue(),
+                       .art = ctx_.art,
+                       .area = area(),
+                       .zoom = s.mapZoom,
+                       .pan = {static_cast<int>(s.mapPanX), static_cast<int>(s.mapPanY)},
+                       .background = backgroundOf(),
+                       .centrePin = options.mapCenterPinOn,
+                       .editor = ctx_.currentUser(),
+                       .host = !s.isPlayer(),
+                       .now = ctx_.now,
+                       .random = ctx_.random},
+        std::move(hooks));
+    view_->dragMomentumOn = options.dragMomentumOn;
+    view_->build();
+    built_ = opened();
+    ctx_.shell.loading().setProgress(1);
+}
+
+void MapPage::finishBuild() {
+    view_->attach(ctx_.stage);
+    makeZoom();
+    for (const auto& e : extensions_)
+        if (e.built) e.built(*view_);
+    ctx_.shell.loading().loadingOff("setUpMapActual");
+    if (tokenLayerActive_)
+        tokenLayerOn("build");
+    else
+        tokenLayerOff("build");
+    fadeInMapActual();
+    slideRulersIn(view_->content()->x());
+    for (const auto& e : extensions_)
+        if (e.shown) e.shown(*view_);
+}
+
+// The new page fades in over the page shown before, which then goes, and
+// so does the map page it replaces.
+void MapPage::fadeInMapActual() {
+    const auto page = view_->content()->parentPtr();
+    stage::tween(page, {{TweenProperty::Alpha, 1}}, {.seconds = kPageFade, .ease = Ease::SineIn});
+    auto& pages = *ctx_.layers.pages;
+    auto done = [this, alive = std::weak_ptr<bool>(alive_), page] {
+        if (!alive.lock()) return;
+        ctx_.shell.pages().killPrevPage();
+        auto& maps = *ctx_.layers.maps;
+        std::vector<stage::DisplayObjectPtr> older;
+        for (const auto& child : maps.children())
+            if (child != page) older.push_back(child);
+        for (const auto& child : older) ctx_.shell.context().registry.killChild(child);
+        retiring_.clear();
+    };
+    if (pages.numChildren() > 0)
+        stage::tween(pages.childAt(0), {{TweenProperty::Alpha, 0}},
+                     {.seconds = kPageFade, .ease = Ease::SineIn, .onComplete = done});
+    else
+        done();
+    setMapBB();
+}
+
+void MapPage::setMapBB() {
+    auto& s = ctx_.state;
+    const auto rows =
+        s.inGame()
+            ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.currentGameId)}})
+            : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
+    const QString title = rows.empty() ? QString() : storage::unDBizeText(rows.front()["n"].toText());
+    const auto& entry = ctx_.shell.pages().pageDict[s.inGame() ? "game actual" : "map actual"];
+    ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
+    s.zooming = false;
+}
+
+void MapPage::slideRulersIn(double contentX) {
+    const auto size = view_->windowSize();
+    furniture_.toggleRulers({.width = double(size.width),
+                             .height = double(size.height),
+                             .x = contentX,
+                             .y = view_->content()->y(),
+                             .onMap = true,
+                             .zoom = view_->zoom(),
+                             .firstSquare = view_->prevMapCoords(),
+                             .engageLock = true});
+}
+
+void MapPage::dropView(std::unique_ptr<MapView> view) {
+    view->detach();
+    for (const auto& e : extensions_)
+        if (e.dropped) e.dropped(*view);
+    retiring_.push_back(std::move(view));
+}
+
+void MapPage::makeZoom() {
+    auto& s = ctx_.state;
+    MapZoomHooks hooks = zoomHooks;
+    auto& shell = ctx_.shell;
+    if (!hooks.loadingIsOn) hooks.loadingIsOn = [&shell] { return shell.loading().loadingIsOn(); };
+    if (!hooks.loadingOn)
+        hooks.loadingOn = [this, &shell] {
+            const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.isDesktop());
+            shell.loading().loadingOn(
+                {.where = "zoom",
+                 .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
+                 .loadingAlpha = 0.455});
+        };
+    if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
+    if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
+    hooks.rebuild = [this](int zoom, MapPoint pan) {
+        auto& st = ctx_.state;
+        if (zoom_) {
+            glassRingPCTknGo_ = zoom_->glassRingPCTknGo;
+            updateGRPCTG_ = zoom_->updateGRPCTG;
+        }
+        st.mapZoom = zoom;
+        st.mapPanX = pan.x;
+        st.mapPanY = pan.y;
+        st.zooming = zoom != view_->zoom();
+        st.requestRebuild();
+        buildOutTheMap();
+    };
+    zoom_ = std::make_unique<MapZoom>(*view_, ctx_.db,
+                                      MapZoomOptions{.sextant = furniture_.sextant(),
+                                                     .glassRingHit = furniture_.glassRingHit(),
+                                                     .player = s.isPlayer(),
+                                                     .currentUser = ctx_.currentUser(),
+                                                     .now = ctx_.now},
+                                      std::move(hooks));
+    zoom_->glassRingPCTknGo = glassRingPCTknGo_;
+    zoom_->updateGRPCTG = updateGRPCTG_;
+    zoom_->attach(ctx_.stage);
+}
+
+void MapPage::listenToWheel() {
+    if (wheelOn_) return;
+    wheelOn_ = true;
+    ctx_.layers.maps->addEventListener(stage::EventType::MouseWheel, [this](stage::Event& e) {
+        if (zoom_ && ctx_.shell.pages().onMap()) zoom_->wheelZoom(e.pointer.wheelLines);
+    });
+}
+
+// --- returning to the built page ----------------------------------------------
+
+void MapPage::returnToBuiltPage() {
+    auto& s = ctx_.state;
+    const auto page = view_->content()->parentPtr();
+    auto& maps = *ctx_.layers.maps;
+    // The framework laid a new page on top; the built one serves instead.
+    const auto top = maps.childAt(maps.numChildren() - 1);
+    if (top != page) ctx_.shell.context().registry.killChild(top);
+    maps.setChildIndex(*page, maps.numChildren() - 1);
+    page->setAlpha(1);
+    s.ftcRB_map = s.inGame();
+    s.ftcRB_game = !s.inGame();
+    ctx_.shell.loading().loadingOff("setUpMapActual");
+    setMapBB();
+    slideRulersIn(view_->content()->x() + 5);
+    fadeOutPageBelow();
+    for (const auto& e : extensions_)
+        if (e.shown) e.shown(*view_);
+}
+
+void MapPage::fadeOutPageBelow() {
+    auto& pages = *ctx_.layers.pages;
+    auto done = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) ctx_.shell.pages().killPrevPage();
+    };
+    if (pages.numChildren() == 0) return done();
+    stage::tween(pages.childAt(0), {{TweenProperty::Alpha, 0}},
+                 {.seconds = kPageFade, .ease = Ease::SineIn, .onComplete = done});
+}
+
+// --- the rest -----------------------------------------------------------------
+
+void MapPage::setUpMA() {
+    ctx_.state.usingMapFor = net::MapUse::Map;
+    ctx_.shell.setUpPage("map actual");
+}
+
+void MapPage::setUpGA() {
+    ctx_.state.usingMapFor = net::MapUse::Game;
+    auto& stack = ctx_.shell.pages().currentGameBB;
+    if (!ctx_.state.isPlayer() && !stack.isEmpty() && stack.back() == "diceSetsBB") stack.removeLast();
+    ctx_.shell.setUpPage("game actual");
+}
+
+void MapPage::tokenLayerOn(const char*) {
+    tokenLayerActive_ = true;
+    if (!view_) return;
+    if (auto tokens = view_->layer("tokens")) {
+        tokens->setAlpha(1);
+        tokens->setMouseChildren(true);
+    }
+}
+
+void MapPage::tokenLayerOff(const char*) {
+    tokenLayerActive_ = false;
+    if (!view_) return;
+    if (auto tokens = view_->layer("tokens")) {
+        tokens->setAlpha(0.5);
+        tokens->setMouseChildren(false);
+    }
+}
+
+void MapPage::buildOutTheMap() {
+    const QString key = ctx_.state.inGame() ? "game actual" : "map actual";
+    auto show = [this, key, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) ctx_.shell.setUpPage(key);
+    };
+    // Never at once: a zoom asks for it from inside its own step.
+    stage::Clock::current().schedule(0, [this, show, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        if (ctx_.preload)
+            ctx_.preload(show);
+        else
+            show();
+    });
+}
+
+void MapPage::offMap() {
+    if (view_) view_->killMomentum(false);
+    furniture_.toggleRulers(furniture_.offMap());
+}
+
+void MapPage::reset() {
+    if (view_) dropView(std::move(view_));
+    zoom_.reset();
+    built_.reset();
+    ctx_.layers.maps->removeChildren();
+    retiring_.clear();
+}
+
+}  // namespace vellane::maps

@@ -1,0 +1,104 @@
+#include "maps/room/MapOpening.h"
+
+#include "core/play/PlayState.h"
+#include "maps/open/MapPreload.h"
+#include "maps/open/MapRowSync.h"
+#include "maps/view/MapRows.h"
+#include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
+#include "shell/Random.h"
+#include "shell/Shell.h"
+#include "storage/Text.h"
+
+#include <algorithm>
+
+namespace vellane::maps {
+
+namespace {
+constexpr const char* kExportText =
+    "We are painstakingly recreating each square of your map. This may take some time.";
+constexpr const char* kSyncFailed =
+    "The map could not be brought from the service just now. Tap here to try again.";
+
+template <class F, class... A>
+auto call(const F& f, A&&... args) {
+    if (f) return f(std::forward<A>(args)...);
+    return decltype(f(std::forward<A>(args)...))();
+}
+}  // namespace
+
+MapOpening::MapOpening(shell::Shell& shell, core::PlayState& play, MapOpeningServices services)
+    : shell_(shell), play_(play), services_(std::move(services)) {}
+
+void MapOpening::syncMapData(bool download) {
+    call(services_.stopInactiveTimer);
+    const bool desktop = shell_.context().isDesktop();
+    const QString text = download
+                             ? QString(kExportText)
+                             : shell_.context().words(shell::pickOne(
+                                   shell_.context().random, shell::LoadingOverlay::loadingMapMsg(desktop)));
+    if (download) call(services_.downloadingMap, true);
+    shell_.loading().loadingOn({.where = "syncMapData", .msg = text, .loadingBarOn = true});
+    const std::int64_t mapId = play_.currentMapId;
+    MapRowSync::syncMapData(
+        {.rest = services_.rest,
+         .db = services_.db,
+         .currentUser = call(services_.currentUser),
+         .mapId = mapId,
+         .now = services_.now,
+         .heldForUpload =
+             [this, mapId](qint64 id) {
+                 auto* queue = call(services_.queue);
+                 return queue && queue->holdsMapRow(mapId, id);
+             },
+         .progress = [this](double f) { shell_.loading().setProgress(f); }},
+        [this, download] {
+            call(services_.restartInactiveTimer);
+            play_.usingMapFor = net::MapUse::Map;
+            if (!download) return buildOutTheMap();
+            if (services_.exportMap) return services_.exportMap();
+            call(services_.downloadingMap, false);
+            shell_.loading().loadingOff("syncMapData");
+        },
+        [this, download](int) { syncFailed(download); });
+}
+
+void MapOpening::syncFailed(bool download) {
+    // Nothing opens on rows the device does not have: the service's own rows
+    // would be overwritten by the ids a blank map gives out.
+    call(services_.restartInactiveTimer);
+    if (download) call(services_.downloadingMap, false);
+    shell_.loading().loadingOff("syncMapData");
+    shell_.setUpBB(
+        "BB", "message", kSyncFailed, [this, download] { syncMapData(download); }, true, true);
+}
+
+void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
+    if (services_.images) services_.images->resetCount();
+    const auto finish = [this, zooming] {
+        if (!zooming) {
+            const QString name = play_.inGame() ? play_.currentGameName : play_.currentMapName;
+            shell_.bottomBar().bbTitleSays(storage::unDBizeText(name));
+        }
+        shell_.setUpPage(play_.inGame() ? "game actual" : "map actual");
+    };
+    const tiles::TileCatalogue* catalogue = call(services_.catalogue);
+    if (!fullLoad || !services_.images || !catalogue || !services_.db) return finish();
+
+    const AppArea area = services_.area ? services_.area() : AppArea{};
+    const auto window = preloadWindow(
+        area, {static_cast<int>(play_.mapPanX), static_cast<int>(play_.mapPanY)}, play_.mapZoom);
+    const MapRows rows(*services_.db,
+                       {.mapId = play_.currentMapId, .gameId = play_.inGame() ? play_.currentGameId : 0});
+    std::vector<TileRow> inWindow;
+    for (auto& [point, list] : rows.rowsIn(window.x0, window.x1, window.y0, window.y1))
+        inWindow.insert(inWindow.end(), list.begin(), list.end());
+    std::stable_sort(inWindow.begin(), inWindow.end(),
+                     [](const TileRow& a, const TileRow& b) { return a.zOrder < b.zOrder; });
+    const auto icon = [this](const TileRow& r) {
+        return services_.tokenIcon ? services_.tokenIcon(r) : QString();
+    };
+    MapPreload::run(*services_.images, preloadList(inWindow, *catalogue, icon), finish);
+}
+
+}  // namespace vellane::maps

@@ -1,0 +1,78 @@
+#pragma once
+
+// Opening a map: its rows are brought up to date with the service under the
+// loading overlay, the pictures that the stored rows around the view centre
+// need are brought into memory, and the map page is shown. The same sync
+// leads to the whole-map image export instead when asked.
+
+#include "maps/view/MapWindow.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vellane::net {
+class ImageLoader;
+class OutgoingQueue;
+class RestClient;
+}  // namespace vellane::net
+namespace vellane::storage {
+class Database;
+}
+namespace vellane::tiles {
+class TileCatalogue;
+struct TileRow;
+}  // namespace vellane::tiles
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::core {
+struct PlayState;
+}
+
+namespace vellane::maps {
+
+struct MapOpeningServices {
+    net::RestClient* rest = nullptr;
+    storage::Database* db = nullptr;
+    net::ImageLoader* images = nullptr;
+    std::function<std::int64_t()> currentUser;
+    std::function<std::int64_t()> now;
+    // The tile catalogue of the moment (it arrives after start-up).
+    std::function<const tiles::TileCatalogue*()> catalogue;
+    // The icon of a placed token's design, empty when there is none.
+    std::function<QString(const tiles::TileRow&)> tokenIcon;
+    std::function<AppArea()> area;
+    // The upload queue: rows of the map still on their way to the service.
+    std::function<net::OutgoingQueue*()> queue;
+    // The auto-lock waits while a map syncs.
+    std::function<void()> stopInactiveTimer;
+    std::function<void()> restartInactiveTimer;
+    // The whole-map image export, handed the synced map.
+    std::function<void()> exportMap;
+    // Set while an export's sync runs; the export clears it when it ends.
+    std::function<void(bool)> downloadingMap;
+};
+
+class MapOpening {
+public:
+    MapOpening(shell::Shell& shell, core::PlayState& play, MapOpeningServices services);
+
+    // Syncs the rows of the current map, then opens it (or, with download, exports it).
+    void syncMapData(bool download = false);
+    // Preloads the pictures around the view centre (fullLoad) and shows the
+    // page of the open map or game; zooming leaves the bar's title alone.
+    void buildOutTheMap(bool zooming = false, bool fullLoad = true);
+
+    MapOpeningServices& services() { return services_; }
+
+private:
+    void syncFailed(bool download);
+    void handOver();
+
+    shell::Shell& shell_;
+    core::PlayState& play_;
+    MapOpeningServices services_;
+};
+
+}  // namespace vellane::maps

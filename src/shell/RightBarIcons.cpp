@@ -1,0 +1,65 @@
+#include "shell/RightBarIcons.h"
+
+#include "shell/Shell.h"
+
+namespace vellane::shell {
+
+namespace {
+bool ask(const std::function<bool()>& f) {
+    return f && f();
+}
+void run(const std::function<void()>& f) {
+    if (f) f();
+}
+}  // namespace
+
+std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
+    auto& pages = shell.pages();
+    const RbIconActions& a = shell.rbActions;
+    const auto show = [&shell, &pages](const QString& key) {
+        if (pages.pageReady(key)) shell.setUpPage(key);
+    };
+    const auto token = [show, &a](const QString& key) {
+        return [show, &a, key] {
+            show(key);
+            run(a.clearBrushes);
+        };
+    };
+    // The map and game icons: back out of the chat over the open one, else
+    // to the room, else back into the one left open.
+    const auto roomOrReturn = [&shell, &pages, show, &a](bool game) {
+        return [&shell, &pages, show, &a, game] {
+            if (pages.onMap() && ask(a.chatOn) && ask(a.chatOverGame) == game) {
+                shell.bottomBar().previous();
+                run(a.removeChat);
+                return;
+            }
+            const bool toRoom = game ? ask(a.ftcGame) : ask(a.ftcMap);
+            const QString actual = game ? "game actual" : "map actual";
+            if (toRoom || pages.onMap() || !pages.pageReady(actual))
+                show(game ? "game room" : "map room");
+            else if (a.reopen)
+                a.reopen(game);
+        };
+    };
+    std::vector<RBIconEntry> icons = {
+        {"RB_pc", "PC Tokens", token("pc token page")},
+        {"RB_npc", "NPC Tokens", token("npc token page")},
+        {"RB_foe", "FOE Tokens", token("foe token page")},
+        {"RB_map", "Create a Map", roomOrReturn(false)},
+        {"RB_tilesets", "Sort Tilesets", [show] { show("tilesets page"); }},
+        {"RB_gameRoom", "Game Room", roomOrReturn(true)},
+        {"RB_chat", "Chat", [&a] { run(a.toggleChat); }},
+        {"RB_diceSets", "Dice Sets", [show] { show("dicesets"); }},
+        {"RB_storyTools", "Story Tools", [show] { show("storytools"); }},
+        {"RB_help", "Help", [&a] { run(a.help); }},
+        {"RB_lock", "Lock", [&a] { run(a.lock); }},
+        {"RB_config", "Configuration", [show] { show("config"); }},
+        {"RB_about", "About", [show] { show("about"); }},
+    };
+    if (!iOS) icons.push_back({"RB_exit", "Exit", [&a] { run(a.exit); }});
+    icons.push_back({"RB_cap", "About", [&a] { run(a.visitMaker); }});
+    return icons;
+}
+
+}  // namespace vellane::shell

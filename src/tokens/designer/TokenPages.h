@@ -1,0 +1,108 @@
+#pragma once
+
+// The token pages: the designer of each kind, the kind's list in the bottom
+// bar, and the builder, saver and order keeper they share. The start-up
+// builds one; the map code places tokens through the builder and learns
+// from the list which design is chosen (see MapTokenHooks).
+
+#include "tokens/TokenBuilder.h"
+#include "tokens/TokenExport.h"
+#include "tokens/TokenOrder.h"
+#include "tokens/TokenSaving.h"
+#include "tokens/designer/DesignerRules.h"
+
+#include <functional>
+#include <memory>
+
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::core {
+struct PlayState;
+}
+namespace vellane::net {
+class ImageLoader;
+}
+
+namespace vellane::tokens {
+
+class TokenDesigner;
+class TokenList;
+
+struct TokenServices {
+    shell::Shell& shell;
+    storage::Database& db;
+    net::RestClient& rest;
+    net::ImageLoader* images = nullptr;
+    const stage::ClipLibrary& library;
+    const core::PlayState& play;
+    std::function<TokenSettings()> settings = [] { return TokenSettings{}; };
+    std::function<bool()> realisticFog = [] { return true; };
+    std::function<std::int64_t()> currentUser;
+    std::function<std::int64_t()> now;
+    // The download sync, then `done`.
+    std::function<void(std::function<void()> done)> syncServer;
+    // A name from the story tools while they open a designer page with it.
+    std::function<std::optional<QString>()> generatedName = [] { return std::nullopt; };
+    std::function<void()> firstVisitTutorial;
+    std::function<void()> makeAreYouSure;
+    std::function<void()> removeAreYouSure;
+    ExportHooks exporting;
+};
+
+// What the map code adds to tokens. Hooks left empty do nothing.
+struct MapTokenHooks {
+    // A tap or a press on a token of the list over a map: the clip carries
+    // the design (tokenInfo: dbID, look, name, kind in `which`).
+    std::function<void(const stage::ClipPtr&)> listTapOnMap;
+    std::function<void(const stage::ClipPtr&)> listPressOnMap;
+    // A press on a placed token that the user may move, a tap on another's.
+    std::function<void(const stage::ClipPtr&)> mapPress;
+    std::function<void(const stage::ClipPtr&)> justClickToken;
+    // Whether the fog of the open game shows the square centred there.
+    std::function<bool(QPointF)> squareSeen;
+    // A design was deleted: its placed tokens leave the open map or game.
+    std::function<void(std::int64_t designId)> removeFromMap;
+    // An edited design was saved: its placed tokens take the new look.
+    std::function<void(std::int64_t designId, const TokenLook& look, const QString& storedName,
+                       const QString& tokenDesc)>
+        redrawPlaced;
+};
+
+class TokenPages {
+public:
+    explicit TokenPages(TokenServices services);
+    ~TokenPages();
+    TokenPages(const TokenPages&) = delete;
+    TokenPages& operator=(const TokenPages&) = delete;
+
+    // The one builder of token clips, for every part that shows tokens.
+    TokenBuilder& builder() { return *builder_; }
+    TokenList& list() { return *list_; }
+    TokenDesigner& designer() { return *designer_; }
+    TokenSaver& saver() { return *saver_; }
+
+    // The kind of the list and designer last shown, and the design chosen in
+    // the list (0 for none).
+    TokenKind whichTokenPage() const;
+    std::int64_t chosenDesign() const;
+
+    MapTokenHooks mapHooks;
+
+private:
+    void setUpPage(TokenKind kind);
+    void saved(const SavedDesign& saved);
+    TokenScene scene() const;
+    std::optional<QString> randomIcon() const;
+
+    TokenServices services_;
+    mutable TokenSettings settings_;
+    std::unique_ptr<TokenBuilder> builder_;
+    std::unique_ptr<TokenSaver> saver_;
+    std::unique_ptr<TokenOrder> order_;
+    std::unique_ptr<TokenExporter> exporter_;
+    std::unique_ptr<TokenList> list_;
+    std::unique_ptr<TokenDesigner> designer_;
+};
+
+}  // namespace vellane::tokens

@@ -1,0 +1,96 @@
+#pragma once
+
+// Where a placed token stands, whether it may stand there, and what the
+// service is told about it. Plain functions over plain values; the screens
+// call them.
+
+#include "games/rules/Visibility.h"
+
+#include <QJsonObject>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vellane::tokens {
+
+using tiles::MapPoint;
+
+// A token's two positions: the row's (the centre of its upper-left square
+// for a 2 × 2 token) and its clip's (the centre of the squares it covers).
+struct TokenSpot {
+    MapPoint stored;
+    MapPoint display;
+};
+
+// The pointer over the map content, snapped for a token of `sizeNumber`
+// squares: the nearest square centre, and for a 2 × 2 token the nearest
+// square corner (a pointer on a centre goes right and down).
+TokenSpot snapToken(QPointF pointer, int sizeNumber);
+// A stored position taken as it is.
+TokenSpot spotOfStored(MapPoint stored, int sizeNumber);
+
+// A token already on the map, as the overlap rule sees it.
+struct StandingToken {
+    MapPoint display;
+    int sizeNumber = 1;
+};
+
+// How close another token may come before the tested one overlaps it; a
+// tested token without a size is a point.
+int overlapReach(int otherSize, std::optional<int> testedSize);
+
+// What the placement test needs besides the tokens on the map.
+struct PlacementFacts {
+    // Non-null only in a fogged game: the fog rule binds players there.
+    const games::Visibility* fog = nullptr;
+    games::Role role = games::Role::Cartographer;
+    // The squares that only the token being dropped lit before its press.
+    const games::SquareSet* justTaken = nullptr;
+};
+
+struct PlacementVerdict {
+    bool good = true;
+    bool blockedByToken = false;  // sets doNotWobble
+};
+
+// `checkCoordsGood`: the fog rule first, then the overlap rule against every
+// other token. `tested` is the token's display position.
+PlacementVerdict checkCoordsGood(TokenSpot tested, std::optional<int> testedSize,
+                                 const std::vector<StandingToken>& others, const PlacementFacts& facts);
+
+enum class TokenKind { PC, NPC, FOE };
+std::optional<TokenKind> kindOf(const QString& kind);  // "pc".."ofoe"
+// Another player's kinds lose their prefix on the way out: "opc" -> "pc".
+QString sentKind(const QString& kind);
+
+// The question at a player's limit: "You currently have 1 PC Token on this map."
+QString limitMessage(int count, const QString& kind);
+inline const QString kAddAnother = QStringLiteral("Add Another");
+
+// One token row of the open game, as `pushGameTokenToServer` sends it.
+struct GameTokenPush {
+    std::int64_t gameId = 0;
+    std::int64_t mapId = 0;
+    std::int64_t tokenId = 0;
+    std::int64_t lastModified = 0;
+    MapPoint stored;
+    QString kind;
+    std::int64_t zOrder = 0;
+    std::int64_t owner = 0;
+    std::int64_t id = 0;
+    int whichTile = 0;
+    bool deleted = false;
+
+    // A removal: the service finds the row by id, game, owner and the flag;
+    // the design, kind and position are placeholders.
+    static GameTokenPush removal(std::int64_t gameId, std::int64_t mapId, std::int64_t owner, std::int64_t id,
+                                 std::int64_t at);
+    QJsonObject toJson() const;
+};
+
+// The title over one's own token's dice sets: "Ann's Dice", "Boris' Dice".
+QString diceTitle(const QString& displayName);
+
+}  // namespace vellane::tokens

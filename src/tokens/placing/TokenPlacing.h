@@ -1,0 +1,200 @@
+#pragma once
+
+// Tokens on the open map or game: chosen in the bottom bar as a brush and
+// put down with a tap, dragged out of the bar, picked up and moved, or
+// dragged onto the bar to be removed. Each change is written to mapData or
+// gameData, goes to the service (through the map queue on a map, at once in
+// a game) and keeps the fog of a game in step.
+
+#include "core/play/PlayState.h"
+#include "games/rules/Visibility.h"
+#include "net/OutgoingQueue.h"
+#include "net/ServiceCall.h"
+#include "storage/Database.h"
+#include "tiles/rules/TileRow.h"
+#include "tokens/TokenBuilder.h"
+#include "tokens/placing/PlacedRows.h"
+#include "tokens/placing/PlacementRules.h"
+#include "tokens/placing/TokenFollow.h"
+
+#include <memory>
+#include <optional>
+
+namespace vellane::tokens {
+
+// The fog of the open game, as placing needs it. Each drag keeps the vision
+// it took out at its press and the squares that darkened, so that another
+// player's move, shown meanwhile, cannot change what its drop restores.
+struct PlacementFog {
+    // The visibility while the open game's fog is on; null otherwise.
+    std::function<games::Visibility*()> grid = [] { return nullptr; };
+    std::function<bool(const QString& kind)> reveals = [](const QString&) { return false; };
+    std::function<int()> radius = [] { return 6; };
+    // A revealing token's vision came to a point: the lit squares are shown.
+    std::function<void(MapPoint point, int sizeNumber)> shown = [](MapPoint, int) {};
+    // The vision taken out at a press is shown gone: its point and the
+    // squares it alone lit.
+    std::function<void(MapPoint point, const games::SquareSet& darkened)> taken =
+        [](MapPoint, const games::SquareSet&) {};
+    // A token that does not reveal takes the look the grid gives its squares.
+    std::function<void(stage::Clip& token)> lookAgain = [](stage::Clip&) {};
+};
+
+// What the placing reaches of the shell and the bottom bar.
+struct PlacingScreen {
+    std::function<void(const QString&)> title = [](const QString&) {};  // bbTitleSays
+    std::function<void()> blockersOn = [] {};
+    std::function<void()> blockersOff = [] {};
+    // The question at a player's limit, with the "Add Another" action.
+    std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother =
+        [](const QString&, std::function<void()>) {};
+    // "Drag here to remove token from the map." in the bar, or gone.
+    std::function<void(bool shown)> removeIndicator = [](bool) {};
+    // A drag out of the bar begins: the tokens take the pointer again, the
+    // toolbar shows every tool off, the overview map closes.
+    std::function<void()> dragOutOfBar = [] {};
+    // The bar shows one's own token's dice sets (the title, and whether the
+    // bar must switch to them).
+    std::function<void(const QString& title, bool switchBar)> showDiceSets = [](const QString&, bool) {};
+    std::function<bool()> barShowsDice = [] { return false; };
+    // The right bar's token icon of the role shows its list again.
+    std::function<void()> leaveDiceSets = [] {};
+    // The "tPicker" marker on the chosen bar token, or none.
+    std::function<void(const stage::ClipPtr& chosen)> markChosen = [](const stage::ClipPtr&) {};
+};
+
+struct PlacingContext {
+    storage::Database* db = nullptr;
+    std::function<std::int64_t()> now;
+    core::PlayState* play = nullptr;
+    std::function<std::int64_t()> currentUser;
+    TokenBuilder* builder = nullptr;
+    const stage::ClipLibrary* library = nullptr;
+    core::ListenerRegistry* listeners = nullptr;
+    stage::Stage* stage = nullptr;
+    fws::RandomSource* random = nullptr;
+    net::ServiceSend send;
+    std::function<void(const net::QueuedChange&)> pushQueue = [](const net::QueuedChange&) {};
+    // The "tokens" layer of the open map content; null while none is built.
+    std::function<stage::ClipPtr()> tokenLayer = [] { return stage::ClipPtr(); };
+    stage::ClipPtr dragLayer;  // tokenDragHolder
+    std::function<FollowBounds()> bounds;
+    std::function<QPointF()> pointer;  // in the application's units
+    std::function<bool()> wobbleOn = [] { return true; };
+    std::function<bool()> indicatorOn = [] { return true; };
+    // The open map's next zOrder, raised by 1 at each call.
+    std::function<std::int64_t()> nextZOrder = [] { return std::int64_t{1}; };
+    // A row of the open game was removed here (live updates must not bring it back).
+    std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved =
+        [](const storage::GameDataRow&, std::int64_t) {};
+    PlacementFog fog;
+    PlacingScreen screen;
+    bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
+};
+
+// A placement's identity in its game: ids are unique per owner.
+struct HeldPlacement {
+    std::int64_t id = 0;
+    std::int64_t owner = 0;
+};
+
+class TokenPlacing {
+public:
+    static constexpr double kIndicatorSeconds = 2;
+
+    explicit TokenPlacing(PlacingContext context);
+    ~TokenPlacing();
+    TokenPlacing(const TokenPlacing&) = delete;
+    TokenPlacing& operator=(const TokenPlacing&) = delete;
+
+    // --- the bottom bar's token list -----------------------------------
+    // A tap on a list token over a map: it becomes the brush, or stops being it.
+    void clickBBTokenMap(const stage::ClipPtr& barToken);
+    // A press on a list token over a map: a new token follows the pointer.
+    void moveTokenFromBB(const stage::ClipPtr& barToken);
+    // The brush was cleared elsewhere (another tool, a right-bar token icon).
+    void forgetBrush();
+    const stage::ClipPtr& tokenToAddToMap() const { return tokenToAddToMap_; }
+
+    // --- placing -------------------------------------------------------
+    // Places the brush token at the square under the pointer, or at a
+    // stored position (the "Add Another" re-entry).
+    void addATokenToTheMap(std::optional<MapPoint> stored = std::nullopt, bool justAdded = false,
+                           int amt = 0);
+    // The placement test for a token of `size` (none: a point) at a spot;
+    // `self` is skipped. Also asks whether a square is free of tokens.
+    bool checkCoordsGood(TokenSpot spot, std::optional<int> size, const stage::Clip* self = nullptr);
+    bool coordsGood() const { return coordsGood_; }
+
+    // --- moving and removing -------------------------------------------
+    // A press on a placed token that the user may move.
+    void moveTokenOnMap(const stage::ClipPtr& placed);
+    // A tap on another player's token (for a player).
+    void justClickToken(const stage::ClipPtr& placed);
+    // Starts the drag of a placed token, or of a new one out of the bar.
+    void mapMovingTkn(const stage::ClipPtr& token, bool fromBar = false);
+    // The drop, at the stage's release.
+    void cleartheholder();
+    // Ends any drag, also from outside (the held token was removed).
+    void clearTokenHolder();
+    void cancelDiceBar();
+    bool movingAMapToken() const { return drag_ != nullptr; }
+    bool holdingToken() const { return follow_.holdingToken(); }
+    // The placed token the user drags now.
+    std::optional<HeldPlacement> heldPlacement() const;
+
+    // --- drawing -------------------------------------------------------
+    // Draws a stored token row into a token layer (the map build and live
+    // updates); false when its design is missing.
+    stage::ClipPtr drawPlacedToken(const tiles::TileRow& row, stage::Clip& layer);
+    void addTokenIndicatorRing(const stage::ClipPtr& token);
+    void checkTokenIndicator(stage::Clip& token);
+
+    // `pushGameTokenToServer`.
+    void pushGameToken(const GameTokenPush& push);
+
+    TokenFollow& follow() { return follow_; }
+    // Sign-out, or the open map or game goes.
+    void reset();
+
+    // The player's limits per kind on the game's current map.
+    int playerMaxPC = 1, playerMaxNPC = 0, playerMaxFOE = 0;
+    // Set when a tap switched the bar to dice sets or away under a kept
+    // title: the next title of a drop is skipped once.
+    bool& switchtodice() { return ctx_.switchtodice ? *ctx_.switchtodice : ownSwitch_; }
+
+private:
+    struct Drag;
+    void startDrag(std::unique_ptr<Drag> drag);
+    QString boardTitle() const;
+    PlacementScope scope() const;
+    games::Role role() const;
+    bool cartographer() const { return role() == games::Role::Cartographer; }
+    int& limitOf(const QString& kind);
+    std::vector<StandingToken> othersThan(const stage::Clip* self) const;
+    PlacementFacts facts() const;
+    QPointF pointerOnMap() const;
+    QString displayName(const stage::Clip& token) const;
+    stage::ClipPtr makePlaced(const stage::Clip& from, MapPoint display, std::int64_t id, int whichTile,
+                              std::int64_t zOrder);
+    void tilt(stage::Clip& token);
+    void askAddAnother(const stage::ClipPtr& token, int count, MapPoint stored);
+    void takeVisionAtPress(Drag& drag);
+    void restoreVision(Drag& drag, std::optional<TokenSpot> at);
+    void dropOnBar(Drag& drag);
+    void dropOnMap(Drag& drag, TokenSpot spot);
+    void refuseDrop(Drag& drag);
+    bool placeNewFromDrop(Drag& drag, TokenSpot spot);
+    void showOwnDiceSets(const stage::ClipPtr& token);
+    void spinRing(const std::weak_ptr<stage::DisplayObject>& ring, double startAlpha, bool down);
+
+    PlacingContext ctx_;
+    TokenFollow follow_;
+    stage::ClipPtr tokenToAddToMap_;
+    bool coordsGood_ = true;
+    std::unique_ptr<Drag> drag_;
+    stage::Handler drop_;
+    bool ownSwitch_ = false;
+};
+
+}  // namespace vellane::tokens

@@ -1,0 +1,119 @@
+#include "account/AccountFixture.h"
+
+#include "shell/tutorials/Tutorials.h"
+
+namespace shelltest {
+namespace {
+
+class Tutorials : public AccountFixture {
+protected:
+    void SetUp() override { createAccount("Tutee", "tutee@example.org", "1357"); }
+
+    bool recorded(const QString& key) {
+        return !database.callDB(storage::Db::User, "tutors", "page", {"WHERE page = ?", {key}}).empty();
+    }
+    stage::ClipPtr shown() { return tutorials.currentTutor(); }
+    bool fadedIn() {
+        return until([&] { return shown() && !tutorials.tutorOn(); });
+    }
+
+    shell::Tutorials tutorials{
+        shell, shell::TutorialServices{.database = database,
+                                       .rest = rest,
+                                       .currentUser = [this] { return accounts.session.currentUser; },
+                                       .now = [] { return QDateTime::currentMSecsSinceEpoch(); }}};
+};
+
+TEST_F(Tutorials, AFirstVisitIsRecordedOnceDismissedAndCoversTheTokenPagesAlike) {
+    ASSERT_TRUE(tutorials.showFirstTime("token page"));
+    ASSERT_TRUE(fadedIn());
+    EXPECT_EQ(tutorials.firstTimeTutor(), "token page");
+    EXPECT_EQ(shown()->child("tokenName")->field("txt")->text(), "Your Token's Name");
+    EXPECT_FALSE(world.layers.bottomBar->mouseChildren());  // taps go to the tutorial
+
+    world.driver.tap(shown());
+    ASSERT_TRUE(until([&] { return recorded("token page"); }));
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(world.layers.app->find("tutor"));
+    EXPECT_TRUE(world.layers.bottomBar->mouseChildren());
+    // Seen is seen: another token page shows nothing either.
+    EXPECT_FALSE(tutorials.showFirstTime("token page"));
+}
+
+TEST_F(Tutorials, HelpShowsThePagesTutorialWithoutRecordingIt) {
+    tutorials.clickHelp();  // on the home page
+    ASSERT_TRUE(fadedIn());
+    EXPECT_EQ(shown()->name(), "tutor");
+    EXPECT_TRUE(tutorials.homeTutorOn());
+    EXPECT_TRUE(tutorials.firstTimeTutor().isEmpty());
+    tutorials.killTutor();
+    settle(1500);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(tutorials.homeTutorOn());
+    EXPECT_FALSE(recorded("home page"));
+    EXPECT_TRUE(tutorials.showFirstTime("home page"));
+}
+
+TEST_F(Tutorials, ATapOnTheBottomBarDismissesTheTutorialAndNotTheBar) {
+    int barTaps = 0;
+    shell.setUpBB("Test", "message", "A message", [&] { ++barTaps; });
+    settle();
+    ASSERT_TRUE(tutorials.showFirstTime("map room"));
+    ASSERT_TRUE(fadedIn());
+    auto parchment = shell.bottomBar().parchment();
+    const QPointF onBar = parchment->localToGlobal(parchment->localBounds().center());
+    world.stage.pointerDown(onBar);
+    world.stage.pointerUp(onBar);
+    settle(1500);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(barTaps, 0);
+    EXPECT_TRUE(until([&] { return recorded("map room"); }));
+}
+
+TEST_F(Tutorials, TheBackKeyDismissesTheTutorialFirst) {
+    ASSERT_TRUE(tutorials.showFirstTime("map options"));
+    ASSERT_TRUE(fadedIn());
+    EXPECT_EQ(shown()->child("tokenName")->field("txt")->text(), "Name Your Map");
+    world.driver.key(stage::key::F1);
+    settle(1500);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(shell.pages().currentPg(), "home page");
+}
+
+TEST_F(Tutorials, CalloutsArePinnedToTheEdgesAndTheMapTutorialLosesItsIconLabels) {
+    tutorials.show("map actual");
+    ASSERT_TRUE(fadedIn());
+    constexpr double r = core::Layout::appResizer;
+    const auto& l = layout;
+    EXPECT_DOUBLE_EQ(shown()->child("handdrawn_rb")->x(), l.rightAlign() / r - 25);
+    EXPECT_DOUBLE_EQ(shown()->child("handdrawn_bb")->y(), l.bottomAlign() / r - 25);
+    EXPECT_DOUBLE_EQ(shown()->child("handdrawn_sextant")->x(), l.leftAlign() / r + 25);
+    EXPECT_DOUBLE_EQ(shown()->child("handdrawn_sextant")->y(), l.topAlign() / r + 25);
+    EXPECT_TRUE(shown()->child("handdrawn_rb")->child("rb_maps")->field("rbTxt")->text().isEmpty());
+    // Beneath the toolbar, over the page.
+    auto& app = *world.layers.app;
+    EXPECT_EQ(app.childIndex(*shown()) + 1, app.childIndex(*world.layers.toolbar));
+}
+
+TEST_F(Tutorials, EveryPageOfTheTableHasItsClip) {
+    for (const auto& [key, entry] : shell::helpDict()) {
+        SCOPED_TRACE(key.toStdString());
+        tutorials.show(key);
+        ASSERT_TRUE(fadedIn());
+        tutorials.killTutor();
+        settle(1500);
+        EXPECT_FALSE(world.layers.app->find("tutor"));
+    }
+}
+
+TEST_F(Tutorials, ARefusedRecordStoresNothing) {
+    ASSERT_TRUE(tutorials.showFirstTime("game room"));
+    ASSERT_TRUE(fadedIn());
+    rest.setAuthToken("not-a-token");
+    tutorials.killTutor();
+    settle(3000);
+    EXPECT_FALSE(recorded("game room"));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,130 @@
+// The map page through the page framework: a stored map opens, drags and
+// zooms; leaving and coming back shows the same built page; a page serves
+// only the map it was built for.
+
+#include "MapPageFixture.h"
+
+#include "tiles/view/TileClips.h"
+
+using namespace mappagetest;
+
+namespace {
+
+std::vector<qint64> tileZOrders(maps::MapView& view, const char* layer) {
+    std::vector<qint64> out;
+    for (const auto& c : view.tilesOf(layer)) out.push_back(c->findData<tiles::TileClipData>()->zIndex);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
+    db.updateDB(storage::Db::User, 1, "maps", {{"mapPanX", 100}, {"mapPanY", -300}}, {"WHERE id = ?", {7}});
+    addRow(7, 1, 100, -300, "flagstone", 4, TileKind::Area);
+    addRow(7, 2, 100, -300, "barrel", 9, TileKind::Object);
+    addRow(7, 3, 200, -200, "barrel", 6, TileKind::Object);
+    open(7);
+    ASSERT_TRUE(settled());
+
+    auto* view = page.view();
+    EXPECT_EQ(view->pan(), (MapPoint{100, -300}));
+    EXPECT_EQ(view->initialCoords(), (MapPoint{-300, -900}));
+    EXPECT_EQ(tileZOrders(*view, "indiv"), (std::vector<qint64>{6, 9}));
+    EXPECT_EQ(tileZOrders(*view, "blob"), (std::vector<qint64>{4}));
+    EXPECT_EQ(view->engine().currTileZIndex, 10);
+    // The content holds the view centre at the middle of the area.
+    EXPECT_DOUBLE_EQ(view->content()->x(), 300 - 100);
+    EXPECT_DOUBLE_EQ(view->content()->y(), 500 + 300);
+    // One map page on the maps layer, titled by its map.
+    EXPECT_EQ(world.layers.maps->numChildren(), 1);
+    EXPECT_EQ(world.layers.maps->childAt(0)->name(), "THE-MAP-1");
+    EXPECT_EQ(shell.bottomBar().titleShown(), "The Sunken Keep");
+    EXPECT_FALSE(state.ftcRB_map);
+    EXPECT_EQ(state.prevMapId, 7);
+    // The rulers count from the window's first square.
+    EXPECT_GT(page.furniture().rulers().hSegments()->numChildren(), 0);
+}
+
+TEST_F(MapPageFixture, ADragMovesTheMapAndStoresTheNewCentre) {
+    open(7);
+    ASSERT_TRUE(settled());
+    auto* view = page.view();
+    view->dragMomentumOn = false;
+    const double x0 = view->content()->x(), y0 = view->content()->y();
+    world.driver.drag(view->content(), {-200, -300}, 20);
+    settle(100);
+    // The content follows the pointer once past the drag buffer.
+    EXPECT_LT(view->content()->x(), x0 - 150);
+    EXPECT_LT(view->content()->y(), y0 - 250);
+    // The centre it stands for is stored and is what the page knows.
+    EXPECT_GT(view->pan().x, 0);
+    EXPECT_GT(view->pan().y, 0);
+    EXPECT_EQ(stored(7, "mapPanX"), view->pan().x);
+    EXPECT_EQ(stored(7, "mapPanY"), view->pan().y);
+    EXPECT_EQ(state.mapPanX, view->pan().x);
+    EXPECT_EQ(state.mapPanY, view->pan().y);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {
+    addRow(7, 1, 0, 0, "barrel", 3, TileKind::Object);
+    open(7);
+    ASSERT_TRUE(settled());
+    auto* before = page.view();
+    world.driver.tap("zoomOut");
+    ASSERT_TRUE(until([&] { return page.view() != before && settled(); }));
+    EXPECT_EQ(page.view()->zoom(), 2);
+    EXPECT_EQ(state.mapZoom, 2);
+    EXPECT_EQ(stored(7, "lastZoom"), 2);
+    EXPECT_DOUBLE_EQ(page.view()->content()->scaleX(), 0.5);
+    EXPECT_EQ(tileZOrders(*page.view(), "indiv"), (std::vector<qint64>{3}));
+    EXPECT_FALSE(state.zooming);
+    // The older page has gone with its view.
+    EXPECT_EQ(world.layers.maps->numChildren(), 1);
+    EXPECT_EQ(world.layers.maps->childAt(0)->name(), "THE-MAP-2");
+}
+
+TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
+    open(7);
+    ASSERT_TRUE(settled());
+    auto* built = page.view();
+    auto builtPage = built->content()->parentPtr();
+    shell.setUpPage("home page");
+    ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
+    EXPECT_FALSE(shell.pages().onMap());
+
+    page.setUpMA();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page.view(), built);
+    EXPECT_EQ(world.layers.maps->numChildren(), 1);
+    EXPECT_EQ(world.layers.maps->childAt(0), builtPage);
+    EXPECT_TRUE(world.layers.maps->visible());
+    EXPECT_EQ(shell.pages().currentPg(), "map actual");
+}
+
+TEST_F(MapPageFixture, APageServesOnlyTheMapItWasBuiltFor) {
+    addMap(8, "Second");
+    addRow(8, 1, 0, 0, "barrel", 5, TileKind::Object);
+    open(7);
+    ASSERT_TRUE(settled());
+    shell.setUpPage("home page");
+    ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
+    // Stale fields that claim map 8 is built.
+    state.prevMapId = 8;
+    open(8);
+    ASSERT_TRUE(until([&] { return page.view() && page.view()->rows().scope().mapId == 8 && settled(); }));
+    EXPECT_EQ(tileZOrders(*page.view(), "indiv"), (std::vector<qint64>{5}));
+    EXPECT_EQ(shell.bottomBar().titleShown(), "Second");
+}
+
+TEST_F(MapPageFixture, TheTokenLayerDimsAndTakesNoPressesWhileABrushIsOn) {
+    open(7);
+    ASSERT_TRUE(settled());
+    auto tokens = page.view()->layer("tokens");
+    page.tokenLayerOff();
+    EXPECT_DOUBLE_EQ(tokens->alpha(), 0.5);
+    EXPECT_FALSE(tokens->mouseChildren());
+    page.tokenLayerOn();
+    EXPECT_DOUBLE_EQ(tokens->alpha(), 1);
+    EXPECT_TRUE(tokens->mouseChildren());
+}

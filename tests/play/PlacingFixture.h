@@ -1,0 +1,188 @@
+#pragma once
+
+// A stage with a map's token layer and a drag layer, the shipped clip
+// library, a real user database, and the placing wired as the application
+// wires it; what goes out to the queue and the service is kept for looking at.
+
+#include "core/events/ListenerRegistry.h"
+#include "maps/view/MapView.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/testing/Application.h"
+#include "platform/stage/testing/StageDriver.h"
+#include "storage/Schema.h"
+#include "tokens/placing/TokenPlacing.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vellane::tokens::testing {
+
+using storage::Db;
+
+class Placing : public ::testing::Test {
+protected:
+    static constexpr double kBarY = 900;  // the bar line is 177 above it
+    static constexpr std::int64_t kUser = 12;
+    static constexpr std::int64_t kHost = 40;
+
+    Placing() {
+        stage::testing::ensureApplication();
+        library = stage::ClipLibrary::load(stage::ClipLibrary::defaultAssetsDir());
+        db.openUser(dir.path() + "/user.db");
+        for (const char* table : {"mapData", "gameData", "Tokens", "maps", "games", "lastModifieds"})
+            db.createTableDB(Db::User, *storage::schema::findUserTable(table));
+        stage.root()->addChild(layer);
+        stage.root()->addChild(dragLayer);
+        play.currentMapId = 3;
+        play.currentMapName = "Cellars";
+        play.currentGameName = "Night Raid";
+        builder = std::make_unique<TokenBuilder>(
+            *library, listeners, random, settings,
+            [this] {
+                return TokenScene{.onMap = true,
+                                  .inGame = play.inGame(),
+                                  .fogOn = play.inGame() && play.selectedFOW != 0,
+                                  .realisticFog = true,
+                                  .cartographer = !play.isPlayer(),
+                                  .currentUser = kUser};
+            },
+            TokenHooks{.loadIcon =
+                           [](const QString&, std::function<void(const QImage&)> place) {
+                               QImage icon(72, 72, QImage::Format_ARGB32_Premultiplied);
+                               icon.fill(Qt::white);
+                               place(icon);
+                           },
+                       .listTapOnMap = [this](const stage::ClipPtr& t) { placing->clickBBTokenMap(t); },
+                       .listPressOnMap = [this](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); },
+                       .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); },
+                       .justClickToken = [this](const stage::ClipPtr& t) { placing->justClickToken(t); }});
+        placing = std::make_unique<TokenPlacing>(PlacingContext{
+            .db = &db,
+            .now = [this] { return ++clockMs; },
+            .play = &play,
+            .currentUser = [] { return kUser; },
+            .builder = builder.get(),
+            .library = library.get(),
+            .listeners = &listeners,
+            .stage = &stage,
+            .random = &random,
+            .send = [this](net::RestCall c) { sent.push_back(c); },
+            .pushQueue = [this](const net::QueuedChange& c) { queued.push_back(c); },
+            .tokenLayer = [this] { return layer; },
+            .dragLayer = dragLayer,
+            .bounds =
+                [] { return FollowBounds{.bottomBarY = kBarY, .bottomBarHeight = 100, .rightBarX = 2000}; },
+            .pointer = [this] { return stage.mousePosition(); },
+            .wobbleOn = [this] { return wobble; },
+            .nextZOrder = [this] { return zOrder++; },
+            .gameRowRemoved = [this](const storage::GameDataRow& r,
+                                     std::int64_t) { removedHere.push_back(r.id); },
+            .fog = {.grid = [this] { return fogOn ? &fog : nullptr; },
+                    .reveals =
+                        [this](const QString& kind) {
+                            return games::revealsMap(
+                                kind, 1, play.isPlayer() ? games::Role::Player : games::Role::Cartographer);
+                        },
+                    .radius = [] { return 1; },
+                    .shown = [this](MapPoint p, int) { shownAt.push_back(p); },
+                    .taken = [this](MapPoint p, const games::SquareSet& d) { takenAt.emplace_back(p, d); }},
+            .screen = {.title = [this](const QString& t) { titles.push_back(t); },
+                       .blockersOn = [this] { ++blockers; },
+                       .blockersOff = [this] { --blockers; },
+                       .askAddAnother =
+                           [this](const QString& m, std::function<void()> yes) {
+                               question = m;
+                               addAnother = std::move(yes);
+                           },
+                       .showDiceSets = [this](const QString& t, bool) { diceTitles.push_back(t); }}});
+    }
+
+    // A design of the user's own, stored as the token pages store it.
+    std::int64_t design(const QString& kind, int tSize, const QString& name = "Wren") {
+        const std::int64_t id = ++designs;
+        db.insertDB(Db::User, 1, "Tokens",
+                    {"id", "tokenName", "typeId", "tSize", "pColor", "iColor", "tIcon"},
+                    {id, name, kind, tSize, 1, 2, "bow.png"});
+        return id;
+    }
+    // The bar's copy of a design, as the token list makes it.
+    stage::ClipPtr barToken(std::int64_t designId, const QString& kind, const QString& size = "X1",
+                            const QString& name = "Wren") {
+        TokenLook look;
+        look.tSize = size;
+        auto t = builder->makeToken({.look = look,
+                                     .tokenName = name,
+                                     .status = TokenStatus::BB,
+                                     .dest = barItems,
+                                     .dbID = designId,
+                                     .which = kind,
+                                     .tokenOwner = kUser});
+        return t;
+    }
+    void enterGame(bool player, int fogMode = 0) {
+        play.usingMapFor = net::MapUse::Game;
+        play.currentGameId = 7;
+        play.userRole = player ? "player" : "cartographer";
+        play.selectedFOW = fogMode;
+        fogOn = fogMode != 0;
+    }
+    // A tap on the map at a point (map units: the token layer sits at the origin).
+    void tapMap(QPointF at) {
+        stage.pointerMove(at);
+        placing->addATokenToTheMap();
+    }
+    // Press on a placed token, move, release.
+    void dragToken(const stage::ClipPtr& token, QPointF to) {
+        stage.pointerMove({token->x(), token->y()});
+        placing->moveTokenOnMap(token);
+        stage.pointerMove(to);
+        driver.advance(20);
+        stage.pointerUp(to);
+    }
+    std::vector<storage::Row> rows(const char* table) {
+        return db.callDB(Db::User, table, "*", {"WHERE blob = 999 ORDER BY tokenOwner, id"});
+    }
+    std::vector<stage::ClipPtr> placed() const {
+        std::vector<stage::ClipPtr> out;
+        for (const auto& c : layer->children())
+            if (findTokenInfo(*c)) out.push_back(std::static_pointer_cast<stage::Clip>(c));
+        return out;
+    }
+    QJsonObject lastBody() const { return sent.back().body->toObject(); }
+
+    QTemporaryDir dir;
+    storage::Database db;
+    stage::Stage stage{QSize(1200, 1000)};
+    stage::testing::StageDriver driver{stage};
+    std::shared_ptr<stage::ClipLibrary> library;
+    core::ListenerRegistry listeners;
+    fws::SeededRandom random{3};
+    TokenSettings settings;
+    core::PlayState play;
+    stage::ClipPtr layer = stage::Clip::make("tokens");
+    stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
+    stage::ClipPtr barItems = stage::Clip::make("addedContent");
+    std::unique_ptr<TokenBuilder> builder;
+    std::unique_ptr<TokenPlacing> placing;
+    std::int64_t clockMs = 1000;
+    std::int64_t zOrder = 10;
+    std::int64_t designs = 40;
+    bool wobble = false;
+    bool fogOn = false;
+    games::Visibility fog;
+
+    std::vector<net::RestCall> sent;
+    std::vector<net::QueuedChange> queued;
+    std::vector<std::int64_t> removedHere;
+    std::vector<MapPoint> shownAt;
+    std::vector<std::pair<MapPoint, games::SquareSet>> takenAt;
+    std::vector<QString> titles, diceTitles;
+    int blockers = 0;
+    QString question;
+    std::function<void()> addAnother;
+};
+
+}  // namespace vellane::tokens::testing

@@ -1,0 +1,310 @@
+// A host and a player around the real service: the player enters the game
+// through its title page, tokens go both ways and show on the other's map,
+// and the fog hides what the player's PC cannot see.
+
+#include "games/GameTable.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "games/play/InGame.h"
+#include "maps/view/MapView.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/testing/Application.h"
+#include "tokens/TokenClip.h"
+#include "tokens/placing/TokenPlacing.h"
+
+namespace vellane::games::testing {
+namespace {
+
+using tokens::TokenPlacing;
+
+// One device's map page, tokens and game over a seat.
+struct Device {
+    explicit Device(Seat& seat) : seat(seat) {
+        stage::testing::ensureApplication();
+        static auto shipped = stage::ClipLibrary::load(stage::ClipLibrary::defaultAssetsDir());
+        library = shipped;
+        stage.root()->addChild(fogLayer);
+        stage.root()->addChild(dragLayer);
+        builder = std::make_unique<tokens::TokenBuilder>(
+            *library, listeners, random, settings,
+            [this] {
+                return tokens::TokenScene{
+                    .onMap = true,
+                    .inGame = play.inGame(),
+                    .fogOn = play.inGame() && play.selectedFOW != 0,
+                    .realisticFog = realistic,
+                    .cartographer = !play.isPlayer(),
+                    .currentUser = this->seat.id,
+                    .squareSeen = [this](QPointF at) { return game->tokenSeen(at, 1); }};
+            },
+            tokens::TokenHooks{.loadIcon = [](const QString&, std::function<void(const QImage&)> place) {
+                QImage icon(72, 72, QImage::Format_ARGB32_Premultiplied);
+                icon.fill(Qt::white);
+                place(icon);
+            }});
+        placing = std::make_unique<TokenPlacing>(tokens::PlacingContext{
+            .db = &seat.db,
+            .now = [this] { return this->seat.now(); },
+            .play = &play,
+            .currentUser = [this] { return this->seat.id; },
+            .builder = builder.get(),
+            .library = library.get(),
+            .listeners = &listeners,
+            .stage = &stage,
+            .random = &random,
+            .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+            .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
+            .dragLayer = dragLayer,
+            .bounds = [] { return tokens::FollowBounds{.bottomBarY = 2000, .rightBarX = 5000}; },
+            .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
+            .gameRowRemoved = [this](const GameDataRow& r,
+                                     std::int64_t at) { game->live().noteLocalRemoval(r, at); },
+            .fog = {.grid = [this] { return game->fog().grid(); },
+                    .reveals = [this](const QString& k) { return game->fog().reveals(k); },
+                    .radius = [this] { return play.selectedFOWRadius; },
+                    .shown = [this](MapPoint p, int s) { game->fog().shown(p, s); },
+                    .taken = [this](MapPoint p, const SquareSet& d) { game->fog().taken(p, d); },
+                    .lookAgain = [this](stage::Clip& t) { game->fog().lookAgain(t); }}});
+        game = std::make_unique<InGame>(
+            InGameContext{.db = &seat.db,
+                          .now = [this] { return this->seat.now(); },
+                          .currentUser = [this] { return this->seat.id; },
+                          .play = &play,
+                          .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+                          .random = &random,
+                          .placing = placing.get(),
+                          .fogLayer = fogLayer,
+                          .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .message = [this](const QString&, const QString& text,
+                                                       std::function<void()>) { messages.push_back(text); },
+                                     .realisticFog = [this] { return realistic; }}});
+    }
+
+    void show(const QString& key) {
+        pages.push_back(key);
+        if (key != "game actual") return;
+        if (view) game->mapDropped(*view);
+        view = std::make_unique<maps::MapView>(
+            maps::MapViewOptions{.db = &seat.db,
+                                 .scope = {.mapId = play.currentMapId, .gameId = play.currentGameId},
+                                 .catalogue = &catalogue,
+                                 .art = [](const QString&, std::function<void(const QImage&)>) {},
+                                 .zoom = 1,
+                                 .pan = {int(play.mapPanX), int(play.mapPanY)},
+                                 .editor = seat.id,
+                                 .host = !play.isPlayer(),
+                                 .now = [this] { return seat.now(); }},
+            maps::MapViewHooks{.drawToken =
+                                   [this](const tiles::TileRow& row, stage::Clip& layer) {
+                                       return placing->drawPlacedToken(row, layer) != nullptr;
+                                   },
+                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); }});
+        view->build();
+        game->mapBuilt(*view);
+        stage.root()->addChildAt(view->content(), 0);
+        game->mapShown(*view);
+    }
+
+    // The placed token of an owner and id on the map, or null.
+    stage::ClipPtr tokenOnMap(std::int64_t owner, std::int64_t id) const {
+        if (!view) return nullptr;
+        for (const auto& c : view->layer("tokens")->children())
+            if (const auto* info = tokens::findTokenInfo(*c);
+                info && info->tokenOwner == owner && info->id == id)
+                return std::static_pointer_cast<stage::Clip>(c);
+        return nullptr;
+    }
+    // One stream word, its answers applied and the fades run out.
+    void word() {
+        game->gameUpdateTimerTick();
+        ASSERT_TRUE(waitUntil([&] { return !game->live().fetching(); }));
+        settle();
+    }
+    static void settle() {
+        waitUntil([] { return false; }, std::chrono::milliseconds{800});
+    }
+
+    Seat& seat;
+    core::PlayState play;
+    stage::Stage stage{QSize(600, 1000)};
+    core::ListenerRegistry listeners;
+    fws::SeededRandom random{5};
+    tokens::TokenSettings settings;
+    std::shared_ptr<stage::ClipLibrary> library;
+    tiles::TileCatalogue catalogue;
+    stage::ClipPtr fogLayer = stage::Clip::make("fowOverlay");
+    stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
+    std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<TokenPlacing> placing;
+    std::unique_ptr<InGame> game;
+    std::unique_ptr<maps::MapView> view;
+    bool realistic = false;
+    QStringList pages;
+    QStringList messages;
+};
+
+class PlayTable : public GameTable {
+protected:
+    // The host's game with Ann invited; her record of it, as the game room lists it.
+    storage::GameRecord invite(Seat& host, Seat& ann, int fowType) {
+        host.role = Role::Cartographer;
+        host.mapId = 1;
+        host.call({.method = net::Post,
+                   .page = host.path("maps"),
+                   .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 1}}});
+        const auto made = host.call({.method = net::Post,
+                                     .page = host.path("games"),
+                                     .body = QJsonObject{{"gameName", "Raid"},
+                                                         {"mapId", 1},
+                                                         {"gameDesc", "Down the well"},
+                                                         {"invitedPlayers", QJsonArray{ann.name}},
+                                                         {"currentBackgroundColor", 1},
+                                                         {"fowType", fowType},
+                                                         {"fowRadius", 2},
+                                                         {"allyView", 1}}});
+        EXPECT_EQ(made.status, 201) << made.body.toStdString();
+        host.gameId = ann.gameId = host.first(made).toObject().value("gameId").toInteger();
+        ann.mapId = 1;
+        // The host's device keeps the game it made.
+        const auto hosted = gameListFrom(200, host.call({.page = host.path("games")}).body);
+        EXPECT_TRUE(hosted && hosted->size() == 1);
+        if (hosted)
+            writeLocalGame(host.db, host.now(), LocalGameRow::fromRecord(hosted->front(), host.now()));
+        const auto list = gameListFrom(200, ann.call({.page = ann.path("games")}).body);
+        EXPECT_TRUE(list && list->size() == 1);
+        return list ? list->front() : storage::GameRecord{};
+    }
+    // Ann goes through the title page into the game.
+    void enter(Device& d, const storage::GameRecord& record) {
+        d.game->enterGame(record, true);
+        ASSERT_EQ(d.pages.back(), "game title page");
+        d.game->joinGameActual();
+        ASSERT_TRUE(waitUntil([&] { return d.pages.back() == "game actual" || !d.messages.isEmpty(); }));
+        ASSERT_EQ(d.pages.back(), "game actual") << d.messages.join("; ").toStdString();
+    }
+};
+
+TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann", -60'000);
+    const auto record = invite(host, ann, 0);
+    const std::int64_t foe = host.design("foe");
+    host.change(token(1, 300, 0, foe, "foe"));
+
+    Device annDevice(ann);
+    enter(annDevice, record);
+    const core::PlayState& p = annDevice.play;
+    EXPECT_TRUE(p.inGame());
+    EXPECT_TRUE(p.isPlayer());
+    EXPECT_EQ(p.currentGameId, host.gameId);
+    EXPECT_EQ(p.currentMapId, 1);
+    EXPECT_FALSE(p.enteringGame) << "the game page is shown";
+    EXPECT_EQ(p.prevGameId, -1) << "entering builds the page afresh";
+    ASSERT_TRUE(annDevice.tokenOnMap(host.id, 1)) << "the host's foe is drawn";
+    EXPECT_TRUE(LocalGameRow::read(ann.db, host.gameId).has_value());
+
+    // Ann puts her PC down; the host's device has it after the word.
+    const std::int64_t pc = ann.design("pc");
+    tokens::TokenLook look;
+    auto bar = annDevice.builder->makeToken(
+        {.look = look, .tokenName = "Ann", .status = tokens::TokenStatus::BB, .dbID = pc, .which = "pc"});
+    annDevice.placing->clickBBTokenMap(bar);
+    annDevice.stage.pointerMove(annDevice.view->content()->localToGlobal({0, 0}));
+    annDevice.placing->addATokenToTheMap();
+    const auto annsRows =
+        ann.db.callDB(Db::User, "gameData", "id", {"WHERE tokenOwner = ? AND blob = 999", {ann.id}});
+    ASSERT_EQ(annsRows.size(), 1u);
+    const std::int64_t annsId = annsRows.front()["id"].toInt();
+    EXPECT_EQ(annsId, 2) << "a game's ids run over every row of the game";
+    ASSERT_TRUE(annDevice.tokenOnMap(ann.id, annsId));
+    ASSERT_TRUE(waitUntil([&] {
+        host.word();
+        return host.rows() == ann.rows();
+    })) << ::testing::PrintToString(host.rows())
+        << " vs " << ::testing::PrintToString(ann.rows());
+
+    // The host moves Ann's PC: it moves on her map, and stays hers.
+    auto moved = token(annsId, 200, 200, pc, "pc");
+    moved.tokenOwner = ann.id;
+    host.change(moved);
+    annDevice.word();
+    auto annsPC = annDevice.tokenOnMap(ann.id, annsId);
+    ASSERT_TRUE(annsPC);
+    EXPECT_EQ(annsPC->x(), 200);
+    EXPECT_EQ(annsPC->y(), 200);
+    EXPECT_EQ(ann.rows(), host.rows());
+    int pcs = 0;
+    for (const auto& c : annDevice.view->layer("tokens")->children())
+        if (const auto* info = tokens::findTokenInfo(*c); info && info->tokenOwner == ann.id) ++pcs;
+    EXPECT_EQ(pcs, 1) << "no ghost left where it stood";
+
+    // The host removes the foe.
+    host.change(token(1, 300, 0, foe, "foe"), true);
+    annDevice.word();
+    EXPECT_FALSE(annDevice.tokenOnMap(host.id, 1));
+}
+
+TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 1);
+    const std::int64_t foe = host.design("foe");
+    host.change(token(1, 400, 0, foe, "foe"));
+
+    Device annDevice(ann);
+    enter(annDevice, record);
+    ASSERT_TRUE(annDevice.game->fog().on());
+    ASSERT_TRUE(annDevice.game->fog().blockFog());
+    auto far = annDevice.tokenOnMap(host.id, 1);
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(far->visible()) << "the foe is out of sight";
+    ASSERT_TRUE(annDevice.view->parchmentAt({0, 0}));
+    EXPECT_DOUBLE_EQ(annDevice.view->parchmentAt({0, 0})->alpha(), 1) << "the map centre is always seen";
+    ASSERT_TRUE(annDevice.view->parchmentAt({400, 0}));
+    EXPECT_DOUBLE_EQ(annDevice.view->parchmentAt({400, 0})->alpha(), 0.25);
+
+    // The foe walks into the centre's sight: it shows.
+    host.change(token(1, 100, 0, foe, "foe"));
+    annDevice.word();
+    auto near = annDevice.tokenOnMap(host.id, 1);
+    ASSERT_TRUE(near);
+    EXPECT_TRUE(near->visible());
+    EXPECT_NEAR(near->alpha(), 1, 0.01);
+
+    // Ann's PC far off lights its own squares, on the host's side too.
+    const std::int64_t pc = ann.design("pc");
+    auto row = token(1, 400, 400, pc, "pc");
+    ann.change(row);
+    Device hostDevice(host);
+    hostDevice.play.usingMapFor = net::MapUse::Game;
+    hostDevice.play.currentGameId = host.gameId;
+    hostDevice.play.currentMapId = 1;
+    hostDevice.play.selectedFOW = 1;
+    hostDevice.play.selectedFOWRadius = 2;
+    hostDevice.play.selectedFOWAllyView = 1;
+    hostDevice.play.userRole = "cartographer";
+    ASSERT_TRUE(hostDevice.game->syncGameData());
+    ASSERT_TRUE(waitUntil([&] { return hostDevice.pages.contains("game actual"); }));
+    ASSERT_TRUE(hostDevice.view->parchmentAt({400, 400}) && hostDevice.view->parchmentAt({-400, 400}));
+    EXPECT_DOUBLE_EQ(hostDevice.view->parchmentAt({400, 400})->alpha(), 1) << "the PC's square";
+    EXPECT_DOUBLE_EQ(hostDevice.view->parchmentAt({-400, 400})->alpha(), 0.4375) << "the host sees it dimmed";
+}
+
+TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 0);
+    Device annDevice(ann);
+    enter(annDevice, record);
+    annDevice.pages.clear();
+    annDevice.play.currentGameId = 424242;  // not a game of hers
+    ASSERT_TRUE(annDevice.game->syncGameData());
+    ASSERT_TRUE(waitUntil([&] { return !annDevice.messages.isEmpty() || !annDevice.pages.isEmpty(); }));
+    EXPECT_FALSE(annDevice.pages.contains("game actual"));
+    ASSERT_FALSE(annDevice.messages.isEmpty());
+    EXPECT_EQ(annDevice.messages.back(), GameDownload::failedText());
+}
+
+}  // namespace
+}  // namespace vellane::games::testing

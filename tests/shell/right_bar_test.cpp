@@ -1,0 +1,133 @@
+#include "shell/ShellFixture.h"
+
+#include "shell/RightBarIcons.h"
+
+namespace shelltest {
+namespace {
+
+class RightBarColumn : public ShellFixture {
+protected:
+    void build(bool iOS = false) {
+        shell.rightBar().rbIcons = shell::makeRbIcons(shell, iOS);
+        shell.rightBar().setUpRbIcons();
+        shell.rightBar().rightBarOpen();
+        settle();
+    }
+    stage::ClipPtr holder() { return shell.rightBar().clip()->child("parchment")->child("rb"); }
+    // A tap where an icon lies, whatever covers it.
+    void tapOver(const char* icon) {
+        auto target = holder()->child(icon);
+        const QPointF p = target->localToGlobal(target->localBounds().center());
+        world.stage.pointerMove(p);
+        world.stage.pointerDown(p);
+        world.stage.pointerUp(p);
+        world.driver.advance(1);
+    }
+    stage::ClipPtr parchment() { return shell.rightBar().clip()->child("parchment"); }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& child : holder()->children()) out.push_back(child->name());
+        return out;
+    }
+};
+
+TEST_F(RightBarColumn, TheColumnHoldsEveryIconInItsOrderAndNoExitOnIOS) {
+    build();
+    // The maker's mark is drawn first, beneath the others.
+    const std::vector<std::string> desktop = {"RB_cap",      "RB_pc",         "RB_npc",      "RB_foe",
+                                              "RB_map",      "RB_tilesets",   "RB_gameRoom", "RB_chat",
+                                              "RB_diceSets", "RB_storyTools", "RB_help",     "RB_lock",
+                                              "RB_config",   "RB_about",      "RB_exit"};
+    EXPECT_EQ(names(), desktop);
+    EXPECT_DOUBLE_EQ(holder()->child("RB_exit")->y(), 1300);
+    build(true);
+    EXPECT_EQ(names().size(), 14u);
+    EXPECT_FALSE(holder()->find("RB_exit"));
+}
+
+TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
+    build();
+    shell.setUpPage("title page");
+    settle();
+    shell.rightBar().rightBarOpen();
+    settle();
+    world.driver.tap(holder()->child("RB_storyTools"));
+    settle();
+    EXPECT_EQ(shell.pages().currentPg(), "title page");  // nothing yet, and no failure
+    int setUps = 0;
+    shell.pages().registerSetUp("setUpStoryTools", [&] { ++setUps; });
+    world.driver.tap(holder()->child("RB_storyTools"));
+    settle();
+    EXPECT_EQ(shell.pages().currentPg(), "storytools");
+    EXPECT_EQ(setUps, 1);
+}
+
+TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
+    bool ftc = true;
+    QStringList reopened;
+    shell.rbActions.ftcMap = [&] { return ftc; };
+    shell.rbActions.reopen = [&](bool game) { reopened << (game ? "game" : "map"); };
+    shell.pages().registerSetUp("setUpMapActual", [] {});
+    build();
+    world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing
+    settle();
+    EXPECT_TRUE(reopened.isEmpty());
+    ftc = false;
+    world.driver.tap(holder()->child("RB_map"));
+    settle();
+    EXPECT_EQ(reopened, QStringList{"map"});
+}
+
+TEST_F(RightBarColumn, ADragPastTheTopOverscrollsFifteenAndSpringsBack) {
+    build();
+    const double top = shell.rightBar().rbParchInitialY();
+    world.driver.drag(holder()->child("RB_npc"), QPointF(0, 40), 10, 5);
+    EXPECT_DOUBLE_EQ(parchment()->y(), top + 15);
+    settle(400);
+    EXPECT_DOUBLE_EQ(parchment()->y(), top);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(RightBarColumn, AFlickUpGlidesAndStopsAtTheBottomEnd) {
+    build();
+    world.driver.drag(holder()->child("RB_diceSets"), QPointF(0, -400), 8, 5);
+    settle(2000);
+    EXPECT_LE(parchment()->y(), shell.rightBar().rbParchInitialY() - 60);
+    EXPECT_GE(parchment()->y(), shell.rightBar().rbParchMinY() - 0.001);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(RightBarColumn, TheWheelScrollsWithinTheEnds) {
+    build();
+    const double top = shell.rightBar().rbParchInitialY();
+    world.driver.wheel("RB_pc", 3);
+    EXPECT_DOUBLE_EQ(parchment()->y(), top);  // clamped at the top
+    world.driver.wheel("RB_pc", -3);
+    EXPECT_DOUBLE_EQ(parchment()->y(), top - 30);
+    world.driver.wheel("RB_pc", -1000);
+    EXPECT_DOUBLE_EQ(parchment()->y(), shell.rightBar().rbParchMinY());
+}
+
+TEST_F(RightBarColumn, TheUnsavedTokenGuardLetsTheLockThroughAndAsksBeforeAPage) {
+    int locks = 0;
+    QStringList shown;
+    shell.rbActions.lock = [&] { ++locks; };
+    shell.rbActions.clearBrushes = [&] { shown << "cleared"; };
+    build();
+    shell.rightBar().makeAreYouSure();
+    tapOver("RB_lock");
+    EXPECT_EQ(locks, 1);
+    EXPECT_TRUE(shell.rightBar().checkingSure());
+
+    tapOver("RB_pc");
+    settle();
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(overlayMessage(), "You haven't yet saved your token. Are you sure you want to proceed?");
+    world.driver.tap("coBtn");  // "Proceed"
+    settle();
+    EXPECT_FALSE(shell.rightBar().checkingSure());
+    EXPECT_EQ(shown, QStringList{"cleared"});
+}
+
+}  // namespace
+}  // namespace shelltest
