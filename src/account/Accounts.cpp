@@ -12,6 +12,9 @@
 #include "storage/Text.h"
 #include "storage/UserDatabase.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace vellane::account {
 
 Accounts::Accounts(shell::Shell& shell, AccountServices services)
@@ -48,6 +51,7 @@ void Accounts::setUserStats(const AccountRecord& r) {
     s.acctFWSLocked = r.locked;
     s.options = r.options;
     shell_.context().readabilityMode = r.options.readabilityMode;
+    if (services_.optionsApplied) services_.optionsApplied();
     const auto account = r.id;
     send({.method = net::Get,
           .page = net::RestPath("accounts") / QString::number(account) / "announcements",
@@ -159,26 +163,66 @@ void Accounts::clickResetApp() {
 }
 
 void Accounts::resetTheApp() {
-    shell_.loading().loadingOn({.where = "resetTheApp", .loadingBarOn = true});
-    shell_.loading().setProgress(0);
+    auto& loading = shell_.loading();
+    loading.loadingOn({.where = "resetTheApp", .loadingBarOn = true});
+    loading.setProgress(0);
     auto hold = shell_.blockers().hold("resetTheApp");
     session.currentUserName.clear();
     signOutUser();
     session.pastUser.clear();
     shell::after(10, [this, hold] {
-        storage::deleteLocalData(services_.database, services_.storageRoot);
+        auto& db = services_.database;
+        const QString appDb = db.appPath();
+        db.closeUser();
+        db.closeApp();
+        for (const QString& file : {appDb, appDb + "-journal"})
+            if (!file.isEmpty()) QFile::remove(file);
+        // The files as they are now, folder by folder; sub-folders stay.
+        auto folders = std::make_shared<std::vector<QStringList>>();
+        for (const char* folder : {"db", "bbicons", "x1icons", "x2icons", "x3icons", "x4icons", "tilesets"}) {
+            QDir dir(services_.storageRoot + folder);
+            QStringList files;
+            if (!services_.storageRoot.isEmpty() && dir.exists())
+                for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+                    files << dir.filePath(name);
+            folders->push_back(files);
+        }
+        deleteStep(folders, 0, 0, hold);
+    });
+}
+
+void Accounts::deleteStep(std::shared_ptr<std::vector<QStringList>> folders, std::size_t folder, int file,
+                          std::shared_ptr<bool> hold) {
+    if (folder >= folders->size()) {
         session.pastUser.clear();
         shell_.blockers().release(hold);
         if (services_.restartApp) services_.restartApp();
+        // A restart that skips the catalogue closes nothing: the title page shows anyway.
         shell_.loading().loadingOff("restartApp");
+        return;
+    }
+    if (file == 0) shell_.loading().setProgress(0);
+    shell::after(1, [this, folders, folder, file, hold] {
+        const QStringList& list = folders->at(folder);
+        if (file >= list.size()) {
+            deleteStep(folders, folder + 1, 0, hold);
+            return;
+        }
+        services_.database.closeUser();
+        QFile::remove(list.at(file));  // one that cannot go is skipped
+        shell_.loading().setProgress(static_cast<double>(file + 1) / list.size());
+        deleteStep(folders, folder, file + 1, hold);
     });
 }
 
 void Accounts::signOutUser() {
     auto& s = session;
-    if (s.appLocked) backOutOfLockHandler();
-    if (services_.closeStream) services_.closeStream();
+    const bool wasLocked = s.appLocked;
+    // The parts' own state first: story, chat, dice, games, tokens, tiles, maps.
+    for (const auto& step : signOutSteps_) step();
+    if (services_.signedOut) services_.signedOut();
     services_.database.closeUser();
+    if (services_.closeStream) services_.closeStream();
     storage::setPreviousUser(services_.database, {});
     const QString previous = storage::dBizeText(s.currentUserName);
     Session fresh;
@@ -189,13 +233,19 @@ void Accounts::signOutUser() {
     fresh.options.mapLockDeviceOn = false;
     fresh.outdatedBuild = s.outdatedBuild;
     fresh.downloadNewAppURL = s.downloadNewAppURL;
+    fresh.appLocked = s.appLocked;
     s = fresh;
-    if (services_.signedOut) services_.signedOut();
     // Nothing of the account stays in memory: no token, no passcode.
     services_.rest.setAuthToken({});
     shell_.bottomBar().clearPreviousHistory(true);
-    shell_.rightBar().setGrab(false);
-    shell_.setUpPage("title page");
+    shell_.setUpPage("title page", 1);
+    s.firstTimeUnlocking = true;
+    auto& bar = shell_.rightBar();
+    bar.rbFlashing = false;
+    bar.setUpRbIcons();
+    bar.setGrab(false);
+    bar.rightBarClose();
+    if (wasLocked) backOutOfLockHandler();
 }
 
 }  // namespace vellane::account

@@ -4,13 +4,19 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vellane::net {
 class RestClient;
 struct RestCall;
 }  // namespace vellane::net
+
+namespace vellane::io {
+class HttpClient;
+}
 
 namespace vellane::storage {
 class Database;
@@ -48,12 +54,18 @@ struct AccountServices {
     std::function<void(std::int64_t account)> openStream;
     std::function<void()> closeStream;
     std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
-    std::function<void()> sendQueues;  // the upload queues, before a lock
-    std::function<void()> signedOut;   // the features' signed-in state back to its defaults
+    std::function<void()> sendQueues;      // the upload queues, before a lock
+    std::function<void()> signedOut;       // the features' signed-in state back to its defaults
+    std::function<void()> optionsApplied;  // the account's options are in force (sign-in)
     bool isIOS = false;
     QString termsUrl;
     QString reviewerName;  // the app-store reviewer; none when empty
     QString reviewerPasscode;
+    // The options page's account actions.
+    io::HttpClient* http = nullptr;  // the upload of the user database
+    QString serviceBase;             // ends in "/"
+    QString contactMail;
+    QString patchNotesUrl;
 };
 
 // Sign-in, account creation, the rune lock and entry into the application:
@@ -84,7 +96,11 @@ public:
     void doneMakingAcct();
     // The recovery of a forgotten passcode from the lock.
     void recoverPC();
+    // The one sign-out: every part's signed-in state back to its start-up
+    // value, the user database and the stream closed, the title page shown.
     void signOutUser();
+    // The parts' own sign-out steps, run first, in the order added.
+    void onSignOut(std::function<void()> step) { signOutSteps_.push_back(std::move(step)); }
     // The reset: asks, signs out, deletes every local file, starts afresh.
     void clickResetApp();
     void resetTheApp();
@@ -97,12 +113,15 @@ public:
 
 private:
     void syncEnded();
+    void deleteStep(std::shared_ptr<std::vector<QStringList>> folders, std::size_t folder, int file,
+                    std::shared_ptr<bool> hold);
 
     shell::Shell& shell_;
     AccountServices services_;
     std::unique_ptr<TitlePage> title_;
     std::unique_ptr<CreateAccountPage> create_;
     std::unique_ptr<RuneLock> lock_;
+    std::vector<std::function<void()>> signOutSteps_;
 };
 
 }  // namespace vellane::account

@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "maps/page/MapPage.h"
 
 #include "core/Intro.h"
 #include "core/Layers.h"
@@ -160,8 +161,10 @@ void Startup::setUpPointer() {
     if (!appWindow_ || !isDesktop()) return;
     customCursor_ = std::make_unique<core::CustomCursor>(
         *registry_, stage_, services_->database,
-        core::CustomCursor::Hooks{.hideSystemPointer = [this] { appWindow_->hidePointer(); },
-                                  .now = [] { return core::getNow(); }});
+        core::CustomCursor::Hooks{
+            .dragging = [this] { return play_->mapPage && play_->mapPage->draggingMap(); },
+            .hideSystemPointer = [this] { appWindow_->hidePointer(); },
+            .now = [] { return core::getNow(); }});
     customCursor_->setUpCustomCursor();
 }
 

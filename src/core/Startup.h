@@ -136,6 +136,7 @@ private:
     // (one file each: StartupAccountPages.cpp, StartupMapPage.cpp, ...).
     void buildPlay();
     void buildAccountPages();
+    void buildOptionsAndAbout();
     void buildMapPage();
     void buildMapRoom();
     void buildTileEditing();

@@ -1,15 +1,23 @@
+#include "account/AccountPages.h"
 #include "account/Accounts.h"
 #include "account/RuneLock.h"
+#include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
+#include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
+#include "core/shortcuts/ShortcutFile.h"
 #include "net/StreamChannel.h"
+#include "platform/device/Sound.h"
+#include "shell/AboutPage.h"
 #include "shell/HomePage.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
+#include "storage/Database.h"
 #include "story/StoryTools.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QUrl>
@@ -34,6 +42,13 @@ void Startup::buildAccountPages() {
     // The pages built before this step learn of the tutorials now.
     shellParts_->home->firstVisitTutor = [&tutorials] { return tutorials.showFirstTime("home page"); };
     shellParts_->home->homeTutorOn = [&tutorials] { return tutorials.homeTutorOn(); };
+    auto& home = shellParts_->home->services();
+    home.database = &services_->database;
+    home.now = now;
+    home.deviceOS = deviceOS();
+    home.contactMail = services_->settings.links.contactMail;
+    home.forgetOpenMapAndGame = [this] { play_->state.forgetOpenMapAndGame(); };
+    accounts.onSignOut([this] { shellParts_->home->signOut(); });
     auto& story = shellParts_->story->services();
     story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
     story.runTutorial = [&tutorials](const QString& page) { tutorials.showFirstTime(page); };
@@ -76,6 +91,85 @@ void Startup::buildAccountPages() {
     };
     sh.rightBar().rbIcons = shell::makeRbIcons(sh, isIOS());
     sh.rightBar().chatOn = actions.chatOn;
+
+    buildOptionsAndAbout();
+}
+
+void Startup::buildOptionsAndAbout() {
+    auto& sh = *shellParts_->shell;
+    auto& accounts = *shellParts_->accounts;
+    auto& state = play_->state;
+    const auto& links = services_->settings.links;
+    auto& as = accounts.services();
+    as.http = &services_->http;
+    as.serviceBase = services_->settings.service;
+    if (!as.serviceBase.endsWith('/')) as.serviceBase += '/';
+    as.contactMail = links.contactMail;
+    as.patchNotesUrl = links.patchNotesURL;
+    as.storageRoot = services_->storageRoot;
+    as.restartApp = [this] { restartApp(); };
+    // The account's sound options drive the player.
+    as.optionsApplied = [this, &accounts] {
+        soundsOn = accounts.session.options.soundsOn;
+        currentVolume = static_cast<int>(accounts.session.options.currentVolume);
+        useMaskingOn_ = accounts.session.options.useMaskingOn;
+    };
+    auto& pages = play_->make<account::AccountPages>(
+        accounts,
+        account::OptionsServices{
+            .desktop = isDesktop(),
+            .soundChanged =
+                [this, &accounts] {
+                    accounts.services().optionsApplied();
+                    sounds().adjustAll();
+                },
+            .playPageTurn = [this] { makeSound("Snd_PageTurn", 8, true); },
+            .landscapeModeOn = [this] { return landscapeModeOn(); },
+            .clickLSbtn = [this] { clickLSbtn(); },
+            .forgetOpenMapAndGame =
+                [&state] {
+                    state.forgetOpenMapAndGame();
+                    state.prevMapId = state.prevGameId = 0;
+                },
+            .useMasking = [this](bool on) { useMaskingOn_ = on; },
+            .cursor = [this] { return customCursor_ ? customCursor_->theCustCursor : QString(); },
+            .setCursor =
+                [this](const QString& graphic) {
+                    if (!customCursor_) return;
+                    services_->database.updateDB(storage::Db::App, now(), "cursor", {{"graphic", graphic}});
+                    customCursor_->theCustCursor = graphic;
+                    customCursor_->setUpCustomCursor();
+                },
+            .shortcuts = shortcuts_.get()});
+    play_->accountPages = &pages;
+
+    // Sign-out: the shell's and the options' part; later parts add theirs.
+    accounts.onSignOut([this, &state, &sh] {
+        state.forgetOpenMapAndGame();
+        state.prevMapId = state.prevGameId = 0;
+        state.tilePaintbrush.clear();
+        state.currentTileFilter.clear();
+        state.currentDiceRollerGameId = -2;
+        state.currentDiceRollerGameOwner = -1;
+        state.currentSelectedGameTokendbId = -1;
+        state.prevSelectedGameTokendbId = -99;
+        sh.pages().currentMapBB = {"tile filtering"};
+        displayIA = false;
+        layers_->inAppAlert->setVisible(false);
+        if (play_->tutorials && play_->tutorials->currentTutor()) play_->tutorials->killTutor();
+    });
+
+    play_->make<shell::AboutPage>(
+        sh, shell::AboutServices{.versionN = services_->device.versionN,
+                                 .versionT = services_->device.versionT,
+                                 .links = {{"fb_URL", links.fb_URL},
+                                           {"insta_URL", links.insta_URL},
+                                           {"reddit_URL", links.reddit_URL},
+                                           {"discord_URL", links.discord_URL}},
+                                 .termsUrl = links.termsURL,
+                                 .contactMail = links.contactMail,
+                                 .openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); },
+                                 .year = [] { return QDate::currentDate().year(); }});
 }
 
 }  // namespace vellane

@@ -7,6 +7,7 @@
 #include "core/services/Services.h"
 #include "maps/page/MapPage.h"
 #include "net/CatalogueSync.h"
+#include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
 #include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
@@ -14,6 +15,10 @@
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace vellane {
 
@@ -62,6 +67,8 @@ void Startup::buildMapPage() {
                           .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
     auto& queue = *play_->queue;
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
+    shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
+    shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };
 
     auto& catalogues = play_->make<TileCatalogueCache>();
     auto& page = play_->make<maps::MapPage>(maps::MapPageContext{
@@ -92,8 +99,40 @@ void Startup::buildMapPage() {
                                             .dragMomentumOn = session.options.dragMomentumOn};
             },
         .currentUser = [&session] { return session.currentUser; },
+        .currentUserName = [&session] { return session.currentUserName; },
     });
     play_->mapPage = &page;
+    page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
+        .db = s.database,
+        .art =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                services_->images->loadImg(
+                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            },
+        .message =
+            [&sh](const QString& message) {
+                sh.overlay().makeCancelOverlay({.btnTxt = ""});
+                sh.setUpBB(
+                    "BB", "message", sh.context().words(message),
+                    [&sh] { sh.overlay().clickCancelOverlay(); }, true, true);
+            },
+        .loadingOn =
+            [&sh] { sh.loading().loadingOn({.where = "getDownloadableData", .loadingBarOn = true}); },
+        .loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); },
+        .loadingOff = [&sh] { sh.loading().loadingOff("getDownloadableData"); },
+        .progress = [&sh](double f) { sh.loading().setProgress(f); },
+        .loadingText =
+            [&sh](const QString& text) {
+                sh.loading().loadingOn({.where = "getDownloadableData", .msg = text, .loadingBarOn = true});
+            },
+        .saveDialog =
+            [](const QString& title, const QString& proposed) {
+                return QFileDialog::getSaveFileName(nullptr, title, proposed);
+            },
+        .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        .ended = [&state] { state.downloadingMap = false; },
+    });
     sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
 
     auto& hooks = sh.pages().hooks;
@@ -116,6 +155,24 @@ void Startup::buildMapPage() {
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
+    // The map lock device: made after the sync when the option is on, placed again for each layout.
+    auto& lock = page.lockDevice();
+    shellParts_->sync->hooks().mapLockDeviceOn = [&session] { return session.options.mapLockDeviceOn; };
+    shellParts_->sync->hooks().setUpMapLocker = [&lock] { lock.setUpMapLocker(); };
+    neighbours.placeMapLockDevice = [&lock, &session] {
+        if (session.options.mapLockDeviceOn) lock.setMapLockerXY();
+    };
+
+    // Sign-out: nothing of the account's maps stays shown or queued, and the lock device goes.
+    auto& accountServices = shellParts_->accounts->services();
+    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state,
+                                 &lock] {
+        if (previous) previous();
+        lock.removeMapLocker();
+        queue.reset();
+        page.reset();
+        state = core::PlayState{};
+    };
     // The rulers show their fixed scale from the start.
     page.offMap();
 }

@@ -48,6 +48,7 @@ void Startup::buildMapRoom() {
         .currentUserName = [&accounts] { return accounts.session.currentUserName; },
         .now = now,
         .mapZoomedInOn = [&accounts] { return accounts.session.options.mapZoomedInOn; },
+        .mapSortChanged = [&accounts](const QString& sort) { accounts.session.mapSort = sort; },
         .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); },
         .battleMapArchiveUrl = s.settings.links.battleMapsURL,
         .downloadPageUrl = s.settings.links.downloadPageURL,

@@ -9,8 +9,10 @@
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/SystemServices.h"
@@ -73,6 +75,17 @@ void Startup::buildShell() {
             .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
             .showLoading = [&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); },
             .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
+            // The sort the account record brought at sign-in, or the one chosen since.
+            .mapSort =
+                [this] {
+                    const QString sort = shellParts_->accounts->session.mapSort;
+                    return sort == QLatin1String("alpha") ? sort : QStringLiteral("chrono");
+                },
+            // The map rows queued before the last exit go out before a map opens.
+            .sendStoredQueue =
+                [this] {
+                    if (play_->queue) play_->queue->sendStoredQueue(net::QueueType::Map);
+                },
             .unlock =
                 [this] {
                     if (auto done = std::move(shellParts_->syncDone)) done();

@@ -1,7 +1,73 @@
+#include "account/Accounts.h"
 #include "core/Startup.h"
+#include "core/StartupShell.h"
+#include "core/diagnostics/Trace.h"
+#include "core/play/PlayParts.h"
+#include "core/services/Services.h"
+#include "maps/page/MapPage.h"
+#include "net/RestClient.h"
+#include "shell/Shell.h"
+#include "tiles/edit/TileEditing.h"
 
 namespace vellane {
 
-void Startup::buildTileEditing() {}
+void Startup::buildTileEditing() {
+    auto& s = *services_;
+    auto& sh = *shellParts_->shell;
+    auto& page = *play_->mapPage;
+    auto& state = play_->state;
+    auto& tiles = play_->make<tiles::TileEditing>(tiles::TileEditingContext{
+        .shell = sh,
+        .play = *play_,
+        .db = s.database,
+        .images = *s.images,
+        .shortcuts = *shortcuts_,
+        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+        .now = [] { return static_cast<qint64>(core::getNow()); },
+        .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
+        .desktop = isDesktop(),
+        .rebuildMap = [&page] { page.buildOutTheMap(); },
+        .openMapOptions = [&sh] { sh.setUpPage("map room 2"); },
+        .tokenLayer =
+            [&page](bool on) {
+                if (on)
+                    page.tokenLayerOn("tiles");
+                else
+                    page.tokenLayerOff("tiles");
+            },
+    });
+    play_->tiles = &tiles;
+
+    sh.bottomBar().addStripBuilder("tileList",
+                                   [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
+    sh.bottomBar().addStripBuilder("tileFiltering",
+                                   [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
+
+    // The map page's press and its release feed the tile engine; what it
+    // decides is stored and queued.
+    auto& hooks = page.viewHooks;
+    hooks.pressed = [&tiles, outer = hooks.pressed] {
+        if (outer) outer();
+        tiles.downMapSQ();
+    };
+    hooks.dragStarted = [&tiles, outer = hooks.dragStarted] {
+        if (outer) outer();
+        tiles.dragStarted();
+    };
+    hooks.rowChanges = [&tiles](std::vector<tiles::RowChange> changes) {
+        tiles.rowChanges(std::move(changes));
+    };
+    page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
+                       .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },
+                       .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});
+    auto& furniture = page.furniture().hooks();
+    furniture.toolbarOnMap = [&state] { return !state.isPlayer(); };
+    furniture.toolbar = [&tiles](bool shown) {
+        if (shown)
+            tiles.setuptoolbar();
+        else
+            tiles.deactivatetoolbar();
+    };
+}
 
 }  // namespace vellane

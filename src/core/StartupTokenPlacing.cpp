@@ -13,6 +13,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "shell/Shell.h"
+#include "tokens/designer/TokenPages.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ namespace {
 // The map view the token layer belongs to, followed through the map page.
 struct TokenMapView {
     maps::MapView* view = nullptr;
+    std::weak_ptr<stage::DisplayObject> chosenMarker;  // "tPicker"
 };
 
 // The placing's own builder: its tokens take the pointer as placed tokens do.
@@ -119,8 +121,8 @@ void Startup::buildTokenPlacing() {
                     if (entry.icon == icon && entry.click) return entry.click();
             },
         .markChosen =
-            [this](const stage::ClipPtr& chosen) {
-                static std::weak_ptr<stage::DisplayObject> marker;
+            [this, &slot](const stage::ClipPtr& chosen) {
+                std::weak_ptr<stage::DisplayObject>& marker = slot.chosenMarker;
                 if (auto m = marker.lock()) registry_->killChild(m);
                 marker.reset();
                 if (!chosen || !chosen->parent() || !chosen->parent()->parent()) return;
@@ -136,12 +138,15 @@ void Startup::buildTokenPlacing() {
                 marker = picker;
             }};
 
+    // The token pages keep the one builder of token clips; without them the
+    // placing makes its own.
+    tokens::TokenBuilder* builder = play.tokenPages ? &play.tokenPages->builder() : own.builder.get();
     placing = &play.make<tokens::TokenPlacing>(tokens::PlacingContext{
         .db = &services_->database,
         .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
         .play = &play.state,
         .currentUser = [&accounts] { return accounts.session.currentUser; },
-        .builder = own.builder.get(),
+        .builder = builder,
         .library = &stage::ClipLibrary::shared(),
         .listeners = registry_.get(),
         .stage = &stage_,
@@ -195,6 +200,19 @@ void Startup::buildTokenPlacing() {
         .switchtodice = &sh.pages().switchtodice});
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;
+    if (play.tokenPages) {
+        auto& hooks = play.tokenPages->mapHooks;
+        hooks.listTapOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->clickBBTokenMap(t); };
+        hooks.listPressOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenFromBB(t); };
+        hooks.mapPress = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenOnMap(t); };
+        hooks.justClickToken = [placingOf](const stage::ClipPtr& t) { placingOf()->justClickToken(t); };
+        hooks.squareSeen = [this](QPointF at) { return !play_->inGame || play_->inGame->tokenSeen(at, 1); };
+        hooks.removeFromMap = [placingOf](std::int64_t design) { placingOf()->removeDesign(design); };
+        hooks.redrawPlaced = [placingOf](std::int64_t design, const tokens::TokenLook& look,
+                                         const QString& name, const QString& desc) {
+            placingOf()->redrawDesign(design, look, name, desc);
+        };
+    }
 
     if (play.mapPage) {
         auto& page = *play.mapPage;

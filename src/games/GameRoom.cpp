@@ -32,25 +32,38 @@ GameRoom::~GameRoom() {
     *alive_ = false;
 }
 
-void GameRoom::load(std::function<void(const std::vector<GameRecord>&)> listed) {
+void GameRoom::load(std::function<void(const std::vector<GameRecord>&)> listed, bool refreshAtOnce,
+                    std::function<void()> failed) {
     rS_.clear();
     listGood_ = false;
     std::weak_ptr<bool> alive = alive_;
     ctx_.send({.page = QStringLiteral("accounts/%1/games").arg(ctx_.currentUser()),
                .success =
-                   [this, alive, listed](const net::RestReply& r) {
+                   [this, alive, listed, refreshAtOnce, failed](const net::RestReply& r) {
                        if (auto a = alive.lock(); !a || !*a) return;
                        const auto list = gameListFrom(r.status, r.body);
-                       if (!list) return;
+                       if (!list) {
+                           if (failed) failed();
+                           return;
+                       }
                        rS_ = *list;
                        listGood_ = true;
-                       const std::int64_t now = ctx_.now();
-                       for (const GameRecord& record : rS_) refreshGameRecord(db_, now, record);
+                       if (refreshAtOnce) refreshListed();
                        if (listed) listed(rS_);
+                   },
+               .fail =
+                   [alive, failed](const net::RestFailure&) {
+                       if (auto a = alive.lock(); a && *a && failed) failed();
                    },
                .loadingOverlay = false,
                .turnLoadingOff = false,
                .tag = QStringLiteral("gameRoom")});
+}
+
+void GameRoom::refreshListed() {
+    if (!listGood_) return;
+    const std::int64_t now = ctx_.now();
+    for (const GameRecord& record : rS_) refreshGameRecord(db_, now, record);
 }
 
 void GameRoom::slidesIn() {

@@ -52,7 +52,12 @@ public:
 
     // Asks for the list; `listed` hears the records once the local rows are
     // refreshed, or nothing when the answer is no list (the local games stay).
-    void load(std::function<void(const std::vector<GameRecord>&)> listed);
+    // Without `refreshAtOnce` the caller refreshes them when it is ready;
+    // `failed` hears an answer that is no list, or no answer.
+    void load(std::function<void(const std::vector<GameRecord>&)> listed, bool refreshAtOnce = true,
+              std::function<void()> failed = {});
+    // The game record refresh of every record of the last good list.
+    void refreshListed();
     const std::vector<GameRecord>& records() const { return rS_; }
     // The slides came in: local games the list no longer holds go, with their
     // rows. Only ever after a good list.

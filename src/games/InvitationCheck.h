@@ -79,6 +79,8 @@ public:
     // one invitation fewer (enter was pressed on a title page).
     void checkInviteChatStatus(bool doRest = true);
     const CheckCounts& counts() const { return counts_; }
+    // Leaving a game lowers the counts that the icon stands for.
+    CheckCounts& counts() { return counts_; }
     void reset();
 
 private:

@@ -45,6 +45,9 @@ class DownloadSync : public QObject {
     Q_OBJECT
 public:
     DownloadSync(storage::Database& db, SyncHooks hooks, QObject* parent = nullptr);
+    // Parts built after the sync fill theirs (the queue, the map lock device,
+    // the invitation check at its end).
+    SyncHooks& hooks() { return hooks_; }
     ~DownloadSync() override;
 
     void syncServer(SyncOptions options);

@@ -422,6 +422,17 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
     pushDataQueue(QueueType::Map, "sendStoredQueue");
 }
 
+void OutgoingQueue::clearMapQueue() {
+    ++generation_;
+    pending_.clear();
+    flushes_.clear();
+    mapLine_ = std::make_unique<Line>();
+    gameLine_ = std::make_unique<Line>();
+    const std::int64_t when = ctx_.now();
+    db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
+                 {"WHERE id = ?", {1}});
+}
+
 void OutgoingQueue::reset() {
     ++generation_;
     pending_.clear();

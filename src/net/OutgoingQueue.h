@@ -79,6 +79,10 @@ public:
     // What is unconfirmed stays stored in its own file.
     void reset();
 
+    // The whole map was erased: nothing queued before reaches the service
+    // afterwards, and nothing stays stored to be sent at the next unlock.
+    void clearMapQueue();
+
     std::size_t queued() const { return pending_.size(); }
     const std::vector<storage::MapDataRow>& mapQueue() const { return pending_; }
     std::size_t inFlight() const;

@@ -36,7 +36,7 @@ struct StreamOptions {
 // cancelled, so that a locked or signed-out application never reconnects.
 class StreamChannel {
 public:
-    // The parts built after the stream set their words' handlers here.
+    // The operations the words wake; the parts built after the stream fill them.
     StreamHooks& hooks() { return options_.hooks; }
     static constexpr std::chrono::milliseconds kIdleClose{3'600'000};
     static constexpr std::chrono::milliseconds kRetry{2'000};

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "platform/stage/Clip.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellane::net {
 class RestClient;
+}
+namespace vellane::storage {
+class Database;
 }
 
 namespace vellane::shell {
@@ -20,7 +27,33 @@ struct HomeServices {
     QString versionT;
     std::function<void(const QString&)> openUrl;
     std::function<std::int64_t()> currentUser;
+    // Filled once the parts around the maps are built.
+    storage::Database* database = nullptr;  // logins, maps and games of the user
+    std::function<std::int64_t()> now;
+    QString deviceOS;
+    QString contactMail;
+    std::function<void()> forgetOpenMapAndGame;  // the map and game icons lead to their rooms
 };
+
+// A map the service offers ready-made; the first entry is the blank map.
+struct PrebuiltMap {
+    QString mapName;
+    QString mapDescription;
+    int backgroundColor = 0;
+    QString image;
+    std::int64_t mapID = -1;
+};
+
+// Visits counted on this device, and whether the rate link was followed.
+struct LoginCount {
+    int loginCnt = 1;
+    bool hasntRated = true;
+};
+// The count of this visit: the stored one plus one, or a first one that is
+// 6 for a user who already has more than one map or any game.
+LoginCount countVisit(std::optional<std::pair<int, int>> stored, int maps, int games);
+// Whether the rate button may be offered on this visit.
+bool rateUsDue(int loginCnt, int maps, int games);
 
 // The service's announcement as the home page's panel shows it.
 struct Announcement {
@@ -51,11 +84,19 @@ public:
 
     void setUpHomePg();
     void setAnnc(const std::vector<QJsonValue>& answer, bool loadAnnc = false);
-    void setUpAnnc(bool oAnnc = true);
+    void setUpAnnc(bool oAnnc = true, bool loginUp = true);
     void openAnnc();
     void closeAnnc(bool reload);
+    void clickRateUs();
 
+    HomeServices& services() { return services_; }
     const Announcement& announcement() const { return annc_; }
+    const std::vector<PrebuiltMap>& prebuiltData() const { return prebuilt_; }
+    int loginCnt() const { return visits_.loginCnt; }
+    const QString& feedbackURL() const { return feedbackURL_; }
+    bool anncOpen() const { return anncOpen_; }
+    // Sign-out: the next visit opens the panel again.
+    void signOut() { anncOpen_ = true; }
 
     // The first-visit tutorial of the page (true when it shows), and
     // whether it is still up; the tutorials fill these.
@@ -63,11 +104,26 @@ public:
     std::function<bool()> homeTutorOn = [] { return false; };
 
 private:
+    void countLogin(int maps, int games);
+    void rateUsThenOpen(int maps, int games);
+    void styleAnnc(const stage::ClipPtr& panel);
+    void lockWithAnnouncement();
+    void clickAnncMore();
+    void goNextAnnc();
+    int countRows(const char* table) const;
+    stage::ClipPtr content() const;
+
     Shell& shell_;
     HomeServices services_;
     Announcement annc_;
     bool anncOpen_ = true;
+    LoginCount visits_;
+    QString feedbackURL_;
+    std::vector<PrebuiltMap> prebuilt_;
+    stage::ClipPtr invisibleLock_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static constexpr double anncTweenTime = 1;
+    static constexpr double kRateRestY = 590;  // the rate button's y when out
 };
 
 }  // namespace vellane::shell

@@ -217,6 +217,7 @@ void ModalOverlay::removeCancelOverlay() {
                       overlay_->setMouseEnabled(true);
                       overlay_->setMouseChildren(true);
                       closed();
+                      for (auto& then : std::exchange(afterClose_, {})) then();
                   }});
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vellane::stage {
 class Timer;
@@ -59,6 +60,8 @@ public:
     // The back key may act; false while the overlay fades out.
     std::function<void(bool)> setGoBack = [](bool) {};
     std::function<void()> closed = [] {};
+    // Runs once when the dialog shown now has faded out, however it was closed.
+    void afterClose(std::function<void()> then) { afterClose_.push_back(std::move(then)); }
 
 private:
     void replaceButton(const QString& caption, std::function<void()> action);
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<stage::Timer> selfCloseTimer_;
     bool cancelOverlayOn_ = false;
     bool removingCO_ = false;
+    std::vector<std::function<void()>> afterClose_;
     std::uint64_t showing_ = 0;  // counts showings, so that an overtaken fade-out does nothing
 };
 

@@ -201,7 +201,8 @@ void RightBar::wheelRB(stage::Event& event) {
     auto h = holder();
     if (!h || h->height() <= ctx_.layout.appHeight - 100.0) return;
     auto parchment = bar_->child("parchment");
-    parchment->setY(std::clamp(parchment->y() + 10.0 * event.pointer.wheelLines, rbParchMinY(), rbParchInitialY()));
+    parchment->setY(
+        std::clamp(parchment->y() + 10.0 * event.pointer.wheelLines, rbParchMinY(), rbParchInitialY()));
 }
 
 void RightBar::rbIndicatorFlash() {

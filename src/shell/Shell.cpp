@@ -9,6 +9,7 @@ Shell::Shell(ShellContext context)
     : ctx_(std::move(context)),
       blockers_(ctx_.layers, ctx_.registry, ctx_.layout),
       bottomBar_(ctx_, blockers_),
+      motion_(ctx_, blockers_, bottomBar_),
       overlay_(ctx_, bottomBar_),
       loading_(ctx_),
       pages_(ctx_, blockers_, bottomBar_, overlay_),
@@ -17,6 +18,9 @@ Shell::Shell(ShellContext context)
     overlay_.setGoBack = [this](bool on) { pages_.setGoBack(on); };
     overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
     pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
+    pages_.hooks.bottomBarOpen = [this] { motion_.bottomBarOpen(); };
+    pages_.hooks.bottomBarClose = [this] { motion_.bottomBarClose(); };
+    overlay_.bottomBarOpen = [this] { motion_.bottomBarOpen(); };
     pages_.hooks.rightBarClose = [this] { rightBar_.rightBarClose(); };
     loading_.setRightBarGrab = [this](bool on) { rightBar_.setGrab(on); };
     rightBar_.askBeforeLeaving = [this](std::function<void()> proceed) {
@@ -27,6 +31,7 @@ Shell::Shell(ShellContext context)
 
 void Shell::build() {
     bottomBar_.build();
+    motion_.build();
     rightBar_.build();
     overlay_.rebuildForLayout();
 }
@@ -81,6 +86,7 @@ void Shell::pressBackOnPhone(stage::Event& event) {
     if (loading_.loadingIsOn() || blockers_.depth() > 0 || back.tutorOn()) return;
     if (overlay_.cancelOverlayOn()) {
         overlay_.removeCancelOverlay();
+    } else if (back.chatBack()) {
     } else if (pages_.goBack() && !back.appLocked()) {
         appGoBack();
     } else if (back.loggingInNow()) {

@@ -2,6 +2,7 @@
 
 #include "shell/Blockers.h"
 #include "shell/BottomBar.h"
+#include "shell/BottomBarMotion.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/ModalOverlay.h"
 #include "shell/Pages.h"
@@ -25,6 +26,7 @@ public:
     ShellContext& context() { return ctx_; }
     Blockers& blockers() { return blockers_; }
     BottomBar& bottomBar() { return bottomBar_; }
+    BottomBarMotion& bottomBarMotion() { return motion_; }
     ModalOverlay& overlay() { return overlay_; }
     LoadingOverlay& loading() { return loading_; }
     RightBar& rightBar() { return rightBar_; }
@@ -52,6 +54,8 @@ public:
         std::function<void()> tapTutor = [] {};
         // A tutorial is fading in: the key does nothing more.
         std::function<bool()> tutorOn = [] { return false; };
+        // The chat takes the key while it is open: true when it did.
+        std::function<bool()> chatBack = [] { return false; };
     } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
@@ -63,6 +67,7 @@ private:
     ShellContext ctx_;
     Blockers blockers_;
     BottomBar bottomBar_;
+    BottomBarMotion motion_;
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;

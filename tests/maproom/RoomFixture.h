@@ -61,6 +61,9 @@ protected:
         shell.pages().registerSetUp("setUpMapActual", [this] {
             shownMap = play.currentMapId;
             ++mapPageShown;
+            // As the map page does once built.
+            shell.loading().loadingOff();
+            shell.pages().killPrevPage();
         });
         shell.pages().registerSetUp("setUpHomePg", [] {});
         shell.pages().registerSetUp("setUpGameOptions", [] {});

@@ -240,6 +240,21 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
     EXPECT_EQ(play.usingMapFor, net::MapUse::Map);
     EXPECT_EQ(localRows(4), 5u);
     EXPECT_EQ(shell.bottomBar().titleShown(), "Fen's End");
+
+    // Opened again: the page built for it is kept while the rows stayed as
+    // they were, and built afresh once the service brought a change.
+    const auto reopen = [&] {
+        const int shown = mapPageShown;
+        open("map room");
+        tapAndSettle(sheaf(0)->child("loadMapBtn"));
+        EXPECT_TRUE(until([&] { return mapPageShown > shown; }));
+    };
+    reopen();
+    EXPECT_EQ(play.prevMapId, 4);
+    putRows(4, 6);
+    reopen();
+    EXPECT_EQ(play.prevMapId, -1);
+    EXPECT_EQ(localRows(4), 6u);
 }
 
 TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {

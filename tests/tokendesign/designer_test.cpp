@@ -138,3 +138,34 @@ TEST_F(Designer, SavesANewDesignThenEditsItFromTheList) {
 
 }  // namespace
 }  // namespace tokendesigntest
+
+namespace tokendesigntest {
+namespace {
+TEST_F(Designer, LeavingTheDescriptionWhileTypingKeepsWhatWasWritten) {
+    open("pc token page");
+    for (int i = 0; i < 4; ++i) tapAndSettle(page()->child("pgID")->child("pgFwd"));
+    auto field = subPage()->child("desc")->field("txt");
+    world.driver.type(field->path(), "Sells eels & tall tales.");
+    tapAndSettle(page()->child("pgID")->child("pgFwd"));
+    EXPECT_EQ(subPage()->name(), "Token Download");
+    EXPECT_EQ(designed().tokenDesc, "Sells eels & tall tales.");
+}
+}  // namespace
+}  // namespace tokendesigntest
+
+namespace tokendesigntest {
+namespace {
+TEST_F(Designer, TheTokenFollowsADragAndGoesBackToItsSpot) {
+    open("pc token page");
+    auto token = designerToken();
+    const QPointF home(token->x(), token->y());
+    world.driver.drag(token, QPointF(-60, 40), 10, 20);
+    settle(100);
+    EXPECT_GT(std::hypot(token->x() - home.x(), token->y() - home.y()), 20);
+    EXPECT_NEAR(tokens::tokenWidth(*token), designed().baseSize, 1e-6) << "dropped at its own size";
+    tapAndSettle(page()->child("returnTokenHere"));
+    EXPECT_EQ(QPointF(token->x(), token->y()), home);
+    EXPECT_EQ(token->rotation(), 0);
+}
+}  // namespace
+}  // namespace tokendesigntest

@@ -38,8 +38,10 @@ class DicePages;
 }
 namespace vellane::shell {
 class Tutorials;
+}
+namespace vellane::account {
 class AccountPages;
-}  // namespace vellane::shell
+}
 
 namespace vellane::core {
 
@@ -64,7 +66,7 @@ public:
     PlayState state;
 
     shell::Tutorials* tutorials = nullptr;
-    shell::AccountPages* accountPages = nullptr;
+    account::AccountPages* accountPages = nullptr;
     net::OutgoingQueue* queue = nullptr;
     maps::MapPage* mapPage = nullptr;
     maps::MapRoom* mapRoom = nullptr;

@@ -44,6 +44,10 @@ struct PlayState {
     QString currentTileFilter;
     QString currentBBContent;
 
+    // A map is being saved as a picture: the auto-lock waits. The sync before
+    // the export sets it; every end of the export clears it.
+    bool downloadingMap = false;
+
     // The fog of war of the open game (0: none).
     int selectedFOW = 0;
     int selectedFOWRadius = 0;
@@ -53,10 +57,15 @@ struct PlayState {
     // The game and token the dice roller rolls for.
     std::int64_t currentDiceRollerGameId = -2;
     std::int64_t currentDiceRollerGameOwner = -1;
-    std::int64_t currentSelectedGameToken = -1;  // its placement row
     std::int64_t currentSelectedGameTokendbId = -1;
-    QString currentSelectedGameTokenName;
     std::int64_t prevSelectedGameTokendbId = -99;
+    // The token as which the user rolls: its placement row (-98 a design
+    // chosen on the dice roller, -1 none) and its tray label or name.
+    std::int64_t currentSelectedGameToken = -1;
+    QString currentSelectedGameTokenName;
+    // The game last opened, joined or created, or the room chosen in the
+    // chat while no game is open; 0 for none.
+    std::int64_t currentSelectedGameId = 0;
 
     // Forgets the open map and game, so that the icons lead to the rooms.
     void forgetOpenMapAndGame() {

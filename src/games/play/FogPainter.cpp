@@ -45,6 +45,31 @@ double FogPainter::circleAlpha(const FogCircle& c, std::chrono::steady_clock::ti
     return 1.0;
 }
 
+const QImage& FogPainter::hole(int pixels) {
+    auto [it, added] = holes_.try_emplace(pixels);
+    if (!added) return it->second;
+    if (holes_.size() > 16) {
+        // Zooms and radii come and go: keep the few in use.
+        holes_.clear();
+        it = holes_.try_emplace(pixels).first;
+    }
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double r = pixels / 2.0;
+    QRadialGradient g(QPointF(r, r), r);
+    g.setColorAt(0, QColor(0, 0, 0, 255));
+    g.setColorAt(0.55, QColor(0, 0, 0, 235));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setBrush(g);
+    p.drawEllipse(QPointF(r, r), r, r);
+    p.end();
+    it->second = std::move(img);
+    return it->second;
+}
+
 bool FogPainter::unchanged() const {
     if (last_.shown != overlay_.shown() || last_.covered != overlay_.covered() ||
         last_.coverFading != overlay_.coverFading() || last_.anyFading || last_.coverFading)
@@ -59,9 +84,16 @@ bool FogPainter::unchanged() const {
     return true;
 }
 
+QRectF FogPainter::region() const {
+    return area_.adjusted(-area_.width() * kMargin, -area_.height() * kMargin, area_.width() * kMargin,
+                          area_.height() * kMargin);
+}
+
 void FogPainter::paint(std::chrono::steady_clock::time_point now) {
-    if (unchanged()) return;
-    repaint(now);
+    if (!unchanged()) return repaint(now);
+    // Only panned: the picture follows the map.
+    const QPointF moved = overlay_.holderPosition() - last_.holder;
+    clip_->setPosition(moved.x(), moved.y());
 }
 
 void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
@@ -76,34 +108,31 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
         seen_.clear();
         return;
     }
-    const QSize size(std::max(1, int(area_.width() * kResolution)),
-                     std::max(1, int(area_.height() * kResolution)));
+    const QRectF drawn = region();
+    const QSize size(std::max(1, int(drawn.width() * kResolution)),
+                     std::max(1, int(drawn.height() * kResolution)));
     if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     QColor fog = kFog;
     fog.setAlphaF(overlay_.backgroundAlpha());
     image_.fill(fog);
     QPainter p(&image_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    // From stage units to the picture's pixels; the circles sit in map units.
-    p.scale(kResolution, kResolution);
-    p.translate(-area_.topLeft());
-    p.translate(overlay_.holderPosition());
-    p.scale(overlay_.holderScale(), overlay_.holderScale());
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    // From the holder's map units to the picture's pixels.
+    const double k = kResolution * overlay_.holderScale();
+    const QPointF origin = (overlay_.holderPosition() - drawn.topLeft()) * kResolution;
+    const QRectF bounds(QPointF(0, 0), QSizeF(size));
     std::unordered_map<std::uint64_t, Seen> kept;
     for (const FogCircle& c : overlay_.circles()) {
         const double a = circleAlpha(c, now);
         kept[c.serial] = seen_[c.serial];
         last_.serials.push_back(c.serial);
         last_.anyFading = last_.anyFading || (c.fadingIn && a < 1) || c.fadingOut;
-        const double r = c.diameter / 2;
-        QRadialGradient g(QPointF(c.at.x, c.at.y), r);
-        g.setColorAt(0, QColor(0, 0, 0, int(255 * a)));
-        g.setColorAt(0.55, QColor(0, 0, 0, int(235 * a)));
-        g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setBrush(g);
-        p.drawEllipse(QPointF(c.at.x, c.at.y), r, r);
+        const double d = c.diameter * k;
+        const QPointF centre = origin + QPointF(c.at.x, c.at.y) * k;
+        const QRectF target(centre - QPointF(d / 2, d / 2), QSizeF(d, d));
+        if (!target.intersects(bounds) || a <= 0) continue;
+        p.setOpacity(a);
+        p.drawImage(target, hole(std::max(2, int(std::lround(d)))));
     }
     seen_ = std::move(kept);
     p.end();
@@ -119,7 +148,8 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
         c.fillRect(image_.rect(), cover);
     }
     clip_->graphics().clear();
-    clip_->graphics().image(image_, area_, true);
+    clip_->graphics().image(image_, drawn, true);
+    clip_->setPosition(0, 0);
     clip_->setVisible(true);
 }
 

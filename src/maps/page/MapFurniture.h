@@ -30,15 +30,15 @@ struct MapFurnitureHooks {
     std::function<void(const char*)> blockersOn, blockersOff;
     // The slide-in has ended: on a map the zoom and glass-ring clicks listen again.
     std::function<void(bool onMap)> slidIn;
+    // The map lock device's prongs follow the rulers out (by the rulers'
+    // distances from the area's edges) and back in.
+    std::function<void(double xdiff, double ydiff)> prongsOut;
+    std::function<void(bool engageLock)> prongsIn;
     // The slide-out has ended on a map: the gears step once from the content.
     std::function<void()> rebuiltOnMap;
     // The map editor's toolbar: whether it shows on the map, and its arming.
     std::function<bool()> toolbarOnMap;
     std::function<void(bool shown)> toolbar;
-    // The map lock device's prongs follow the rulers out (by the rulers'
-    // distances from the area's edges) and back in.
-    std::function<void(double xdiff, double ydiff)> prongsOut;
-    std::function<void(bool engageLock)> prongsIn;
 };
 
 class MapFurniture {
@@ -50,6 +50,8 @@ public:
     void toggleRulers(const RulerSlide& slide);
 
     MapRulers& rulers() { return *rulers_; }
+    // The parts that own the toolbar set its hooks at start-up.
+    MapFurnitureHooks& hooks() { return hooks_; }
     const stage::ClipPtr& sextant() const { return sextant_; }
     const stage::ClipPtr& glassRingHit() const { return glassRingHit_; }
 

@@ -5,6 +5,8 @@
 // returns to the one built before. The tile tools, the tokens, the games'
 // fog and the dice attach themselves to it as extensions.
 
+#include "maps/export/MapExport.h"
+#include "maps/lock/MapLockDevice.h"
 #include "maps/page/MapFurniture.h"
 #include "maps/view/MapView.h"
 #include "maps/zoom/MapZoom.h"
@@ -60,6 +62,7 @@ struct MapPageContext {
     std::function<bool()> isDesktop = [] { return true; };
     std::function<MapPageOptions()> options = [] { return MapPageOptions{}; };
     std::function<qint64()> currentUser = [] { return qint64(0); };
+    std::function<QString()> currentUserName = [] { return QString(); };
     // Brings the pictures of the rows around the view centre into memory and
     // calls back once (the preload); without it the page builds at once.
     std::function<void(std::function<void()> done)> preload;
@@ -76,6 +79,9 @@ public:
     MapView* view() { return view_.get(); }
     MapZoom* zoom() { return zoom_.get(); }
     MapFurniture& furniture() { return furniture_; }
+    MapLockDevice& lockDevice() { return lock_; }
+    // A drag of the map or its glide is under way (the desktop pointer shows it).
+    bool draggingMap() const { return view_ && view_->draggingMap; }
 
     // Features register once at start-up.
     void addExtension(MapPageExtension extension) { extensions_.push_back(std::move(extension)); }
@@ -96,6 +102,11 @@ public:
     // The preload, then the page of the open map or game built afresh
     // around its stored centre (a zoom, a jump, a new background).
     void buildOutTheMap();
+    // The open map saved as a picture, once its rows are up to date (the
+    // export sub-page's three buttons, after the map-row sync).
+    void getDownloadableData(ExportOptions options);
+    MapExport* mapExport = nullptr;
+
     // A full page replaced the map: the furniture slides to its off-map form.
     void offMap();
     // Sign-out: the views go and the maps layer is emptied.
@@ -125,6 +136,7 @@ private:
     stage::ClipPtr topMapContent() const;
 
     MapPageContext ctx_;
+    MapLockDevice lock_;
     MapFurniture furniture_;
     std::vector<MapPageExtension> extensions_;
     std::unique_ptr<MapView> view_;

@@ -8,6 +8,7 @@
 #include "net/OutgoingQueue.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
+#include "storage/Database.h"
 #include "storage/Text.h"
 
 #include <algorithm>
@@ -19,6 +20,20 @@ constexpr const char* kExportText =
     "We are painstakingly recreating each square of your map. This may take some time.";
 constexpr const char* kSyncFailed =
     "The map could not be brought from the service just now. Tap here to try again.";
+
+// What the map's rows are now: a sync that changes it must not return to a
+// page built on the rows before.
+struct RowsMark {
+    std::int64_t count = 0;
+    double times = 0;
+    bool operator==(const RowsMark&) const = default;
+};
+RowsMark rowsMark(storage::Database& db, std::int64_t mapId) {
+    const auto rows = db.callDB(storage::Db::User, "mapData", "count(*) [n], total(lastModified) [t]",
+                                {"WHERE mapId = ?", {static_cast<long long>(mapId)}});
+    if (rows.empty()) return {};
+    return {.count = rows.front()["n"].toInt(), .times = rows.front()["t"].toReal()};
+}
 
 template <class F, class... A>
 auto call(const F& f, A&&... args) {
@@ -40,6 +55,7 @@ void MapOpening::syncMapData(bool download) {
     if (download) call(services_.downloadingMap, true);
     shell_.loading().loadingOn({.where = "syncMapData", .msg = text, .loadingBarOn = true});
     const std::int64_t mapId = play_.currentMapId;
+    const RowsMark before = rowsMark(*services_.db, mapId);
     MapRowSync::syncMapData(
         {.rest = services_.rest,
          .db = services_.db,
@@ -52,8 +68,9 @@ void MapOpening::syncMapData(bool download) {
                  return queue && queue->holdsMapRow(mapId, id);
              },
          .progress = [this](double f) { shell_.loading().setProgress(f); }},
-        [this, download] {
+        [this, download, mapId, before] {
             call(services_.restartInactiveTimer);
+            if (!(rowsMark(*services_.db, mapId) == before)) play_.requestRebuild();
             play_.usingMapFor = net::MapUse::Map;
             if (!download) return buildOutTheMap();
             if (services_.exportMap) return services_.exportMap();

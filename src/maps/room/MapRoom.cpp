@@ -176,6 +176,7 @@ void MapRoom::showSortButtons(const ClipPtr& page) {
 void MapRoom::clickSort(MapSort sort) {
     baseMSF = 0;
     mapSort = sort;
+    if (services_.mapSortChanged) services_.mapSortChanged(sortText(sort));
     setUpMapRoom();
     const std::int64_t now = services_.now();
     auto store = [this, alive = std::weak_ptr<bool>(alive_), sort, now] {

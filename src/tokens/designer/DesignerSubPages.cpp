@@ -135,6 +135,7 @@ void TokenDesigner::setUpTokenSizeStyle(const ClipPtr& sub) {
                                             selectedTokenSize = digit - 1;
                                             currentRingStyle = style;
                                             builder_.changeTokenSizeStyle(size, token, styles[style]);
+                                            fitDesignerToken();
                                         }),
                                         "changeTokenSizeStyle");
     }

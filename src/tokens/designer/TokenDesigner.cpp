@@ -12,6 +12,9 @@
 #include "storage/Text.h"
 #include "tokens/list/TokenList.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vellane::tokens {
 
 using stage::Clip;
@@ -24,7 +27,23 @@ constexpr double kInactiveAlpha = 0.35;
 constexpr double kPlaceholderAlpha = 0.45;
 constexpr double kLoadedAlpha = 0.65;
 constexpr double kSubPageFade = 8.0 / 48;
+// How wide the designer shows a token of each size: larger tokens grow a
+// little, so that they stay clear of the name and the carousel.
+constexpr std::array<double, 4> kShownWidth{100, 120, 130, 140};
 }  // namespace
+
+void TokenDesigner::fitDesignerToken() {
+    auto token = designerToken();
+    if (!token) return;
+    TokenInfo& info = tokenInfo(*token);
+    const int n = std::clamp(sizeNumber(info.look.tSize), 1, 4);
+    const double turn = token->rotation();
+    token->setRotation(0);
+    setTokenWidth(*token, kShownWidth[static_cast<std::size_t>(n - 1)]);
+    token->setRotation(turn);
+    info.baseSize = tokenWidth(*token);
+    info.pressSize = info.baseSize * (1 + sizeIncrease);
+}
 
 TokenDesigner::TokenDesigner(shell::Shell& shell, TokenBuilder& builder, TokenSaver& saver, TokenList& list,
                              TokenExporter& exporter, DesignerHooks hooks)
@@ -157,6 +176,7 @@ void TokenDesigner::designAToken(const ClipPtr& page) {
                         .displayOrder = 0,
                         .dbID = std::nullopt,
                         .where = "designAToken"});
+    fitDesignerToken();
 }
 
 void TokenDesigner::showDone(bool active) {
@@ -231,6 +251,7 @@ void TokenDesigner::createNewToken() {
     list_.setClickedBBToken(0);
     const TokenLook fresh;
     token = builder_.changeTokenSizeStyle(fresh.tSize, token, fresh.rStyle);
+    fitDesignerToken();
     builder_.changeTokenIconColor(fresh.iColor, *token);
     builder_.changeTokenParchment(fresh.pColor, *token);
     builder_.changeTokenIcon(fresh.tIcon, *token);
@@ -265,6 +286,7 @@ void TokenDesigner::clickBBToken(const ClipPtr& listToken) {
     list_.addTMover(listToken);
 
     token = builder_.changeTokenSizeStyle(chosen.look.tSize, token, chosen.look.rStyle);
+    fitDesignerToken();
     builder_.changeTokenIconColor(chosen.look.iColor, *token);
     builder_.changeTokenParchment(chosen.look.pColor, *token);
     builder_.changeTokenIcon(chosen.look.tIcon, *token);

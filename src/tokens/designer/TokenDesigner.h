@@ -90,6 +90,7 @@ private:
     stage::ClipPtr content() const { return content_.lock(); }
     stage::ClipPtr designerToken() const { return builder_.buildingToken(); }
     void designAToken(const stage::ClipPtr& page);
+    void fitDesignerToken();
     void setTokenNameField();
     void upOutTokenNameField();
     void showDone(bool active);

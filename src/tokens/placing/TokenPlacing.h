@@ -147,6 +147,11 @@ public:
     // Draws a stored token row into a token layer (the map build and live
     // updates); false when its design is missing.
     stage::ClipPtr drawPlacedToken(const tiles::TileRow& row, stage::Clip& layer);
+    // A design was deleted: its placed copies of one's own leave the open map.
+    void removeDesign(std::int64_t designId);
+    // An edited design was saved: its placed copies take the new look.
+    void redrawDesign(std::int64_t designId, const TokenLook& look, const QString& storedName,
+                      const QString& tokenDesc);
     void addTokenIndicatorRing(const stage::ClipPtr& token);
     void checkTokenIndicator(stage::Clip& token);
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the chat's screens share: the shell they lie on, the store they show,
+// and what they reach of the rest of the application.
+
+#include "chat/rules/ChatRecords.h"
+
+#include "platform/stage/Clip.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace vellane::net {
+class RestClient;
+}
+namespace vellane::storage {
+class Database;
+}
+namespace vellane::core {
+struct PlayState;
+}
+namespace vellane::fws {
+class RandomSource;
+}
+namespace vellane::shell {
+class Shell;
+}
+
+namespace vellane::chat {
+
+class ChatStore;
+
+// A sender's token face, as the bubble and the dice tray draw it.
+struct TokenFace {
+    QString tSize = "X1";
+    std::int64_t pColor = 0, iColor = 0, rStyle = 0, rColor = 0, rTexture = 1, rRotation = 0;
+    QString tIcon;
+    QString name, description;
+    bool chat = true;  // the chat's tilt and cache; false: plain, for the dice tray
+};
+
+struct ChatServices {
+    net::RestClient* rest = nullptr;
+    storage::Database* db = nullptr;
+    core::PlayState* play = nullptr;
+    std::function<std::int64_t()> currentUser = [] { return std::int64_t{0}; };
+    std::function<QString()> currentUserName = [] { return QString(); };
+    // Builds a token face into `dest` at (x, y); none draws no faces.
+    std::function<stage::ClipPtr(const TokenFace&, const stage::ClipPtr& dest, double x, double y)> makeToken;
+    // The right bar's chat button, null while the right bar has none.
+    std::function<stage::ClipPtr()> chatButton = [] { return stage::ClipPtr(); };
+    std::function<void()> killOverviewMap = [] {};
+    // True once the user has dismissed the page's tutorial; unset counts as seen.
+    std::function<bool(const QString& page)> tutorSeen;
+    std::function<void(const QString& page)> runTutorial;
+};
+
+struct ChatContext {
+    shell::Shell& shell;
+    ChatServices& services;
+    ChatStore& store;
+    fws::RandomSource& random;
+    // The room shown among the store's rooms; kept from one opening to the next.
+    int chatKeysIndex = 0;
+};
+
+}  // namespace vellane::chat

@@ -1,0 +1,91 @@
+#include "games/room/GamePages.h"
+
+#include "core/play/PlayState.h"
+#include "games/room/RoomVisit.h"
+#include "shell/Random.h"
+#include "shell/Shell.h"
+
+namespace vellane::games {
+
+GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSource& random,
+                     GamePagesServices services)
+    : shell_(shell),
+      play_(play),
+      random_(random),
+      services_(std::move(services)),
+      room_(services_.db,
+            {.now = services_.now, .send = services_.send, .currentUser = services_.currentUser}),
+      setup_(
+          services_.db,
+          {.now = services_.now,
+           .send = services_.send,
+           .currentUser = services_.currentUser,
+           .currentUserName = services_.currentUserName},
+          SetupHooks{
+              .blockersOn = [this] { shell_.blockers().hitBlockersOn("gameSetup"); },
+              .blockersOff = [this] { shell_.blockers().hitBlockersOff("gameSetup"); },
+              .confirmNoInvitees =
+                  [this](std::function<void()> go) {
+                      shell_.dialog("Game Options", kNoInviteesText, {.btnTxt = "Enter Game"}, std::move(go));
+                  },
+              .unknownInvitees =
+                  [this](const QStringList&) {
+                      auto notice = shell_.pages().getTheContent("unknownInvitees")->child("enterBP");
+                      const QString text = kUnknownInviteesText;
+                      notice->setVisible(true);
+                      notice->setAlpha(1);
+                      shell_.context().formatTxt(notice->field("txt"), &text);
+                      play_.currentGameId = currentSelectedGameId = setup_.gameId();
+                      checkBadNames();
+                  },
+              .offerMailInvites =
+                  [this](std::function<void()> invite) {
+                      shell_.dialog("BB", kUnknownEmailsText, {.btnTxt = "Invite Them"}, std::move(invite));
+                  },
+              .allAddressesMailed = [this] { shell_.dialog("BB", kAllMailedText, {.btnTxt = QString()}); },
+              .loadingOn =
+                  [this] {
+                      shell_.loading().loadingOn(
+                          {.where = "enterGame",
+                           .msg = shell::pickOne(
+                               random_, shell::LoadingOverlay::loadingMapMsg(shell_.context().isDesktop())),
+                           .loadingBarOn = true});
+                  },
+              .entered = [this](const EnteredGame& game) { gameEntered(game); },
+          }),
+      check_(services_.send, services_.currentUser,
+             CheckHooks{.iconReady = [this] { return gameRoomIcon() != nullptr; },
+                        .view =
+                            [this] {
+                                return CheckView{.currentPage = shell_.pages().currentPg(),
+                                                 .gamesOnSlides = currentGIds_,
+                                                 .currentGameId = play_.currentGameId,
+                                                 .prevGameId = play_.prevGameId,
+                                                 .gameGoneShowing = gameDeletedMsgUp};
+                            },
+                        .apply = [this](const CheckOutcome& outcome) { applyCheck(outcome); }}) {
+    auto& pages = shell_.pages();
+    pages.registerSetUp("setUpGameRoom", [this] { setUpGameRoom(); });
+    pages.registerSetUp("setUpGameOptions", [this] { setUpGameOptions(); });
+}
+
+GamePages::~GamePages() {
+    *alive_ = false;
+    if (loadingTask_) stage::Clock::current().cancel(loadingTask_);
+}
+
+void GamePages::checkInviteChatStatus(bool doRest) {
+    check_.checkInviteChatStatus(doRest);
+}
+
+void GamePages::signOut() {
+    state = {};
+    currentSelectedGameId = 0;
+    totalpopup = false;
+    gameDeletedMsgUp = false;
+    currentGIds_.clear();
+    setup_.reset();
+    check_.reset();
+}
+
+}  // namespace vellane::games

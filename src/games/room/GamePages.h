@@ -1,0 +1,197 @@
+#pragma once
+
+// The game room and the game options page on screen: the slides of the
+// games that concern the user, leaving them, the right bar's game-room icon
+// with the invitation check, and the set-up of a game on its four sheets
+// (map, fog of war, invitations, description) up to Enter.
+
+#include "games/GameRoom.h"
+#include "games/GameSetup.h"
+#include "games/InvitationCheck.h"
+#include "games/rules/GameOptions.h"
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/Clock.h"
+#include "platform/stage/Handler.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellane::fws {
+class RandomSource;
+}
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::core {
+struct PlayState;
+}
+
+namespace vellane::games {
+
+// What the pages reach outside the shell; hooks left empty do nothing.
+struct GamePagesServices {
+    storage::Database& db;
+    net::ServiceSend send;
+    std::function<std::int64_t()> now;
+    std::function<std::int64_t()> currentUser;
+    std::function<QString()> currentUserName;
+    std::function<bool()> useMaskingOn = [] { return true; };
+    // The word of a map category ("dungeon", ...), for the art of a card; empty when unknown.
+    std::function<QString(std::int64_t category)> categoryName = [](std::int64_t) { return QString(); };
+    // A page's first-visit tutorial ("game room", "game options").
+    std::function<void(const QString& page)> showFirstTime;
+};
+
+// The chat's cache of games, which the room keeps in step with its list.
+struct GameChatHooks {
+    std::function<void(std::int64_t gameId)> forgetGame;                 // chatRS[0][id] = []
+    std::function<void(const std::vector<std::int64_t>& ids)> keepOnly;  // other entries emptied
+    std::function<void(std::int64_t gameId)> leftGame;                   // chat keys and state reset
+    std::function<void()> resetForNewGame;                               // chatRS, chatIds, lastChatToDB
+    std::function<void()> checkChat;                                     // the chat badge
+};
+
+// The fields of a game's set-up that the sub-pages share and the openers set.
+struct GameSetupState {
+    SubPage gameOptionsInd = SubPage::ChooseMap;
+    bool showMapSelect = true;
+    QString goSubPage;
+    QString currentGameName;
+    QString currentGameDesc;
+    QString currentGameMapDesc;
+    std::optional<std::int64_t> currentGameMap;
+    std::int64_t mapBGColor = 1;
+    QStringList invitedPlayers;
+    int invitedPlayersIndex = 1;
+    QStringList alreadyInvited;
+    int gameMapsInd = 1;
+    bool firstTimeInMapOptionsMap = false;
+    int currentFOW = 0;  // the fog mode shown on its sheet
+};
+
+class GamePages {
+public:
+    GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSource& random,
+              GamePagesServices services);
+    ~GamePages();
+    GamePages(const GamePages&) = delete;
+    GamePages& operator=(const GamePages&) = delete;
+
+    // Filled by the parts built later.
+    // Another's game chosen on a slide: its title page (the record is
+    // `room().records()[index]`).
+    std::function<void(const GameRecord& record, std::size_t index, bool invitation)> joinGame;
+    // A game created or updated by its host: the full download, then its page.
+    std::function<void(const EnteredGame& game)> enterGame;
+    // The game shown was deleted by its host: a token held in a drag drops.
+    std::function<void()> dropHeldToken;
+    GameChatHooks chat;
+
+    // The set-ups that the page table names.
+    void setUpGameRoom();
+    void setUpGameOptions();
+
+    // The map room's host button: a fresh set-up on that map, or, with four
+    // games already, the game room with its notice.
+    void hostGame(std::int64_t mapId, std::int64_t backgroundColor);
+    // The invitation check: after the sync at unlock, on the stream's word,
+    // and (without a request) from a game's title page.
+    void checkInviteChatStatus(bool doRest = true);
+
+    GameRoom& room() { return room_; }
+    GameSetup& setup() { return setup_; }
+    InvitationCheck& invitationCheck() { return check_; }
+    GameSetupState state;
+    std::int64_t currentSelectedGameId = 0;
+    bool totalpopup = false;  // the map room refused a fifth game
+    bool gameDeletedMsgUp = false;
+    const std::vector<std::int64_t>& currentGIds() const { return currentGIds_; }
+
+    // Sign-out: the set-up, the counts and the addresses mailed are forgotten.
+    void signOut();
+
+private:
+    struct RoomVisit;
+
+    // The game room (GameRoomPage.cpp).
+    stage::ClipPtr content() const;
+    void listAnswered(std::uint64_t visit);
+    void waitForPageShown(std::uint64_t visit);
+    void buildSlides(std::uint64_t visit);
+    void slideIn(std::uint64_t visit);
+    stage::ClipPtr makeSlide(const Slide& slide, const GameRecord* record);
+    void addCategoryIcon(const stage::ClipPtr& slide, const GameRecord& record);
+    void slidesAllIn(std::uint64_t visit);
+    void startShining(std::optional<std::size_t> index);
+    void enterShine(std::size_t index);
+    void createNewGame();
+    void openTheGame(std::size_t index, bool invitation);
+    void deleteTheGame(const Slide& slide, const QString& owner);
+    void leaveGame(std::int64_t gameId, std::int64_t pressedAt);
+
+    // The icon and the dialog of the invitation check (InviteIcon.cpp).
+    stage::ClipPtr gameRoomIcon() const;
+    void applyCheck(const CheckOutcome& outcome);
+    void showIcon(const IconLook& look);
+    void tapGameRoomIcon();
+    void showGameGone();
+
+    // The options page (GameOptionsPage.cpp).
+    void freshSetup();
+    void setUpNameBox(const stage::ClipPtr& page);
+    void wireCarousel(const stage::ClipPtr& page);
+    void moveCarousel(int step);
+    void setSPage();
+    void runSubPageSetUp();
+    stage::ClipPtr subPage() const;
+    void checkGameEnter();
+    void clickEnter();
+    GameSetupBody body() const;
+    void setGamePageBackground();
+    void setMapBG();
+    void gameEntered(const EnteredGame& game);
+    void setUpGameDescription();
+
+    // The sheets (ChooseMapPage.cpp, FogOfWarPage.cpp, InvitePlayersPage.cpp).
+    void setUpChooseAMap();
+    void pickMap(const stage::ClipPtr& holder);
+    void dimCards(const stage::ClipPtr& sheet);
+    void switchMapSort(const QString& sort);
+    void noMaps(const stage::ClipPtr& sheet);
+    void setUpFogOfWar();
+    void clickChangeVar(const stage::ClipPtr& selector, int step, bool allyView);
+    void rollLabel(const stage::ClipPtr& label, const QString& text, int step);
+    void clickInactiveFog();
+    void setUpInvitePlayers();
+    void drawInvitePlayers(const stage::ClipPtr& sheet);
+    void outInvitePlayer(const stage::ClipPtr& sheet, int slot);
+    void redrawInvites(const stage::ClipPtr& sheet);
+    void buildFriendRows(const stage::ClipPtr& sheet);
+    void askToForgetFriend(const QString& name);
+    void checkBadNames();
+    void wirePageArrows(const stage::ClipPtr& sheet, bool backActive, bool forwardActive,
+                        std::function<void(int)> step, const char* name);
+
+    shell::Shell& shell_;
+    core::PlayState& play_;
+    fws::RandomSource& random_;
+    GamePagesServices services_;
+    GameRoom room_;
+    GameSetup setup_;
+    InvitationCheck check_;
+
+    std::unique_ptr<RoomVisit> visit_;
+    std::uint64_t visits_ = 0;
+    std::vector<std::int64_t> currentGIds_;
+    bool shiningNow_ = false;
+    stage::Clock::TaskId loadingTask_ = 0;
+    stage::Clock::TaskId friendPress_ = 0;         // the long press on a common friend under way
+    std::unique_ptr<stage::Handler> goneHandler_;  // on the overlay while the notice of a gone game shows
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellane::games

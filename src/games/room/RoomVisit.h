@@ -1,0 +1,18 @@
+#pragma once
+
+// One visit of the game room: its page, its slides and how far they came in.
+
+#include "games/room/GamePages.h"
+
+namespace vellane::games {
+
+struct GamePages::RoomVisit {
+    std::uint64_t id = 0;
+    std::weak_ptr<stage::Clip> page;
+    std::vector<Slide> slides;
+    std::vector<stage::ClipPtr> grSliders;  // the holders in use, in slide order
+    std::size_t grSlidersInd = 0;           // the slide sliding in, later the one shining
+    double finalX = -75;
+};
+
+}  // namespace vellane::games

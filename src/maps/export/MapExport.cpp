@@ -1,0 +1,300 @@
+#include "maps/export/MapExport.h"
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Clock.h"
+#include "platform/stage/Render.h"
+#include "platform/stage/TextField.h"
+#include "storage/Database.h"
+#include "storage/Text.h"
+#include "tiles/rules/SceneChange.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace vellane::maps {
+
+using stage::Clip;
+using stage::ClipPtr;
+using storage::Db;
+
+namespace {
+
+constexpr double kSavingPauseMs = 100;
+const QColor kFrameColour(0x5E, 0x24, 0x0C);
+
+// Rows that are not tiles nor walls: a side whose border band holds only
+// these loses its outermost squares.
+const char* const kTerrain =
+    "'dirtareadark', 'parchpartdark', 'water', 'trees', 'iceflow', 'dirtarea', 'dirtpath', 'lava', "
+    "'carttrail', 'chasm', 'autumnal-trees'";
+
+ExportRow rowOf(const storage::Row& r) {
+    return {.id = r["id"].toInt(),
+            .x = static_cast<int>(r["XX"].toInt()),
+            .y = static_cast<int>(r["YY"].toInt()),
+            .tileName = r["tileName"].toText(),
+            .zOrder = r["zOrder"].toInt(),
+            .blob = static_cast<int>(r["blob"].toInt()),
+            .rotation = static_cast<int>(r["rotationInt"].toInt()),
+            .whichTile = static_cast<int>(std::max<qint64>(0, r["whichTile"].toInt())),
+            .tType = r["tType"].toText(),
+            .mapObjectType = r["mapObjectType"].toText()};
+}
+
+ClipPtr makeOrPlain(const std::string& className) {
+    auto& library = stage::ClipLibrary::shared();
+    return library.has(className) ? library.create(className) : Clip::make();
+}
+
+}  // namespace
+
+QString failedDownloadMsg(const QString& mapName) {
+    return QStringLiteral(
+               "Your map - %1 - has failed to download. Check your permission setting for the Vellane "
+               "and try again.")
+        .arg(mapName);
+}
+
+QString downloadedMsg(const QString& mapName) {
+    return mapName + QStringLiteral(" has been downloaded successfully.");
+}
+
+struct MapExport::Run {
+    MapExportRequest request;
+    ExportLayers layers;
+    PictureBounds bounds;
+    QSize pixels;
+    ClipPtr picture, squares, frame, area, edge, object;
+    std::unique_ptr<tiles::TileClips> clips;
+    std::vector<std::pair<tiles::Layer, const ExportEntry*>> entries;
+    std::size_t requested = 0;
+    std::shared_ptr<std::size_t> arrived = std::make_shared<std::size_t>(0);
+
+    QPointF at(int x, int y) const { return {double(x - bounds.left + 50), double(y - bounds.top + 50)}; }
+    int squareCount() const { return bounds.columns() * bounds.rows(); }
+};
+
+MapExport::MapExport(MapExportContext context) : ctx_(std::move(context)) {}
+
+MapExport::~MapExport() {
+    *alive_ = false;
+}
+
+void MapExport::later(double ms, std::function<void()> step) {
+    stage::Clock::current().schedule(ms, [alive = std::weak_ptr<bool>(alive_), step = std::move(step)] {
+        if (alive.lock()) step();
+    });
+}
+
+void MapExport::finish(const QString& message) {
+    run_.reset();
+    if (ctx_.loadingOff) ctx_.loadingOff();
+    if (!message.isEmpty() && ctx_.message) ctx_.message(message);
+    if (ctx_.ended) ctx_.ended();
+}
+
+void MapExport::getDownloadableData(const MapExportRequest& request) {
+    if (run_) return;  // one export at a time
+    auto run = std::make_shared<Run>();
+    run->request = request;
+    run_ = run;
+    std::vector<ExportRow> rows;
+    for (const auto& r :
+         ctx_.db.callDB(Db::User, "mapData", "*",
+                        {"WHERE mapId = ? ORDER BY zOrder DESC", {static_cast<long long>(request.mapId)}}))
+        rows.push_back(rowOf(r));
+    auto layers = drawingEntries(rows);
+    if (!layers) return finish(kBlankMapMsg);
+    run->layers = std::move(*layers);
+    readExtent(*run);
+    // Too large to draw: said before any picture memory is taken.
+    if (!fitsInOneImage(run->bounds)) return finish(failedDownloadMsg(request.mapName));
+    run->pixels = QSize(run->bounds.columns() * kSquarePixels, run->bounds.rows() * kSquarePixels);
+
+    run->picture = Clip::make("mapDownload");
+    for (auto* layer : {&run->squares, &run->frame, &run->area, &run->edge, &run->object}) {
+        *layer = Clip::make();
+        run->picture->addChild(*layer);
+    }
+    const tiles::ArtLoader art = ctx_.art;
+    auto arrived = run->arrived;
+    run->clips = std::make_unique<tiles::TileClips>(
+        [run = run.get()](tiles::Layer layer, tiles::MapPoint) {
+            return layer == tiles::Layer::Area   ? run->area
+                   : layer == tiles::Layer::Edge ? run->edge
+                                                 : run->object;
+        },
+        [art, arrived](const QString& file, std::function<void(const QImage&)> place) {
+            if (!art) return;
+            art(file, [place = std::move(place), arrived](const QImage& picture) {
+                if (picture.isNull()) return;
+                ++*arrived;
+                place(picture);
+            });
+        });
+    for (const auto& e : run->layers.area) run->entries.push_back({tiles::Layer::Area, &e});
+    for (const auto& e : run->layers.edge) run->entries.push_back({tiles::Layer::Edge, &e});
+    for (const auto& e : run->layers.object) run->entries.push_back({tiles::Layer::Object, &e});
+    later(pauseMs, [this, run] { placeSquares(run, 0); });
+}
+
+// The extent of the map's rows and the border flags, by one run of
+// statements; the map id is bound, never written into them.
+void MapExport::readExtent(Run& run) {
+    const QString text =
+        QStringLiteral(
+            "DROP TABLE IF EXISTS temp._minMax;"
+            "CREATE TEMP TABLE _minMax AS SELECT min(XX) AS minX, max(XX) AS maxX, min(YY) AS minY, "
+            "max(YY) AS maxY FROM mapData WHERE mapId = ?;"
+            "DROP TABLE IF EXISTS temp._borderTiles;"
+            "CREATE TEMP TABLE _borderTiles AS SELECT d.XX AS XX, d.YY AS YY FROM mapData d, _minMax m "
+            "WHERE d.mapId = ? AND d.tileName NOT IN (%1) AND NOT (d.XX > m.minX + 150 AND "
+            "d.XX < m.maxX - 150 AND d.YY > m.minY + 150 AND d.YY < m.maxY - 250);"
+            "SELECT m.minX AS minX, m.maxX AS maxX, m.minY AS minY, m.maxY AS maxY, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX <= m.minX + 150) AS onMinX, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.XX >= m.maxX - 150) AS onMaxX, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY <= m.minY + 150) AS onMinY, "
+            "EXISTS (SELECT 1 FROM _borderTiles b WHERE b.YY >= m.maxY - 250) AS onMaxY "
+            "FROM _minMax m;")
+            .arg(QLatin1String(kTerrain));
+    const auto id = static_cast<long long>(run.request.mapId);
+    const auto rows = ctx_.db.queryDB(Db::User, text, {id, id});
+    MapExtent e;
+    if (rows && !rows->empty()) {
+        const auto& r = rows->front();
+        e = {.minX = static_cast<int>(r["minX"].toInt()),
+             .maxX = static_cast<int>(r["maxX"].toInt()),
+             .minY = static_cast<int>(r["minY"].toInt()),
+             .maxY = static_cast<int>(r["maxY"].toInt()),
+             .onMinX = r["onMinX"].toInt() != 0,
+             .onMaxX = r["onMaxX"].toInt() != 0,
+             .onMinY = r["onMinY"].toInt() != 0,
+             .onMaxY = r["onMaxY"].toInt() != 0};
+    }
+    run.bounds = pictureBounds(e);
+}
+
+void MapExport::placeSquares(std::shared_ptr<Run> run, int from) {
+    if (run != run_) return;
+    if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
+    const auto& o = run->request.options;
+    const std::string cls =
+        "ParchPart_" + std::to_string(run->request.background) + (o.dlMapNoGrid ? "_nogrid" : "");
+    const int columns = run->bounds.columns(), total = run->squareCount();
+    const int to = std::min(total, from + runLength);
+    for (int i = from; i < to; ++i) {
+        auto square = makeOrPlain(cls);
+        const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
+        const QPointF at = run->at(x, y);
+        square->setPosition(at.x(), at.y());
+        if (o.dlMapTransparentBG) square->setAlpha(0);
+        run->squares->addChild(square);
+    }
+    if (ctx_.progress) ctx_.progress(double(to) / total);
+    if (to < total) return later(pauseMs, [this, run, to] { placeSquares(run, to); });
+
+    // The frame: above the squares, below the art; its lower-left corner open for the title block.
+    const double w = run->pixels.width(), h = run->pixels.height();
+    auto& g = run->frame->graphics();
+    const auto line = [&g](QRectF r) { g.rect(r, stage::Fill::solid(kFrameColour)); };
+    line({36, 35, w - 72, 2});
+    line({w - 37, 36, 2, h - 81 - 36});
+    line({35, 36, 2, h - 114 - 36});
+    line({215, h - 82, w - 36 - 215, 2});
+    run->frame->setScale(1 / kExportScale);
+    if (ctx_.progress) ctx_.progress(0);
+    requestArt(run, 0);
+}
+
+void MapExport::requestArt(std::shared_ptr<Run> run, std::size_t from) {
+    if (run != run_) return;
+    if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
+    const std::size_t to = std::min(run->entries.size(), from + static_cast<std::size_t>(runLength));
+    std::vector<tiles::SceneChange> drawn;
+    for (std::size_t i = from; i < to; ++i) {
+        const auto& [layer, e] = run->entries[i];
+        const QPointF at = run->at(e->x, e->y);
+        drawn.push_back(tiles::TileDrawn{.layer = layer,
+                                         .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
+                                         .name = e->tileName,
+                                         .zOrder = static_cast<qint64>(i + 1),
+                                         .art = e->art,
+                                         .variant = e->whichTile,
+                                         .rotation = e->rotation,
+                                         .isNew = true});
+    }
+    run->requested = to;
+    run->clips->apply(std::move(drawn));
+    if (ctx_.progress) ctx_.progress(double(*run->arrived) / run->entries.size());
+    if (to < run->entries.size()) return later(pauseMs, [this, run, to] { requestArt(run, to); });
+    waitForArt(run, 0, *run->arrived);
+}
+
+void MapExport::waitForArt(std::shared_ptr<Run> run, int idle, std::size_t seen) {
+    if (run != run_) return;
+    const std::size_t now = *run->arrived;
+    if (ctx_.progress) ctx_.progress(double(now) / std::max<std::size_t>(1, run->entries.size()));
+    if (now >= run->requested) return drawAndSave(run);
+    idle = now == seen ? idle + 1 : 0;
+    // Pictures that never come: no partial picture is written.
+    if (idle >= maxIdlePolls) return finish(kCompileFailedMsg);
+    later(pauseMs, [this, run, idle, now] { waitForArt(run, idle, now); });
+}
+
+void MapExport::drawAndSave(std::shared_ptr<Run> run) {
+    // The title block over everything, at the picture's lower-left corner.
+    auto title = makeOrPlain("MapDownloadLogo");
+    if (auto name = std::dynamic_pointer_cast<stage::TextField>(title->find("mapName")))
+        name->setText(storage::unDBizeText(run->request.mapName));
+    if (auto maker = std::dynamic_pointer_cast<stage::TextField>(title->find("mapCreator")))
+        maker->setText(makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
+    if (auto url = title->find("fwsUrl")) url->setX(run->pixels.width() - (url->width() + 40));
+    title->setScale(1 / kExportScale);
+    title->setPosition(0, run->pixels.height() / kExportScale);
+    run->picture->addChild(title);
+
+    const bool showing = ctx_.loadingIsOn && ctx_.loadingIsOn();
+    if (showing && ctx_.loadingText) ctx_.loadingText(kSavingMsg);
+    later(showing ? kSavingPauseMs : 0, [this, run] {
+        if (run == run_) save(*run);
+    });
+}
+
+void MapExport::save(Run& run) {
+    const bool png = run.request.options.dlMapTransparentBG;
+    const QString extension = png ? QStringLiteral(".png") : QStringLiteral(".jpg");
+    QByteArray bytes;
+    {
+        QImage image = stage::drawToImage(*run.picture, run.pixels,
+                                          {.matrix = QTransform::fromScale(kExportScale, kExportScale)});
+        run.picture.reset();
+        run.clips.reset();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, png ? "png" : "jpeg");
+        writer.setQuality(png ? 90 : 85);  // PNG: the fast compression level
+        if (!png) image = image.convertToFormat(QImage::Format_RGB32);
+        if (image.isNull() || !writer.write(image)) return finish(failedDownloadMsg(run.request.mapName));
+    }
+    const QString name = plainFileName(storage::unDBizeText(run.request.mapName));
+    const QString folder = QDir(ctx_.documentsDir).filePath(QStringLiteral("Vellane Maps"));
+    QDir().mkpath(folder);
+    const QString proposed =
+        proposedFile(folder, name, extension, [](const QString& path) { return QFileInfo::exists(path); });
+    const QString chosen =
+        ctx_.saveDialog ? ctx_.saveDialog(QStringLiteral("Save Your Map"), proposed) : proposed;
+    if (chosen.isEmpty()) return finish({});  // cancelled: the overlay closes, nothing more
+    const QString path = withExtension(chosen, extension);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return finish(failedDownloadMsg(run.request.mapName));
+    const QString mapName = storage::unDBizeText(run.request.mapName);
+    if (ctx_.openFolder) ctx_.openFolder(QFileInfo(path).absolutePath());
+    finish(downloadedMsg(mapName));
+}
+
+}  // namespace vellane::maps

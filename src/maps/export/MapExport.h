@@ -1,0 +1,101 @@
+#pragma once
+
+// The whole open map as one picture file: parchment squares (with or
+// without grid lines, or invisible), every tile in layer order with its
+// art and shadow at 0.7 pixel a map unit, a thin frame and the title block
+// naming the map and its maker. A JPEG of quality 85, or a PNG when the
+// background is invisible; proposed by a save dialog in the documents
+// folder "Vellane Maps" and written whole or not at all.
+
+#include "maps/export/ExportPlan.h"
+#include "tiles/view/TileClips.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vellane::storage {
+class Database;
+}
+
+namespace vellane::maps {
+
+struct ExportOptions {
+    bool dlMapNoGrid = false;         // background squares without grid lines
+    bool dlMapTransparentBG = false;  // background squares invisible: a PNG
+};
+
+struct MapExportContext {
+    storage::Database& db;
+    tiles::ArtLoader art;
+    // The bottom bar's message over the modal overlay; the loading overlay closes with it.
+    std::function<void(const QString& message)> message;
+    std::function<void()> loadingOn;  // raised again, without text, if something closed it
+    std::function<bool()> loadingIsOn;
+    std::function<void()> loadingOff;
+    std::function<void(double)> progress;
+    std::function<void(const QString&)> loadingText;
+    // The save dialog on the proposed path: the chosen path, or nothing on cancel.
+    std::function<QString(const QString& title, const QString& proposed)> saveDialog;
+    std::function<void(const QString& folder)> openFolder;
+    QString documentsDir;
+    // Every end of an export, whatever its outcome (the auto-lock may run again).
+    std::function<void()> ended;
+};
+
+struct MapExportRequest {
+    qint64 mapId = 0;
+    QString mapName;
+    int background = 1;  // mapBGColor, 1 to 6
+    ExportOptions options;
+    qint64 currentUser = 0;
+    QString userName;
+};
+
+inline const QString kBlankMapMsg =
+    QStringLiteral("Hmmm... it appears as if this map is yet blank.\rAdd some tiles to download.");
+inline const QString kCompileFailedMsg =
+    QStringLiteral("There was an issue compiling the image. Please try again.");
+inline const QString kSavingMsg = QStringLiteral(
+    "The file is saving. Depending on the size of your map, this may take a few minutes. During this time "
+    "the "
+    "Vellane may be unresponsive.");
+QString failedDownloadMsg(const QString& mapName);
+QString downloadedMsg(const QString& mapName);
+
+class MapExport {
+public:
+    explicit MapExport(MapExportContext context);
+    ~MapExport();
+    MapExport(const MapExport&) = delete;
+    MapExport& operator=(const MapExport&) = delete;
+
+    // Called once the map's rows are up to date, with the loading overlay
+    // showing its bar; returns at once and ends with a message, or silently
+    // after a cancelled save dialog.
+    void getDownloadableData(const MapExportRequest& request);
+    bool running() const { return run_ != nullptr; }
+
+    // Runs of work between pauses, and the wait for pictures.
+    int runLength = 100;
+    double pauseMs = 5;
+    int maxIdlePolls = 1000;
+
+private:
+    struct Run;
+    void readExtent(Run& run);
+    void placeSquares(std::shared_ptr<Run> run, int from);
+    void requestArt(std::shared_ptr<Run> run, std::size_t from);
+    void waitForArt(std::shared_ptr<Run> run, int idle, std::size_t seen);
+    void drawAndSave(std::shared_ptr<Run> run);
+    void save(Run& run);
+    void finish(const QString& message);
+    void later(double ms, std::function<void()> step);
+
+    MapExportContext ctx_;
+    std::shared_ptr<Run> run_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellane::maps

@@ -1,0 +1,203 @@
+// The map toolbar, the tool modes and the erasing of a whole map.
+
+#include "core/Layers.h"
+#include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
+#include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
+#include "platform/stage/Stage.h"
+#include "shell/Shell.h"
+#include "storage/Database.h"
+#include "tiles/edit/TileEditing.h"
+
+namespace vellane::tiles {
+
+using stage::EventType;
+using stage::Handler;
+
+namespace {
+
+bool isToolButton(const std::string& name) {
+    return name.rfind("tb_", 0) == 0;
+}
+
+}  // namespace
+
+void TileEditing::setuptoolbar() {
+    const auto remembered = toolbarButtonOf(brush_);
+    if (remembered) setBrush({}, kNoTileKind);
+    auto& reg = ctx_.shell.context().registry;
+    for (const auto& child : toolbar_->children()) {
+        const std::string name = child->name();
+        auto clip = std::dynamic_pointer_cast<stage::Clip>(child);
+        if (!clip) continue;
+        if (isToolButton(name)) {
+            clip->gotoAndStop(1);
+            reg.addEL(clip, EventType::Click, Handler([this, name] {
+                          if (name == "tb_erasetile" && eraseButtonOff_) return;
+                          clickTool(QString::fromStdString(name));
+                      }),
+                      "clicktbkid");
+        } else if (name == "goto_mapconfig" || name == "goto_exportmap") {
+            reg.addEL(clip, EventType::Click, Handler([this] {
+                          if (ctx_.openMapOptions) ctx_.openMapOptions();
+                      }),
+                      "clicktbgoto");
+        }
+    }
+    reg.addEL(toolbar_->child("tb_erasetile"), EventType::MouseDown, Handler(this, &TileEditing::downErase),
+              "downErase");
+    // In a game there is no recentring: what is below it moves up by its height.
+    const bool game = ctx_.play.state.inGame();
+    auto centre = toolbar_->child("tb_changecenter");
+    centre->setVisible(!game);
+    const double shift = game ? 62 : 0;
+    toolbar_->find("dash_tb")->setY(686 - shift);
+    toolbar_->child("goto_mapconfig")->setY(698 - shift);
+    toolbar_->child("goto_exportmap")->setY(760 - shift);
+    // Below the sextant, clear of the bottom bar; the layer slides in with the rulers.
+    toolbar_->setPosition(40, ctx_.shell.context().layout.topAlign() + 190);
+    toolbar_->setScale(0.75);
+    toolbar_->setVisible(true);
+    if (remembered) clickTool(*remembered);
+}
+
+void TileEditing::deactivatetoolbar() {
+    toolbar_->setVisible(false);
+    toolbarquiet();
+}
+
+void TileEditing::toolbarquiet() {
+    for (const auto& child : toolbar_->children())
+        if (isToolButton(child->name()))
+            if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child)) clip->gotoAndStop(1);
+}
+
+void TileEditing::clickTool(const QString& button) {
+    if (ctx_.shell.overlay().cancelOverlayOn()) ctx_.shell.overlay().removeCancelOverlay();
+    auto clip = toolbar_->child(button.toStdString());
+    const bool wasOn = clip->currentFrame() == 2;
+    toolbarquiet();
+    if (wasOn) {
+        tbIconOff();
+        return;
+    }
+    clip->gotoAndStop(2);
+    if (button == kCenterMapButton)
+        clickRecenterMapHandler();
+    else if (const ToolMode* mode = toolModeOfButton(button))
+        setMode(*mode);
+    if (palette_.marker()) palette_.marker()->setVisible(false);
+}
+
+void TileEditing::tbIconOff() {
+    if (auto* v = view()) v->engine().clearmTmc();
+    setBrush({}, kNoTileKind);
+    tokenLayer(true);
+    ctx_.shell.bottomBar().bbTitleSays(mapTitle());
+    setAlphas({});
+}
+
+void TileEditing::setMode(const ToolMode& mode) {
+    ctx_.shell.bottomBar().bbTitleSays(mode.title);
+    setBrush(mode.word, kNoTileKind);
+    tokenLayer(false);
+    setAlphas(mode.alphas);
+}
+
+void TileEditing::clickRecenterMapHandler() {
+    if (brush_ != kCenterMapWord) {
+        ctx_.shell.bottomBar().bbTitleSays("Recenter Map");
+        setBrush(kCenterMapWord, kNoTileKind);
+        tokenLayer(false);
+    } else {
+        setBrush({}, kNoTileKind);
+        tokenLayer(true);
+        ctx_.shell.bottomBar().bbTitleSays(mapTitle());
+    }
+    auto* v = view();
+    const double object = v ? v->layer("indiv")->alpha() : 1;
+    setAlphas({1, 1, object});
+}
+
+void TileEditing::setAlphas(LayerAlphas alphas, std::optional<double> tokens) {
+    auto* v = view();
+    if (!v) return;
+    const std::pair<const char*, double> layers[]{
+        {"blob", alphas.area}, {"edge", alphas.edge}, {"indiv", alphas.object}};
+    for (const auto& [name, alpha] : layers)
+        if (auto layer = v->layer(name)) {
+            layer->setBlendMode(stage::BlendMode::Layer);  // a dimmed layer fades as one
+            layer->setAlpha(alpha);
+        }
+    if (tokens)
+        if (auto layer = v->layer("tokens")) layer->setAlpha(*tokens);
+}
+
+void TileEditing::clickRoommaker() {
+    ctx_.shell.setUpBB(ctx_.play.state.currentMapName, QStringLiteral("roommaker"), QString(), {}, true,
+                       false);
+    pushMapBB(QStringLiteral("roommaker"));
+}
+
+// --- erasing the whole map ---------------------------------------------------
+
+void TileEditing::downErase() {
+    eraseHeld_ = true;
+    eraseMapTimer_.reset();
+    eraseMapTimer_.start();
+}
+
+void TileEditing::eraseTheMap() {
+    if (!eraseHeld_ || ctx_.play.state.inGame()) return;
+    eraseButtonOff_ = true;
+    auto& overlay = ctx_.shell.overlay();
+    std::weak_ptr<bool> alive = alive_;
+    const auto restore = [this, alive] {
+        if (alive.lock()) eraseButtonOff_ = false;
+    };
+    overlay.closed = restore;
+    overlay.makeCancelOverlay({.btnTxt = "Erase Map", .btnDoWhat = [this, alive] {
+                                   if (alive.lock()) eraseEntireMap();
+                               }});
+    ctx_.shell.setUpBB(
+        "Erase The Map", "message", "Do you truly wish to erase the entire map?",
+        [this, alive] {
+            if (alive.lock()) eraseEntireMap();
+        },
+        true, true);
+}
+
+void TileEditing::eraseEntireMap() {
+    eraseButtonOff_ = false;
+    auto& s = ctx_.play.state;
+    if (s.inGame()) return;
+    s.mapPanX = s.mapPanY = 0;
+    const qint64 user = ctx_.currentUser();
+    const qint64 mapId = s.currentMapId;
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send({.method = net::Method::Delete,
+               .page = net::RestPath(QStringLiteral("accounts/%1/mapData/%2").arg(user).arg(mapId)),
+               .success =
+                   [this, alive, mapId](const net::RestReply& r) {
+                       if (!alive.lock() || r.status >= 400) return;
+                       const qint64 now = ctx_.now();
+                       using storage::Db;
+                       using storage::Value;
+                       auto t = ctx_.db.transaction(Db::User);
+                       ctx_.db.deleteFromDB(now, Db::User, "mapData",
+                                            {"WHERE mapId = ?", {Value(static_cast<long long>(mapId))}});
+                       ctx_.db.updateDB(Db::User, now, "maps",
+                                        {{"mapPanX", Value(0)},
+                                         {"mapPanY", Value(0)},
+                                         {"lastModified", Value(static_cast<long long>(now))}},
+                                        {"WHERE id = ?", {Value(static_cast<long long>(mapId))}});
+                       t.commit();
+                       if (ctx_.play.queue) ctx_.play.queue->clearMapQueue();
+                       ctx_.play.state.requestRebuild();
+                       if (ctx_.rebuildMap) ctx_.rebuildMap();
+                   },
+               .tag = "eraseEntireMap"});
+}
+
+}  // namespace vellane::tiles

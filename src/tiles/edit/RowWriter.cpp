@@ -1,0 +1,213 @@
+#include "tiles/edit/RowWriter.h"
+
+#include <QJsonArray>
+
+namespace vellane::tiles {
+
+using storage::Db;
+using storage::Value;
+
+namespace {
+
+const QStringList kMapColumns{"id",         "mapId",       "XX",        "YY",    "tileName",      "zOrder",
+                              "blob",       "rotationInt", "whichTile", "tType", "mapObjectType", "tokenId",
+                              "tokenOwner", "lastModified"};
+const QStringList kGameColumns = [] {
+    QStringList c = kMapColumns;
+    c.insert(2, "gameId");
+    return c;
+}();
+
+Value v(qint64 n) {
+    return Value(static_cast<long long>(n));
+}
+
+std::vector<Value> valuesOf(const TileRow& r, bool inGame) {
+    std::vector<Value> out{v(r.id), v(r.mapId)};
+    if (inGame) out.push_back(v(r.gameId));
+    for (Value x :
+         {v(r.XX), v(r.YY), Value(r.tileName), v(r.zOrder), v(r.blob), v(r.rotationInt), v(r.whichTile),
+          Value(r.tType), Value(r.mapObjectType), v(r.tokenId), v(r.tokenOwner), v(r.lastModified)})
+        out.push_back(std::move(x));
+    return out;
+}
+
+// The stored row of a tile of the open map or game: by id, owner and kind,
+// so that a token of another player with the same id never matches.
+storage::Filter tileRowFilter(const RowScope& s, const TileRow& r) {
+    QString clause =
+        QStringLiteral("WHERE mapId = ? AND id = ? AND tokenOwner = ? AND blob = ? AND blob IN (0, 1, 2)");
+    std::vector<Value> values{v(s.mapId), v(r.id), v(r.tokenOwner), v(r.blob)};
+    if (s.inGame) {
+        clause += QStringLiteral(" AND gameId = ?");
+        values.push_back(v(s.gameId));
+    }
+    return {clause, values};
+}
+
+}  // namespace
+
+RowWriter::RowWriter(RowWriterContext context) : ctx_(std::move(context)) {}
+
+RowWriter::~RowWriter() {
+    *alive_ = false;
+}
+
+void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& changes) {
+    if (changes.empty()) return;
+    const QString table = scope.inGame ? QStringLiteral("gameData") : QStringLiteral("mapData");
+    qint64 last = 0;
+    {
+        auto t = ctx_.db.transaction(Db::User);
+        for (const RowChange& c : changes) {
+            const TileRow& r = c.row;
+            last = std::max(last, r.lastModified);
+            switch (c.kind) {
+                case RowChange::Kind::Insert:
+                    ctx_.db.insertOrUpdateDB(Db::User, r.lastModified, table,
+                                             scope.inGame ? kGameColumns : kMapColumns,
+                                             valuesOf(r, scope.inGame));
+                    break;
+                case RowChange::Kind::Update:
+                    ctx_.db.updateDB(Db::User, r.lastModified, table,
+                                     {{"XX", v(r.XX)},
+                                      {"YY", v(r.YY)},
+                                      {"zOrder", v(r.zOrder)},
+                                      {"rotationInt", v(r.rotationInt)},
+                                      {"whichTile", v(r.whichTile)},
+                                      {"tType", Value(r.tType)},
+                                      {"lastModified", v(r.lastModified)}},
+                                     tileRowFilter(scope, r));
+                    break;
+                case RowChange::Kind::Delete:
+                    ctx_.db.deleteFromDB(r.lastModified, Db::User, table, tileRowFilter(scope, r));
+                    break;
+            }
+        }
+        if (scope.inGame)
+            ctx_.db.updateDB(Db::User, last, "games", {{"lastModified", v(last)}},
+                             {"WHERE id = ?", {v(scope.gameId)}});
+        else
+            ctx_.db.updateDB(Db::User, last, "maps", {{"lastModified", v(last)}},
+                             {"WHERE id = ?", {v(scope.mapId)}});
+        t.commit();
+    }
+    for (const RowChange& c : changes)
+        push({.itemId = c.row.id,
+              .typeId = scope.inGame ? scope.gameId : scope.mapId,
+              .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
+              .zz = c.row.zOrder,
+              .fromWhere = QStringLiteral("tileEngine"),
+              .lastMod = c.row.lastModified});
+}
+
+void RowWriter::storeBatch(qint64 mapId, const SwathFlush& batch) {
+    auto t = ctx_.db.transaction(Db::User);
+    for (qint64 id : batch.localDeletes)
+        ctx_.db.deleteFromDB(batch.time, Db::User, "mapData",
+                             {"WHERE mapId = ? AND id = ?", {v(mapId), v(id)}});
+    for (const TileRow& r : batch.rows) ctx_.db.batchDB(kMapColumns, valuesOf(r, false));
+    if (ctx_.db.batchSize() > 0) ctx_.db.batchDBWrite(Db::User, batch.time, "mapData");
+    ctx_.db.updateDB(Db::User, batch.time, "maps", {{"lastModified", v(batch.time)}},
+                     {"WHERE id = ?", {v(mapId)}});
+    t.commit();
+}
+
+void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
+    if (batch.empty() && batch.serviceDeletes.empty()) return;
+    storeBatch(mapId, batch);
+    auto b = std::make_shared<Batch>(Batch{.user = ctx_.currentUser(), .mapId = mapId, .rows = batch});
+    sending_.push_back(b);
+    if (sending_.size() == 1) sendNext();
+}
+
+void RowWriter::sendNext() {
+    if (sending_.empty()) return;
+    const auto b = sending_.front();
+    if (b->rows.serviceDeletes.empty()) {
+        putRows(b);
+        return;
+    }
+    QJsonArray ids;
+    for (qint64 id : b->rows.serviceDeletes) ids.append(static_cast<double>(id));
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send(
+        {.method = net::Method::Post,
+         .page = net::RestPath(QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(b->user).arg(b->mapId)),
+         .success =
+             [this, alive, b](const net::RestReply& r) {
+                 if (!alive.lock()) return;
+                 if (r.status >= 400)
+                     batchFailed(b);
+                 else
+                     putRows(b);
+             },
+         .body = ids,
+         .fail =
+             [this, alive, b](const net::RestFailure&) {
+                 if (alive.lock()) batchFailed(b);
+             },
+         .loadingOverlay = false,
+         .conditional = {{"timestamp", QString::number(b->rows.time)}},
+         .turnLoadingOff = false,
+         .tag = "swathDelete"});
+}
+
+void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
+    if (b->rows.rows.empty()) {
+        batchDone();
+        return;
+    }
+    QJsonArray rows;
+    for (const TileRow& r : b->rows.rows) rows.append(r.toJson(false));
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send({.method = net::Method::Put,
+               .page = net::RestPath(QStringLiteral("accounts/%1/mapSwath/%2").arg(b->user).arg(b->mapId)),
+               .success =
+                   [this, alive, b](const net::RestReply& r) {
+                       if (!alive.lock()) return;
+                       if (r.status >= 400)
+                           batchFailed(b);
+                       else
+                           batchDone();
+                   },
+               .body = rows,
+               .fail =
+                   [this, alive, b](const net::RestFailure&) {
+                       if (alive.lock()) batchFailed(b);
+                   },
+               .loadingOverlay = false,
+               .conditional = {{"timestamp", QString::number(b->rows.time)}},
+               .turnLoadingOff = false,
+               .tag = "swathPut"});
+}
+
+// The local rows stand; the queue carries them, the deletions first, with
+// its own retries and put-back.
+void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
+    for (qint64 id : b->rows.serviceDeletes)
+        push({.itemId = id,
+              .typeId = b->mapId,
+              .verb = net::Verb::Delete,
+              .fromWhere = QStringLiteral("swathRetry"),
+              .lastMod = b->rows.time});
+    for (const TileRow& r : b->rows.rows)
+        push({.itemId = r.id,
+              .typeId = b->mapId,
+              .verb = net::Verb::Put,
+              .zz = r.zOrder,
+              .fromWhere = QStringLiteral("swathRetry"),
+              .lastMod = b->rows.time});
+    batchDone();
+}
+
+void RowWriter::push(const net::QueuedChange& change) {
+    if (auto* q = ctx_.queue()) q->pushQueue(change);
+}
+
+void RowWriter::batchDone() {
+    if (!sending_.empty()) sending_.pop_front();
+    sendNext();
+}
+
+}  // namespace vellane::tiles

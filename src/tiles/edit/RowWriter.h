@@ -1,0 +1,61 @@
+#pragma once
+
+// Stores what the tile rules decided: the row changes of one press in one
+// transaction, each handed to the outgoing queue; and the batches of a
+// swath or room, written locally in bulk and sent to the service one batch
+// after another. A batch the service does not take goes into the map
+// queue, so that the next opening finds it sent rather than lost.
+
+#include "net/OutgoingQueue.h"
+#include "storage/Database.h"
+#include "tiles/rules/RowBook.h"
+
+#include <QObject>
+
+#include <deque>
+#include <memory>
+
+namespace vellane::tiles {
+
+struct RowWriterContext {
+    storage::Database& db;
+    // The outgoing queue, once the start-up has made it.
+    std::function<net::OutgoingQueue*()> queue;
+    net::ServiceSend send;
+    std::function<qint64()> currentUser;
+};
+
+class RowWriter {
+public:
+    explicit RowWriter(RowWriterContext context);
+    ~RowWriter();
+
+    // One press: every change in one transaction, the map's (game's) row
+    // stamped with the last change's time, then each change queued.
+    void write(const RowScope& scope, const std::vector<RowChange>& changes);
+
+    // One batch of a swath on a map: the local rows at once, the requests
+    // after those of every batch before it.
+    void writeBatch(qint64 mapId, const SwathFlush& batch);
+
+    // Batches whose requests have not all been answered.
+    std::size_t batchesInFlight() const { return sending_.size(); }
+
+private:
+    struct Batch {
+        qint64 user = 0, mapId = 0;
+        SwathFlush rows;
+    };
+    void storeBatch(qint64 mapId, const SwathFlush& batch);
+    void sendNext();
+    void putRows(const std::shared_ptr<Batch>& batch);
+    void batchFailed(const std::shared_ptr<Batch>& batch);
+    void batchDone();
+    void push(const net::QueuedChange& change);
+
+    RowWriterContext ctx_;
+    std::deque<std::shared_ptr<Batch>> sending_;  // the front one is on its way
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellane::tiles

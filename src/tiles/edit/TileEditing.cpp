@@ -1,0 +1,417 @@
+#include "tiles/edit/TileEditing.h"
+
+#include "core/Layers.h"
+#include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
+#include "core/shortcuts/ShortcutFile.h"
+#include "maps/view/MapView.h"
+#include "net/ImageLoader.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "shell/After.h"
+#include "shell/Shell.h"
+#include "tiles/palette/PaletteRows.h"
+
+#include <QJsonArray>
+
+namespace vellane::tiles {
+
+using stage::ClipLibrary;
+using stage::EventType;
+using stage::Handler;
+
+namespace {
+
+// The tool word bound to a key in the shortcut table, if any.
+std::optional<QString> toolOfKey(const QJsonObject& table, int keyCode) {
+    const QJsonObject onMap = table.value("onMap").toObject();
+    for (auto it = onMap.begin(); it != onMap.end(); ++it) {
+        const QJsonArray binding = it.value().toObject().value("keyCode").toArray();
+        if (!binding.isEmpty() && binding.first().toVariant().toInt() == keyCode) return it.key();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TileEditing::TileEditing(TileEditingContext context)
+    : ctx_(std::move(context)),
+      palette_(ctx_.shell, ctx_.db, ctx_.images,
+               PaletteHooks{
+                   .overMap = [this] { return ctx_.shell.pages().onMap(); },
+                   .mapTitle = [this] { return mapTitle(); },
+                   .chooseTile = [this](const storage::TileEntry& row) { chooseTile(row); },
+                   .putBrushDown = [this] { setBrush({}, kNoTileKind); },
+                   .brush = [this] { return brush_; },
+                   .quietTools =
+                       [this] {
+                           if (auto* v = view()) v->engine().clearmTmc();
+                           toolbarquiet();
+                           setAlphas({});
+                       },
+                   .tokenLayer = [this](bool on) { tokenLayer(on); },
+                   .roommaker = [this] { clickRoommaker(); },
+                   .goBack = [this] { ctx_.shell.appGoBack(); },
+                   .pushMapBB = [this](const QString& mode) { pushMapBB(mode); },
+                   .openTilesets =
+                       [this] {
+                           pushMapBB(QStringLiteral("tilesets page"));
+                           ctx_.shell.setUpPage(QStringLiteral("tilesets page"));
+                       },
+               }),
+      writer_({.db = ctx_.db,
+               .queue = [this] { return ctx_.play.queue; },
+               .send = ctx_.send,
+               .currentUser = ctx_.currentUser}),
+      keys_(ShortcutHooks{
+          .active =
+              [this] {
+                  return ctx_.desktop && ctx_.shell.pages().onMap() && toolbar_ && toolbar_->visible();
+              },
+          .keysBusy =
+              [this] {
+                  // Typing goes to the text field, and a swath keeps its brush.
+                  return swath_.has_value() || ctx_.shell.context().stage.focus() != nullptr;
+              },
+          .toolOfKey = [this](int key) { return toolOfKey(ctx_.shortcuts.keyCodeDict, key); },
+          .keyBlockers =
+              [this](bool up) {
+                  if (up)
+                      ctx_.shell.blockers().makeBarBlockers(0, "keyblocker");
+                  else
+                      ctx_.shell.blockers().killBarBlockers("keyblocker");
+              },
+          .clickTool =
+              [this](const QString& word) {
+                  setBrush(word, kNoTileKind);
+                  if (const auto button = toolbarButtonOf(word)) clickTool(*button);
+                  if (palette_.marker()) palette_.marker()->setVisible(false);
+                  return brush_;
+              },
+          .showIcon = [this](const QString& word) { showToolIcon(word); },
+          .afterIcon =
+              [this](std::function<void()> done) {
+                  std::weak_ptr<bool> alive = alive_;
+                  shell::after(500, [this, alive, done] {
+                      if (!alive.lock()) return;
+                      if (iconOverlay_) {
+                          ctx_.shell.overlay().removeCancelOverlay();
+                          iconOverlay_.reset();
+                      }
+                      shell::after(1000.0 * (8.0 / 48.0), done);
+                  });
+              },
+      }) {
+    holdMapTimer_.addEventListener(EventType::TimerComplete, Handler(this, &TileEditing::heldMap));
+    swathPoll_.addEventListener(EventType::Timer, Handler(this, &TileEditing::pollSwath));
+    eraseMapTimer_.addEventListener(EventType::TimerComplete, Handler(this, &TileEditing::eraseTheMap));
+    auto& reg = ctx_.shell.context().registry;
+    auto& stage = ctx_.shell.context().stage;
+    reg.addEL(stage, EventType::MouseUp, Handler([this] {
+                  // Any release ends the erase button's hold; one within the
+                  // second is an ordinary click of the button.
+                  eraseHeld_ = false;
+                  eraseMapTimer_.stop();
+                  if (swath_ && !swath_->laying)
+                      releaseSwath();
+                  else if (upArmed_)
+                      upMapSQ();
+              }),
+              "upMapSQ");
+    if (ctx_.desktop) {
+        reg.addEL(stage, EventType::KeyDown,
+                  Handler([this](stage::Event& e) { keyDown(static_cast<int>(e.key.keyCode), e.key.shift); }),
+                  "keydownShortcut");
+        reg.addEL(stage, EventType::KeyUp,
+                  Handler([this](stage::Event& e) { keyUp(static_cast<int>(e.key.keyCode), e.key.shift); }),
+                  "keyupShortcut");
+    }
+    toolbar_ = ClipLibrary::make("toolbar");
+    toolbar_->setVisible(false);
+    ctx_.shell.context().layers.toolbar->addChild(toolbar_);
+}
+
+TileEditing::~TileEditing() {
+    *alive_ = false;
+}
+
+maps::MapView* TileEditing::view() const {
+    return view_;
+}
+
+QString TileEditing::mapTitle() const {
+    const auto& s = ctx_.play.state;
+    return s.inGame() ? s.currentGameName : s.currentMapName;
+}
+
+void TileEditing::tokenLayer(bool on) {
+    if (ctx_.tokenLayer) ctx_.tokenLayer(on);
+}
+
+void TileEditing::pushMapBB(const QString& mode) {
+    auto& pages = ctx_.shell.pages();
+    QStringList& stack = ctx_.play.state.inGame() ? pages.currentGameBB : pages.currentMapBB;
+    stack.push_back(mode);
+    while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2]) stack.removeLast();
+}
+
+void TileEditing::reset() {
+    setBrush({}, kNoTileKind);
+    palette_.reset();
+    swath_.reset();
+    swathPoll_.stop();
+    holdMapTimer_.stop();
+    upArmed_ = false;
+}
+
+// --- the brush -------------------------------------------------------------
+
+void TileEditing::setBrush(const QString& brush, int kind, int variants) {
+    brush_ = brush;
+    kind_ = kind;
+    variants_ = std::max(1, variants);
+    ctx_.play.state.tilePaintbrush = brush;
+    if (auto* v = view()) {
+        v->engine().setBrush(brush, kind);
+        v->engine().tileRandomMax = variants_;
+    }
+}
+
+void TileEditing::chooseTile(const storage::TileEntry& row) {
+    setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
+    preload(row);
+}
+
+void TileEditing::preload(const storage::TileEntry& row) {
+    const auto kind = tileKindFromInt(static_cast<int>(row.type));
+    if (!kind) return;
+    auto& images = ctx_.images;
+    images.imgsToPreLoad = static_cast<unsigned>(images.imgsLoaded.size());
+    auto* view = this->view();
+    const TileAbilities* abilities = view ? view->engine().catalogue().find(row.name) : nullptr;
+    for (const QString& file : preloadFiles(*kind, static_cast<int>(row.rNumber), row.name, abilities)) {
+        ++images.imgsToPreLoad;
+        images.loadImg({.fileName = file, .place = [](const QImage&) {}, .progressBar = true});
+    }
+    // Wait for the art, under the loading overlay, at most five seconds.
+    std::weak_ptr<bool> alive = alive_;
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [this, alive, weakPoll = std::weak_ptr(poll)](int round) {
+        if (!alive.lock()) return;
+        auto& im = ctx_.images;
+        const bool arrived = im.imgsToPreLoad <= static_cast<unsigned>(im.imgsLoaded.size());
+        if (arrived || round >= 50) {
+            if (round > 0) ctx_.shell.loading().loadingOff("tilePreload");
+            return;
+        }
+        if (round == 0) ctx_.shell.loading().loadingOn({.where = "tilePreload"});
+        if (auto p = weakPoll.lock()) shell::after(100, [p, round] { (*p)(round + 1); });
+    };
+    shell::after(100, [poll] { (*poll)(0); });
+}
+
+// --- the map page --------------------------------------------------------------
+
+void TileEditing::viewBuilt(maps::MapView& view) {
+    view_ = &view;
+    view.engine().setBrush(brush_, kind_);
+    view.engine().tileRandomMax = variants_;
+}
+
+void TileEditing::viewShown(maps::MapView& view) {
+    viewBuilt(view);
+}
+
+void TileEditing::viewDropped(maps::MapView& view) {
+    if (view_ == &view) view_ = nullptr;
+    upArmed_ = false;
+    holdMapTimer_.stop();
+    swathPoll_.stop();
+    if (swath_ && !swath_->laying) swath_.reset();
+}
+
+void TileEditing::downMapSQ() {
+    upArmed_ = true;
+    auto* v = view();
+    if (v && !v->justStoppedMomentum) {
+        holdMapTimer_.reset();
+        holdMapTimer_.start();
+    }
+}
+
+void TileEditing::dragStarted() {
+    upArmed_ = false;
+    holdMapTimer_.stop();
+}
+
+void TileEditing::upMapSQ() {
+    upArmed_ = false;
+    holdMapTimer_.stop();
+    auto* v = view();
+    if (!v) return;
+    v->removeIBox();
+    auto& stage = ctx_.shell.context().stage;
+    const QPointF p = v->content()->globalToLocal(stage.mousePosition());
+    const MapPoint square = nearestSquareCentre(p.x(), p.y());
+    const MapPoint exact{static_cast<int>(p.x()), static_cast<int>(p.y())};
+    if (v->justStoppedMomentum) {
+        v->justStoppedMomentum = false;
+        return;
+    }
+    if (brush_.isEmpty()) {
+        ctx_.shell.bottomBar().bbTitleSays(mapTitle());
+        return;
+    }
+    const auto& bar = ctx_.shell.bottomBar().clip();
+    const QPointF onBar =
+        bar->parent() ? bar->parent()->globalToLocal(stage.mousePosition()) : stage.mousePosition();
+    if (onBar.y() >= bar->y() - 177) return;  // released on the bar
+    v->engine().addTheTileToTheMap(square, exact);
+    v->applyScene();
+    // A tool may have changed the brush (a tile picked, a swath erase's end).
+    brush_ = v->engine().tilePaintbrush;
+    kind_ = v->engine().tileIsBlob;
+    ctx_.play.state.tilePaintbrush = brush_;
+}
+
+void TileEditing::rowChanges(std::vector<RowChange> changes) {
+    auto* v = view();
+    if (!v || changes.empty()) return;
+    writer_.write(v->engine().rows().scope(), changes);
+}
+
+// --- the swath ---------------------------------------------------------
+
+void TileEditing::heldMap() {
+    auto* v = view();
+    if (!v || !upArmed_ || swath_) return;
+    if (!swathMayStart(brush_, kind_, v->draggingMap, ctx_.play.state.inGame())) return;
+    upArmed_ = false;
+    v->removeIBox();
+    v->release(true);  // the map stops following the pointer, without a glide
+
+    const QPointF p = v->content()->globalToLocal(ctx_.shell.context().stage.mousePosition());
+    const MapPoint start = nearestSquareCentre(p.x(), p.y());
+    Swath s{.start = start, .moving = start, .erase = brush_ == QLatin1String("eraser")};
+    s.box = ClipLibrary::make("LayTileIndicatorBox");
+    s.box->setPosition(start.x - 50, start.y - 50);
+    s.box->setMouseEnabled(false);
+    s.box->setMouseChildren(false);
+    s.indicator = ClipLibrary::make("LayTileIndicator");
+    const IndicatorLook look = indicatorLook(v->zoom(), std::nullopt);
+    s.indicator->setPosition(start.x, start.y);
+    s.indicator->setScale(look.scale);
+    s.indicator->setRotation(look.rotation);
+    s.indicator->child("howmanytilesselected")->setRotation(look.labelRotation);
+    s.indicator->setMouseEnabled(false);
+    s.indicator->setMouseChildren(false);
+    v->content()->addChild(s.box);
+    v->content()->addChild(s.indicator);
+    swath_ = std::move(s);
+    swathPoll_.reset();
+    swathPoll_.start();
+}
+
+void TileEditing::pollSwath() {
+    auto* v = view();
+    if (!v || !swath_ || swath_->laying) return;
+    const QPointF p = v->content()->globalToLocal(ctx_.shell.context().stage.mousePosition());
+    const MapPoint at = nearestSquareCentre(p.x(), p.y());
+    if (at == swath_->moving) return;
+    swath_->moving = at;
+    const SwathBox b = swathBox(swath_->start, at);
+    swath_->box->setPosition(b.x, b.y);
+    swath_->box->setScaleX(b.width / 100.0);
+    swath_->box->setScaleY(b.height / 100.0);
+    swath_->indicator->child("howmanytilesselected")->field("txt")->setText(swathLabel(swath_->start, at));
+}
+
+void TileEditing::releaseSwath() {
+    auto* v = view();
+    if (!v || !swath_) return;
+    pollSwath();
+    swathPoll_.stop();
+    swath_->laying = true;
+    v->content()->removeChild(*swath_->box);
+    v->content()->removeChild(*swath_->indicator);
+    const SquareBounds rect = sortedBounds(swath_->start, swath_->moving);
+    const qint64 mapId = v->engine().rows().scope().mapId;
+    swath_->run = std::make_unique<SwathRun>(
+        v->engine(), [this, mapId](const SwathFlush& f) { writer_.writeBatch(mapId, f); },
+        SwathRun::Options{.rect = rect, .erase = swath_->erase, .beforeSquare = [this] {
+                              if (ctx_.play.queue) ctx_.play.queue->checkDataQueues();
+                          }});
+    if (!ctx_.shell.loading().loadingIsOn())
+        ctx_.shell.loading().loadingOn(
+            {.where = "swath",
+             .msg = ctx_.shell.context().words(shell::LoadingOverlay::loadingMapMsg(ctx_.desktop).front()),
+             .loadingAlpha = 0.455});
+    layRun();
+}
+
+void TileEditing::layRun() {
+    auto* v = view();
+    if (!v || !swath_ || !swath_->run) {
+        endSwath();
+        return;
+    }
+    const bool more = swath_->run->layNext();
+    v->applyScene();
+    if (!more) {
+        endSwath();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    shell::after(25, [this, alive] {
+        if (alive.lock()) layRun();
+    });
+}
+
+void TileEditing::endSwath() {
+    if (auto* v = view()) {
+        brush_ = v->engine().tilePaintbrush;
+        kind_ = v->engine().tileIsBlob;
+        ctx_.play.state.tilePaintbrush = brush_;
+    }
+    swath_.reset();
+    ctx_.shell.loading().loadingOff("swath");
+}
+
+// --- keys ----------------------------------------------------------------
+
+void TileEditing::keyDown(int keyCode, bool shift) {
+    keys_.keyDown(keyCode, shift);
+}
+
+void TileEditing::keyUp(int keyCode, bool shift) {
+    keys_.keyUp(keyCode, shift);
+}
+
+void TileEditing::showToolIcon(const QString& word) {
+    auto& overlay = ctx_.shell.overlay();
+    overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}, .openbb = false, .bgAlpha = 0.75});
+    const auto& clip = overlay.clip();
+    if (!clip || clip->numChildren() == 0) return;
+    QString name = QStringLiteral("LGBTN_") + word;
+    name.replace(' ', '-');
+    stage::ClipPtr icon;
+    try {
+        icon = ClipLibrary::make(name.toStdString());
+    } catch (const std::exception&) {
+        return;  // the dimmed overlay alone
+    }
+    icon->setName("icon");
+    icon->setAlpha(0.9);
+    const auto bg = clip->childAt(0)->localBounds();
+    const auto ib = icon->localBounds();
+    double x = bg.width() / 2 - ib.width() / 2, y = bg.height() / 2 - ib.height();
+    if (!ctx_.shell.context().layout.widescreenAspect) {
+        x -= 60;
+        y -= 60;
+    }
+    icon->setPosition(x, y);
+    clip->addChild(icon);
+    iconOverlay_ = icon;
+}
+
+}  // namespace vellane::tiles

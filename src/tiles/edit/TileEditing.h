@@ -1,0 +1,154 @@
+#pragma once
+
+// The tile tools on the map page: the brush, chosen from the palette, the
+// toolbar or the keyboard; a press on a map square that paints it; a press
+// held still that drags out a swath; the tool modes and the erasing of a
+// whole map. The rules are the tile engine's; this part feeds it input and
+// stores what it decides.
+
+#include "net/ServiceCall.h"
+#include "platform/stage/Clip.h"
+#include "platform/stage/Timer.h"
+#include "storage/records/CatalogueEntries.h"
+#include "tiles/edit/RowWriter.h"
+#include "tiles/edit/ShortcutKeys.h"
+#include "tiles/edit/ToolModes.h"
+#include "tiles/palette/TilePalette.h"
+#include "tiles/rules/Swath.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellane::stage {
+class Stage;
+}
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::core {
+class PlayParts;
+class ShortcutFile;
+}  // namespace vellane::core
+namespace vellane::net {
+class ImageLoader;
+}
+namespace vellane::maps {
+class MapView;
+}
+
+namespace vellane::tiles {
+
+struct TileEditingContext {
+    shell::Shell& shell;
+    core::PlayParts& play;
+    storage::Database& db;
+    net::ImageLoader& images;
+    core::ShortcutFile& shortcuts;
+    net::ServiceSend send;
+    std::function<qint64()> now;
+    std::function<qint64()> currentUser;
+    bool desktop = true;
+    // Rebuilds the open map afresh around the origin (after the whole map was erased).
+    std::function<void()> rebuildMap;
+    std::function<void()> openMapOptions;  // the map options page
+    // The map's tokens shown and pressable, or dimmed and out of reach.
+    std::function<void(bool on)> tokenLayer;
+};
+
+class TileEditing {
+public:
+    explicit TileEditing(TileEditingContext context);
+    ~TileEditing();
+
+    // --- the brush -----------------------------------------------------
+    const QString& brush() const { return brush_; }
+    int tileIsBlob() const { return kind_; }
+    // Brush, kind and variants change together, so that no press between
+    // them stores a tile of the wrong kind.
+    void setBrush(const QString& brush, int kind, int variants = 4);
+    void chooseTile(const storage::TileEntry& row);
+
+    // --- the map page --------------------------------------------------
+    void viewBuilt(maps::MapView& view);
+    void viewShown(maps::MapView& view);
+    void viewDropped(maps::MapView& view);
+    // Hooks of the map view.
+    void downMapSQ();
+    void upMapSQ();
+    void dragStarted();
+    void rowChanges(std::vector<RowChange> changes);
+
+    // --- the toolbar and the tool modes ---------------------------------
+    void setuptoolbar();
+    void deactivatetoolbar();
+    void toolbarquiet();
+    void clickTool(const QString& button);
+    void tbIconOff();
+    void setMode(const ToolMode& mode);
+    void clickRecenterMapHandler();
+    void setAlphas(LayerAlphas alphas, std::optional<double> tokens = std::nullopt);
+    void clickRoommaker();
+    const stage::ClipPtr& toolbar() const { return toolbar_; }
+
+    // --- keys ----------------------------------------------------------
+    void keyDown(int keyCode, bool shift);
+    void keyUp(int keyCode, bool shift);
+
+    TilePalette& palette() { return palette_; }
+    RowWriter& writer() { return writer_; }
+    bool swathing() const { return swath_.has_value(); }
+    void reset();
+
+private:
+    maps::MapView* view() const;
+    QString mapTitle() const;
+    void tokenLayer(bool on);
+    void pushMapBB(const QString& mode);
+    void preload(const storage::TileEntry& row);
+
+    // The swath.
+    void heldMap();
+    void pollSwath();
+    void releaseSwath();
+    void layRun();
+    void endSwath();
+
+    // Erasing the whole map.
+    void downErase();
+    void eraseTheMap();
+    void eraseEntireMap();
+
+    void showToolIcon(const QString& word);
+
+    TileEditingContext ctx_;
+    TilePalette palette_;
+    RowWriter writer_;
+    ShortcutKeys keys_;
+
+    maps::MapView* view_ = nullptr;  // the map page's view while it is built
+    QString brush_;
+    int kind_ = kNoTileKind;
+    int variants_ = 4;
+
+    bool upArmed_ = false;  // upMapSQ waits for the press's release
+    stage::Timer holdMapTimer_{200, 1};
+    stage::Timer eraseMapTimer_{1000, 1};
+    bool eraseHeld_ = false;
+    bool eraseButtonOff_ = false;
+    stage::ClipPtr toolbar_;
+    stage::ClipPtr iconOverlay_;
+
+    struct Swath {
+        MapPoint start, moving;
+        stage::ClipPtr box, indicator;
+        bool erase = false;
+        bool laying = false;
+        std::unique_ptr<SwathRun> run;
+    };
+    std::optional<Swath> swath_;
+    stage::Timer swathPoll_{5};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellane::tiles

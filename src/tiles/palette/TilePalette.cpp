@@ -1,0 +1,288 @@
+#include "tiles/palette/TilePalette.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "net/ImageLoader.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "shell/Shell.h"
+#include "tiles/palette/PaletteRows.h"
+#include "tiles/palette/TileFilters.h"
+#include "tiles/rules/TileCodes.h"
+
+#include <QImage>
+
+namespace vellane::tiles {
+
+using stage::ClipLibrary;
+using stage::EventType;
+using stage::Handler;
+
+namespace {
+constexpr double kCellY = 19;
+constexpr double kTilesetsGap = 35;
+constexpr double kDragBuffer = 15;
+}  // namespace
+
+TilePalette::TilePalette(shell::Shell& shell, storage::Database& db, net::ImageLoader& images,
+                         PaletteHooks hooks)
+    : shell_(shell), db_(db), images_(images), hooks_(std::move(hooks)) {
+    dragTimer_.addEventListener(EventType::Timer, Handler(this, &TilePalette::dragTick));
+    shell_.context().registry.addEL(shell_.context().stage, EventType::MouseUp,
+                                    Handler(this, &TilePalette::dragEnd), "tileStripUp");
+}
+
+void TilePalette::reset() {
+    currentTileFilter.clear();
+    tFing = kAllFilter;
+    tileListHolderX = 0;
+    tileFiles_.clear();
+}
+
+const std::vector<storage::TileEntry>& TilePalette::catalogue() {
+    if (!catalogue_) catalogue_ = readTileList(db_);
+    return *catalogue_;
+}
+
+void TilePalette::buildStrip(const QString& kind) {
+    if (kind.startsWith("tileFiltering") ||
+        (kind.startsWith("tileList") && hooks_.overMap() && currentTileFilter.isEmpty()))
+        getTileFiltering();
+    else
+        getTileList(currentTileFilter);
+}
+
+// --- the filter list -------------------------------------------------------
+
+void TilePalette::getTileFiltering() {
+    hooks_.putBrushDown();
+    hooks_.quietTools();
+    tileListHolderX = 0;
+    currentTileFilter.clear();
+    hooks_.tokenLayer(true);
+
+    auto& ctx = shell_.context();
+    auto strip = ClipLibrary::make("TileFilterList");
+    shell_.pages().formatPgTxt(strip);
+    strip->setX(ctx.layout.leftAlign());
+    auto holder = strip->child("tileFilterHolder");
+    double x = 48;
+    for (const TileFilter& f : tileFilters()) {
+        auto button = ClipLibrary::make("TileFilterButton");
+        button->setName("tileFilter_" + f.key.toStdString());
+        button->setPosition(x, 46);
+        auto caption = button->field("txt");
+        ctx.formatTxt(caption, &f.caption);
+        auto icon = ClipLibrary::make("TileFilter_" + f.icon.toStdString());
+        icon->setMouseEnabled(false);
+        icon->setMouseChildren(false);
+        button->addChildAt(icon, 0);
+        button->setButtonMode(true);
+        ctx.registry.addEL(button, EventType::Click, Handler([this, key = f.key] {
+                               if (!justDragged_) clickTFering(key);
+                           }),
+                           "clickTFering");
+        holder->addChild(button);
+        x += 96;
+    }
+    armLead(strip);
+    strip_ = strip;
+    holder_ = holder;
+    cells_.reset();
+    marker_.reset();
+    const double visible = ctx.layout.appWidth - holder->x();
+    armDrag(holder, std::min(holder->x(), holder->x() + visible - x - 24), holder->x(), false);
+    shell_.bottomBar().addContent(strip);
+}
+
+void TilePalette::clickTFering(const QString& key) {
+    tFing = key;
+    currentTileFilter += keysOfChoice(key);
+    shell_.setUpBB(hooks_.mapTitle(), QStringLiteral("tileList"), QString(), {}, true, false);
+    hooks_.pushMapBB(QStringLiteral("tilesets page"));
+}
+
+// --- the palette ---------------------------------------------------------
+
+void TilePalette::getTileList(const QStringList& keys) {
+    hooks_.putBrushDown();
+    hooks_.quietTools();
+    tileFiles_ = paletteRows(catalogue(), keys, readFavouriteIds(db_));
+    const bool overMap = hooks_.overMap();
+    auto& ctx = shell_.context();
+
+    if (tileFiles_.empty() && overMap) {
+        shell_.overlay().makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = hooks_.openTilesets});
+        shell_.setUpBB("BB", "message",
+                       "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.");
+        return;
+    }
+
+    auto strip = ClipLibrary::make("Tile_List");
+    shell_.pages().formatPgTxt(strip);
+    if (!overMap) tileListHolderX = 0;
+    holder_ = strip->child("tileListHolder");
+    cells_ = holder_->child("addedContent");
+    marker_ = holder_->child("thisTile");
+    marker_->setVisible(false);
+    marker_->setMouseEnabled(false);
+    strip->child("mapTools_overlay")->setVisible(overMap);
+    holder_->child("cap")->setVisible(overMap);
+    lgap_ = overMap ? 178 : kTilesetsGap;
+    strip->setX(ctx.layout.leftAlign());
+    strip->child("tileListBG")->setWidth(ctx.layout.appWidth);
+    if (overMap) armLead(strip);
+    strip_ = strip;
+
+    const double count = static_cast<double>(tileFiles_.size());
+    holder_->setX(tileListHolderX);
+    cells_->setX(lgap_);
+    holder_->child("tileListBG")->setWidth(lgap_ + count * kCellWidth + 25);
+    for (std::size_t i = 0; i < tileFiles_.size(); ++i) {
+        const double p = lgap_ + static_cast<double>(i) * kCellWidth + tileListHolderX;
+        if (p > 15 - kEdgeBuffer && p < ctx.layout.appWidth - 15 + kEdgeBuffer)
+            loadBBTile(static_cast<int>(i), false);
+    }
+    lazy_ = std::make_unique<tokens::LazyStrip>(
+        cells_, tokens::LazyStripOptions{.itemWidth = kCellWidth,
+                                         .edgeBuffer = kEdgeBuffer,
+                                         .count = static_cast<int>(tileFiles_.size()),
+                                         .load = [this](int i, bool front) { loadBBTile(i, front); },
+                                         .indexOf =
+                                             [](const stage::DisplayObject& cell) {
+                                                 return static_cast<int>(std::lround(cell.x() / kCellWidth));
+                                             }});
+    const double minX = std::min(0.0, ctx.layout.appWidth - (lgap_ + count * kCellWidth + 25));
+    armDrag(holder_, minX, 0, true);
+    shell_.bottomBar().addContent(strip);
+    if (tileFiles_.empty()) shell_.bottomBar().bbTitleSays("Favorites");
+}
+
+void TilePalette::loadBBTile(int index, bool front) {
+    if (index < 0 || static_cast<std::size_t>(index) >= tileFiles_.size() || !cells_) return;
+    const storage::TileEntry& row = tileFiles_[static_cast<std::size_t>(index)];
+    const storage::TileEntry* first = rowOfDisplayOrder(catalogue(), row.displayOrder);
+    const storage::TileEntry& shown = first ? *first : row;
+
+    auto cell = stage::Clip::make("tile_" + std::to_string(index));
+    cell->setPosition(index * kCellWidth, kCellY);
+    auto picture = stage::Clip::make("pic");
+    cell->addChild(picture);
+    auto name = ClipLibrary::make("TileCellName");
+    shell_.context().formatTxt(name->field("txt"), &shown.displayName);
+    name->setMouseChildren(false);
+    name->setMouseEnabled(false);
+    cell->addChild(name);
+    cell->setButtonMode(true);
+    std::weak_ptr<stage::Clip> weakPic = picture;
+    images_.loadImg({.fileName = thumbnailFile(shown.name), .place = [weakPic](const QImage& image) {
+                         auto pic = weakPic.lock();
+                         if (!pic) return;
+                         pic->graphics().clear();
+                         pic->graphics().image(image, QRectF(6, 0, 73, 73));
+                     }});
+    shell_.context().registry.addEL(cell, EventType::Click, Handler([this, index] {
+                                        if (!justDragged_) clickBBTile(static_cast<std::size_t>(index));
+                                    }),
+                                    "clickBBTile");
+    if (front)
+        cells_->addChildAt(cell, 0);
+    else
+        cells_->addChild(cell);
+}
+
+void TilePalette::clickBBTile(std::size_t index) {
+    if (index >= tileFiles_.size()) return;
+    hooks_.quietTools();
+    const storage::TileEntry* row = rowOfDisplayOrder(catalogue(), tileFiles_[index].displayOrder);
+    if (!row) return;
+    const bool overMap = hooks_.overMap();
+    if (overMap && row->name == hooks_.brush()) {
+        hooks_.putBrushDown();
+        hooks_.tokenLayer(true);
+        if (marker_) marker_->setVisible(false);
+        shell_.bottomBar().bbTitleSays(hooks_.mapTitle());
+        return;
+    }
+    shell_.bottomBar().bbTitleSays(row->displayName);
+    if (marker_) {
+        marker_->setX(static_cast<double>(index) * kCellWidth + lgap_ + kCellWidth / 2);
+        marker_->setVisible(true);
+    }
+    hooks_.tokenLayer(false);
+    hooks_.chooseTile(*row);
+}
+
+// --- the lead area and the drag -------------------------------------------
+
+void TilePalette::armLead(const stage::ClipPtr& strip) {
+    auto lead = strip->child("mapTools_overlay");
+    auto& reg = shell_.context().registry;
+    reg.addEL(lead->child("roommaker_btn"), EventType::Click, Handler([this] { hooks_.roommaker(); }),
+              "clickRoommaker");
+    reg.addEL(lead->child("back_btn"), EventType::Click, Handler([this] { hooks_.goBack(); }),
+              "appGoBackClick");
+    dressBackButton(lead);
+}
+
+void TilePalette::dressBackButton(const stage::ClipPtr& lead) {
+    if (currentTileFilter.size() == 1) tFing = currentTileFilter.front();
+    auto back = lead->child("back_btn");
+    auto holder = back->child("icon");
+    holder->removeChildren();
+    const TileFilter* filter = findTileFilter(tFing);
+    if (!filter) {
+        back->field("txt")->setText({});
+        return;
+    }
+    auto icon = ClipLibrary::make("TileFilter_" + filter->icon.toStdString());
+    icon->setScale(0.8);
+    holder->addChild(icon);
+    const QString sets = QStringLiteral("Sets");
+    shell_.context().formatTxt(back->field("txt"), &sets);
+}
+
+void TilePalette::armDrag(const stage::ClipPtr& holder, double minX, double maxX, bool lazy) {
+    auto& stage = shell_.context().stage;
+    std::weak_ptr<stage::Clip> weak = holder;
+    shell_.context().registry.addEL(holder, EventType::MouseDown,
+                                    Handler([this, &stage, weak, minX, maxX, lazy] {
+                                        auto h = weak.lock();
+                                        if (!h) return;
+                                        justDragged_ = false;
+                                        drag_ = Drag{.pressX = stage.mousePosition().x(),
+                                                     .startX = h->x(),
+                                                     .minX = std::min(minX, maxX),
+                                                     .maxX = maxX,
+                                                     .lazy = lazy};
+                                        if (lazy_ && lazy) lazy_->begin();
+                                        dragTimer_.reset();
+                                        dragTimer_.start();
+                                    }),
+                                    "downBB");
+}
+
+void TilePalette::dragTick() {
+    if (!drag_ || !holder_) return;
+    const auto& stage = shell_.context().stage;
+    const double dx = stage.mousePosition().x() - drag_->pressX;
+    if (!drag_->moved && std::abs(dx) <= kDragBuffer) return;
+    drag_->moved = true;
+    justDragged_ = true;
+    const double x = std::clamp(drag_->startX + dx, drag_->minX, drag_->maxX);
+    holder_->setX(x);
+    if (drag_->lazy && lazy_) {
+        const auto& l = shell_.context().layout;
+        lazy_->step(strip_->x() + x + lgap_, l.leftAlign(), l.rightAlign());
+    }
+}
+
+void TilePalette::dragEnd() {
+    if (!drag_) return;
+    dragTick();
+    if (drag_->lazy && holder_) tileListHolderX = holder_->x();
+    drag_.reset();
+    dragTimer_.stop();
+    // The click that ends a drag chooses nothing; the next press starts afresh.
+}
+
+}  // namespace vellane::tiles

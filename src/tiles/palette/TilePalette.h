@@ -1,0 +1,104 @@
+#pragma once
+
+// The tile palette and the filter list in the bottom bar: strips that the
+// cartographer drags sideways and picks a filter or a tile from. The
+// palette keeps only the cells near the visible bar.
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/Timer.h"
+#include "storage/records/CatalogueEntries.h"
+#include "tokens/LazyStrip.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellane::shell {
+class Shell;
+}
+namespace vellane::net {
+class ImageLoader;
+}
+namespace vellane::storage {
+class Database;
+}
+
+namespace vellane::tiles {
+
+// What the strips ask of the tile tools around them.
+struct PaletteHooks {
+    // The map or game page shows (else the tilesets page).
+    std::function<bool()> overMap;
+    std::function<QString()> mapTitle;
+    // A chosen tile: brush, kind and variants, all at once.
+    std::function<void(const storage::TileEntry&)> chooseTile;
+    std::function<void()> putBrushDown;
+    std::function<QString()> brush;
+    // The toolbar's buttons shown off, a pending move ended, the layers at full opacity.
+    std::function<void()> quietTools;
+    std::function<void(bool on)> tokenLayer;
+    std::function<void()> roommaker;
+    std::function<void()> goBack;
+    // Pushes a bottom-bar mode onto the open map's (game's) history.
+    std::function<void(const QString& mode)> pushMapBB;
+    // The palette found nothing over the map: the tilesets page is offered.
+    std::function<void()> openTilesets;
+};
+
+class TilePalette {
+public:
+    TilePalette(shell::Shell& shell, storage::Database& db, net::ImageLoader& images, PaletteHooks hooks);
+
+    // The bar's builder for "tileList" and "tileFiltering".
+    void buildStrip(const QString& kind);
+
+    void getTileFiltering();
+    void getTileList(const QStringList& keys);
+    // A tap on a filter button.
+    void clickTFering(const QString& key);
+
+    QStringList currentTileFilter;
+    QString tFing = QStringLiteral("all");
+    double tileListHolderX = 0;
+    const std::vector<storage::TileEntry>& tileFiles() const { return tileFiles_; }
+    const stage::ClipPtr& marker() const { return marker_; }
+    // Forgets the catalogue read, so that the next strip reads it again.
+    void catalogueChanged() { catalogue_.reset(); }
+    void reset();
+
+    static constexpr double kCellWidth = 85;  // bbTileW
+    static constexpr double kEdgeBuffer = 1000;
+
+private:
+    const std::vector<storage::TileEntry>& catalogue();
+    void clickBBTile(std::size_t index);
+    void loadBBTile(int index, bool front);
+    void dressBackButton(const stage::ClipPtr& lead);
+    void armLead(const stage::ClipPtr& strip);
+    void armDrag(const stage::ClipPtr& holder, double minX, double maxX, bool lazy);
+    void dragTick();
+    void dragEnd();
+
+    shell::Shell& shell_;
+    storage::Database& db_;
+    net::ImageLoader& images_;
+    PaletteHooks hooks_;
+    std::optional<std::vector<storage::TileEntry>> catalogue_;
+    std::vector<storage::TileEntry> tileFiles_;
+    stage::ClipPtr strip_, holder_, cells_, marker_;
+    double lgap_ = 0;
+    std::unique_ptr<tokens::LazyStrip> lazy_;
+
+    struct Drag {
+        double pressX = 0, startX = 0, minX = 0, maxX = 0;
+        bool moved = false;
+        bool lazy = false;
+    };
+    std::optional<Drag> drag_;
+    bool justDragged_ = false;
+    stage::Timer dragTimer_{5};
+};
+
+}  // namespace vellane::tiles

@@ -1,0 +1,103 @@
+#include "account/AccountFixture.h"
+
+#include "account/ForgotLoginPage.h"
+#include "shell/AboutPage.h"
+
+namespace shelltest {
+namespace {
+
+class ForgotLogin : public AccountFixture {
+protected:
+    void open() {
+        accounts.services().goBack = [this] { shell.appGoBack(); };
+        shell.setUpPage("title page");
+        settle();
+        shell.setUpPage("forgot login");
+        ASSERT_TRUE(onPage("forgot login"));
+        settle();
+    }
+    stage::ClipPtr content() { return shell.pages().getTheContent(); }
+    account::ForgotLoginPage page{accounts};
+};
+
+TEST_F(ForgotLogin, TheButtonWaitsForTheFirstKeyOrFocusLoss) {
+    open();
+    EXPECT_DOUBLE_EQ(content()->child("enter_btn")->alpha(), 0.35);
+    world.driver.tap("enter_btn");
+    settle();
+    EXPECT_FALSE(overlayShown());
+    // Focused and left empty: the placeholder is back, and it may be sent.
+    world.driver.tap(content()->child("email")->field("txt"));
+    world.stage.setFocus(nullptr);
+    EXPECT_TRUE(page.ready());
+    world.driver.tap("enter_btn");
+    ASSERT_TRUE(until([&] { return overlayShown(); }));
+    EXPECT_EQ(overlayMessage(), account::ForgotLoginPage::notFoundMessage("Your username or email"));
+    EXPECT_TRUE(overlayMessage().startsWith("This username"));
+}
+
+TEST_F(ForgotLogin, TheRefusalNamesAnAddressOnlyWithAnAtAndADot) {
+    EXPECT_TRUE(
+        account::ForgotLoginPage::notFoundMessage("ann@example.org").startsWith("This email address"));
+    EXPECT_TRUE(account::ForgotLoginPage::notFoundMessage("ann@example").startsWith("This username"));
+}
+
+TEST_F(ForgotLogin, AKnownAccountIsToldAndOkayGoesBackToTheTitlePage) {
+    createAccount("Wren", "wren@example.org", "1357");
+    accounts.signOutUser();
+    open();
+    typeInto("email", "Wren");
+    world.driver.tap("enter_btn");
+    ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().startsWith("You should receive"); }));
+    settle();
+    world.driver.tap("coBtn");
+    EXPECT_TRUE(onPage("title page"));
+}
+
+class About : public ShellFixture {
+protected:
+    About() {
+        shell.setUpPage("title page");
+        settle();
+        shell.setUpPage("about");
+        settle();
+    }
+    stage::ClipPtr list() { return shell.pages().getTheContent()->child("betaTesterList"); }
+    QStringList opened;
+    shell::AboutPage page{shell, shell::AboutServices{.versionN = "1.2",
+                                                      .versionT = "Version ",
+                                                      .links = {{"reddit_URL", "https://example.org/r"}},
+                                                      .openUrl = [this](const QString& u) { opened << u; },
+                                                      .year = [] { return 2031; }}};
+};
+
+TEST_F(About, TheRightsLineCarriesTheYearInPlaceOfTheFirst2020) {
+    EXPECT_EQ(shell::rightsLine("© 2020 and 2020", 2031), "© 2031 and 2020");
+    auto content = shell.pages().getTheContent();
+    EXPECT_TRUE(content->field("copyright")->text().contains("2031"));
+    EXPECT_EQ(content->field("versionNumber")->text(), "Version 1.2");
+    world.driver.tap(content->child("socialLinks")->child("reddit_Link"));
+    EXPECT_EQ(opened, QStringList{"https://example.org/r"});
+}
+
+TEST_F(About, TheCreditsStopTwentyFiveBeyondTheTopAndSpringBack) {
+    const double top = page.betaListTop;
+    world.driver.drag(list(), QPointF(0, 40), 10, 20);
+    EXPECT_DOUBLE_EQ(list()->y(), top + 25);
+    settle(400);
+    EXPECT_DOUBLE_EQ(list()->y(), top);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+TEST_F(About, CreditsLetGoBetweenTheirRestsStayPut) {
+    const double top = page.betaListTop;
+    ASSERT_LT(page.betaListBottom, top - 30);
+    world.driver.drag(list(), QPointF(0, -20), 10, 20);
+    const double letGo = list()->y();
+    settle(400);
+    EXPECT_LT(letGo, top - 10);
+    EXPECT_DOUBLE_EQ(list()->y(), letGo);
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,211 @@
+// The chat overlay on the stage: opening and closing, the room and its
+// bubbles, the composer's public and secret messages, the badge.
+
+#include "chatpages/ChatDiceFixture.h"
+
+#include "chat/pages/BubbleList.h"
+#include "chat/pages/ChatRoom.h"
+#include "chat/pages/Composer.h"
+#include "core/Layers.h"
+#include "platform/stage/Stage.h"
+
+namespace chatpagestest {
+namespace {
+
+class ChatScreens : public ChatDiceFixture {
+protected:
+    // Typing into the composer's message field.
+    void type(const QString& text) {
+        auto field = chat->room()->composer()->maker()->child("descriptionTxt")->field("txt");
+        world.stage.setFocus(field);
+        field->setText(text);
+        world.driver.key(stage::key::Shift);
+        world.stage.setFocus(nullptr);
+        settle(600);
+    }
+};
+
+TEST_F(ChatScreens, WithoutAGameTheButtonExplainsAndTheChatStaysClosed) {
+    chat->clickRB_chat();
+    settleAll();
+    EXPECT_FALSE(chat->chatOn());
+    EXPECT_DOUBLE_EQ(rightBarButton->alpha(), 0.5);
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(overlayMessage(), "To message other players, you must be in an active game with them.");
+    EXPECT_EQ(world.layers.chatHolder->numChildren(), 0);
+}
+
+TEST_F(ChatScreens, AnEmptyRoomShowsItsGreetingOnTheBottomLineAndClosesAsItOpened) {
+    storeGame();
+    shell.setUpBB("Before", "message", "the bar of before");
+    settle();
+    openChat();
+    EXPECT_DOUBLE_EQ(rightBarButton->alpha(), 1);
+    EXPECT_EQ(barMessage(), "Click here to send a message to your friends...\ror perhaps your foes.");
+    auto header = chatContent()->child("pgID");
+    EXPECT_TRUE(header->visible());
+    EXPECT_DOUBLE_EQ(header->alpha(), 1);
+    const auto list = bubbles();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(msgOf(list[0]), "Herein are the messages associated with the game so named Raid.");
+    EXPECT_EQ(infoOf(list[0]), "The Vellane  ");
+    // It stands on the bottom line.
+    auto* room = chat->room().get();
+    const double bottom =
+        list[0]->y() + chat::BubbleList::heightOf(*list[0]) + room->list()->scrollChats()->y();
+    EXPECT_NEAR(bottom, (layout.bottomAlign() - 152) / 1.25 - 225, 1e-6);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+
+    chat->clickRB_chat();
+    settleAll();
+    EXPECT_FALSE(chat->chatOn());
+    EXPECT_EQ(world.layers.chatHolder->numChildren(), 0);
+    EXPECT_EQ(barMessage(), "the bar of before");
+}
+
+TEST_F(ChatScreens, BubblesNameWhoSaidWhatToWhomAndSecretsAreMarked) {
+    storeGame();
+    say(host, "Welcome, all");
+    say(host, "Only for you", QString::number(mira.id) + ":0", true);
+    openChat();
+    const auto list = bubbles();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(msgOf(list[1]), "Welcome, all");
+    EXPECT_TRUE(infoOf(list[1]).startsWith("host says to ")) << infoOf(list[1]).toStdString();
+    EXPECT_FALSE(list[1]->child("lockIcon")->visible());
+    EXPECT_EQ(msgOf(list[2]), "Only for you");
+    EXPECT_TRUE(infoOf(list[2]).endsWith("(secretly),")) << infoOf(list[2]).toStdString();
+    EXPECT_TRUE(list[2]->child("lockIcon")->visible());
+    EXPECT_EQ(chatContent()->child("pgID")->field("idLine")->text(), "Raid");
+    EXPECT_EQ(chatContent()->child("pgID")->field("ownerLine")->text(), "host");
+}
+
+TEST_F(ChatScreens, TheComposerSendsPublicAndSecretMessagesThatOnlyTheirEarsGet) {
+    storeGame();
+    openChat();
+    auto* composer = chat->room()->composer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->showWhich(), chat::ShowWhich::Accounts) << "no token placed: the account speaks";
+    EXPECT_FALSE(composer->canSend());
+
+    shell.bottomBar().current().action();  // a tap on the bar opens the composer
+    settleAll();
+    ASSERT_TRUE(chat->chatMakerOn());
+    EXPECT_FALSE(chatContent()->child("chats")->visible());
+    type("Hello, everyone");
+    ASSERT_TRUE(composer->canSend());
+    EXPECT_EQ(composer->maker()->child("infoLine")->field("txt")->text(), "mira says to the Group,");
+    world.driver.tap(composer->maker()->child("send_btn"));
+    settleAll();
+    EXPECT_FALSE(chat->chatMakerOn());
+    EXPECT_FALSE(composer->canSend()) << "a new placeholder after the send";
+    ASSERT_TRUE(until([&] { return bubbles().size() == 2; }));
+    EXPECT_EQ(msgOf(bubbles().back()), "Hello, everyone");
+    EXPECT_TRUE(infoOf(bubbles().back()).startsWith("mira (YOU) says to"))
+        << infoOf(bubbles().back()).toStdString();
+
+    // A secret for the host alone: the group cannot be whispered to.
+    composer->clickSecretMsg();
+    settle(600);
+    EXPECT_FALSE(composer->secret());
+    EXPECT_TRUE(overlayShown());
+    shell.overlay().clickCancelOverlay();
+    settle();
+    const auto offered = composer->recipients();
+    const auto hostSlot =
+        std::find_if(offered.begin(), offered.end(), [](const auto& o) { return o.name == "host"; });
+    ASSERT_NE(hostSlot, offered.end());
+    composer->clickRecipient(static_cast<int>(hostSlot - offered.begin()));
+    composer->clickSecretMsg();
+    settle(600);
+    ASSERT_TRUE(composer->secret());
+    EXPECT_EQ(composer->maker()->child("infoLine")->field("txt")->text(), "mira says to host (secretly),");
+    chat->openChatMaker();
+    settleAll();
+    type("The key is under the mat");
+    world.driver.tap(composer->maker()->child("send_btn"));
+    settleAll();
+    ASSERT_TRUE(until([&] { return bubbles().size() == 3; }));
+
+    auto hostRoom = roomOf(host);
+    auto odoRoom = roomOf(odo);
+    auto holds = [](const std::vector<chat::ChatRecord>& room, const QString& text) {
+        return std::any_of(room.begin(), room.end(), [&](const auto& r) { return r.text == text; });
+    };
+    EXPECT_TRUE(holds(hostRoom, "Hello, everyone"));
+    EXPECT_TRUE(holds(odoRoom, "Hello, everyone"));
+    EXPECT_TRUE(holds(hostRoom, "The key is under the mat"));
+    EXPECT_FALSE(holds(odoRoom, "The key is under the mat")) << "a secret never reaches a third player";
+}
+
+TEST_F(ChatScreens, APageChangeClosesTheChatAndSignOutLeavesNothingOnScreen) {
+    storeGame();
+    say(host, "A secret for mira", QString::number(mira.id) + ":0", true);
+    openChat();
+    shell.setUpPage("home page");
+    settleAll();
+    EXPECT_FALSE(chat->chatOn());
+    EXPECT_EQ(world.layers.chatHolder->numChildren(), 0);
+
+    openChat();
+    chat->signOut();  // from the lock page, with the chat open under it
+    EXPECT_FALSE(chat->chatOn());
+    EXPECT_EQ(world.layers.chatHolder->numChildren(), 0) << "no secret stays on screen";
+    EXPECT_TRUE(chat->store().rooms().keys.empty());
+    EXPECT_FALSE(chat->rbFlashing());
+}
+
+TEST_F(ChatScreens, TheBadgeCountsNewRecordsAndTheButtonClearsIt) {
+    storeGame();
+    say(host, "one");
+    say(host, "two");
+    chat->checkChat();
+    settleAll();
+    EXPECT_EQ(rightBarButton->currentFrame(), 2);
+    EXPECT_EQ(rightBarButton->child("numberOf")->field("txt")->text(), "2");
+    EXPECT_TRUE(chat->rbFlashing());
+    chat->newChatsShowOnBtn(12);
+    EXPECT_EQ(rightBarButton->child("numberOf")->field("txt")->text(), "!");
+    openChat();
+    EXPECT_EQ(rightBarButton->currentFrame(), 1);
+    EXPECT_FALSE(chat->rbFlashing());
+}
+
+TEST_F(ChatScreens, ALongRoomPilesItsOlderBubblesAndATallNewOneCanBeReachedWhole) {
+    storeGame();
+    for (int i = 1; i <= 14; ++i) say(host, QString("Message number %1 of a long evening").arg(i));
+    openChat();
+    auto* list = chat->room()->list();
+    const auto pile = bubbles("baseChats");
+    ASSERT_EQ(pile.size(), 4u);
+    EXPECT_DOUBLE_EQ(pile[3]->alpha(), 1);
+    EXPECT_DOUBLE_EQ(pile[2]->alpha(), 0.75);
+    EXPECT_DOUBLE_EQ(pile[1]->alpha(), 0.5);
+    EXPECT_EQ(msgOf(bubbles().back()), "Message number 14 of a long evening");
+
+    // Scrolled back, a tall message arrives: the end moves by its own height.
+    for (int i = 0; i < 6; ++i) list->wheel(20);
+    settle();
+    const double before = list->scrollChatsMinY();
+    QString tall;
+    for (int i = 0; i < 20; ++i) tall += "A long tale line after line. ";
+    say(host, tall);
+    chat->streamSaidChat();
+    ASSERT_TRUE(until([&] { return list->chatMsgsTopEnd() == 16; }));
+    const double lowered = before - list->scrollChatsMinY();
+    EXPECT_GT(lowered, 150) << "the tall bubble's own height, not the one above it";
+    // Down at the end, the tall bubble is whole above the bottom line.
+    for (int i = 0; i < 60; ++i) {
+        list->wheel(-20);
+        settle(300);
+    }
+    settleAll();
+    auto last = bubbles().back();
+    ASSERT_EQ(msgOf(last), tall);
+    EXPECT_NEAR(chat::BubbleList::heightOf(*last), lowered, 1e-6);
+    const double top = last->y() + list->scrollChats()->y();
+    EXPECT_GE(top, 0) << "its top is in view";
+}
+
+}  // namespace
+}  // namespace chatpagestest

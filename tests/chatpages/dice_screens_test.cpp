@@ -1,0 +1,209 @@
+// The dice roller page and the in-game dice bar on the stage: sub-pages,
+// set lines, the token tray, and rolls that reach the game's chat.
+
+#include "chatpages/ChatDiceFixture.h"
+
+#include "core/Layers.h"
+#include "platform/stage/TextField.h"
+
+namespace chatpagestest {
+namespace {
+
+class DiceScreens : public ChatDiceFixture {
+protected:
+    void openDicePage() {
+        shell.setUpPage("dicesets");
+        settleAll();
+        ASSERT_TRUE(dice->diceSetsOn());
+    }
+    QString header() { return dice->subPage()->child("pgID")->field("idLine")->text(); }
+    stage::ClipPtr line(int i) {
+        return std::dynamic_pointer_cast<stage::Clip>(dice->list()->find("diceSet" + std::to_string(i)));
+    }
+    void tapAndSettle(const stage::ClipPtr& target) {
+        world.driver.tap(target);
+        settleAll(800);
+    }
+    void addDesign(std::int64_t id, const QString& name) {
+        db.insertDB(storage::Db::User, 1, "Tokens", {"id", "tokenName", "typeId", "tSize", "tIcon"},
+                    {sqlite::Value(static_cast<long long>(id)), name, "pc", sqlite::Value(0LL), "bow.png"});
+    }
+    std::vector<storage::DiceSetRecord> storedSets() {
+        std::vector<storage::DiceSetRecord> out;
+        for (const auto& row : db.callDB(storage::Db::User, "diceSets", "*", {.clause = "ORDER BY id"}))
+            out.push_back(storage::DiceSetRecord::fromRow(row));
+        return out;
+    }
+};
+
+TEST_F(DiceScreens, SubPagesRunFromTheDefaultsThroughCharactersAndGames) {
+    openDicePage();
+    EXPECT_EQ(header(), "Set Up Your Dice");
+    EXPECT_FALSE(dice->subPage()->child("dsTokenTray")->visible());
+    EXPECT_TRUE(dice->subPage()->field("instr")->text().startsWith("These Dice Sets will apply"));
+    EXPECT_TRUE(dice->list()->field("txt")->text().startsWith("Click above or below"));
+    dice->clickPgChange(1);
+    settleAll();
+    EXPECT_EQ(header(), "Character Dice Sets");
+    EXPECT_EQ(dice->subPage()->field("instr")->text(), "No characters placed in game.\rRolling as mira.");
+    dice->clickPgChange(1);
+    settleAll();
+    EXPECT_EQ(header(), "Set Up Your Dice") << "no games: the characters lead back to the defaults";
+    dice->clickPgChange(-1);
+    settleAll();
+    EXPECT_EQ(header(), "Character Dice Sets");
+
+    storeGame();
+    shell.setUpPage("home page");
+    settleAll();
+    EXPECT_FALSE(dice->diceSetsOn());
+    play.currentSelectedGameId = game;
+    openDicePage();
+    EXPECT_EQ(header(), "Raid") << "the game selected opens";
+    dice->clickPgChange(1);
+    settleAll();
+    EXPECT_EQ(header(), "Set Up Your Dice");
+}
+
+TEST_F(DiceScreens, LinesEditTheirSetAndTheSaveKeepsWhatChanged) {
+    openDicePage();
+    ASSERT_TRUE(line(0));
+    EXPECT_FALSE(line(0)->child("delete_btn")->visible()) << "the first set cannot be deleted";
+    EXPECT_FALSE(line(0)->child("visibleToggle")->visible()) << "no toggle off a game";
+    tapAndSettle(line(0)->child("numberDieDown"));
+    EXPECT_EQ(line(0)->child("numDie")->field("txt")->text(), "1d");
+    EXPECT_EQ(dice->sets().dsValues()[0].amt, 1) << "a count of 1 stays";
+    tapAndSettle(line(0)->child("amountBonusDown"));
+    EXPECT_EQ(line(0)->child("amtBonus")->field("txt")->text(), "-1");
+    tapAndSettle(line(0)->child("dieHolderDown"));
+    EXPECT_EQ(dice->sets().dsValues()[0].dieValue, 12);
+    EXPECT_TRUE(line(0)->child("dieHolder")->find("d12"));
+    EXPECT_EQ(shell.blockers().depth(), 0);
+
+    tapAndSettle(dice->list()->child("addDiceSet")->child("d6"));
+    ASSERT_TRUE(line(1));
+    EXPECT_EQ(line(1)->field("diceSetName")->text(), "Dice Set 2");
+    EXPECT_TRUE(line(1)->child("delete_btn")->visible());
+    dice->rename(1, "  Axe  ");
+    EXPECT_EQ(dice->sets().dsValues()[1].dsName, "Axe");
+    dice->rename(1, "   ");
+    EXPECT_EQ(line(1)->field("diceSetName")->text(), "Axe");
+    tapAndSettle(dice->list()->child("addDiceSet")->child("d4"));
+    ASSERT_EQ(dice->sets().dsValues().size(), 3u);
+    ASSERT_TRUE(line(2));
+    tapAndSettle(line(2)->child("delete_btn"));
+    EXPECT_FALSE(line(2));
+    tapAndSettle(dice->list()->child("addDiceSet")->child("d8"));
+    ASSERT_TRUE(line(3));
+    EXPECT_EQ(line(3)->field("diceSetName")->text(), "Dice Set 4") << "the deleted one still counts";
+    EXPECT_DOUBLE_EQ(line(3)->y(), line(1)->y() + line(1)->height()) << "it takes the freed place";
+
+    shell.setUpPage("home page");
+    settleAll();
+    const auto stored = storedSets();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].tokenId, -99);
+    EXPECT_EQ(stored[0].dieValue, 12);
+    EXPECT_EQ(stored[0].bonus, -1);
+    EXPECT_EQ(stored[1].dsName, "Axe");
+    EXPECT_EQ(stored[2].dieValue, 8);
+}
+
+TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
+    addDesign(11, "Boris");
+    addDesign(12, "Ogre");
+    addDesign(13, "Boris");
+    play.currentDiceRollerGameId = -1;
+    openDicePage();
+    EXPECT_EQ(header(), "Character Dice Sets");
+    ASSERT_EQ(dice->trayLabels().size(), 3);
+    EXPECT_TRUE(dice->subPage()->child("dsTokenTray")->visible());
+    EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Boris' Dice");
+    EXPECT_EQ(play.currentSelectedGameTokendbId, 11);
+    EXPECT_EQ(play.currentSelectedGameToken, -98);
+    dice->clickTkn(2);
+    settleAll();
+    EXPECT_EQ(play.currentSelectedGameTokendbId, 12);
+    EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre's Dice");
+    tapAndSettle(dice->list()->child("addDiceSet")->child("d10"));
+    dice->clickTkn(0);  // saves the ogre's two sets
+    settleAll();
+    std::vector<storage::DiceSetRecord> ogre;
+    for (const auto& r : storedSets())
+        if (r.tokenId == 12) ogre.push_back(r);
+    ASSERT_EQ(ogre.size(), 2u);
+    EXPECT_EQ(ogre[1].dieValue, 10);
+    EXPECT_EQ(play.currentSelectedGameTokendbId, 11);
+}
+
+TEST_F(DiceScreens, AHiddenRollInTheGameReachesTheHostAloneAndShowsItsOverlay) {
+    storeGame();
+    play.currentSelectedGameId = game;
+    openDicePage();
+    ASSERT_EQ(header(), "Raid");
+    ASSERT_TRUE(until([&] { return idle() && line(0); }));
+    settleAll();
+    EXPECT_TRUE(line(0)->child("visibleToggle")->visible());
+    world.driver.tap(line(0)->find("visibleToggle_btn"));
+    settle(200);
+    EXPECT_TRUE(dice->seenReminder());
+    EXPECT_EQ(
+        overlayMessage(),
+        "Hiding a dice set means that when you roll it, the result will only be visible to you and the game "
+        "host.");
+    shell.overlay().clickCancelOverlay();
+    settle();
+    auto rollButton = line(0)->child("rollIt");
+    auto helpText = dice->list()->field("txt");
+    tapAndSettle(rollButton);
+    ASSERT_TRUE(dice->roller().lastRoll());
+    ASSERT_TRUE(dice->overlay().rollOverlayMC());
+    auto words = dice->overlay().rollOverlayMC()->child("YouRolled_pgCNT")->child("msg");
+    EXPECT_TRUE(words->field("lowHigh")->text().contains("(Hidden Roll)"));
+    EXPECT_TRUE(helpText->text().endsWith("Click here to view the roll again."));
+    settleAll();
+    auto rolledIn = [](const std::vector<chat::ChatRecord>& room) {
+        return std::count_if(room.begin(), room.end(), [](const auto& r) { return r.verb == "rolled"; });
+    };
+    EXPECT_EQ(rolledIn(roomOf(host)), 1);
+    EXPECT_EQ(rolledIn(roomOf(odo)), 0) << "a hidden roll is for the host";
+
+    // A public roll reaches everyone.
+    world.driver.tap(dice->overlay().rollOverlayMC());
+    settle();
+    EXPECT_FALSE(dice->overlay().rollOverlayMC());
+    world.driver.tap(line(0)->find("visibleToggle_btn"));
+    settle(500);
+    tapAndSettle(line(0)->child("rollIt"));
+    settleAll();
+    EXPECT_EQ(rolledIn(roomOf(odo)), 1);
+    EXPECT_EQ(rolledIn(roomOf(host)), 2);
+}
+
+TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
+    storeGame();
+    const auto brannoc = placeToken("Brannoc", 5);
+    shell.setUpPage("home page");
+    settleAll();
+    play.currentDiceRollerGameId = game;
+    dice->showTokenDice(5, brannoc, "Brannoc");
+    settleAll();
+    EXPECT_EQ(shell.bottomBar().titleShown(), "Brannoc's Dice");
+    auto strip = shell.bottomBar().parchment()->find("diceSetsBB");
+    ASSERT_TRUE(strip);
+    auto lineBB = std::dynamic_pointer_cast<stage::Clip>(strip)->child("lines")->child("diceSetBB0");
+    ASSERT_TRUE(lineBB);
+    EXPECT_EQ(lineBB->field("formula")->text(), "1d20");
+    EXPECT_EQ(shell.pages().currentGameBB.back(), "diceSetsBB");
+    world.driver.tap(lineBB->find("rollIt"));
+    settleAll();
+    ASSERT_TRUE(dice->roller().lastRoll());
+    EXPECT_TRUE(dice->overlay().rollOverlayMC());
+    const auto hostRoom = roomOf(host);
+    ASSERT_FALSE(hostRoom.empty());
+    EXPECT_EQ(hostRoom.back().verb, "rolled");
+    EXPECT_EQ(hostRoom.back().fromId, mira.id);
+}
+
+}  // namespace
+}  // namespace chatpagestest

@@ -1,0 +1,115 @@
+#include "tiles/edit/RowWriter.h"
+
+#include "net/SyncFixture.h"
+
+#include <QJsonArray>
+
+using namespace vellane;
+using namespace vellane::tiles;
+using namespace vellane::net::testing;
+using storage::Db;
+using storage::Value;
+
+namespace {
+
+class WriterTest : public SyncFixture {
+protected:
+    void SetUp() override {
+        SyncFixture::SetUp();
+        queue = std::make_unique<net::OutgoingQueue>(
+            db, net::QueueContext{.now = [this] { return now(); },
+                                  .send = service.sender(),
+                                  .currentUser = [] { return 7; },
+                                  .usingMapFor = [] { return net::MapUse::Map; },
+                                  .currentMapId = [] { return 3; },
+                                  .currentGameId = [] { return 0; }});
+        writer = std::make_unique<RowWriter>(RowWriterContext{.db = db,
+                                                              .queue = [this] { return queue.get(); },
+                                                              .send = service.sender(),
+                                                              .currentUser = [] { return 7; }});
+        db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
+    }
+    TileRow row(qint64 id, const char* name, int kind = 1, qint64 owner = 7) {
+        TileRow r;
+        r.id = id;
+        r.mapId = 3;
+        r.XX = 100 * static_cast<int>(id);
+        r.tileName = name;
+        r.zOrder = id;
+        r.blob = kind;
+        r.tType = "0000";
+        r.mapObjectType = kind == 999 ? "token" : "tile";
+        r.tokenOwner = owner;
+        r.lastModified = now();
+        return r;
+    }
+    QStringList stored() {
+        QStringList out;
+        for (const auto& r : rows("mapData", "ORDER BY id, tileName")) out << r["tileName"].toText();
+        return out;
+    }
+    std::unique_ptr<net::OutgoingQueue> queue;
+    std::unique_ptr<RowWriter> writer;
+    const RowScope scope{.mapId = 3, .owner = 7};
+};
+
+}  // namespace
+
+TEST_F(WriterTest, APressIsStoredStampedAndQueued) {
+    writer->write(scope,
+                  {{RowChange::Kind::Insert, row(1, "grass")}, {RowChange::Kind::Insert, row(2, "moss")}});
+    TileRow changed = row(1, "grass");
+    changed.tType = "0101";
+    writer->write(scope, {{RowChange::Kind::Update, changed}, {RowChange::Kind::Delete, row(2, "moss")}});
+    EXPECT_EQ(stored(), (QStringList{"grass"}));
+    EXPECT_EQ(rows("mapData", "WHERE id = 1").front()["tType"].toText(), "0101");
+    EXPECT_EQ(rows("maps", "WHERE id = 3").front()["lastModified"].toInt(), changed.lastModified + 1);
+    // The deletion sends the queued rows first, then goes to the delete path.
+    EXPECT_EQ(queue->queued(), 0u);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+}
+
+TEST_F(WriterTest, InAGameAnotherPlayersTokenWithTheTilesIdIsNeverTaken) {
+    const RowScope game{.mapId = 3, .gameId = 9, .inGame = true, .owner = 7};
+    db.insertDB(Db::User, 1, "gameData",
+                {"id", "mapId", "gameId", "tileName", "blob", "tokenOwner", "zOrder"},
+                {2, 3, 9, "token", 999, 77, 2});
+    TileRow tile = row(2, "moss");
+    tile.gameId = 9;
+    writer->write(game, {{RowChange::Kind::Insert, tile}});
+    tile.tType = "0011";
+    writer->write(game, {{RowChange::Kind::Update, tile}});
+    writer->write(game, {{RowChange::Kind::Delete, tile}});
+    const auto left = db.callDB(Db::User, "gameData", "*", {"WHERE gameId = 9", {}});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front()["tileName"].toText(), "token");
+    EXPECT_EQ(left.front()["tType"].toText(), "");
+}
+
+TEST_F(WriterTest, BatchesGoOutInOrderAndAFailedBatchGoesIntoTheQueue) {
+    writer->writeBatch(3, {.time = 10, .localDeletes = {1, 2}, .rows = {row(1, "grass"), row(2, "grass")}});
+    writer->writeBatch(
+        3, {.time = 11, .localDeletes = {3, 4}, .serviceDeletes = {4}, .rows = {row(3, "grass")}});
+    EXPECT_EQ(stored(), (QStringList{"grass", "grass", "grass"}));  // both stored at once
+    ASSERT_EQ(service.sent.size(), 1u);                             // the second waits for the first
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    EXPECT_EQ(header(service.sent.front(), "timestamp"), "10");
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
+    service.answer(500);  // refused: its rows go into the map queue
+    EXPECT_EQ(queue->queued(), 2u);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{4});
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    service.answer(200);
+    EXPECT_EQ(writer->batchesInFlight(), 0u);
+    queue->checkDataQueues();  // the queue sends the failed batch's rows
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
+}
