@@ -1,0 +1,101 @@
+#pragma once
+
+// A proxy between the application and the service whose weather changes:
+// fine (bytes pass), slow (each piece waits), down (connections close at
+// once) or rubbish (an answer of random bytes, whatever was asked).
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace monkey {
+
+enum class Weather { Fine, Slow, Down, Rubbish };
+
+class TroubledProxy : public QObject {
+public:
+    TroubledProxy(quint16 servicePort, quint32 seed) : servicePort_(servicePort), random_(seed) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (auto* client = server_.nextPendingConnection()) take(client);
+        });
+    }
+
+    quint16 port() const { return server_.serverPort(); }
+    void setWeather(Weather weather) { weather_ = weather; }
+    Weather weather() const { return weather_; }
+
+private:
+    void take(QTcpSocket* client) {
+        client->setParent(this);
+        switch (weather_) {
+            case Weather::Down:
+                client->abort();
+                client->deleteLater();
+                return;
+            case Weather::Rubbish:
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
+                    client->readAll();
+                    client->write(rubbish());
+                    client->disconnectFromHost();
+                });
+                return;
+            case Weather::Fine:
+            case Weather::Slow:
+                pipe(client, weather_ == Weather::Slow);
+        }
+    }
+
+    QByteArray rubbish() {
+        static const char* const kinds[] = {
+            "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{\"id\": [}",
+            "HTTP/1.1 500 Internal\r\nContent-Length: 5\r\n\r\noops!",
+            "HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n[{\"id\":1}]",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+            "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnull",
+            "garbage\r\n\r\n",
+        };
+        QByteArray answer = kinds[random_.bounded(int(std::size(kinds)))];
+        if (random_.bounded(3) == 0)
+            for (int i = 0; i < 64; ++i) answer.append(char(random_.bounded(256)));
+        return answer;
+    }
+
+    void pipe(QTcpSocket* client, bool slow) {
+        auto* upstream = new QTcpSocket(client);
+        upstream->connectToHost(QHostAddress::LocalHost, servicePort_);
+        const int delay = slow ? 200 + random_.bounded(1500) : 0;
+        auto forward = [delay](QTcpSocket* from, QPointer<QTcpSocket> to) {
+            const QByteArray bytes = from->readAll();
+            auto send = [to, bytes] {
+                if (to && to->state() != QAbstractSocket::UnconnectedState) to->write(bytes);
+            };
+            delay ? QTimer::singleShot(delay, to, send) : send();
+        };
+        QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                         [client, upstream, forward] { forward(client, upstream); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                         [client, upstream, forward] { forward(upstream, client); });
+        QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, forward] {
+            if (client->bytesAvailable()) forward(client, upstream);
+        });
+        auto close = [client, delay] {
+            QTimer::singleShot(delay + 10, client, [client] {
+                client->disconnectFromHost();
+                client->deleteLater();
+            });
+        };
+        QObject::connect(upstream, &QTcpSocket::disconnected, client, close);
+        QObject::connect(upstream, &QTcpSocket::errorOccurred, client, close);
+        QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
+    }
+
+    QTcpServer server_;
+    quint16 servicePort_;
+    QRandomGenerator random_;
+    Weather weather_ = Weather::Fine;
+};
+
+}  // namespace monkey
