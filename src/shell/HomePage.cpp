@@ -337,16 +337,21 @@ void HomePage::closeAnnc(bool reload) {
              shell_.blockers().release(hold);
              if (auto p = content()) p->child("annc")->setVisible(false);  // all of it off the page
              if (!reload) return;
-             auto& lock = shell_.context().layers.invisilock;
-             lock->setVisible(true);
+             // Input waits for the next announcement; a request given up
+             // lowers the hold, so that its offer to try again can be tapped.
+             auto waiting = shell_.blockers().hold("goNextAnnc");
              services_.rest.restAPI({.method = net::Get,
                                      .page = net::RestPath("accounts") /
                                              QString::number(services_.currentUser()) / "announcements",
                                      .success =
-                                         [this, alive](const net::RestReply& reply) {
+                                         [this, alive, waiting](const net::RestReply& reply) {
                                              if (alive.expired()) return;
-                                             shell_.context().layers.invisilock->setVisible(false);
+                                             shell_.blockers().release(waiting);
                                              setAnnc(net::parseJSON(reply), true);
+                                         },
+                                     .fail =
+                                         [this, alive, waiting](const net::RestFailure&) {
+                                             if (!alive.expired()) shell_.blockers().release(waiting);
                                          },
                                      .loadingOverlay = false,
                                      .tag = "goNextAnnc",
