@@ -7,10 +7,12 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "dice/pages/DicePages.h"
+#include "games/room/GamePages.h"
 #include "net/ImageLoader.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tokens/TokenBuilder.h"
 
 #include <QDateTime>
@@ -45,14 +47,6 @@ struct FaceMaker {
     }
 };
 
-void insertIcon(shell::RightBar& bar, shell::RBIconEntry entry, const QString& before) {
-    auto& icons = bar.rbIcons;
-    for (const auto& e : icons)
-        if (e.icon == entry.icon) return;
-    auto at = std::find_if(icons.begin(), icons.end(),
-                           [&](const shell::RBIconEntry& e) { return e.icon == before; });
-    icons.insert(at, std::move(entry));
-}
 }  // namespace
 
 void Startup::buildChatAndDice() {
@@ -72,11 +66,13 @@ void Startup::buildChatAndDice() {
     auto makeFace = [faces](const chat::TokenFace& face, const stage::ClipPtr& dest, double x, double y) {
         return faces->make(face, dest, x, y);
     };
+    // The icon lives in the right bar's column: parchment > rb > RB_chat.
     auto chatButton = [&sh]() -> stage::ClipPtr {
         auto bar = sh.rightBar().clip();
-        return bar ? std::dynamic_pointer_cast<stage::Clip>(bar->find("RB_chat")) : nullptr;
+        auto parchment = bar ? std::dynamic_pointer_cast<stage::Clip>(bar->find("parchment")) : nullptr;
+        auto column = parchment ? std::dynamic_pointer_cast<stage::Clip>(parchment->find("rb")) : nullptr;
+        return column ? std::dynamic_pointer_cast<stage::Clip>(column->find("RB_chat")) : nullptr;
     };
-
     auto& chat = play_->make<chat::ChatPages>(
         sh,
         chat::ChatServices{.rest = s.rest.get(),
@@ -99,7 +95,13 @@ void Startup::buildChatAndDice() {
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
                            .makeToken = makeFace,
-                           .openDicePage = [&sh] { sh.setUpPage("dicesets"); }},
+                           .openDicePage = [&sh] { sh.setUpPage("dicesets"); },
+                           .putMapToolsAway =
+                               [&sh, &play] {
+                                   play.tilePaintbrush.clear();
+                                   if (sh.pages().onMap() && sh.pages().hooks.tokenLayer)
+                                       sh.pages().hooks.tokenLayer(true);
+                               }},
         random);
     play_->dice = &dice;
 
@@ -119,11 +121,29 @@ void Startup::buildChatAndDice() {
         dice.signOut();
     };
 
-    insertIcon(sh.rightBar(), {.icon = "RB_chat", .title = "Chat", .click = [&chat] { chat.clickRB_chat(); }},
-               "RB_storyTools");
-    insertIcon(sh.rightBar(),
-               {.icon = "RB_diceSets", .title = "Dice Sets", .click = [&sh] { sh.setUpPage("dicesets"); }},
-               "RB_storyTools");
+    // The game room keeps the chat's rooms in step with its list. A room
+    // empties when its game has been left, not when leaving is asked.
+    if (auto* room = play_->gamePages) {
+        auto selected = [room]() -> std::int64_t& { return room->currentSelectedGameId; };
+        chat.services().selectedGame = selected;
+        dice.services().selectedGame = selected;
+        room->chat = {.forgetGame = [](std::int64_t) {},
+                      .keepOnly = [&chat](const std::vector<std::int64_t>& ids) { chat.gamesListed(ids); },
+                      .leftGame = [&chat](std::int64_t id) { chat.gameDeleted(id); },
+                      .resetForNewGame = [&chat] { chat.gameJoinedOrCreated(); },
+                      .checkChat = [&chat] { chat.checkChat(); }};
+    }
+    sh.rbActions.toggleChat = [&chat] { chat.clickRB_chat(); };
+    // The map and game icons over their own page close only the chat, and
+    // the bar shown before it comes back.
+    sh.rbActions.removeChat = [&chat] { chat.closeAndRestoreBar(); };
+    sh.back.chatBack = [&chat] { return chat.pressBack(); };
+    if (auto* tutorials = play_->tutorials) {
+        chat.services().tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };
+        chat.services().runTutorial = [tutorials](const QString& page) { tutorials->showFirstTime(page); };
+        dice.services().tutorSeen = chat.services().tutorSeen;
+        dice.services().runTutorial = chat.services().runTutorial;
+    }
 }
 
 }  // namespace vellane

@@ -3,9 +3,15 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/play/InGame.h"
 #include "games/room/GamePages.h"
+#include "maps/room/MapLibraryRules.h"
+#include "maps/room/MapRoom.h"
+#include "net/DownloadSync.h"
 #include "net/RestClient.h"
+#include "net/StreamChannel.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 
 #include <QDateTime>
 
@@ -13,8 +19,9 @@ namespace vellane {
 
 void Startup::buildGamePages() {
     auto& session = shellParts_->accounts->session;
-    play_->gamePages = &play_->make<games::GamePages>(
-        *shellParts_->shell, play_->state, *shellParts_->random,
+    auto& play = *play_;
+    auto& gamePages = play.make<games::GamePages>(
+        *shellParts_->shell, play.state, *shellParts_->random,
         games::GamePagesServices{
             .db = services_->database,
             .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
@@ -22,7 +29,47 @@ void Startup::buildGamePages() {
             .currentUser = [&session] { return session.currentUser; },
             .currentUserName = [&session] { return session.currentUserName; },
             .useMaskingOn = [&session] { return session.options.useMaskingOn; },
+            .categoryName =
+                [](std::int64_t category) { return maps::categoryWord(category).value_or(QString()); },
+            .showFirstTime =
+                [&play](const QString& page) {
+                    if (play.tutorials) play.tutorials->showFirstTime(page);
+                },
         });
+    play.gamePages = &gamePages;
+
+    // Entering is the game's own part, built after this one: it is looked up when a game is entered.
+    gamePages.joinGame = [&play](const storage::GameRecord& record, std::size_t, bool invitation) {
+        if (play.inGame) play.inGame->enterGame(record, invitation);
+    };
+    gamePages.enterGame = [&play](const games::EnteredGame&) {
+        if (play.inGame) play.inGame->syncGameData();
+    };
+
+    if (play.mapRoom) {
+        auto& room = play.mapRoom->services();
+        room.hostGame = [&gamePages, this](std::int64_t mapId) {
+            const auto rows =
+                services_->database.callDB(storage::Db::User, "maps", "backgroundColor",
+                                           {"WHERE id = ?", {storage::Value(static_cast<long long>(mapId))}});
+            gamePages.hostGame(mapId, rows.empty() ? 1 : rows.front()["backgroundColor"].toInt());
+        };
+        room.tooManyGames = [&gamePages, this] {
+            gamePages.totalpopup = true;
+            shellParts_->shell->setUpPage("game room");
+        };
+    }
+
+    shellParts_->sync->hooks().checkInviteChatStatus = [&gamePages] { gamePages.checkInviteChatStatus(); };
+    services_->stream->hooks().inviteStatus = [&gamePages, &session, &play] {
+        if (!session.appLocked && session.currentUser != 0 && !play.state.enteringGame)
+            gamePages.checkInviteChatStatus();
+    };
+    shellParts_->accounts->services().signedOut = [&gamePages,
+                                                   next = shellParts_->accounts->services().signedOut] {
+        if (next) next();
+        gamePages.signOut();
+    };
 }
 
 }  // namespace vellane

@@ -6,6 +6,7 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "games/play/InGame.h"
+#include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
@@ -71,7 +72,10 @@ void Startup::buildInGame() {
                      .loadingOverlay = false,
                      .turnLoadingOff = false});
             },
-        .area = [this] { return QRectF(0, 0, layout_.appWidth, layout_.appHeight); }};
+        .area =
+            [this] {
+                return QRectF(layout_.leftAlign(), layout_.topAlign(), layout_.appWidth, layout_.appHeight);
+            }};
 
     auto& inGame = play.make<games::InGame>(games::InGameContext{
         .db = &services_->database,
@@ -91,7 +95,23 @@ void Startup::buildInGame() {
     play.inGame = &inGame;
 
     sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
+    // Sign-out: nothing of the game or a token drag passes to the next account.
+    accounts.services().signedOut = [&inGame, &play, next = accounts.services().signedOut] {
+        if (next) next();
+        inGame.reset();
+        if (play.tokenPlacing) play.tokenPlacing->reset();
+    };
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
+    if (play.gamePages) {
+        auto& rooms = *play.gamePages;
+        rooms.joinGame = [&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {
+            inGame.enterGame(record, invitation);
+        };
+        rooms.enterGame = [&inGame](const games::EnteredGame& game) { inGame.enterAsHost(game); };
+        rooms.dropHeldToken = [&play] {
+            if (play.tokenPlacing) play.tokenPlacing->clearTokenHolder();
+        };
+    }
 
     // The fog is painted, and the frame rate counted, once a frame.
     registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),

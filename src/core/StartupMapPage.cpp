@@ -12,6 +12,7 @@
 #include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
@@ -100,8 +101,22 @@ void Startup::buildMapPage() {
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
+        .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& {
+            return services_->catalogue->catalogue().ovmTileDict;
+        },
+        .icons =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                services_->images->loadImg(
+                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            },
+        .firstTimeTutor =
+            [this](const QString& key) {
+                if (play_->tutorials) play_->tutorials->showFirstTime(key);
+            },
     });
     play_->mapPage = &page;
+    if (play_->tutorials)
+        play_->tutorials->services().onOverviewMap = [&page] { return page.overview().onOverviewMap; };
     page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
         .db = s.database,
         .art =
@@ -148,6 +163,7 @@ void Startup::buildMapPage() {
     };
     hooks.offMap = [&page] { page.offMap(); };
     hooks.beforeChange = [&queue, &page, &session] {
+        page.overview().killOverviewMap();
         queue.checkDataQueues();
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);
@@ -155,10 +171,20 @@ void Startup::buildMapPage() {
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
-    // Sign-out: nothing of the account's maps stays shown or queued.
+    // The map lock device: made after the sync when the option is on, placed again for each layout.
+    auto& lock = page.lockDevice();
+    shellParts_->sync->hooks().mapLockDeviceOn = [&session] { return session.options.mapLockDeviceOn; };
+    shellParts_->sync->hooks().setUpMapLocker = [&lock] { lock.setUpMapLocker(); };
+    neighbours.placeMapLockDevice = [&lock, &session] {
+        if (session.options.mapLockDeviceOn) lock.setMapLockerXY();
+    };
+
+    // Sign-out: nothing of the account's maps stays shown or queued, and the lock device goes.
     auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state] {
+    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state,
+                                 &lock] {
         if (previous) previous();
+        lock.removeMapLocker();
         queue.reset();
         page.reset();
         state = core::PlayState{};

@@ -3,12 +3,15 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/export/MapExport.h"
+#include "maps/page/MapPage.h"
 #include "maps/room/MapRoom.h"
 #include "net/CatalogueSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
 #include "platform/device/SystemServices.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
@@ -48,6 +51,7 @@ void Startup::buildMapRoom() {
         .currentUserName = [&accounts] { return accounts.session.currentUserName; },
         .now = now,
         .mapZoomedInOn = [&accounts] { return accounts.session.options.mapZoomedInOn; },
+        .mapSortChanged = [&accounts](const QString& sort) { accounts.session.mapSort = sort; },
         .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); },
         .battleMapArchiveUrl = s.settings.links.battleMapsURL,
         .downloadPageUrl = s.settings.links.downloadPageURL,
@@ -70,7 +74,26 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
+        .exportMap =
+            [&play, &accounts] {
+                const auto& state = play.state;
+                const auto& flags = play.mapRoom->exportFlags;
+                play.mapPage->mapExport->getDownloadableData(
+                    {.mapId = state.currentMapId,
+                     .mapName = state.currentMapName,
+                     .background = state.mapBGColor,
+                     .options = {.dlMapNoGrid = flags.dlMapNoGrid,
+                                 .dlMapTransparentBG = flags.dlMapTransparentBG},
+                     .currentUser = accounts.session.currentUser,
+                     .userName = accounts.session.currentUserName});
+            },
+        .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
     };
+    if (!play.mapPage || !play.mapPage->mapExport) opening.exportMap = nullptr;
+    if (auto* tutorials = play.tutorials) {
+        room.tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };
+        room.runTutorial = [tutorials](const QString& page) { tutorials->showFirstTime(page); };
+    }
     play.mapRoom = &play.make<maps::MapRoom>(sh, play.state, std::move(room), std::move(opening));
     auto& mapRoom = *play.mapRoom;
 

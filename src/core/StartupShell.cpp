@@ -73,6 +73,12 @@ void Startup::buildShell() {
             .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
             .showLoading = [&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); },
             .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
+            // The sort the account record brought at sign-in, or the one chosen since.
+            .mapSort =
+                [this] {
+                    const QString sort = shellParts_->accounts->session.mapSort;
+                    return sort == QLatin1String("alpha") ? sort : QStringLiteral("chrono");
+                },
             .unlock =
                 [this] {
                     if (auto done = std::move(shellParts_->syncDone)) done();

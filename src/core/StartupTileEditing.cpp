@@ -40,8 +40,11 @@ void Startup::buildTileEditing() {
 
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
+    sh.bottomBar().addStripBuilder("roommaker", [&tiles](const QString&) { tiles.roomBar().getRoommaker(); });
     sh.bottomBar().addStripBuilder("tileFiltering",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
+
+    sh.pages().registerSetUp("setUpTilesetsPg", [&tiles] { tiles.tilesets().setUpTilesetsPg(); });
 
     // The map page's press and its release feed the tile engine; what it
     // decides is stored and queued.

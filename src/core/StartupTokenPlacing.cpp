@@ -13,6 +13,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "shell/Shell.h"
+#include "tokens/designer/TokenPages.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QDateTime>
@@ -137,12 +138,15 @@ void Startup::buildTokenPlacing() {
                 marker = picker;
             }};
 
+    // The token pages keep the one builder of token clips; without them the
+    // placing makes its own.
+    tokens::TokenBuilder* builder = play.tokenPages ? &play.tokenPages->builder() : own.builder.get();
     placing = &play.make<tokens::TokenPlacing>(tokens::PlacingContext{
         .db = &services_->database,
         .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
         .play = &play.state,
         .currentUser = [&accounts] { return accounts.session.currentUser; },
-        .builder = own.builder.get(),
+        .builder = builder,
         .library = &stage::ClipLibrary::shared(),
         .listeners = registry_.get(),
         .stage = &stage_,
@@ -169,6 +173,10 @@ void Startup::buildTokenPlacing() {
         .pointer = layerPointer,
         .wobbleOn = [&accounts] { return accounts.session.options.tokenWobbleOn; },
         .indicatorOn = [&accounts] { return accounts.session.options.playerTokenIndicatorOn; },
+        .draggingToken =
+            [&slot](bool on) {
+                if (slot.view) slot.view->movingAMapToken = on;
+            },
         .nextZOrder = [&slot] { return slot.view ? slot.view->engine().currTileZIndex++ : std::int64_t{1}; },
         .gameRowRemoved =
             [this](const storage::GameDataRow& row, std::int64_t at) {
@@ -196,6 +204,19 @@ void Startup::buildTokenPlacing() {
         .switchtodice = &sh.pages().switchtodice});
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;
+    if (play.tokenPages) {
+        auto& hooks = play.tokenPages->mapHooks;
+        hooks.listTapOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->clickBBTokenMap(t); };
+        hooks.listPressOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenFromBB(t); };
+        hooks.mapPress = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenOnMap(t); };
+        hooks.justClickToken = [placingOf](const stage::ClipPtr& t) { placingOf()->justClickToken(t); };
+        hooks.squareSeen = [this](QPointF at) { return !play_->inGame || play_->inGame->tokenSeen(at, 1); };
+        hooks.removeFromMap = [placingOf](std::int64_t design) { placingOf()->removeDesign(design); };
+        hooks.redrawPlaced = [placingOf](std::int64_t design, const tokens::TokenLook& look,
+                                         const QString& name, const QString& desc) {
+            placingOf()->redrawDesign(design, look, name, desc);
+        };
+    }
 
     if (play.mapPage) {
         auto& page = *play.mapPage;

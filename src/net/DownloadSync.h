@@ -45,11 +45,12 @@ class DownloadSync : public QObject {
     Q_OBJECT
 public:
     DownloadSync(storage::Database& db, SyncHooks hooks, QObject* parent = nullptr);
+    // Parts built after the sync fill theirs (the queue, the map lock device,
+    // the invitation check at its end).
+    SyncHooks& hooks() { return hooks_; }
     ~DownloadSync() override;
 
     void syncServer(SyncOptions options);
-    // The parts built after the sync fill in theirs (the queue, the map lock device).
-    SyncHooks& hooks() { return hooks_; }
 
     // Writes one table's answer; `listed` is the name the service gave.
     // Gives false when the answer was not a reply, which changes nothing.

@@ -36,6 +36,8 @@ struct StreamOptions {
 // cancelled, so that a locked or signed-out application never reconnects.
 class StreamChannel {
 public:
+    // The operations the words wake; the parts built after the stream fill them.
+    StreamHooks& hooks() { return options_.hooks; }
     static constexpr std::chrono::milliseconds kIdleClose{3'600'000};
     static constexpr std::chrono::milliseconds kRetry{2'000};
     static constexpr std::chrono::milliseconds kProbe{10'000};
@@ -66,9 +68,6 @@ public:
     // The click on the input catcher after the idle close: opens the stream
     // again for the account (the caller closes the overlay).
     void touchInactive(const QByteArray& base, std::int64_t account);
-
-    // The operations the words wake; the parts built after the stream fill them.
-    StreamHooks& hooks() { return options_.hooks; }
 
     bool isOpen() const { return call_ && call_->active(); }
     // inactivityTimerOn: the stream is meant to be open.

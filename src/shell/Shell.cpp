@@ -86,6 +86,7 @@ void Shell::pressBackOnPhone(stage::Event& event) {
     if (loading_.loadingIsOn() || blockers_.depth() > 0 || back.tutorOn()) return;
     if (overlay_.cancelOverlayOn()) {
         overlay_.removeCancelOverlay();
+    } else if (back.chatBack()) {
     } else if (pages_.goBack() && !back.appLocked()) {
         appGoBack();
     } else if (back.loggingInNow()) {

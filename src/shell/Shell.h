@@ -54,6 +54,8 @@ public:
         std::function<void()> tapTutor = [] {};
         // A tutorial is fading in: the key does nothing more.
         std::function<bool()> tutorOn = [] { return false; };
+        // The chat takes the key while it is open: true when it did.
+        std::function<bool()> chatBack = [] { return false; };
     } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},

@@ -63,6 +63,19 @@ TEST_F(ChatScreens, AnEmptyRoomShowsItsGreetingOnTheBottomLineAndClosesAsItOpene
     EXPECT_EQ(barMessage(), "the bar of before");
 }
 
+TEST_F(ChatScreens, TheDesktopWordingLeavesTheUsersOwnWordsAlone) {
+    db.insertDB(storage::Db::User, 1, "games", {"id", "gameName", "ownerId", "ownerName"},
+                {sqlite::Value(static_cast<long long>(game)), "The Tap Room",
+                 sqlite::Value(static_cast<long long>(host.id)), "host"});
+    say(host, "Tap the barrel twice.");
+    openChat();
+    EXPECT_EQ(chatContent()->child("pgID")->field("idLine")->text(), "The Tap Room");
+    EXPECT_EQ(msgOf(bubbles()[0]), "Herein are the messages associated with the game so named The Tap Room.");
+    EXPECT_EQ(msgOf(bubbles()[1]), "Tap the barrel twice.");
+    EXPECT_EQ(barMessage(), "Click here to send a message to your friends...\ror perhaps your foes.")
+        << "the system's own words take the desktop wording";
+}
+
 TEST_F(ChatScreens, BubblesNameWhoSaidWhatToWhomAndSecretsAreMarked) {
     storeGame();
     say(host, "Welcome, all");

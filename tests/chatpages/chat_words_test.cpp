@@ -53,6 +53,13 @@ TEST(BubbleWords, InfoLinesReadAsTheViewerSeesThem) {
          "Ilsa flirts with Sir Bors, the Bold and Ann,"},
         {"stored marks are decoded", said("Bram<AMPERSAND>Co", 4, "says to", QString("O<SINGLE-QUOTE>Neil")),
          "Bram&Co says to O'Neil,"},
+        {"a message to all that names nobody",
+         [] {
+             auto r = said("Brannoc", 3, "says to", std::nullopt);
+             r.toAll = true;
+             return r;
+         }(),
+         "Brannoc says to the Group,"},
         {"\"You\" of the service reads YOU", said("Ilsa", 4, "says to", QString("You")), "Ilsa says to YOU,"},
     };
     for (const auto& c : cases)

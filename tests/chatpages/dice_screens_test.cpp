@@ -136,6 +136,28 @@ TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
     EXPECT_EQ(play.currentSelectedGameTokendbId, 11);
 }
 
+TEST_F(DiceScreens, AGamesTrayHoldsTheUsersOwnPlacedTokensNumberedByCopyAndLearnsTheHost) {
+    storeGame();
+    const auto ogre = placeToken("Ogre", 1, 1);
+    placeToken("Ogre", 2, 2);
+    placeToken("Ogre Chief", 3, 1);
+    play.currentSelectedGameId = game;
+    play.currentDiceRollerGameOwner = -1;
+    openDicePage();
+    ASSERT_TRUE(until([&] { return idle() && dice->trayLabels().size() == 3; }));
+    settleAll();
+    EXPECT_EQ(dice->trayLabels(), (QStringList{"Ogre ----->01", "Ogre ----->02", "Ogre Chief"}));
+    EXPECT_EQ(play.currentDiceRollerGameOwner, host.id) << "the game's owner comes with the tray";
+    EXPECT_EQ(play.currentSelectedGameTokendbId, ogre);
+    EXPECT_EQ(play.currentSelectedGameToken, 1) << "the placement row is the entry";
+    EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre 1's Dice");
+    dice->clickTkn(1);
+    settleAll();
+    EXPECT_EQ(play.currentSelectedGameToken, 2);
+    EXPECT_EQ(play.currentSelectedGameTokenName, "Ogre 2");
+    EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre 2's Dice");
+}
+
 TEST_F(DiceScreens, AHiddenRollInTheGameReachesTheHostAloneAndShowsItsOverlay) {
     storeGame();
     play.currentSelectedGameId = game;

@@ -8,7 +8,6 @@
 
 #include "core/play/PlayState.h"
 #include "games/room/GamePages.h"
-#include "games/room/RoomVisit.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
 

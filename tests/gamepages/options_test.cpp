@@ -240,5 +240,40 @@ TEST_F(Options, NoMapsLeadsToTheMapRoomAndHoldsTheCarousel) {
     EXPECT_EQ(shell.pages().currentPg(), "map room");
 }
 
+TEST_F(Options, TheMapOrderSwitchesAtTheServiceAndHere) {
+    Seat& host = seat("hostess");
+    makeMap(host, 1, "beta");
+    makeMap(host, 2, "Alpha");
+    makeMap(host, 3, "gamma");
+    sitAt(host);
+    pages->hostGame(1, 2);
+    settle(1000);
+    auto names = [&] {
+        QStringList shown;
+        for (int k = 0; k < 3; ++k)
+            shown << sheet()
+                         ->child("mapFiles")
+                         ->child("msh_" + std::to_string(k))
+                         ->child("card")
+                         ->field("txt")
+                         ->text();
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList{"gamma", "Alpha", "beta"})) << "newest first";
+    EXPECT_DOUBLE_EQ(sheet()->child("mapFiles")->child("msh_2")->alpha(), 1) << "the preselected map";
+    EXPECT_DOUBLE_EQ(sheet()->child("mapFiles")->child("msh_0")->alpha(), 0.35);
+
+    tapAndSettle(sheet()->child("mapFiles")->child("sort_alpha"));
+    ASSERT_TRUE(until([&] {
+        const auto rows = host.db.callDB(Db::User, "userData", "mapSort");
+        return !rows.empty() && rows.front()["mapSort"].toText() == "alpha";
+    }));
+    settle(600);
+    EXPECT_EQ(names(), (QStringList{"Alpha", "beta", "gamma"}));
+    EXPECT_DOUBLE_EQ(sheet()->child("mapFiles")->child("sort_chrono")->alpha(), 0.35);
+    const auto account = host.call({.page = net::RestPath("accounts") / host.name});
+    EXPECT_EQ(host.first(account).toObject().value("mapSort").toString(), "alpha");
+}
+
 }  // namespace
 }  // namespace gamepagestest

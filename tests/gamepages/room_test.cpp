@@ -130,6 +130,7 @@ TEST_F(Room, LeavingAGameAsksFirstAndThenItsRowsGo) {
     world.driver.tap(shell.overlay().clip()->child("coBtn"));
     ASSERT_TRUE(until([&] { return !games::LocalGameRow::read(ann.db, raid); }));
     ASSERT_TRUE(until([&] { return slides().size() == 1; }));
+    settle(1500);
     EXPECT_EQ(kindOf(slides()[0]), "create");
     EXPECT_TRUE(ann.db.callDB(Db::User, "gameData", "id", {"WHERE gameId = ?", {raid}}).empty());
     EXPECT_EQ(play.currentGameId, 0);

@@ -76,25 +76,29 @@ protected:
     QTemporaryDir dir;
     storage::Database db;
     tiles::TileCatalogue catalogue;
+    std::map<QString, storage::OverviewMark> colours{
+        {"flagstone", {.color = 0x888888, .alpha = 1, .shape = 1, .size = 1}},
+        {"barrel", {.color = 0x8B5A2B, .alpha = 1, .shape = 0, .size = 1}}};
     core::PlayState state;
-    maps::MapPage page{
-        maps::MapPageContext{.stage = world.stage,
-                             .layers = world.layers,
-                             .layout = layout,
-                             .shell = shell,
-                             .db = db,
-                             .state = state,
-                             .catalogue = [this]() -> const tiles::TileCatalogue& { return catalogue; },
-                             .art =
-                                 [](const QString&, std::function<void(const QImage&)> place) {
-                                     QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-                                     img.fill(Qt::darkGreen);
-                                     place(img);
-                                 },
-                             .now = [] { return qint64(5000); },
-                             .random = [](int high, int low) { return (high + low) / 2; },
-                             .isDesktop = [] { return true; },
-                             .currentUser = [] { return qint64(42); }}};
+    maps::MapPage page{maps::MapPageContext{
+        .stage = world.stage,
+        .layers = world.layers,
+        .layout = layout,
+        .shell = shell,
+        .db = db,
+        .state = state,
+        .catalogue = [this]() -> const tiles::TileCatalogue& { return catalogue; },
+        .art =
+            [](const QString&, std::function<void(const QImage&)> place) {
+                QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::darkGreen);
+                place(img);
+            },
+        .now = [] { return qint64(5000); },
+        .random = [](int high, int low) { return (high + low) / 2; },
+        .isDesktop = [] { return true; },
+        .currentUser = [] { return qint64(42); },
+        .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& { return colours; }}};
 };
 
 }  // namespace mappagetest

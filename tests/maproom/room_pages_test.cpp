@@ -91,6 +91,40 @@ TEST_F(RoomPages, ANewMapIsNamedCreatedAtTheServiceAndListed) {
     EXPECT_TRUE(content()->child("mapCategories")->child("category_0")->visible());
 }
 
+TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
+    zoomedIn = true;
+    open("map room");
+    tapAndSettle(content()->child("createNewMap_btn")->child("hit")->child("hit"));
+    tapAndSettle(content()->child("pgID")->child("pgBck"));  // from the first back to the last
+    ASSERT_EQ(room->optionsPage().subPageIndex(), 3);
+    auto field = subPage()->child("desc")->field("txt");
+    EXPECT_TRUE(maps::isDefaultMapDescription(field->text()));
+    EXPECT_DOUBLE_EQ(field->alpha(), 0.45);
+    world.driver.tap(field);
+    EXPECT_EQ(field->text(), "");
+    field->setText("  A bog, it's wet  ");
+    world.stage.setFocus(nullptr);
+    EXPECT_EQ(room->current.description, "A bog, it's wet");
+
+    tapAndSettle("enter_btn");
+    ASSERT_TRUE(until([&] { return mapPageShown > 0; }));
+    const auto rows = localMaps(mine.db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(shownMap, rows[0]["id"].toInt());
+    EXPECT_EQ(rows[0]["mapDescription"].toText(), "A bog, it<SINGLE-QUOTE>s wet");
+    EXPECT_EQ(rows[0]["lastZoom"].toInt(), 1);
+    EXPECT_EQ(play.mapZoom, 1);
+    EXPECT_FALSE(play.ftcRB_map);
+
+    // A description left at a placeholder's words counts as none.
+    open("map room");
+    tapAndSettle(sheaf(0)->child("optionsMap"));
+    room->current.description = maps::defaultMapDescriptions()[3];
+    tapAndSettle("done_btn");
+    waitForService();
+    EXPECT_EQ(localMaps(mine.db)[0]["mapDescription"].toText(), "");
+}
+
 TEST_F(RoomPages, ACreateTheServiceNeverConfirmedIsRetriedOnTheSameRow) {
     open("map room");
     tapAndSettle(holder(0)->child("msf_none")->child("loadMapBtn"));
@@ -266,6 +300,18 @@ TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {
     EXPECT_EQ(hosted, (std::vector<std::int64_t>{1, -1}));
 }
 
+TEST_F(RoomPages, AnImportThatNeverGetsAnAnswerFreesTheWindow) {
+    rest.hooks().weakConnection = [this](const QString&, std::function<void()>) { room->requestGivenUp(); };
+    open("get shared map");
+    typeInto(content()->child("codeInput"), "AB12C");
+    rest.setApiBase("http://127.0.0.1:1/api/");
+    world.driver.tap("import_code");
+    EXPECT_TRUE(world.layers.invisilock->visible());
+    waitForService();
+    EXPECT_FALSE(world.layers.invisilock->visible());
+    EXPECT_EQ(room->importCode(), "AB12C");  // kept for another try
+}
+
 TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) {
     addMap(1, "Fish & Chips", 6);
     open("map room");
@@ -297,6 +343,11 @@ TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) 
     EXPECT_TRUE(overlayShown());  // the code stays up for another mail
     shell.overlay().clickCancelOverlay();
     settle();
+    tapAndSettle(subPage()->child("submitMap_btn"));  // a mail at once, no dialog
+    ASSERT_TRUE(until([&] { return links.size() == 2; }));
+    EXPECT_TRUE(links[1].startsWith("mailto:maps@example.org?subject=Battlemap%20Submission&body="));
+    EXPECT_TRUE(links[1].contains("Bram%20%26%20Co"));
+    EXPECT_FALSE(overlayShown());
 
     // A friend on another device takes the code in small letters.
     Account friendAccount{dir.filePath("friend.db")};

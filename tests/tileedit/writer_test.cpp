@@ -113,3 +113,15 @@ TEST_F(WriterTest, BatchesGoOutInOrderAndAFailedBatchGoesIntoTheQueue) {
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
 }
+
+TEST_F(WriterTest, ErasingTheMapLeavesNothingQueuedToSendLater) {
+    writer->write(scope,
+                  {{RowChange::Kind::Insert, row(1, "grass")}, {RowChange::Kind::Insert, row(2, "moss")}});
+    ASSERT_EQ(queue->queued(), 2u);
+    ASSERT_FALSE(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText().isEmpty());
+    queue->clearMapQueue();
+    EXPECT_EQ(queue->queued(), 0u);
+    EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
+    queue->checkDataQueues();
+    EXPECT_TRUE(service.sent.empty());
+}

@@ -152,3 +152,20 @@ TEST_F(Designer, LeavingTheDescriptionWhileTypingKeepsWhatWasWritten) {
 }
 }  // namespace
 }  // namespace tokendesigntest
+
+namespace tokendesigntest {
+namespace {
+TEST_F(Designer, TheTokenFollowsADragAndGoesBackToItsSpot) {
+    open("pc token page");
+    auto token = designerToken();
+    const QPointF home(token->x(), token->y());
+    world.driver.drag(token, QPointF(-60, 40), 10, 20);
+    settle(100);
+    EXPECT_GT(std::hypot(token->x() - home.x(), token->y() - home.y()), 20);
+    EXPECT_NEAR(tokens::tokenWidth(*token), designed().baseSize, 1e-6) << "dropped at its own size";
+    tapAndSettle(page()->child("returnTokenHere"));
+    EXPECT_EQ(QPointF(token->x(), token->y()), home);
+    EXPECT_EQ(token->rotation(), 0);
+}
+}  // namespace
+}  // namespace tokendesigntest

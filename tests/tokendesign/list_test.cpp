@@ -122,3 +122,49 @@ TEST_F(List, AGapInTheOrderIsRenumberedOnce) {
 
 }  // namespace
 }  // namespace tokendesigntest
+
+namespace tokendesigntest {
+namespace {
+
+TEST_F(List, ALongStripBuildsOnlyWhatIsNearTheBar) {
+    for (int i = 0; i < 40; ++i) {
+        TokenRecord r{.id = 500 + i, .tokenName = QString("T%1").arg(i), .typeId = "npc", .displayOrder = i};
+        db.insertDB(Db::User, 1, "Tokens", TokenRecord::columns(), r.values());
+    }
+    open("npc token page");
+    const double lgap = 176;
+    int expected = 0;
+    while (lgap + expected * 85 < layout.appWidth - 15 + 1000) ++expected;
+    EXPECT_EQ(static_cast<int>(listTokens().size()), expected);
+    EXPECT_EQ(pages->list().tokenAmt(), 40);
+    // Each sample of a drag builds at most one more at the far end.
+    auto strip = pages->list().strip();
+    std::size_t built = listTokens().size();
+    world.driver.drag(strip, QPointF(-1500, 0), 40, 5);
+    EXPECT_LE(listTokens().size(), built + 40);
+    EXPECT_GT(tokenInfo(*listTokens().back()).displayOrder, expected - 1);
+    EXPECT_GT(tokenInfo(*listTokens().front()).displayOrder, 0) << "tokens far behind the bar are dropped";
+    for (std::size_t i = 1; i < listTokens().size(); ++i)
+        EXPECT_EQ(tokenInfo(*listTokens()[i]).displayOrder, tokenInfo(*listTokens()[i - 1]).displayOrder + 1);
+    EXPECT_EQ(syncs, 0);
+}
+
+TEST_F(List, ChoosingADesignOrStartingANewOneLowersTheUnsavedGuard) {
+    open("pc token page");
+    saveNamed("Ash");
+    tapAndSettle(page()->child("randomizeToken_btn"));
+    EXPECT_TRUE(pages->designer().guardArmed()) << "a change above Done is not saved yet";
+    tapAndSettle(listTokens()[0]);
+    EXPECT_FALSE(pages->designer().guardArmed());
+    EXPECT_EQ(guardsRaised, guardsLowered);
+    tapAndSettle(page()->child("randomizeToken_btn"));
+    tapAndSettle(pages->list().strip()->child("createNewToken_btn")->childAt(0));
+    EXPECT_FALSE(pages->designer().guardArmed());
+    EXPECT_EQ(pages->chosenDesign(), 0);
+    EXPECT_FALSE(listTokens()[0]->find("tMover"));
+    EXPECT_TRUE(designed().newToken);
+    EXPECT_EQ(subPage()->name(), "Token Icon");
+}
+
+}  // namespace
+}  // namespace tokendesigntest

@@ -52,6 +52,9 @@ struct ChatServices {
     // The right bar's chat button, null while the right bar has none.
     std::function<stage::ClipPtr()> chatButton = [] { return stage::ClipPtr(); };
     std::function<void()> killOverviewMap = [] {};
+    // The game selected in the game room or the chat (0 for none); unset:
+    // the play state's own field.
+    std::function<std::int64_t&()> selectedGame;
     // True once the user has dismissed the page's tutorial; unset counts as seen.
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;

@@ -88,6 +88,14 @@ void ChatPages::closeAndRestoreBar() {
 }
 
 void ChatPages::addChat(bool gamesChat) {
+    openRoom(gamesChat, true);
+}
+
+void ChatPages::addHeldChat() {
+    openRoom(true, false);
+}
+
+void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
     services_.killOverviewMap();
@@ -100,11 +108,17 @@ void ChatPages::addChat(bool gamesChat) {
     page->addChildAt(content, std::min(1, page->numChildren()));
     page->setScaleX(page->scaleX() * core::Layout::appResizer);
     page->setScaleY(page->scaleY() * core::Layout::appResizer);
-    page->setX(layout.leftAlign());
-    page->setY(layout.topAlign());
+    auto& holder = layers.chatHolder;
+    // In widescreen the room stands at the left, clear of the page's middle.
+    holder->setX(layout.widescreenAspect ? layout.leftAlign() + 60 / core::Layout::appResizer : 0);
+    // The dimmed ground covers the whole app area, wherever the room stands.
+    auto ground = page->childAt(0);
+    ground->setX((layout.leftAlign() - holder->x()) / core::Layout::appResizer);
+    ground->setY(layout.topAlign() / core::Layout::appResizer);
+    ground->setWidth(layout.appWidth / core::Layout::appResizer);
+    ground->setHeight(layout.appHeight / core::Layout::appResizer);
     page->setAlpha(0);
 
-    auto& holder = layers.chatHolder;
     holder->addChild(page);
     holder->setBlendMode(stage::BlendMode::Layer);
     holder->childAt(0)->setBlendMode(stage::BlendMode::Layer);
@@ -128,7 +142,10 @@ void ChatPages::addChat(bool gamesChat) {
 
     room_ = std::make_shared<ChatRoom>(
         context_, page, [this] { addChat(false); }, [this] { closeAndRestoreBar(); });
-    room_->setUpChat(gamesChat);
+    if (fetch)
+        room_->setUpChat(gamesChat);
+    else
+        room_->showHeld(gamesChat);
     chatOn_ = true;
     newChatsShowOnBtn(0);
 }
@@ -166,6 +183,15 @@ void ChatPages::removeChat(bool tweenIt, bool closeIt) {
     if (closeIt && !shell_.context().layout.widescreenAspect) shell_.rightBar().rightBarClose();
 }
 
+bool ChatPages::pressBack() {
+    if (!chatOn_) return false;
+    if (chatMakerOn())
+        closeChatMaker();
+    else
+        closeAndRestoreBar();
+    return true;
+}
+
 void ChatPages::openChatMaker() {
     if (room_ && room_->composer()) room_->composer()->openChatMaker();
 }
@@ -196,28 +222,10 @@ void ChatPages::showBadge(const Badge& badge) {
         if (auto badgeClip = std::dynamic_pointer_cast<stage::Clip>(button->find("numberOf")))
             badgeClip->field("txt")->setText(badge.text);
     }
-    if (rbFlashing_) pulse();
-}
-
-// The right bar's indicator pulses while there is news.
-void ChatPages::pulse() {
-    auto indicator = shell_.rightBar().clip() ? shell_.rightBar().clip()->find("indicator") : nullptr;
-    if (!indicator) return;
-    const auto run = ++pulses_;
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<stage::DisplayObject> weak = indicator;
-    auto beat = std::make_shared<std::function<void(bool)>>();
-    *beat = [this, alive, weak, run, beat](bool bright) {
-        auto target = weak.lock();
-        if (alive.expired() || !target) return;
-        if (!rbFlashing_ || run != pulses_) {
-            target->setAlpha(0);
-            return;
-        }
-        target->setAlpha(bright ? 1 : 0);
-        shell::after(1000, [beat, bright] { (*beat)(!bright); });
-    };
-    (*beat)(true);
+    auto& bar = shell_.rightBar();
+    const bool wasFlashing = bar.rbFlashing;
+    bar.rbFlashing = rbFlashing_;
+    if (rbFlashing_ && !wasFlashing) bar.rbIndicatorFlash();
 }
 
 void ChatPages::showPopup(const PopupLines& lines) {
@@ -247,7 +255,6 @@ void ChatPages::gameLeaving(RoomKey game) {
 void ChatPages::gameDeleted(RoomKey game) {
     store_.rooms().removeRoom(game);
     context_.chatKeysIndex = 0;
-    checkChat();
 }
 
 void ChatPages::gamesListed(const std::vector<RoomKey>& games) {

@@ -25,6 +25,9 @@ public:
     // Opens the overlay, or (while open) builds another room's page over the
     // one shown; `gamesChat` false keeps the room that the arrows chose.
     void addChat(bool gamesChat = true);
+    // The same from the records held, without asking the service (the
+    // benchmark's way in).
+    void addHeldChat();
     void removeChat(bool tweenIt = true, bool closeIt = true);
     // Closes the overlay and brings back the bottom bar of before it.
     void closeAndRestoreBar();
@@ -34,6 +37,9 @@ public:
     // The composer of the room shown, raised or lowered.
     void openChatMaker();
     void closeChatMaker();
+    // The back key: lowers the composer, else closes the chat; false when
+    // the chat is closed.
+    bool pressBack();
 
     // While the overlay is closed: whether the chat can be used and how
     // many records are new. `count` replaces the service's count.
@@ -49,7 +55,7 @@ public:
     // What the games do to the store.
     void gameJoinedOrCreated();      // everything is fetched again
     void gameLeaving(RoomKey game);  // its room shows nothing more
-    void gameDeleted(RoomKey game);  // its room is gone
+    void gameDeleted(RoomKey game);  // left or deleted for good: its room is gone
     void gamesListed(const std::vector<RoomKey>& games);
 
     // Sign-out: the store, the badge and the overlay go.
@@ -57,12 +63,13 @@ public:
 
     ChatStore& store() { return store_; }
     ChatServices& services() { return services_; }
+    ChatContext& context() { return context_; }
     const std::shared_ptr<ChatRoom>& room() const { return room_; }
 
 private:
+    void openRoom(bool gamesChat, bool fetch);
     void showPopup(const PopupLines& lines);
     void showBadge(const Badge& badge);
-    void pulse();
     void doneChatOn(const stage::ClipPtr& page);
 
     shell::Shell& shell_;
@@ -74,7 +81,6 @@ private:
     std::shared_ptr<ChatRoom> room_;
     bool chatOn_ = false;
     bool rbFlashing_ = false;
-    std::uint64_t pulses_ = 0;  // a new pulse stops the one before
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -44,6 +44,14 @@ ClipPtr iconFor(int category) {
     return ClipLibrary::make(ClipLibrary::shared().has(name) ? name : "Icon_generic");
 }
 
+// The right bar's dice icon as the dice sign of a roll: without its words.
+ClipPtr diceSign() {
+    auto sign = ClipLibrary::make("RB_diceSets");
+    for (const char* words : {"rbTxt", "caption"})
+        if (auto field = std::dynamic_pointer_cast<stage::TextField>(sign->find(words))) field->setText({});
+    return sign;
+}
+
 // Replaces the first child of a holder, or adds one to an empty holder.
 void replaceFirstChild(const ClipPtr& holder, const stage::DisplayObjectPtr& with) {
     if (holder->numChildren() > 0) holder->removeChildAt(0);
@@ -96,6 +104,19 @@ QStringList ChatRoom::speakNames() const {
 }
 
 void ChatRoom::setUpChat(bool gamesChat) {
+    prepare(gamesChat);
+    std::weak_ptr<ChatRoom> weak = weak_from_this();
+    ctx_.store.openChat([weak] {
+        if (auto self = weak.lock()) self->gotChats();
+    });
+}
+
+void ChatRoom::showHeld(bool gamesChat) {
+    prepare(gamesChat);
+    gotChats();
+}
+
+void ChatRoom::prepare(bool gamesChat) {
     gamesChat_ = gamesChat;
     auto& shell = ctx_.shell;
     setUpHold_ = shell.blockers().hold("setupchat");
@@ -114,24 +135,13 @@ void ChatRoom::setUpChat(bool gamesChat) {
                    }),
                    "addAnotherChat");
 
-    const auto& layout = shell.context().layout;
-    auto& holder = shell.context().layers.chatHolder;
-    if (layout.widescreenAspect) {
-        holder->setX(layout.leftAlign() + 60 / core::Layout::appResizer);
-        holder->setAlpha(1);
-    } else {
-        holder->setX(0);
-    }
+    shell.context().layers.chatHolder->setAlpha(1);
     chattableTokens_.clear();
     if (ctx_.services.db->userOpen())
         for (const auto& row : ctx_.services.db->callDB(storage::Db::User, "Tokens", "id"))
             chattableTokens_.push_back(row["id"].toInt());
     if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
     if (shell.overlay().cancelOverlayOn()) shell.overlay().removeCancelOverlay();
-
-    ctx_.store.openChat([weak] {
-        if (auto self = weak.lock()) self->gotChats();
-    });
 }
 
 void ChatRoom::gotChats() {
@@ -156,7 +166,9 @@ void ChatRoom::chooseRoom(bool gamesChat) {
         if (auto at = positionOf(play.currentGameId)) index = *at;
     if (index >= static_cast<int>(keys.size())) index = 0;
     const auto key = roomKey();
-    if (play.currentGameId == 0 && key) ctx_.services.play->currentSelectedGameId = *key;
+    if (play.currentGameId == 0 && key)
+        (ctx_.services.selectedGame ? ctx_.services.selectedGame()
+                                    : ctx_.services.play->currentSelectedGameId) = *key;
     ctx_.store.setShown(true, key);
 }
 
@@ -277,8 +289,10 @@ ClipPtr ChatRoom::buildAChat(int index, const ClipPtr& dest, int zPos, double yP
     ClipPtr edge = ClipLibrary::make(edgeName);
     const bool spokenAsAccount = !greeting && !record->tType;
     if (coin && !(edgeName == "ChatEdge_1" && spokenAsAccount)) {
+        // Mirrored in place: the paper keeps the bounds it had.
+        const QRectF art = edge->localBounds();
         edge->setScaleX(-1);
-        edge->setX(edge->width());
+        edge->setX(art.left() + art.right());
     }
 
     auto icon = bubble->child("playerIcon");
@@ -366,8 +380,7 @@ void ChatRoom::buildGreeting(const ClipPtr& bubble) {
 void ChatRoom::placeRollSigns(const ClipPtr& bubble, const ChatRecord& r) {
     const auto& layout = ctx_.shell.context().layout;
     if (!r.tType) {
-        auto small = ClipLibrary::make("RB_diceSets");
-        small->field("rbTxt")->setText({});
+        auto small = diceSign();
         small->setPosition(-4, -12);
         bubble->child("playerIcon")->addChild(small);
         for (const char* name : {"infoLine", "msg"}) {
@@ -375,8 +388,7 @@ void ChatRoom::placeRollSigns(const ClipPtr& bubble, const ChatRecord& r) {
             field->setX(field->x() + kShift);
         }
     }
-    auto big = ClipLibrary::make("RB_diceSets");
-    big->field("rbTxt")->setText({});
+    auto big = diceSign();
     big->setScale(2.5);
     big->setAlpha(0.15);
     big->setRotation(-4);

@@ -31,6 +31,8 @@ public:
     // Fetches the chatters and the records, chooses the room, draws the
     // header, then the bubbles and the composer.
     void setUpChat(bool gamesChat);
+    // The same from the records the store holds, without asking the service.
+    void showHeld(bool gamesChat);
 
     const stage::ClipPtr& page() const { return page_; }
     stage::ClipPtr content() const;
@@ -57,6 +59,7 @@ public:
     static int bubbleIndex(const stage::DisplayObject& bubble);
 
 private:
+    void prepare(bool gamesChat);
     void gotChats();
     void chooseRoom(bool gamesChat);
     void drawHeader();

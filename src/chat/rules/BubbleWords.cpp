@@ -22,6 +22,8 @@ QString bubbleSender(const ChatRecord& record, const Viewer& viewer) {
 
 QString bubbleRecipients(const ChatRecord& record) {
     QString to = storage::unDBizeText(record.toTokenName.value_or(record.toAccount));
+    // A message to everyone in the game names nobody in particular.
+    if (to.isEmpty() && record.toAll) return QStringLiteral("the Group");
     to.replace(QStringLiteral("(You)"), QStringLiteral("(YOU)"));
     if (to == QLatin1String("the group")) to = QStringLiteral("the Group");
     // A name such as "Sir Bors, the Bold" keeps its comma.

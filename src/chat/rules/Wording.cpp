@@ -36,6 +36,7 @@ QString replaceWholeWord(QString text, const QString& word, const QString& repla
 
 QString recipientsText(const ChatRecord& record, const Viewer& viewer) {
     QString r = record.toTokenName.value_or(record.toAccount);
+    if (r.isEmpty() && record.toAll) r = QStringLiteral("the group");
     if (r == viewer.userName) r = QStringLiteral("YOU");
     if (r == record.fromTokenName) r = QStringLiteral("themselves");
     if (record.secret) r += QStringLiteral("(secretly)");

@@ -82,6 +82,10 @@ void DicePages::syncContext() {
                        .diceSetsOn = diceSetsOn_};
 }
 
+std::int64_t& DicePages::selectedGame() {
+    return services_.selectedGame ? services_.selectedGame() : services_.play->currentSelectedGameId;
+}
+
 ClipPtr DicePages::subPage() const {
     // While two cross-fade, the newer one is the one worked on.
     auto content = shell_.pages().getTheContent("dice sets");
@@ -108,8 +112,8 @@ void DicePages::setUpDiceRoller() {
                                                     {.clause = "ORDER BY lastModified DESC"}))
             games_.push_back({row["id"].toInt(), row["gameName"].toText()});
     auto& play = *services_.play;
-    if (play.currentSelectedGameId != -1 && play.currentSelectedGameId != 0)
-        play.currentDiceRollerGameId = play.currentSelectedGameId;
+    if (const auto selected = selectedGame(); selected != -1 && selected != 0)
+        play.currentDiceRollerGameId = selected;
     const auto at = std::find_if(games_.begin(), games_.end(),
                                  [&](const Game& g) { return g.id == play.currentDiceRollerGameId; });
     if (at != games_.end()) {
@@ -317,7 +321,7 @@ void DicePages::signOut() {
     play.currentSelectedGameToken = -1;
     play.currentSelectedGameTokendbId = -1;
     play.prevSelectedGameTokendbId = -99;
-    play.currentSelectedGameId = 0;
+    selectedGame() = 0;
     play.currentDiceRollerGameOwner = -1;
     play.currentDiceRollerGameId = -2;
     seenReminder_ = false;

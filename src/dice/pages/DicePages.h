@@ -40,6 +40,8 @@ struct DiceServices {
     std::function<void()> openDicePage = [] {};
     // The map's tools put away before a roll: the brush, the token layer, the toolbar.
     std::function<void()> putMapToolsAway = [] {};
+    // The game selected in the game room or the chat; unset: the play state's own field.
+    std::function<std::int64_t&()> selectedGame;
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
 };
@@ -75,6 +77,7 @@ public:
     void signOut();
 
     // For the screens and their tests.
+    DiceServices& services() { return services_; }
     DiceSetStore& sets() { return sets_; }
     DiceRoller& roller() { return roller_; }
     RollOverlay& overlay() { return overlay_; }
@@ -120,6 +123,7 @@ private:
     void upDiceSets();
     bool onGameSubPage() const { return gameIndex_ >= 0; }
     void syncContext();
+    std::int64_t& selectedGame();
 
     // The lines.
     void addDiceSetLines(const stage::ClipPtr& list);

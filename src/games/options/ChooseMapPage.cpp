@@ -114,9 +114,7 @@ void GamePages::setUpChooseAMap() {
         auto holder = files->child("msh_" + std::to_string(k));
         holder->data<CardMap>() = map;
         auto card = stage::ClipLibrary::make("GameMapCard");
-        const QString art = "MSF_" + services_.categoryName(map.category);
-        if (stage::ClipLibrary::shared().has(art.toStdString()))
-            card->addChildAt(stage::ClipLibrary::make(art.toStdString()), 0);
+        card->setName("card");
         shell_.context().formatTxt(card->field("txt"), &map.mapName);
         card->setX(-card->child("hit")->width() / 2);
         if (auto placeholder = holder->find("placeholder")) registry.killChild(placeholder);

@@ -20,7 +20,7 @@ double progress(std::chrono::steady_clock::time_point since, std::chrono::steady
 }  // namespace
 
 FogPainter::FogPainter(const stage::ClipPtr& holder, const FogOverlay& overlay)
-    : overlay_(overlay), clip_(stage::Clip::make("fogPicture")) {
+    : overlay_(overlay), holder_(holder), clip_(stage::Clip::make("fogPicture")) {
     clip_->setMouseEnabled(false);
     clip_->setMouseChildren(false);
     clip_->setBlendMode(stage::BlendMode::Multiply);
@@ -74,8 +74,9 @@ bool FogPainter::unchanged() const {
     if (last_.shown != overlay_.shown() || last_.covered != overlay_.covered() ||
         last_.coverFading != overlay_.coverFading() || last_.anyFading || last_.coverFading)
         return false;
-    if (last_.holder != overlay_.holderPosition() || last_.scale != overlay_.holderScale() ||
-        last_.area != area_)
+    if (last_.scale != overlay_.holderScale() || last_.area != area_) return false;
+    const QPointF moved = overlay_.holderPosition() - last_.holder;
+    if (std::abs(moved.x()) > area_.width() * kMargin || std::abs(moved.y()) > area_.height() * kMargin)
         return false;
     const auto& circles = overlay_.circles();
     if (circles.size() != last_.serials.size()) return false;
@@ -105,6 +106,7 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
              .area = area_};
     if (!overlay_.shown() && !overlay_.covered()) {
         clip_->setVisible(false);
+        if (holder_) holder_->setVisible(false);
         seen_.clear();
         return;
     }
@@ -150,6 +152,7 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
     clip_->graphics().clear();
     clip_->graphics().image(image_, drawn, true);
     clip_->setPosition(0, 0);
+    if (holder_) holder_->setVisible(true);
     clip_->setVisible(true);
 }
 

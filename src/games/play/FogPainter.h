@@ -45,6 +45,7 @@ private:
     QRectF region() const;
 
     const FogOverlay& overlay_;
+    stage::ClipPtr holder_;  // the stage's fog layer, shown while the picture is
     stage::ClipPtr clip_;
     QRectF area_;
     QImage image_;

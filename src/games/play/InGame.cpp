@@ -244,6 +244,18 @@ bool InGame::syncGameData() {
     return download_->syncGameData(true, true);
 }
 
+void InGame::enterAsHost(const EnteredGame& game) {
+    core::PlayState& p = *ctx_.play;
+    p.currentGameId = game.gameId;
+    p.currentMapId = game.mapId;
+    p.mapPanX = game.mapPanX;
+    p.mapPanY = game.mapPanY;
+    p.mapZoom = int(game.lastZoom);
+    p.userRole = QStringLiteral("cartographer");
+    ctx_.screen.startGameBar(true);
+    syncGameData();
+}
+
 void InGame::downloadFailed(const QString& message) {
     // The wiped game is not opened: its next rows would overwrite real ones.
     ctx_.play->enteringGame = false;

@@ -9,6 +9,7 @@
 #include "core/watch/FrameRateWatch.h"
 #include "games/GameDownload.h"
 #include "games/GameRecord.h"
+#include "games/GameSetup.h"
 #include "games/LiveGameSync.h"
 #include "games/play/FogPainter.h"
 #include "games/play/GameFog.h"
@@ -100,6 +101,8 @@ public:
     // The full download of the game named in the play state, then its page.
     // The host's way in after creating or updating a game.
     bool syncGameData();
+    // The host created or updated the game: it is downloaded and shown.
+    void enterAsHost(const EnteredGame& game);
 
     // The stream's "gameData".
     void gameUpdateTimerTick() { live_->gameUpdateTimerTick(); }

@@ -76,12 +76,9 @@ void GamePages::setUpGameRoom() {
         shell_.loading().loadingOn({.where = "gameRoom"});
     });
 
-    const double margin = shell_.context().layout.leftAlign() / core::Layout::appResizer;
-    for (std::size_t k = 0; k < kMaxSlides; ++k) {
-        auto holder = holderOf(page, k);
-        holder->setX(holder->x() + margin);
-    }
-    visit_->finalX = -75 + margin;
+    // The pages stand centred in a wide window, so the slides keep to the
+    // page's own edge rather than the window's.
+    visit_->finalX = -75;
     shell_.blockers().hitBlockersOn("gameRoom");
     room_.load([this, visit](const std::vector<GameRecord>&) { listAnswered(visit); }, false,
                [this, visit] {

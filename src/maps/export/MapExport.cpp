@@ -68,6 +68,7 @@ struct MapExport::Run {
     ExportLayers layers;
     PictureBounds bounds;
     QSize pixels;
+    QImage square;
     ClipPtr picture, squares, frame, area, edge, object;
     std::unique_ptr<tiles::TileClips> clips;
     std::vector<std::pair<tiles::Layer, const ExportEntry*>> entries;
@@ -184,15 +185,19 @@ void MapExport::placeSquares(std::shared_ptr<Run> run, int from) {
     const auto& o = run->request.options;
     const std::string cls =
         "ParchPart_" + std::to_string(run->request.background) + (o.dlMapNoGrid ? "_nogrid" : "");
+    // Every square is the same picture: the library's square, drawn once.
+    if (run->square.isNull()) {
+        auto square = makeOrPlain(cls);
+        run->square =
+            stage::drawToImage(*square, QSize(100, 100), {.matrix = QTransform::fromTranslate(50, 50)});
+    }
     const int columns = run->bounds.columns(), total = run->squareCount();
     const int to = std::min(total, from + runLength);
-    for (int i = from; i < to; ++i) {
-        auto square = makeOrPlain(cls);
+    // An invisible background still sets the picture's size and frame, but draws nothing.
+    for (int i = o.dlMapTransparentBG ? to : from; i < to; ++i) {
         const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
         const QPointF at = run->at(x, y);
-        square->setPosition(at.x(), at.y());
-        if (o.dlMapTransparentBG) square->setAlpha(0);
-        run->squares->addChild(square);
+        run->squares->graphics().image(run->square, QRectF(at.x() - 50, at.y() - 50, 100, 100));
     }
     if (ctx_.progress) ctx_.progress(double(to) / total);
     if (to < total) return later(pauseMs, [this, run, to] { placeSquares(run, to); });
@@ -269,16 +274,18 @@ void MapExport::save(Run& run) {
     const QString extension = png ? QStringLiteral(".png") : QStringLiteral(".jpg");
     QByteArray bytes;
     {
-        QImage image = stage::drawToImage(*run.picture, run.pixels,
-                                          {.matrix = QTransform::fromScale(kExportScale, kExportScale)});
+        // A JPEG has no transparency: drawn straight onto an opaque picture, with no copy to convert.
+        QImage image(run.pixels, png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (image.isNull()) return finish(failedDownloadMsg(run.request.mapName));
+        image.fill(png ? QColor(Qt::transparent) : QColor(Qt::white));
+        stage::drawInto(image, *run.picture, {.matrix = QTransform::fromScale(kExportScale, kExportScale)});
         run.picture.reset();
         run.clips.reset();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, png ? "png" : "jpeg");
         writer.setQuality(png ? 90 : 85);  // PNG: the fast compression level
-        if (!png) image = image.convertToFormat(QImage::Format_RGB32);
-        if (image.isNull() || !writer.write(image)) return finish(failedDownloadMsg(run.request.mapName));
+        if (!writer.write(image)) return finish(failedDownloadMsg(run.request.mapName));
     }
     const QString name = plainFileName(storage::unDBizeText(run.request.mapName));
     const QString folder = QDir(ctx_.documentsDir).filePath(QStringLiteral("Vellane Maps"));

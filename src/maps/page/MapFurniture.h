@@ -30,15 +30,15 @@ struct MapFurnitureHooks {
     std::function<void(const char*)> blockersOn, blockersOff;
     // The slide-in has ended: on a map the zoom and glass-ring clicks listen again.
     std::function<void(bool onMap)> slidIn;
+    // The map lock device's prongs follow the rulers out (by the rulers'
+    // distances from the area's edges) and back in.
+    std::function<void(double xdiff, double ydiff)> prongsOut;
+    std::function<void(bool engageLock)> prongsIn;
     // The slide-out has ended on a map: the gears step once from the content.
     std::function<void()> rebuiltOnMap;
     // The map editor's toolbar: whether it shows on the map, and its arming.
     std::function<bool()> toolbarOnMap;
     std::function<void(bool shown)> toolbar;
-    // The map lock device's prongs follow the rulers out (by the rulers'
-    // distances from the area's edges) and back in.
-    std::function<void(double xdiff, double ydiff)> prongsOut;
-    std::function<void(bool engageLock)> prongsIn;
 };
 
 class MapFurniture {

@@ -28,6 +28,33 @@ long long bound(qint64 v) {
 
 MapPage::MapPage(MapPageContext context)
     : ctx_(std::move(context)),
+      lock_({.layers = ctx_.layers,
+             .layout = ctx_.layout,
+             .registry = ctx_.shell.context().registry,
+             .blockersOn = [this](const char* from) { ctx_.shell.blockers().hitBlockersOn(from); },
+             .blockersOff = [this](const char* from) { ctx_.shell.blockers().hitBlockersOff(from); },
+             .pageBlockers = [this] { return ctx_.shell.blockers().depth(); },
+             .onMap = [this] { return ctx_.shell.pages().onMap(); },
+             .killMomentum =
+                 [this] {
+                     if (view_) view_->killMomentum(true);
+                 },
+             .lockChanged =
+                 [this](bool locked) {
+                     if (view_) view_->mapCurrentlyLocked = locked;
+                 },
+             .lockedMessage =
+                 [this](std::function<void()> unlock) {
+                     auto& shell = ctx_.shell;
+                     shell.overlay().makeCancelOverlay({.btnTxt = "Unlock Map"});
+                     shell.setUpBB(
+                         "Map Is Locked", "message", "The map is currently locked from movement.",
+                         [&shell, unlock] {
+                             unlock();
+                             shell.overlay().clickCancelOverlay();
+                         },
+                         true, true);
+                 }}),
       furniture_(ctx_.layers, ctx_.layout,
                  {.blockersOn = [this](const char* from) { ctx_.shell.blockers().hitBlockersOn(from); },
                   .blockersOff = [this](const char* from) { ctx_.shell.blockers().hitBlockersOff(from); },
@@ -39,6 +66,8 @@ MapPage::MapPage(MapPageContext context)
                           else
                               zoom_->disarm();
                       },
+                  .prongsOut = [this](double xdiff, double ydiff) { lock_.prongsOut(xdiff, ydiff); },
+                  .prongsIn = [this](bool engageLock) { lock_.prongsIn(engageLock); },
                   .rebuiltOnMap =
                       [this] {
                           if (!view_) return;
@@ -46,7 +75,32 @@ MapPage::MapPage(MapPageContext context)
                           furniture_.rulers().moveRulerGears(
                               static_cast<int>(c->x() - ctx_.layout.appWidth / 2.0),
                               static_cast<int>(c->y() - ctx_.layout.appHeight / 2.0));
-                      }}) {}
+                      }}),
+      overview_(
+          {.stage = ctx_.stage,
+           .layers = ctx_.layers,
+           .layout = ctx_.layout,
+           .shell = ctx_.shell,
+           .db = ctx_.db,
+           .state = ctx_.state,
+           .colours = [this]() -> const std::map<QString, storage::OverviewMark>& {
+               static const std::map<QString, storage::OverviewMark> kNone;
+               return ctx_.overviewColours ? ctx_.overviewColours() : kNone;
+           },
+           .icons = ctx_.icons,
+           .now = ctx_.now,
+           .revealed =
+               [this](tiles::MapPoint p) { return !viewHooks.squareAlpha || viewHooks.squareAlpha(p) > 0; },
+           .sextant = [this] { return furniture_.sextant(); },
+           .rebuild = [this] { buildOutTheMap(); },
+           .mapClicks =
+               [this](bool on) {
+                   if (!zoom_) return;
+                   if (on)
+                       zoom_->arm();
+                   else
+                       zoom_->disarm();
+               }}) {}
 
 MapPage::~MapPage() {
     *alive_ = false;
@@ -227,6 +281,7 @@ void MapPage::buildView() {
                        .random = ctx_.random},
         std::move(hooks));
     view_->dragMomentumOn = options.dragMomentumOn;
+    view_->mapCurrentlyLocked = lock_.mapCurrentlyLocked();
     view_->build();
     built_ = opened();
     ctx_.shell.loading().setProgress(1);
@@ -238,6 +293,7 @@ void MapPage::finishBuild() {
     for (const auto& e : extensions_)
         if (e.built) e.built(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
+    if (ctx_.firstTimeTutor) ctx_.firstTimeTutor(ctx_.state.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else
@@ -316,6 +372,8 @@ void MapPage::makeZoom() {
                  .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
                  .loadingAlpha = 0.455});
         };
+    if (!hooks.openOverview) hooks.openOverview = [this] { overview_.makeOverviewMap(); };
+    if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
     if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
     if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
     hooks.rebuild = [this](int zoom, MapPoint pan) {
@@ -432,8 +490,12 @@ void MapPage::buildOutTheMap() {
 void MapPage::getDownloadableData(ExportOptions options) {
     const auto& s = ctx_.state;
     if (!mapExport) return;
+    // The name as the maps table holds it, not as some page last showed it.
+    const auto rows =
+        ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
+    const QString name = rows.empty() ? s.currentMapName : storage::unDBizeText(rows.front()["n"].toText());
     mapExport->getDownloadableData({.mapId = s.currentMapId,
-                                    .mapName = s.currentMapName,
+                                    .mapName = name,
                                     .background = backgroundOf(),
                                     .options = options,
                                     .currentUser = ctx_.currentUser(),
@@ -441,6 +503,7 @@ void MapPage::getDownloadableData(ExportOptions options) {
 }
 
 void MapPage::offMap() {
+    overview_.killOverviewMap();
     if (view_) view_->killMomentum(false);
     furniture_.toggleRulers(furniture_.offMap());
 }

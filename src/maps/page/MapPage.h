@@ -6,6 +6,8 @@
 // fog and the dice attach themselves to it as extensions.
 
 #include "maps/export/MapExport.h"
+#include "maps/lock/MapLockDevice.h"
+#include "maps/overview/OverviewMap.h"
 #include "maps/page/MapFurniture.h"
 #include "maps/view/MapView.h"
 #include "maps/zoom/MapZoom.h"
@@ -65,6 +67,11 @@ struct MapPageContext {
     // Brings the pictures of the rows around the view centre into memory and
     // calls back once (the preload); without it the page builds at once.
     std::function<void(std::function<void()> done)> preload;
+    // The overview map's colours of the tiles, and the token icons it loads.
+    std::function<const std::map<QString, storage::OverviewMark>&()> overviewColours;
+    tiles::ArtLoader icons;
+    // Shows a page's first-visit tutorial ("map actual", "game actual", "overview map").
+    std::function<void(const QString& recordKey)> firstTimeTutor;
 };
 
 class MapPage {
@@ -78,6 +85,8 @@ public:
     MapView* view() { return view_.get(); }
     MapZoom* zoom() { return zoom_.get(); }
     MapFurniture& furniture() { return furniture_; }
+    MapLockDevice& lockDevice() { return lock_; }
+    OverviewMap& overview() { return overview_; }
     // A drag of the map or its glide is under way (the desktop pointer shows it).
     bool draggingMap() const { return view_ && view_->draggingMap; }
 
@@ -134,7 +143,9 @@ private:
     stage::ClipPtr topMapContent() const;
 
     MapPageContext ctx_;
+    MapLockDevice lock_;
     MapFurniture furniture_;
+    OverviewMap overview_;
     std::vector<MapPageExtension> extensions_;
     std::unique_ptr<MapView> view_;
     std::unique_ptr<MapZoom> zoom_;

@@ -77,6 +77,10 @@ void MapRoom::requestGivenUp() {
     import_->requestGivenUp();
 }
 
+const QString& MapRoom::importCode() const {
+    return import_->theCode();
+}
+
 void MapRoom::signOut() {
     baseMSF = 0;
     play_.currentMapId = play_.prevMapId = 0;
@@ -176,6 +180,7 @@ void MapRoom::showSortButtons(const ClipPtr& page) {
 void MapRoom::clickSort(MapSort sort) {
     baseMSF = 0;
     mapSort = sort;
+    if (services_.mapSortChanged) services_.mapSortChanged(sortText(sort));
     setUpMapRoom();
     const std::int64_t now = services_.now();
     auto store = [this, alive = std::weak_ptr<bool>(alive_), sort, now] {

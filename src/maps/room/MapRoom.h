@@ -44,6 +44,8 @@ struct MapRoomServices {
     std::function<std::int64_t()> now;
     // The option "Start Zoomed In".
     std::function<bool()> mapZoomedInOn;
+    // The sort chosen, for the signed-in state that the next sign-in's sync stores.
+    std::function<void(const QString& sort)> mapSortChanged;
     // Opens a web address or a mail link in the system's programs.
     std::function<bool(const QString& link)> openLink;
     QString battleMapArchiveUrl;
@@ -102,6 +104,8 @@ public:
 
     // A request was given up without an answer (see SharedMapImport).
     void requestGivenUp();
+    // The code typed on the import page, in capitals.
+    const QString& importCode() const;
     // Sign-out: the board's first page again.
     void signOut();
 

@@ -8,9 +8,7 @@
 
 namespace vellane::stage {
 
-QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& options) {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(options.background);
+void drawInto(QImage& image, const DisplayObject& object, const DrawOptions& options) {
     // The pictures made here are for this drawing alone.
     SpriteCache cache(64u << 20);
     QPainter painter(&image);
@@ -18,6 +16,12 @@ QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& o
     Painter p(painter, QRect(QPoint(0, 0), image.size()), stageToImage, cache);
     p.setSmooth(options.smooth);
     p.paintContent(object, options.matrix, 1.0, {});
+}
+
+QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& options) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(options.background);
+    drawInto(image, object, options);
     return image;
 }
 

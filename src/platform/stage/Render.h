@@ -17,6 +17,9 @@ struct DrawOptions {
     bool smooth = true;
 };
 
+// Draws an object and its children over an image of any painter format
+// (an opaque one for a picture that is saved without transparency).
+void drawInto(QImage& image, const DisplayObject& object, const DrawOptions& options = {});
 // Draws an object and its children into a new image of the given size.
 QImage drawToImage(const DisplayObject& object, QSize size, const DrawOptions& options = {});
 // The same, sized to the object's own bounds times `scale`, with the bounds'

@@ -56,8 +56,8 @@ void TileEditing::setuptoolbar() {
     toolbar_->child("goto_mapconfig")->setY(698 - shift);
     toolbar_->child("goto_exportmap")->setY(760 - shift);
     // Below the sextant, clear of the bottom bar; the layer slides in with the rulers.
-    toolbar_->setPosition(0, ctx_.shell.context().layout.topAlign() + 140);
-    toolbar_->setScale(0.82);
+    toolbar_->setPosition(40, ctx_.shell.context().layout.topAlign() + 190);
+    toolbar_->setScale(0.75);
     toolbar_->setVisible(true);
     if (remembered) clickTool(*remembered);
 }

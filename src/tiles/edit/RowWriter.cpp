@@ -90,15 +90,16 @@ void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& chang
         else
             ctx_.db.updateDB(Db::User, last, "maps", {{"lastModified", v(last)}},
                              {"WHERE id = ?", {v(scope.mapId)}});
+        // The queue keeps its copy in the same transaction: one commit a press.
+        for (const RowChange& c : changes)
+            push({.itemId = c.row.id,
+                  .typeId = scope.inGame ? scope.gameId : scope.mapId,
+                  .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
+                  .zz = c.row.zOrder,
+                  .fromWhere = QStringLiteral("tileEngine"),
+                  .lastMod = c.row.lastModified});
         t.commit();
     }
-    for (const RowChange& c : changes)
-        push({.itemId = c.row.id,
-              .typeId = scope.inGame ? scope.gameId : scope.mapId,
-              .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
-              .zz = c.row.zOrder,
-              .fromWhere = QStringLiteral("tileEngine"),
-              .lastMod = c.row.lastModified});
 }
 
 void RowWriter::storeBatch(qint64 mapId, const SwathFlush& batch) {

@@ -58,7 +58,52 @@ TileEditing::TileEditing(TileEditingContext context)
                            pushMapBB(QStringLiteral("tilesets page"));
                            ctx_.shell.setUpPage(QStringLiteral("tilesets page"));
                        },
+                   .favouritesHint = [this] { tilesets_.favouritesHint(); },
                }),
+      rooms_(ctx_.shell, RoomBarHooks{.brush = [this] { return brush_; },
+                                      .setBrush = [this](const QString& b, int kind) { setBrush(b, kind); },
+                                      .quietTools =
+                                          [this] {
+                                              if (auto* v = view()) v->engine().clearmTmc();
+                                              toolbarquiet();
+                                          },
+                                      .tokenLayer = [this](bool on) { tokenLayer(on); },
+                                      .mapTitle = [this] { return mapTitle(); },
+                                      .backToPalette =
+                                          [this] {
+                                              auto& pages = ctx_.shell.pages();
+                                              QStringList& stack = ctx_.play.state.inGame()
+                                                                       ? pages.currentGameBB
+                                                                       : pages.currentMapBB;
+                                              if (!stack.isEmpty()) stack.removeLast();
+                                              setAlphas({});
+                                              ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
+                                                                 QString(), {}, true, false);
+                                          },
+                                      .preload = [this](const QStringList& names) { preloadTiles(names); },
+                                      .random =
+                                          [this](int high) {
+                                              auto* v = view();
+                                              return v ? v->engine().rand(high, 0) : 0;
+                                          }}),
+      tilesets_({.shell = ctx_.shell,
+                 .db = ctx_.db,
+                 .images = ctx_.images,
+                 .palette = palette_,
+                 .send = ctx_.send,
+                 .now = ctx_.now,
+                 .currentUser = ctx_.currentUser,
+                 .random = [this](int high) { return randomUpTo(high); },
+                 .brush = [this] { return brush_; },
+                 .clearBrush = [this] { setBrush({}, kNoTileKind); },
+                 .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
+                 .pushTilesetsOnMapBB =
+                     [this] {
+                         QStringList& stack = ctx_.shell.pages().currentMapBB;
+                         stack.push_back(QStringLiteral("tilesets page"));
+                         while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
+                             stack.removeLast();
+                     }}),
       writer_({.db = ctx_.db,
                .queue = [this] { return ctx_.play.queue; },
                .send = ctx_.send,
@@ -180,6 +225,12 @@ void TileEditing::setBrush(const QString& brush, int kind, int variants) {
 void TileEditing::chooseTile(const storage::TileEntry& row) {
     setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
     preload(row);
+    if (tilesets_.shown()) tilesets_.showTile(row);
+}
+
+int TileEditing::randomUpTo(int high) {
+    if (auto* v = view()) return v->engine().rand(high, 0);
+    return std::uniform_int_distribution<>(0, std::max(0, high))(fallbackRandom_);
 }
 
 void TileEditing::preload(const storage::TileEntry& row) {
@@ -208,6 +259,21 @@ void TileEditing::preload(const storage::TileEntry& row) {
         if (auto p = weakPoll.lock()) shell::after(100, [p, round] { (*p)(round + 1); });
     };
     shell::after(100, [poll] { (*poll)(0); });
+}
+
+void TileEditing::preloadTiles(const QStringList& names) {
+    auto* v = view();
+    if (!v) return;
+    auto& images = ctx_.images;
+    images.imgsToPreLoad = static_cast<unsigned>(images.imgsLoaded.size());
+    for (const QString& name : names) {
+        const TileAbilities* t = v->engine().catalogue().find(name);
+        if (!t) continue;
+        for (const QString& file : preloadFiles(t->kind, t->variants(), name, t)) {
+            ++images.imgsToPreLoad;
+            images.loadImg({.fileName = file, .place = [](const QImage&) {}, .progressBar = true});
+        }
+    }
 }
 
 // --- the map page --------------------------------------------------------------
@@ -298,7 +364,10 @@ void TileEditing::heldMap() {
     s.box->setMouseEnabled(false);
     s.box->setMouseChildren(false);
     s.indicator = ClipLibrary::make("LayTileIndicator");
-    const IndicatorLook look = indicatorLook(v->zoom(), std::nullopt);
+    const bool room = brush_.startsWith(kRoomBrushPrefix);
+    s.room = room;
+    const IndicatorLook look =
+        indicatorLook(v->zoom(), room ? std::optional(rooms_.roomRotate()) : std::nullopt);
     s.indicator->setPosition(start.x, start.y);
     s.indicator->setScale(look.scale);
     s.indicator->setRotation(look.rotation);
@@ -336,11 +405,29 @@ void TileEditing::releaseSwath() {
     v->content()->removeChild(*swath_->indicator);
     const SquareBounds rect = sortedBounds(swath_->start, swath_->moving);
     const qint64 mapId = v->engine().rows().scope().mapId;
-    swath_->run = std::make_unique<SwathRun>(
-        v->engine(), [this, mapId](const SwathFlush& f) { writer_.writeBatch(mapId, f); },
-        SwathRun::Options{.rect = rect, .erase = swath_->erase, .beforeSquare = [this] {
-                              if (ctx_.play.queue) ctx_.play.queue->checkDataQueues();
-                          }});
+    FlushSink sink = [this, mapId](const SwathFlush& f) { writer_.writeBatch(mapId, f); };
+    auto beforeSquare = [this] {
+        if (ctx_.play.queue) ctx_.play.queue->checkDataQueues();
+    };
+    if (swath_->room) {
+        const RoomTemplate* room = rooms_.chosenRoom();
+        if (!room) {
+            endSwath();
+            return;
+        }
+        auto& engine = v->engine();
+        auto layings = planRoom(*room, rooms_.picks(), rect, rooms_.roomRotate(),
+                                [&engine](int high, int low) { return engine.rand(high, low); });
+        auto run = std::make_shared<RoomRun>(engine, sink, std::move(layings), brush_, beforeSquare);
+        swath_->layNext = [run] { return run->layNext(); };
+        swath_->run = run;
+    } else {
+        auto run = std::make_shared<SwathRun>(
+            v->engine(), sink,
+            SwathRun::Options{.rect = rect, .erase = swath_->erase, .beforeSquare = beforeSquare});
+        swath_->layNext = [run] { return run->layNext(); };
+        swath_->run = run;
+    }
     if (!ctx_.shell.loading().loadingIsOn())
         ctx_.shell.loading().loadingOn(
             {.where = "swath",
@@ -351,11 +438,11 @@ void TileEditing::releaseSwath() {
 
 void TileEditing::layRun() {
     auto* v = view();
-    if (!v || !swath_ || !swath_->run) {
+    if (!v || !swath_ || !swath_->layNext) {
         endSwath();
         return;
     }
-    const bool more = swath_->run->layNext();
+    const bool more = swath_->layNext();
     v->applyScene();
     if (!more) {
         endSwath();
@@ -368,6 +455,7 @@ void TileEditing::layRun() {
 }
 
 void TileEditing::endSwath() {
+    const bool room = swath_ && swath_->room && swath_->run;
     if (auto* v = view()) {
         brush_ = v->engine().tilePaintbrush;
         kind_ = v->engine().tileIsBlob;
@@ -375,6 +463,7 @@ void TileEditing::endSwath() {
     }
     swath_.reset();
     ctx_.shell.loading().loadingOff("swath");
+    if (room) rooms_.pickAgain();  // the next room gets picks of its own
 }
 
 // --- keys ----------------------------------------------------------------

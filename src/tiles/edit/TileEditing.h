@@ -13,12 +13,15 @@
 #include "tiles/edit/RowWriter.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"
+#include "tiles/palette/RoomBar.h"
 #include "tiles/palette/TilePalette.h"
 #include "tiles/rules/Swath.h"
+#include "tiles/tilesets/TilesetsPage.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace vellane::stage {
 class Stage;
@@ -96,6 +99,8 @@ public:
     void keyUp(int keyCode, bool shift);
 
     TilePalette& palette() { return palette_; }
+    RoomBar& roomBar() { return rooms_; }
+    TilesetsPage& tilesets() { return tilesets_; }
     RowWriter& writer() { return writer_; }
     bool swathing() const { return swath_.has_value(); }
     void reset();
@@ -106,6 +111,8 @@ private:
     void tokenLayer(bool on);
     void pushMapBB(const QString& mode);
     void preload(const storage::TileEntry& row);
+    void preloadTiles(const QStringList& names);
+    int randomUpTo(int high);
 
     // The swath.
     void heldMap();
@@ -123,6 +130,8 @@ private:
 
     TileEditingContext ctx_;
     TilePalette palette_;
+    RoomBar rooms_;
+    TilesetsPage tilesets_;
     RowWriter writer_;
     ShortcutKeys keys_;
 
@@ -144,10 +153,13 @@ private:
         stage::ClipPtr box, indicator;
         bool erase = false;
         bool laying = false;
-        std::unique_ptr<SwathRun> run;
+        bool room = false;
+        std::function<bool()> layNext;  // false once the last batch is written
+        std::shared_ptr<void> run;      // the swath or room being laid
     };
     std::optional<Swath> swath_;
     stage::Timer swathPoll_{5};
+    std::mt19937 fallbackRandom_{std::random_device{}()};  // off the map (the tilesets page)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

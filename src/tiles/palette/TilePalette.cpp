@@ -154,7 +154,10 @@ void TilePalette::getTileList(const QStringList& keys) {
     const double minX = std::min(0.0, ctx.layout.appWidth - (lgap_ + count * kCellWidth + 25));
     armDrag(holder_, minX, 0, true);
     shell_.bottomBar().addContent(strip);
-    if (tileFiles_.empty()) shell_.bottomBar().bbTitleSays("Favorites");
+    if (tileFiles_.empty()) {
+        if (hooks_.favouritesHint) hooks_.favouritesHint();
+        shell_.bottomBar().bbTitleSays("Favorites");
+    }
 }
 
 void TilePalette::loadBBTile(int index, bool front) {
@@ -178,7 +181,7 @@ void TilePalette::loadBBTile(int index, bool front) {
                          auto pic = weakPic.lock();
                          if (!pic) return;
                          pic->graphics().clear();
-                         pic->graphics().image(image, QRectF(0, 0, kCellWidth, kCellWidth));
+                         pic->graphics().image(image, QRectF(6, 0, 73, 73));
                      }});
     shell_.context().registry.addEL(cell, EventType::Click, Handler([this, index] {
                                         if (!justDragged_) clickBBTile(static_cast<std::size_t>(index));

@@ -45,6 +45,8 @@ struct PaletteHooks {
     std::function<void(const QString& mode)> pushMapBB;
     // The palette found nothing over the map: the tilesets page is offered.
     std::function<void()> openTilesets;
+    // The palette found nothing on the tilesets page: the card shows the favourites hint.
+    std::function<void()> favouritesHint;
 };
 
 class TilePalette {

@@ -4,6 +4,8 @@
 // their words, the carousel of sub-pages, the paging of the icon picker and
 // the texts the designer picks from.
 
+#include "tokens/TokenKind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,6 @@
 
 namespace vellane::tokens {
 
-enum class TokenKind { PC, NPC, FOE };
 inline constexpr std::array<TokenKind, 3> kTokenKinds{TokenKind::PC, TokenKind::NPC, TokenKind::FOE};
 
 // "pc", "npc", "foe": the kind as stored, sent and named in page keys.

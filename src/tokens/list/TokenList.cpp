@@ -57,6 +57,8 @@ ClipPtr TokenList::tokenOf(std::int64_t designId) const {
 }
 
 void TokenList::getTokenList(TokenKind which) {
+    // A list built afresh may start a repair again; one built by a repair may not.
+    if (!rebuildingAfterRepair_) repairing_ = false;
     which_ = which;
     builder_.clickedBBToken = 0;
     const storage::Rows count =
@@ -168,22 +170,24 @@ void TokenList::missingPlace(TokenKind which, int filesInd) {
         const storage::Rows rows =
             db_.callDB(Db::User, "Tokens", "id",
                        {"WHERE displayOrder = ? AND typeId = ? LIMIT 1", {filesInd, kindText(which)}});
-        if (!rows.empty()) {
-            getTokenList(which);
-            repairing_ = false;
-            return;
-        }
+        if (!rows.empty()) return rebuildAfterRepair(which);
         hooks_.loading(true);
         order_.repairOrder(kindText(which), [this, which] {
             hooks_.loading(false);
-            getTokenList(which);
-            repairing_ = false;
+            rebuildAfterRepair(which);
         });
     };
     if (hooks_.syncServer)
         hooks_.syncServer(lookAgain);
     else
         lookAgain();
+}
+
+void TokenList::rebuildAfterRepair(TokenKind which) {
+    rebuildingAfterRepair_ = true;
+    getTokenList(which);
+    rebuildingAfterRepair_ = false;
+    repairing_ = false;
 }
 
 void TokenList::checkBBChildren() {

@@ -81,6 +81,7 @@ public:
 private:
     void buildFromRow(TokenKind which, const storage::TokenRecord& row, std::optional<int> zInd);
     void missingPlace(TokenKind which, int filesInd);
+    void rebuildAfterRepair(TokenKind which);
     void stageMove(stage::Event& e);
     void stageUp();
     void stretchStrip();
@@ -102,7 +103,8 @@ private:
     TokenKind which_ = TokenKind::PC;
     int tokenAmt_ = 0;
     double lgap_ = 0;
-    bool repairing_ = false;
+    bool repairing_ = false;  // a sync or repair for a missing place is out
+    bool rebuildingAfterRepair_ = false;
     std::weak_ptr<stage::Clip> list_;
     std::unique_ptr<LazyStrip> lazy_;
     struct Drag {

@@ -5,6 +5,7 @@
 // call them.
 
 #include "games/rules/Visibility.h"
+#include "tokens/designer/DesignerRules.h"
 
 #include <QJsonObject>
 #include <QPointF>
@@ -60,8 +61,8 @@ struct PlacementVerdict {
 PlacementVerdict checkCoordsGood(TokenSpot tested, std::optional<int> testedSize,
                                  const std::vector<StandingToken>& others, const PlacementFacts& facts);
 
-enum class TokenKind { PC, NPC, FOE };
-std::optional<TokenKind> kindOf(const QString& kind);  // "pc".."ofoe"
+// "pc".."ofoe": another player's kinds are the same kinds.
+std::optional<TokenKind> kindOf(const QString& kind);
 // Another player's kinds lose their prefix on the way out: "opc" -> "pc".
 QString sentKind(const QString& kind);
 

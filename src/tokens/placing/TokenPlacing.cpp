@@ -363,6 +363,58 @@ ClipPtr TokenPlacing::drawPlacedToken(const tiles::TileRow& row, stage::Clip& la
     return token;
 }
 
+void TokenPlacing::removeDesign(std::int64_t designId) {
+    const ClipPtr layer = ctx_.tokenLayer();
+    if (!layer) return;
+    std::vector<stage::DisplayObjectPtr> going;
+    for (const auto& child : layer->children())
+        if (const TokenInfo* info = findTokenInfo(*child);
+            info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
+            going.push_back(child);
+    for (const auto& clip : going) {
+        std::weak_ptr<stage::DisplayObject> weak = clip;
+        stage::tween(clip, {{stage::TweenProperty::Alpha, 0}}, {.seconds = 0.5, .onComplete = [this, weak] {
+                                                                    if (auto c = weak.lock())
+                                                                        ctx_.listeners->killChild(c);
+                                                                }});
+    }
+}
+
+void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, const QString& storedName,
+                                const QString& tokenDesc) {
+    const ClipPtr layer = ctx_.tokenLayer();
+    if (!layer) return;
+    std::vector<ClipPtr> old;
+    for (const auto& child : layer->children())
+        if (const TokenInfo* info = findTokenInfo(*child);
+            info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
+            old.push_back(std::static_pointer_cast<stage::Clip>(child));
+    for (const ClipPtr& clip : old) {
+        const TokenInfo was = tokenInfo(*clip);
+        const int index = layer->childIndex(*clip);
+        ClipPtr token = ctx_.builder->makeToken({.look = look,
+                                                 .tokenName = storedName,
+                                                 .tokenDesc = tokenDesc,
+                                                 .status = TokenStatus::OnMap,
+                                                 .dest = layer,
+                                                 .x = clip->x(),
+                                                 .y = clip->y(),
+                                                 .dbID = designId,
+                                                 .which = was.which,
+                                                 .tokenOwner = was.tokenOwner,
+                                                 .id = was.id});
+        TokenInfo& info = tokenInfo(*token);
+        info.tokenOwner = was.tokenOwner;
+        info.tokenCount = was.tokenCount;
+        info.zOrder = was.zOrder;
+        token->data<maps::MapTokenData>().tSize = look.tSize;
+        token->setRotation(clip->rotation());
+        ctx_.listeners->killChild(clip);
+        layer->setChildIndex(*token, std::min(index, layer->numChildren() - 1));
+        if (!cartographer()) addTokenIndicatorRing(token);
+    }
+}
+
 // --- dragging -------------------------------------------------------------
 
 std::optional<HeldPlacement> TokenPlacing::heldPlacement() const {
@@ -442,6 +494,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     drag->blocked = !drag->fromBar;
     if (drag->blocked) ctx_.screen.blockersOn();
     drag_ = std::move(drag);
+    ctx_.draggingToken(true);
 }
 
 void TokenPlacing::cleartheholder() {
@@ -610,6 +663,7 @@ void TokenPlacing::clearTokenHolder() {
             ctx_.listeners->killChild(ctx_.dragLayer->children().back());
     if (d && d->blocked) ctx_.screen.blockersOff();
     ctx_.screen.removeIndicator(false);
+    ctx_.draggingToken(false);
 }
 
 // --- taps in games ----------------------------------------------------------

@@ -82,6 +82,8 @@ struct PlacingContext {
     std::function<QPointF()> pointer;  // in the application's units
     std::function<bool()> wobbleOn = [] { return true; };
     std::function<bool()> indicatorOn = [] { return true; };
+    // A token drag began or ended: the map does not scroll meanwhile.
+    std::function<void(bool dragging)> draggingToken = [](bool) {};
     // The open map's next zOrder, raised by 1 at each call.
     std::function<std::int64_t()> nextZOrder = [] { return std::int64_t{1}; };
     // A row of the open game was removed here (live updates must not bring it back).
@@ -147,6 +149,11 @@ public:
     // Draws a stored token row into a token layer (the map build and live
     // updates); false when its design is missing.
     stage::ClipPtr drawPlacedToken(const tiles::TileRow& row, stage::Clip& layer);
+    // A design was deleted: its placed copies of one's own leave the open map.
+    void removeDesign(std::int64_t designId);
+    // An edited design was saved: its placed copies take the new look.
+    void redrawDesign(std::int64_t designId, const TokenLook& look, const QString& storedName,
+                      const QString& tokenDesc);
     void addTokenIndicatorRing(const stage::ClipPtr& token);
     void checkTokenIndicator(stage::Clip& token);
 

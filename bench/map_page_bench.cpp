@@ -1,0 +1,143 @@
+// The map page as the program runs it, at 1920 × 1080 and zoom 4 with every
+// square in view tiled: `pan` crosses a map of some 100,000 rows painting
+// each frame; `open` builds the same view of a map of 100,000 rows and of
+// 10,000; `export` saves a map of 100 × 100 squares as a JPEG and compares
+// it with only encoding a picture of that size.
+
+#include "Bench.h"
+#include "MapPageWorld.h"
+
+#include "maps/export/MapExport.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+
+using namespace vellane;
+
+namespace {
+
+const QSize kWindow(1920, 1080);
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
+}
+
+int pan(const bench::Report& report) {
+    bench::MapPageWorld world(kWindow);
+    if (!world.ready()) return std::cerr << "pan: no catalogue\n", 1;
+    const int side = 270;
+    report.put("rows", static_cast<double>(world.storeMap(1, side, 11)));
+    // From near the left edge, the whole window over tiles.
+    world.open(1, 4, {-(side / 2 - 42) * 100, 0});
+    world.settle();
+    auto* view = world.page->view();
+    if (!view) return std::cerr << "pan: the page did not build\n", 1;
+    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> ms;
+    const double step = 12;  // 720 stage units a second at 60 frames
+    const int frames = static_cast<int>((side - 90) * 100 / 4 / step);
+    for (int i = 0; i < frames; ++i) {
+        QElapsedTimer t;
+        t.start();
+        view->moveContentTo({view->content()->x() - step, view->content()->y() - (i % 120 < 60 ? 2 : -2)});
+        QPainter painter(&frame);
+        world.stage.paint(painter);
+        painter.end();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    report.put("frames", frames);
+    report.put("p95_ms", percentile(ms, 0.95));
+    report.put("median_ms", percentile(ms, 0.5));
+    report.put("rss_mb", bench::rssMb());
+    return 0;
+}
+
+int open(const bench::Report& report) {
+    bench::MapPageWorld world(kWindow);
+    if (!world.ready()) return std::cerr << "open: no catalogue\n", 1;
+    const std::size_t small = world.storeMap(1, 90, 5);
+    const std::size_t large = world.storeMap(2, 270, 5);
+    report.put("rows_small", static_cast<double>(small));
+    report.put("rows_large", static_cast<double>(large));
+    // Each opening once to warm the pictures, then measured.
+    auto measure = [&](qint64 mapId, double& cpu) {
+        world.state.requestRebuild();
+        const double c0 = bench::cpuMs();
+        QElapsedTimer t;
+        t.start();
+        world.open(mapId, 4, {0, 0});
+        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        cpu = bench::cpuMs() - c0;
+        world.settle();
+        return wall;
+    };
+    double cpuSmall = 0, cpuLarge = 0;
+    measure(1, cpuSmall);
+    measure(2, cpuLarge);
+    const double smallMs = measure(1, cpuSmall);
+    const double largeMs = measure(2, cpuLarge);
+    report.put("small_ms", smallMs);
+    report.put("large_ms", largeMs);
+    report.put("growth", largeMs / smallMs);
+    report.put("work_ms", cpuLarge);
+    return 0;
+}
+
+int exportMap(const bench::Report& report) {
+    bench::MapPageWorld world(kWindow);
+    if (!world.ready()) return std::cerr << "export: no catalogue\n", 1;
+    report.put("rows", static_cast<double>(world.storeMap(1, 100, 3)));
+    QString written;
+    maps::MapExport exporter(
+        {.db = world.db,
+         .art = [&](const QString& file,
+                    std::function<void(const QImage&)> place) { world.art(file, place); },
+         .message = [](const QString&) {},
+         .saveDialog = [&](const QString&, const QString& proposed) { return written = proposed; },
+         .documentsDir = world.dir.path()});
+    // Once with the pictures still on disk, then again with them in memory,
+    // as for the map just viewed.
+    auto once = [&] {
+        QElapsedTimer t;
+        t.start();
+        exporter.getDownloadableData({.mapId = 1, .mapName = "Bench"});
+        while (exporter.running()) world.driver.advance(5);
+        return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    };
+    report.put("export_cold_ms", once());
+    const double exportMs = once();
+    const QSize saved = QImageReader(written).size();
+    if (!saved.isValid()) return std::cerr << "export: nothing was written\n", 1;
+    report.put("rss_mb", bench::peakRssMb());
+
+    // Only encoding a picture of that size, in the same run.
+    QImage picture(saved, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor("#c2a878"));
+    QElapsedTimer t;
+    t.start();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.write(picture.convertToFormat(QImage::Format_RGB32));
+    const double encodeMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    report.put("pixels", QString("%1x%2").arg(saved.width()).arg(saved.height()).toStdString());
+    report.put("export_ms", exportMs);
+    report.put("encode_ms", encodeMs);
+    report.put("ratio", exportMs / encodeMs);
+    return 0;
+}
+
+const bench::Register regPan("pan", "cross a map of 100,000 rows on the real map page at zoom 4, 1920 x 1080",
+                             pan);
+const bench::Register regOpen("open", "the same view of a map of 100,000 rows against 10,000, zoom 4", open);
+const bench::Register regExport("export", "a map of 100 x 100 squares saved as a JPEG, against only encoding",
+                                exportMap);
+
+}  // namespace

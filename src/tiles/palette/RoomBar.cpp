@@ -1,0 +1,111 @@
+#include "tiles/palette/RoomBar.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "platform/stage/ClipLibrary.h"
+#include "shell/Shell.h"
+#include "tiles/rules/Brush.h"
+#include "tiles/rules/Swath.h"
+
+namespace vellane::tiles {
+
+using stage::ClipLibrary;
+using stage::EventType;
+using stage::Handler;
+
+RoomBar::RoomBar(shell::Shell& shell, RoomBarHooks hooks)
+    : shell_(shell), hooks_(std::move(hooks)), table_(builtInRoomTable()) {}
+
+const RoomTemplate* RoomBar::chosenRoom() const {
+    const QString brush = hooks_.brush();
+    if (!brush.startsWith(kRoomBrushPrefix)) return nullptr;
+    return table_.find(brush.mid(kRoomBrushPrefix.size()));
+}
+
+void RoomBar::getRoommaker() {
+    hooks_.quietTools();
+    hooks_.setBrush({}, kNoTileKind);
+    hooks_.tokenLayer(true);
+
+    auto& ctx = shell_.context();
+    auto bar = ClipLibrary::make("RoomMakerList");
+    shell_.pages().formatPgTxt(bar);
+    bar->setX(ctx.layout.leftAlign());
+    auto holder = bar->child("roomMakerHolder");
+    marker_ = holder->child("thisTile");
+    marker_->setVisible(false);
+    marker_->setMouseEnabled(false);
+
+    auto turn = holder->child("rmRoomRotation");
+    turn->gotoAndStop(roomRotationFrame(rotation_));
+    std::weak_ptr<stage::Clip> weakTurn = turn;
+    ctx.registry.addEL(turn, EventType::Click, Handler([this, weakTurn] {
+                           rotation_ = nextRoomRotation(rotation_);
+                           if (auto t = weakTurn.lock()) t->gotoAndStop(roomRotationFrame(rotation_));
+                       }),
+                       "rmRoomRotation");
+
+    double x = turn->x() + 86;
+    for (const RoomTemplate& room : table_.rooms) {
+        auto button = ClipLibrary::make("RoomMaker_btn");
+        button->setName(room.name.toStdString());
+        auto icon = button->child("rmIcon");
+        icon->removeChildren();
+        auto seal = ClipLibrary::make("RM" + room.filter.toStdString());
+        seal->setMouseEnabled(false);
+        seal->setMouseChildren(false);
+        icon->addChild(seal);
+        ctx.formatTxt(button->field("txt"), &room.name);
+        button->setPosition(x, 20);
+        button->setButtonMode(true);
+        std::weak_ptr<stage::Clip> weak = button;
+        ctx.registry.addEL(button, EventType::Click, Handler([this, name = room.name, weak] {
+                               if (auto b = weak.lock()) chooseRoom(name, b);
+                           }),
+                           "clickRoomMaker");
+        holder->addChild(button);
+        x += 96;
+    }
+    auto back = bar->child("roommaker_overlay")->child("back_btn");
+    ctx.registry.addEL(back, EventType::Click, Handler([this] {
+                           hooks_.setBrush({}, kNoTileKind);
+                           if (marker_) marker_->setVisible(false);
+                           hooks_.backToPalette();
+                       }),
+                       "rmBack");
+    shell_.bottomBar().addContent(bar);
+}
+
+void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
+    hooks_.quietTools();
+    const QString brush = kRoomBrushPrefix + name;
+    if (hooks_.brush() == brush) {
+        hooks_.setBrush({}, kNoTileKind);
+        marker_->setVisible(false);
+        shell_.bottomBar().bbTitleSays(hooks_.mapTitle());
+        return;
+    }
+    hooks_.setBrush(brush, static_cast<int>(TileKind::Area));
+    if (const RoomTemplate* room = table_.find(name)) makeRTA(*room);
+    marker_->setX(button->x() + 42);
+    marker_->parent()->setChildIndex(*marker_, marker_->parent()->numChildren() - 1);
+    marker_->setVisible(true);
+    shell_.bottomBar().bbTitleSays(name);
+}
+
+void RoomBar::makeRTA(const RoomTemplate& room) {
+    picks_ = pickRoomOptions(room, [this](int high, int) { return hooks_.random(high); });
+    QStringList tiles;
+    for (std::size_t i = 0; i < room.rules.size() && i < picks_.size(); ++i) {
+        const auto& options = room.rules[i].options;
+        const auto pick = static_cast<std::size_t>(picks_[i]);
+        if (pick >= options.size() || !options[pick] || isRoomRuleWord(*options[pick])) continue;
+        if (!tiles.contains(*options[pick])) tiles << *options[pick];
+    }
+    hooks_.preload(tiles);
+}
+
+void RoomBar::pickAgain() {
+    if (const RoomTemplate* room = chosenRoom()) makeRTA(*room);
+}
+
+}  // namespace vellane::tiles

@@ -1,0 +1,55 @@
+#include "PagesFixture.h"
+
+namespace gamepagestest {
+namespace {
+
+class InviteCheck : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        shell.rightBar().rbIcons = {
+            {.icon = "RB_gameRoom", .click = [this] { shell.setUpPage("game room"); }}};
+        shell.rightBar().setUpRbIcons();
+        // A page of another part, standing in for the game's title page.
+        shell.pages().pageDict["game title page"].page = "GameRoom_pg";
+        shell.pages().pageDict["game title page"].content = "GameRoom_pgCNT";
+        shell.pages().pageDict["game title page"].setUp.clear();
+    }
+    stage::ClipPtr icon() {
+        return shell.rightBar().clip()->child("parchment")->child("rb")->child("RB_gameRoom");
+    }
+};
+
+TEST_F(InviteCheck, TheIconTellsOfInvitationsAndAGoneGameIsToldOnce) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    makeMap(host, 1, "Keep");
+    sitAt(ann);
+    const auto raid = hostAt(host, "Raid", {"ann"});
+    pages->checkInviteChatStatus();
+    ASSERT_TRUE(until([&] { return icon()->currentFrame() == 2; }));
+    EXPECT_TRUE(icon()->child("numberOf")->visible());
+    EXPECT_EQ(icon()->child("numberOf")->field("txt")->text(), "1");
+
+    // On the game's title page, the host ends the game: the notice shows once.
+    play.currentGameId = raid;
+    shell.setUpPage("game title page");
+    settle(1000);
+    ASSERT_LT(host.call({.method = net::Delete, .page = host.path(QString("games/%1").arg(raid))}).status,
+              300);
+    pages->checkInviteChatStatus();
+    ASSERT_TRUE(until([&] { return pages->gameDeletedMsgUp; }));
+    ASSERT_TRUE(overlayShown());
+    EXPECT_TRUE(overlayMessage().startsWith("Apparently, this game no longer exists."));
+    EXPECT_EQ(icon()->currentFrame(), 1) << "nothing waits any more";
+    pages->checkInviteChatStatus();
+    settle(1500);
+    EXPECT_EQ(shell.pages().currentPg(), "game title page") << "no second notice, no page change";
+
+    world.driver.tap(shell.overlay().clip()->child("coBtn"));
+    ASSERT_TRUE(until([&] { return shell.pages().currentPg() == "game room"; }));
+    EXPECT_FALSE(pages->gameDeletedMsgUp);
+}
+
+}  // namespace
+}  // namespace gamepagestest
