@@ -9,6 +9,7 @@
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
+#include "maps/page/MapPage.h"
 #include "net/StreamChannel.h"
 #include "platform/device/Sound.h"
 #include "shell/AboutPage.h"
@@ -127,6 +128,15 @@ void Startup::buildOptionsAndAbout() {
             .playPageTurn = [this] { makeSound("Snd_PageTurn", 8, true); },
             .landscapeModeOn = [this] { return landscapeModeOn(); },
             .clickLSbtn = [this] { clickLSbtn(); },
+            // The map page is built after the options; the device is found when switched.
+            .mapLockDevice =
+                [this](bool on) {
+                    if (!play_->mapPage) return;
+                    if (on)
+                        play_->mapPage->lockDevice().setUpMapLocker();
+                    else
+                        play_->mapPage->lockDevice().removeMapLocker();
+                },
             .forgetOpenMapAndGame =
                 [&state] {
                     state.forgetOpenMapAndGame();

@@ -110,6 +110,8 @@ private:
     QString mapTitle() const;
     void tokenLayer(bool on);
     void pushMapBB(const QString& mode);
+    void followSharedBrush();
+    void tapWithoutBrush(MapPoint square);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
     int randomUpTo(int high);
