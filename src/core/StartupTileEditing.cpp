@@ -7,6 +7,7 @@
 #include "maps/page/MapPage.h"
 #include "net/RestClient.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/edit/TileEditing.h"
 
 namespace vellane {
@@ -34,6 +35,10 @@ void Startup::buildTileEditing() {
                     page.tokenLayerOn("tiles");
                 else
                     page.tokenLayerOff("tiles");
+            },
+        .firstVisitTutorial =
+            [this](const QString& key) {
+                if (play_->tutorials) play_->tutorials->showFirstTime(key);
             },
     });
     play_->tiles = &tiles;

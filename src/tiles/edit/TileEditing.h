@@ -57,6 +57,9 @@ struct TileEditingContext {
     std::function<void()> openMapOptions;  // the map options page
     // The map's tokens shown and pressable, or dimmed and out of reach.
     std::function<void(bool on)> tokenLayer;
+    // Shows a page's first-visit tutorial ("tilesets page", "roommaker")
+    // unless the account has seen it.
+    std::function<void(const QString& page)> firstVisitTutorial;
 };
 
 class TileEditing {
@@ -109,6 +112,7 @@ private:
     maps::MapView* view() const;
     QString mapTitle() const;
     void tokenLayer(bool on);
+    void firstVisitTutorial(const QString& page);
     void pushMapBB(const QString& mode);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
