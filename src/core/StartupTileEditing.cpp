@@ -5,6 +5,7 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "maps/page/MapPage.h"
+#include "maps/room/MapRoom.h"
 #include "net/RestClient.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
@@ -28,7 +29,11 @@ void Startup::buildTileEditing() {
         .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
         .desktop = isDesktop(),
         .rebuildMap = [&page] { page.buildOutTheMap(); },
-        .openMapOptions = [&sh] { sh.setUpPage("map room 2"); },
+        .openMapOptions =
+            [this, &sh](bool exportFirst) {
+                if (exportFirst && play_->mapRoom) play_->mapRoom->exportFirst = true;
+                sh.setUpPage("map room 2");
+            },
         .tokenLayer =
             [&page](bool on) {
                 if (on)

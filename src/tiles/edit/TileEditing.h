@@ -54,7 +54,8 @@ struct TileEditingContext {
     bool desktop = true;
     // Rebuilds the open map afresh around the origin (after the whole map was erased).
     std::function<void()> rebuildMap;
-    std::function<void()> openMapOptions;  // the map options page
+    // The map options page; on its export sub-page when asked.
+    std::function<void(bool exportFirst)> openMapOptions;
     // The map's tokens shown and pressable, or dimmed and out of reach.
     std::function<void(bool on)> tokenLayer;
     // Shows a page's first-visit tutorial ("tilesets page", "roommaker")
