@@ -70,6 +70,9 @@ void Startup::buildTileEditing() {
     hooks.rowChanges = [&tiles](std::vector<tiles::RowChange> changes) {
         tiles.rowChanges(std::move(changes));
     };
+    hooks.otherChanges = [&tiles](std::vector<tiles::SceneChange> changes) {
+        tiles.otherChanges(std::move(changes));
+    };
     page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
                        .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },
                        .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});

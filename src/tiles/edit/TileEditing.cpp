@@ -330,7 +330,9 @@ void TileEditing::upMapSQ() {
         v->justStoppedMomentum = false;
         return;
     }
-    if (brush_.isEmpty()) {
+    // A token chosen in the token list is the brush, whatever tile came before.
+    const bool tokenBrush = ctx_.play.state.tilePaintbrush == QLatin1String("token");
+    if (brush_.isEmpty() && !tokenBrush) {
         ctx_.shell.bottomBar().bbTitleSays(mapTitle());
         return;
     }
@@ -338,6 +340,7 @@ void TileEditing::upMapSQ() {
     const QPointF onBar =
         bar->parent() ? bar->parent()->globalToLocal(stage.mousePosition()) : stage.mousePosition();
     if (onBar.y() >= bar->y() - 177) return;  // released on the bar
+    if (tokenBrush) return dropChosenToken();
     v->engine().addTheTileToTheMap(square, exact);
     v->applyScene();
     // A tool may have changed the brush (a tile picked, a swath erase's end).

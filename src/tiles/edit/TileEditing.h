@@ -15,6 +15,7 @@
 #include "tiles/edit/ToolModes.h"
 #include "tiles/palette/RoomBar.h"
 #include "tiles/palette/TilePalette.h"
+#include "tiles/rules/SceneChange.h"
 #include "tiles/rules/Swath.h"
 #include "tiles/tilesets/TilesetsPage.h"
 
@@ -85,6 +86,8 @@ public:
     void upMapSQ();
     void dragStarted();
     void rowChanges(std::vector<RowChange> changes);
+    // Warnings, a picked tile, the recentre question and a dropped token.
+    void otherChanges(std::vector<SceneChange> changes);
 
     // --- the toolbar and the tool modes ---------------------------------
     void setuptoolbar();
@@ -114,6 +117,13 @@ private:
     QString mapTitle() const;
     void tokenLayer(bool on);
     void firstVisitTutorial(const QString& page);
+
+    // What the rules hand back beside the tiles (SceneNotices.cpp).
+    void showNotice(const Notice& notice);
+    void showChosen(const TileChosen& chosen);
+    void askRecentre(MapPoint square);
+    void recenterTheMap(MapPoint square);
+    void dropChosenToken();
     void pushMapBB(const QString& mode);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
