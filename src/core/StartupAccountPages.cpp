@@ -4,6 +4,7 @@
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
+#include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
@@ -138,6 +139,8 @@ void Startup::buildOptionsAndAbout() {
                     if (!customCursor_) return;
                     services_->database.updateDB(storage::Db::App, now(), "cursor", {{"graphic", graphic}});
                     customCursor_->theCustCursor = graphic;
+                    // The old pointer leaves the stage before the new one comes.
+                    if (customCursor_->customCursor) registry_->killChild(customCursor_->customCursor);
                     customCursor_->setUpCustomCursor();
                 },
             .shortcuts = shortcuts_.get()});
