@@ -1,4 +1,5 @@
 #include "account/Accounts.h"
+#include "account/IdleLock.h"
 #include "chat/pages/ChatPages.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
@@ -55,6 +56,14 @@ void Startup::buildInGame() {
                         sh.overlay().clickCancelOverlay();
                     },
                     true, true);
+            },
+        .stopInactivity =
+            [this] {
+                if (idleLock_) idleLock_->stop();
+            },
+        .restartInactivity =
+            [this] {
+                if (idleLock_) idleLock_->notInactiveAmI();
             },
         .widescreen = [this] { return layout_.widescreenAspect; },
         .commonFriend =

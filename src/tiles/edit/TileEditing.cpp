@@ -86,7 +86,8 @@ TileEditing::TileEditing(TileEditingContext context)
                                           [this](int high) {
                                               auto* v = view();
                                               return v ? v->engine().rand(high, 0) : 0;
-                                          }}),
+                                          },
+                                      .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
       tilesets_({.shell = ctx_.shell,
                  .db = ctx_.db,
                  .images = ctx_.images,
@@ -104,7 +105,8 @@ TileEditing::TileEditing(TileEditingContext context)
                          stack.push_back(QStringLiteral("tilesets page"));
                          while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
                              stack.removeLast();
-                     }}),
+                     },
+                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       writer_({.db = ctx_.db,
                .queue = [this] { return ctx_.play.queue; },
                .send = ctx_.send,
@@ -192,6 +194,10 @@ QString TileEditing::mapTitle() const {
 
 void TileEditing::tokenLayer(bool on) {
     if (ctx_.tokenLayer) ctx_.tokenLayer(on);
+}
+
+void TileEditing::firstVisitTutorial(const QString& page) {
+    if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial(page);
 }
 
 void TileEditing::pushMapBB(const QString& mode) {
