@@ -91,7 +91,9 @@ void ImageLoader::loadImg(ImageRequest ask) {
 }
 
 void ImageLoader::tryLoad(const std::shared_ptr<Request>& r) {
-    preloadFunctionOuter_ = r->ask.preloadFunction;
+    // A picture asked for without a set to finish must not take the hand-over
+    // from a set that still waits.
+    if (r->ask.preloadFunction) preloadFunctionOuter_ = r->ask.preloadFunction;
     if (!stall_.isActive()) stall_.start(stallMs);
     if (!cacheName(r->name)) {
         // Not a picture of ours: nothing is read, fetched or written.
@@ -186,7 +188,9 @@ void ImageLoader::loadingImagesDone(const std::shared_ptr<Request>& r) {
 }
 
 void ImageLoader::ilsDone() {
-    // A wait without any placement for the stall time ends here.
+    // A wait without any placement for the stall time ends here, with or
+    // without an overlay showing it: a set whose last pictures never come is
+    // handed over all the same.
     if (hooks_.loadingIsOn()) {
         const QPointer<ImageLoader> self(this);
         QTimer::singleShot(100, this, [self] {
@@ -201,6 +205,7 @@ void ImageLoader::ilsDone() {
         });
         return;
     }
+    if (preloadFunctionOuter_) preloadFunctionOuter_();
     if (startupDone_) startupDone_();
 }
 

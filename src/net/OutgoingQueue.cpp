@@ -102,7 +102,19 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
                            [&](const MapDataRow& r) { return r.mapId == mapId && r.id == id; });
     };
     if (holds(pending_)) return true;
-    return std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) { return holds(f->rows); });
+    if (std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) { return holds(f->rows); }))
+        return true;
+    // Rows of a run that ended before they were confirmed are stored but not
+    // yet taken up again: they are still on their way.
+    const Rows stored = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = ?", {1}});
+    if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return false;
+    try {
+        for (const QJsonValue& v : storage::parseJSONstring(stored.front()["jSON"].toText()))
+            if (v.isObject() && holds({MapDataRow::fromJson(v.toObject())})) return true;
+    } catch (const storage::JsonError&) {
+        return true;  // unreadable: nothing is given up on a guess
+    }
+    return false;
 }
 
 // --- the lines ---------------------------------------------------------------

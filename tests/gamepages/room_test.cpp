@@ -137,6 +137,18 @@ TEST_F(Room, LeavingAGameAsksFirstAndThenItsRowsGo) {
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
+TEST_F(Room, OpenedAgainBeforeItsListCameTheRoomLeavesNoBlocker) {
+    Seat& ann = seat("ann");
+    makeMap(ann, 1, "Keep");
+    hostAt(ann, "One", {}, 1);
+    sitAt(ann);
+    // The first visit's list is still on its way when the room opens again.
+    shell.setUpPage("game room");
+    openRoom();
+    EXPECT_EQ(slides().size(), 2u);
+    EXPECT_TRUE(until([&] { return shell.blockers().depth() == 0; }, 3000));
+}
+
 TEST_F(Room, ShineSweepsEachSlideOnlyWithMasking) {
     Seat& ann = seat("ann");
     makeMap(ann, 7, "Marsh");

@@ -9,6 +9,7 @@
 #include "core/play/PlayState.h"
 #include "maps/options/MapOptionsPage.h"
 #include "maps/room/MapRoom.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "platform/io/Http.h"
 #include "storage/Database.h"
@@ -92,6 +93,7 @@ protected:
                                      .db = &account.db,
                                      .currentUser = [&account] { return account.id; },
                                      .now = [this] { return ++clock; },
+                                     .queue = [this] { return queue; },
                                      .exportMap = [this] { ++exports; }});
         for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (maps::MapRoom::*)()>>{
                  {"setUpMapRoom", &maps::MapRoom::setUpMapRoom},
@@ -185,6 +187,7 @@ protected:
     QStringList links;
     std::vector<std::int64_t> hosted;
     int exports = 0;
+    net::OutgoingQueue* queue = nullptr;  // the upload queue the opening consults
     std::int64_t shownMap = -1;
     int mapPageShown = 0;
 };

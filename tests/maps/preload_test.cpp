@@ -95,3 +95,34 @@ TEST(MapPreload, HandsOverOnceWhenEveryPictureHasComeAndAtOnceWithoutAny) {
     EXPECT_TRUE(loader.loadedImgs.contains("tilesets/crate_x_1.png"));
     EXPECT_EQ(files.asked("/tilesets/barrel_x_2.png"), 1);
 }
+
+TEST(MapPreload, APictureThatNeverComesStillHandsOverWhenTheWaitStalls) {
+    // As the application wires the loader: no overlay hooks. A map whose art
+    // is partly missing at the file server must still open.
+    stage::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    net::testing::FileServer files;
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
+    }
+    files.put("/tilesets/barrel_x_1.png", png);
+    files.put("/bbicons/other.png", png);
+    io::HttpClient http;
+    net::ImageLoader loader({.storageRoot = root, .filesPath = files.base(), .http = &http});
+    loader.stallMs = 300;
+
+    int handed = 0;
+    maps::MapPreload::run(loader, {{.name = "barrel", .kind = TileKind::Object, .variants = 2}},
+                          [&] { ++handed; });
+    // A picture for elsewhere, asked for while the set waits.
+    loader.loadImg({.fileName = "bbicons/other.png", .place = [](const QImage&) {}});
+    QElapsedTimer t;
+    t.start();
+    while (handed < 1 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(files.asked("/tilesets/barrel_x_2.png"), net::ImageLoader::kTries);
+}

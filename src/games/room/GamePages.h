@@ -119,6 +119,7 @@ private:
 
     // The game room (GameRoomPage.cpp).
     stage::ClipPtr content() const;
+    void releaseRoomBlocker();
     void listAnswered(std::uint64_t visit);
     void waitForPageShown(std::uint64_t visit);
     void buildSlides(std::uint64_t visit);

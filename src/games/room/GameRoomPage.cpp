@@ -62,6 +62,9 @@ void GamePages::setUpGameRoom() {
     play_.ftcRB_map = play_.ftcRB_game = true;
     shiningNow_ = false;
 
+    // A visit overtaken before its list came never builds its slides: its
+    // blocker goes with it.
+    releaseRoomBlocker();
     visit_ = std::make_unique<RoomVisit>();
     const std::uint64_t visit = visit_->id = ++visits_;
     auto page = content();
@@ -80,6 +83,7 @@ void GamePages::setUpGameRoom() {
     // page's own edge rather than the window's.
     visit_->finalX = -75;
     shell_.blockers().hitBlockersOn("gameRoom");
+    visit_->blocking = true;
     room_.load([this, visit](const std::vector<GameRecord>&) { listAnswered(visit); }, false,
                [this, visit] {
                    // No list: nothing local changes, and the user hears why the room is empty.
@@ -87,11 +91,17 @@ void GamePages::setUpGameRoom() {
                    if (loadingTask_) stage::Clock::current().cancel(loadingTask_);
                    loadingTask_ = 0;
                    shell_.loading().loadingOff("gameRoom");
-                   shell_.blockers().hitBlockersOff("gameRoom");
+                   releaseRoomBlocker();
                    if (shell_.pages().currentPg() == kRoomPage)
                        shell_.setUpBB("Game Room", "message", kListFailedText, {}, true, true);
                });
     if (services_.showFirstTime) services_.showFirstTime("game room");
+}
+
+void GamePages::releaseRoomBlocker() {
+    if (!visit_ || !visit_->blocking) return;
+    visit_->blocking = false;
+    shell_.blockers().hitBlockersOff("gameRoom");
 }
 
 void GamePages::listAnswered(std::uint64_t visit) {
@@ -108,7 +118,7 @@ void GamePages::waitForPageShown(std::uint64_t visit) {
     auto pageClip = page ? page->parentPtr() : nullptr;
     if (!pageClip || !pageClip->parentPtr()) {
         // The page went before its list came: nothing is written.
-        shell_.blockers().hitBlockersOff("gameRoom");
+        releaseRoomBlocker();
         return;
     }
     if (pageClip->alpha() < 1) {
@@ -130,7 +140,7 @@ void GamePages::buildSlides(std::uint64_t visit) {
         v.grSliders.push_back(holderOf(page, k));
         if (v.slides[k].record) currentGIds_.push_back(v.slides[k].id);
     }
-    shell_.blockers().hitBlockersOff("gameRoom");
+    releaseRoomBlocker();
     slideIn(visit);
 }
 

@@ -13,6 +13,7 @@ struct GamePages::RoomVisit {
     std::vector<stage::ClipPtr> grSliders;  // the holders in use, in slide order
     std::size_t grSlidersInd = 0;           // the slide sliding in, later the one shining
     double finalX = -75;
+    bool blocking = false;  // holds the room's blocker until its slides are built
 };
 
 }  // namespace vellane::games
