@@ -202,7 +202,9 @@ void Painter::buildFlat(const Clip& clip, const Affine& toContainer, double alph
     for (const auto& child : clip.children_) {
         const DisplayObject& c = *child;
         if (!c.visible_ || c.isMask_ || c.alpha_ <= 0) continue;
-        if (!isPlain(c)) {
+        // A large plain container keeps its own list: a change inside it
+        // then rebuilds only that list, and the whole of it is culled at once.
+        if (!isPlain(c) || static_cast<const Clip&>(c).children_.size() >= kFlatFrom) {
             out.push_back(
                 {.kind = FlatEntry::Kind::Node, .toContainer = toContainer, .alpha = alpha, .node = &c});
             continue;
