@@ -160,21 +160,37 @@ QJsonObject forReceiver(QJsonObject row, std::int64_t receiver) {
 
 enum class RowKind { All, Tiles, Tokens };
 
-// The marks clients send come from their own clocks (the time they entered,
-// the newest row they hold), so answers reach back a while before them; a
-// client skips what is not newer than its own.
+// Where a client's mark comes from. The full download sends the newest row
+// it holds, a time of some device's clock, so its answer reaches back a while
+// before the mark on both the service's and the devices' times; the client
+// skips what is not newer than its own. The live fetches send the newest
+// updatedToDB of an answer they took whole: the service's own stamp, which
+// rises with every store of a game (nextGameStamp), so every change made
+// since is above it and nothing before it need be sent again.
+enum class Mark { DeviceClock, ServiceStamp };
+
+// How far a device's clock may be taken to stand from the service's.
 constexpr std::int64_t kClockSlackMs = 10LL * 60 * 1000;
 
-QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, RowKind kind, std::int64_t receiver) {
-    // Two index searches rather than one scan of the game.
-    std::string sql =
-        "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE rowid IN ("
-        "SELECT rowid FROM game_rows WHERE game = ?1 AND updatedToDB > ?2 "
-        "UNION SELECT rowid FROM game_rows WHERE game = ?1 AND lastModified > ?2)";
+QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, Mark mark, RowKind kind,
+                       std::int64_t receiver) {
+    std::string sql;
+    std::int64_t after = 0;
+    if (mark == Mark::ServiceStamp) {
+        sql = "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE game = ?1 AND updatedToDB > ?2";
+        after = std::max<std::int64_t>(since, 0);
+    } else {
+        // Two index searches rather than one scan of the game.
+        sql =
+            "SELECT body, deleted, updatedToDB, owner FROM game_rows WHERE rowid IN ("
+            "SELECT rowid FROM game_rows WHERE game = ?1 AND updatedToDB > ?2 "
+            "UNION SELECT rowid FROM game_rows WHERE game = ?1 AND lastModified > ?2)";
+        after = since > 0 ? since - kClockSlackMs : 0;
+    }
     if (kind == RowKind::Tiles) sql += " AND token = 0";
     if (kind == RowKind::Tokens) sql += " AND token = 1";
     auto s = tx.prepare(sql + " ORDER BY updatedToDB");
-    s.bindAll(game, since > 0 ? since - kClockSlackMs : 0);
+    s.bindAll(game, after);
     QJsonArray out;
     while (s.step()) {
         QJsonObject row = forReceiver(parseObject(s.text(0)), receiver);
@@ -348,7 +364,8 @@ Reply getGameData(Service& service, Request& r) {
     const std::int64_t count =
         tx.integer("SELECT count(*) FROM game_rows WHERE game = ? AND deleted = 0", found->first.id)
             .value_or(0);
-    QJsonArray rows = changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::All, r.caller);
+    QJsonArray rows =
+        changedRows(tx, found->first.id, r.ifModifiedSince(), Mark::DeviceClock, RowKind::All, r.caller);
     if (rows.isEmpty()) rows.append("No Updates");
     return Reply::json(QJsonArray{QJsonObject{{"count", static_cast<qint64>(count)}}, rows});
 }
@@ -371,14 +388,16 @@ Reply getGameTiles(Service& service, Request& r) {
     Tx tx(service.db);
     auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
-    return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::Tiles, r.caller));
+    return Reply::json(
+        changedRows(tx, found->first.id, r.ifModifiedSince(), Mark::ServiceStamp, RowKind::Tiles, r.caller));
 }
 
 Reply getGameTokens(Service& service, Request& r) {
     Tx tx(service.db);
     auto found = gameFor(tx, r.segment(4), r.caller, true);
     if (!found) return Reply::error(status::missing, "no such game");
-    return Reply::json(changedRows(tx, found->first.id, r.ifModifiedSince(), RowKind::Tokens, r.caller));
+    return Reply::json(
+        changedRows(tx, found->first.id, r.ifModifiedSince(), Mark::ServiceStamp, RowKind::Tokens, r.caller));
 }
 
 Reply getGameDesigns(Service& service, Request& r) {

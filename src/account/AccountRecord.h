@@ -11,9 +11,9 @@ namespace vellane::account {
 // page changes them one key at a time.
 struct UserOptions {
     bool alwaysLockOn = true;
-    bool autoLockOn = false;
-    bool tokenWobbleOn = false;
-    bool foeTokenRingRandomOn = false;
+    bool autoLockOn = true;
+    bool tokenWobbleOn = true;
+    bool foeTokenRingRandomOn = true;
     bool dragMomentumOn = true;
     bool mapLockDeviceOn = false;
     bool useMaskingOn = true;
@@ -21,9 +21,9 @@ struct UserOptions {
     bool realisticFOW = true;
     bool readabilityMode = false;
     bool mapCenterPinOn = true;
-    bool mapZoomedInOn = false;
+    bool mapZoomedInOn = true;
     bool soundsOn = true;
-    std::uint32_t currentVolume = 10;
+    std::uint32_t currentVolume = 8;
     bool playerTokenIndicatorOn = true;
     bool displayIA = false;
 };

@@ -13,7 +13,11 @@ using stage::Handler;
 
 namespace {
 constexpr double kInactiveAlpha = 0.35;
+// Without a contact address in the settings the sentence goes without one.
+QString contactAt(const QString& mail) {
+    return mail.isEmpty() ? QString() : " at " + mail;
 }
+}  // namespace
 
 ForgotLoginPage::ForgotLoginPage(Accounts& accounts) : accounts_(accounts) {
     accounts_.shell().pages().registerSetUp("setUpForgotLogin", [this] { setUpForgotLogin(); });
@@ -70,8 +74,9 @@ void ForgotLoginPage::flEnter() {
                             shell.dialog(
                                 "BB",
                                 "You should receive a message with a new passcode within an hour. Contact "
-                                "us at " +
-                                    accounts_.services().contactMail + " if you do not receive an email.",
+                                "us" +
+                                    contactAt(accounts_.services().contactMail) +
+                                    " if you do not receive an email.",
                                 {.btnTxt = "Okay"}, [this] {
                                     if (accounts_.services().goBack) accounts_.services().goBack();
                                 });

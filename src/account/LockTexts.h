@@ -24,6 +24,11 @@ inline const QString confirmPCMsg =
 inline const QString resetNewPassCodeMsg = "Your passcode has been successfully changed.";
 inline const QString resetPCFail =
     "Your passcode could not be changed at this time. Try again later. Tap here to return.";
+// The idle lock's words, around the user's name.
+inline const QString idleLockMsgStart = "Greatness waits not on the idle, ";
+inline const QString idleLockMsgEnd =
+    "...\rThe  Vellane has locked itself in your absence.\rYou may turn off this feature on the options "
+    "page.";
 inline const QString recoverPCMsg =
     "You should receive a message with a new passcode shortly. Tap here to return to the Title Page... or "
     "just wait "

@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "account/IdleLock.h"
 #include "maps/page/MapPage.h"
 
 #include "core/Intro.h"
@@ -102,6 +103,7 @@ void Startup::launchApp() {
     openStorageAndStart();
     buildShell();
     buildPlay();
+    startIdleLock();
     setUpPointer();
     wireShellToCore();
     if (landscapemodeon_) setLSM();

@@ -12,6 +12,10 @@ class Stage;
 class Timer;
 }  // namespace vellane::stage
 
+namespace vellane::account {
+class IdleLock;
+}
+
 namespace vellane::device {
 class AppWindow;
 class IdleMode;
@@ -159,6 +163,9 @@ private:
     void setUpPointer();
     void wireShellToCore();
     void listenForActivation();
+    // The lock after a spell without input (StartupIdleLock.cpp).
+    void startIdleLock();
+    void timeoutLockApp();
     void appActive();
     void appInActive();
     void deactivated();
@@ -174,6 +181,7 @@ private:
     std::unique_ptr<core::ShortcutFile> shortcuts_;
     device::AppWindow* appWindow_ = nullptr;
     std::unique_ptr<device::IdleMode> idleMode_;
+    std::unique_ptr<account::IdleLock> idleLock_;
     std::unique_ptr<core::WindowModes> windowModes_;
     std::unique_ptr<core::CustomCursor> customCursor_;
     std::unique_ptr<core::FrameRateWatch> frameRateWatch_;

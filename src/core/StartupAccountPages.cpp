@@ -4,10 +4,12 @@
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
+#include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
+#include "maps/page/MapPage.h"
 #include "net/StreamChannel.h"
 #include "platform/device/Sound.h"
 #include "shell/AboutPage.h"
@@ -126,6 +128,15 @@ void Startup::buildOptionsAndAbout() {
             .playPageTurn = [this] { makeSound("Snd_PageTurn", 8, true); },
             .landscapeModeOn = [this] { return landscapeModeOn(); },
             .clickLSbtn = [this] { clickLSbtn(); },
+            // The map page is built after the options; the device is found when switched.
+            .mapLockDevice =
+                [this](bool on) {
+                    if (!play_->mapPage) return;
+                    if (on)
+                        play_->mapPage->lockDevice().setUpMapLocker();
+                    else
+                        play_->mapPage->lockDevice().removeMapLocker();
+                },
             .forgetOpenMapAndGame =
                 [&state] {
                     state.forgetOpenMapAndGame();
@@ -138,6 +149,8 @@ void Startup::buildOptionsAndAbout() {
                     if (!customCursor_) return;
                     services_->database.updateDB(storage::Db::App, now(), "cursor", {{"graphic", graphic}});
                     customCursor_->theCustCursor = graphic;
+                    // The old pointer leaves the stage before the new one comes.
+                    if (customCursor_->customCursor) registry_->killChild(customCursor_->customCursor);
                     customCursor_->setUpCustomCursor();
                 },
             .shortcuts = shortcuts_.get()});

@@ -1,10 +1,13 @@
 #include "account/Accounts.h"
+#include "account/IdleLock.h"
+#include "chat/pages/ChatPages.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/GameSetup.h"
 #include "games/play/InGame.h"
 #include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
@@ -54,7 +57,32 @@ void Startup::buildInGame() {
                     },
                     true, true);
             },
+        .stopInactivity =
+            [this] {
+                if (idleLock_) idleLock_->stop();
+            },
+        .restartInactivity =
+            [this] {
+                if (idleLock_) idleLock_->notInactiveAmI();
+            },
         .widescreen = [this] { return layout_.widescreenAspect; },
+        .commonFriend =
+            [&play](const QString& host) {
+                if (play.gamePages) play.gamePages->setup().setCommonFriends({host});
+            },
+        .inviteCheck =
+            [&play] {
+                if (play.gamePages) play.gamePages->checkInviteChatStatus(false);
+            },
+        // The chat is built after the game; these find it when they run.
+        .resetChat =
+            [this] {
+                if (play_->chat) play_->chat->gameJoinedOrCreated();
+            },
+        .checkChat =
+            [this] {
+                if (play_->chat) play_->chat->checkChat();
+            },
         .startGameBar =
             [&sh](bool host) {
                 sh.pages().currentGameBB = {host ? QStringLiteral("foe token page")

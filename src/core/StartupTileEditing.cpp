@@ -5,8 +5,10 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "maps/page/MapPage.h"
+#include "maps/room/MapRoom.h"
 #include "net/RestClient.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/edit/TileEditing.h"
 
 namespace vellane {
@@ -27,13 +29,21 @@ void Startup::buildTileEditing() {
         .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
         .desktop = isDesktop(),
         .rebuildMap = [&page] { page.buildOutTheMap(); },
-        .openMapOptions = [&sh] { sh.setUpPage("map room 2"); },
+        .openMapOptions =
+            [this, &sh](bool exportFirst) {
+                if (exportFirst && play_->mapRoom) play_->mapRoom->exportFirst = true;
+                sh.setUpPage("map room 2");
+            },
         .tokenLayer =
             [&page](bool on) {
                 if (on)
                     page.tokenLayerOn("tiles");
                 else
                     page.tokenLayerOff("tiles");
+            },
+        .firstVisitTutorial =
+            [this](const QString& key) {
+                if (play_->tutorials) play_->tutorials->showFirstTime(key);
             },
     });
     play_->tiles = &tiles;
@@ -59,6 +69,9 @@ void Startup::buildTileEditing() {
     };
     hooks.rowChanges = [&tiles](std::vector<tiles::RowChange> changes) {
         tiles.rowChanges(std::move(changes));
+    };
+    hooks.otherChanges = [&tiles](std::vector<tiles::SceneChange> changes) {
+        tiles.otherChanges(std::move(changes));
     };
     page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
                        .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },

@@ -217,7 +217,8 @@ void BottomBar::bbFade() {
     // Only the newest fade's end runs: a later fade takes over the same old
     // content, and its tween replaces the earlier one with its completion.
     const auto runs = fadeRun_;
-    auto done = [this, old, runs] {
+    auto done = [this, old, runs, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
         if (runs != fadeRun_) return;
         finishFade(old);
     };
@@ -254,7 +255,8 @@ void BottomBar::bbTitleSays(const QString& saysWhatIn, bool hb) {
     holder->addChild(title);
     title->setAlpha(0);
     stage::tween(title, {{TweenProperty::Alpha, 1}}, {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
-    auto done = [this, old, hb] {
+    auto done = [this, old, hb, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
         if (old) ctx_.registry.killChild(old);
         if (hb) blockers_.hitBlockersOff("bbTitleSays");
     };

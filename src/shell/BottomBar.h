@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vellane::shell {
@@ -82,6 +83,8 @@ private:
     std::vector<std::pair<QString, StripBuilder>> builders_;
     std::uint64_t fadeRun_ = 0;
     std::uint64_t fadeDone_ = 0;
+    // Tweens outlive this object; their ends check it is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::shell

@@ -78,6 +78,7 @@ void HomePage::setUpHomePg() {
     ctx.formatTxt(rip->field("versionNumber"), &version);
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
+    placeCrest(page);
     firstVisitTutor();
     setUpAnnc();
     const auto account = services_.currentUser();
@@ -102,6 +103,17 @@ void HomePage::setUpHomePg() {
              },
          .loadingOverlay = false,
          .tag = "prebuilt"});
+}
+
+void HomePage::placeCrest(const stage::ClipPtr& page) const {
+    // A wide area leaves its middle free beside the panel: the mark goes there.
+    auto crest = page->child("crest");
+    const auto& l = shell_.context().layout;
+    crest->setVisible(l.widescreenAspect);
+    if (!l.widescreenAspect) return;
+    const double panelRight = l.leftAlign() / r + kPanelWidth;
+    const double barLeft = (l.rightAlign() - kRightBarWidth) / r;
+    crest->setPosition((panelRight + barLeft) / 2, l.centerAlignV() / r - 200);
 }
 
 int HomePage::countRows(const char* table) const {
@@ -151,6 +163,7 @@ void HomePage::setUpAnnc(bool oAnnc, bool loginUp) {
     body->field("txt")->setText(annc_.bodyCopy);
     body->setMouseChildren(false);
     body->setMouseEnabled(false);
+    panel->setVisible(anncOpen_ && !homeTutorOn());
     if (anncOpen_) {
         panel->setX(ctx.layout.leftAlign() / r - 300);
         rate->setY(kRateRestY - rate->height());
@@ -290,6 +303,7 @@ void HomePage::openAnnc() {
                  ease);
     stage::tween(rate, {{TweenProperty::Y, kRateRestY}}, ease);
     std::weak_ptr<bool> alive = alive_;
+    panel->setVisible(true);
     stage::tween(panel, {{TweenProperty::X, shell_.context().layout.leftAlign() / r}},
                  {.seconds = seconds, .ease = stage::Ease::SineOut, .onComplete = [this, alive, hold] {
                       if (!alive.expired()) shell_.blockers().release(hold);
@@ -321,17 +335,23 @@ void HomePage::closeAnnc(bool reload) {
              if (alive.expired()) return;
              anncOpen_ = true;
              shell_.blockers().release(hold);
+             if (auto p = content()) p->child("annc")->setVisible(false);  // all of it off the page
              if (!reload) return;
-             auto& lock = shell_.context().layers.invisilock;
-             lock->setVisible(true);
+             // Input waits for the next announcement; a request given up
+             // lowers the hold, so that its offer to try again can be tapped.
+             auto waiting = shell_.blockers().hold("goNextAnnc");
              services_.rest.restAPI({.method = net::Get,
                                      .page = net::RestPath("accounts") /
                                              QString::number(services_.currentUser()) / "announcements",
                                      .success =
-                                         [this, alive](const net::RestReply& reply) {
+                                         [this, alive, waiting](const net::RestReply& reply) {
                                              if (alive.expired()) return;
-                                             shell_.context().layers.invisilock->setVisible(false);
+                                             shell_.blockers().release(waiting);
                                              setAnnc(net::parseJSON(reply), true);
+                                         },
+                                     .fail =
+                                         [this, alive, waiting](const net::RestFailure&) {
+                                             if (!alive.expired()) shell_.blockers().release(waiting);
                                          },
                                      .loadingOverlay = false,
                                      .tag = "goNextAnnc",

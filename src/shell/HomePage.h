@@ -111,6 +111,7 @@ private:
     void clickAnncMore();
     void goNextAnnc();
     int countRows(const char* table) const;
+    void placeCrest(const stage::ClipPtr& page) const;
     stage::ClipPtr content() const;
 
     Shell& shell_;
@@ -123,7 +124,9 @@ private:
     stage::ClipPtr invisibleLock_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static constexpr double anncTweenTime = 1;
-    static constexpr double kRateRestY = 590;  // the rate button's y when out
+    static constexpr double kRateRestY = 590;   // the rate button's y when out
+    static constexpr double kPanelWidth = 413;  // the panel's sheet, from the area's left edge
+    static constexpr double kRightBarWidth = 110;
 };
 
 }  // namespace vellane::shell

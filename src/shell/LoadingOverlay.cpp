@@ -161,7 +161,10 @@ void LoadingOverlay::loadingOff(const char*) {
     if (!clip) return;
     std::weak_ptr<stage::Clip> weak = clip;
     stage::tween(clip, {{TweenProperty::Alpha, 0}},
-                 {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn, .onComplete = [this, weak] {
+                 {.seconds = kFadeSeconds,
+                  .ease = stage::Ease::SineIn,
+                  .onComplete = [this, weak, alive = std::weak_ptr<bool>(alive_)] {
+                      if (alive.expired()) return;
                       if (auto gone = weak.lock()) ctx_.registry.killChild(gone);
                       setRightBarGrab(false);
                       ctx_.layers.invisilock->setVisible(false);

@@ -56,6 +56,8 @@ private:
     bool loadingIsOn_ = false;
     QString currentLoadingTxt_;
     std::vector<QString> runningListLoadingMsgs_;
+    // Tweens outlive this object; their ends check it is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::shell

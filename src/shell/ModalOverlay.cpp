@@ -103,11 +103,13 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     const bool listen = options.addListener;
     const bool withCode = !options.codeTxt.isEmpty();
     const auto shown = showing_;
-    stage::tween(
-        overlay_, {{TweenProperty::Alpha, 0.9}},
-        {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn, .onComplete = [this, listen, withCode, shown] {
-             if (shown == showing_) setTapListeners(listen, withCode);
-         }});
+    stage::tween(overlay_, {{TweenProperty::Alpha, 0.9}},
+                 {.seconds = kFadeSeconds,
+                  .ease = stage::Ease::SineIn,
+                  .onComplete = [this, listen, withCode, shown, alive = std::weak_ptr<bool>(alive_)] {
+                      if (alive.expired()) return;
+                      if (shown == showing_) setTapListeners(listen, withCode);
+                  }});
     if (options.openbb) bottomBarOpen();
     if (!ctx_.layout.widescreenAspect) overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
 }
@@ -204,7 +206,10 @@ void ModalOverlay::removeCancelOverlay() {
         stage::tween(shade, {{TweenProperty::Alpha, 0}},
                      {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     stage::tween(overlay_, {{TweenProperty::Alpha, 0}},
-                 {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn, .onComplete = [this, shown] {
+                 {.seconds = kFadeSeconds,
+                  .ease = stage::Ease::SineIn,
+                  .onComplete = [this, shown, alive = std::weak_ptr<bool>(alive_)] {
+                      if (alive.expired()) return;
                       // A new dialog that came during the fade keeps the clip.
                       if (shown != showing_) return;
                       if (auto shade = bar_.clip()->find("bbParchCO")) ctx_.registry.killChild(shade);

@@ -76,6 +76,8 @@ private:
     bool removingCO_ = false;
     std::vector<std::function<void()>> afterClose_;
     std::uint64_t showing_ = 0;  // counts showings, so that an overtaken fade-out does nothing
+    // Tweens outlive this object; their ends check it is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::shell

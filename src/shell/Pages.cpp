@@ -207,9 +207,13 @@ void Pages::addPage(const stage::ClipPtr& page, double startAlpha, const QString
         page->setBlendMode(stage::BlendMode::Layer);
         page->setAlpha(startAlpha);
         ctx_.layers.pages->addChild(page);
-        stage::tween(
-            page, {{TweenProperty::Alpha, 1}},
-            {.seconds = fadeTime, .ease = stage::Ease::SineIn, .onComplete = [this] { killPrevPage(); }});
+        stage::tween(page, {{TweenProperty::Alpha, 1}},
+                     {.seconds = fadeTime,
+                      .ease = stage::Ease::SineIn,
+                      .onComplete = [this, alive = std::weak_ptr<bool>(alive_)] {
+                          if (alive.expired()) return;
+                          killPrevPage();
+                      }});
     }
     if (key == "home page") {
         firstTitleLoad = false;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <variant>
 
 namespace vellane::shell {
@@ -92,6 +93,8 @@ private:
     bool goBack_ = true;
     bool onMap_ = false;
     int numberOfMaps_ = 0;
+    // Tweens outlive this object; their ends check it is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellane::shell

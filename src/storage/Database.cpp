@@ -65,7 +65,13 @@ void Database::closeApp() {
 
 void Database::openUser(const QString& path) {
     try {
+        if (user_.isOpen() && user_.path() == path) return;
         user_.open(path);  // reopens when another file is open
+        // Every press of the map tools commits; with a write-ahead log a
+        // commit appends to the log and waits for no sync of the disk. What
+        // was committed survives a crash of the program; a power cut may take
+        // the last commits before a checkpoint, never the file's consistency.
+        user_.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     } catch (const SqliteError& e) {
         throw DbError(e.what());
     }

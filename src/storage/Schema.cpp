@@ -166,9 +166,15 @@ const std::vector<TableDef> kAddedUserTables{kColumnsAdded,  kOldCommonFriends, 
                                              kAnnouncements, kSavedPC,          kDiceSets,    kLogins,
                                              kConfigOptions, kPlayerData,       kOldTutors,   kFavoriteTiles};
 
-// Tile rows are looked up by square: by map (and game) and position.
+// Tile rows are looked up by square: by map (and game) and position. A press
+// also asks for the map's highest id and lowest zOrder; their indexes answer
+// that from one end of the map's range rather than from every row.
 const std::vector<IndexDef> kUserIndexes{{"IX_mapData_square", "mapData", "mapId, XX, YY"},
-                                         {"IX_gameData_square", "gameData", "gameId, mapId, XX, YY"}};
+                                         {"IX_gameData_square", "gameData", "gameId, mapId, XX, YY"},
+                                         {"IX_mapData_id", "mapData", "mapId, id"},
+                                         {"IX_mapData_zOrder", "mapData", "mapId, zOrder"},
+                                         {"IX_gameData_id", "gameData", "gameId, mapId, id"},
+                                         {"IX_gameData_zOrder", "gameData", "gameId, mapId, zOrder"}};
 
 const std::vector<MigrationStep> kMigrations{
     {"maps", "mapPanY", kInt, 0},

@@ -25,8 +25,8 @@ void deleteLocalData(Database& db, const QString& storageRoot) {
     const QString appDb = db.appPath();
     db.closeUser();
     db.closeApp();
-    // No database here keeps a write-ahead log; a journal left by a crash goes
-    // with its file.
+    // The application database keeps no write-ahead log; a journal left by a
+    // crash goes with its file. The user databases' logs go with their folder.
     for (const QString& file : {appDb, appDb + "-journal"})
         if (!file.isEmpty()) QFile::remove(file);
     for (const char* folder : {"db", "bbicons", "x1icons", "x2icons", "x3icons", "x4icons", "tilesets"}) {

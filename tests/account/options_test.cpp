@@ -267,5 +267,42 @@ TEST_F(Options, ContactOpensASupportMail) {
         opened.front().startsWith("mailto:help@example.org?subject=Vellane%20Issue%20(sadface)&body="));
 }
 
+TEST_F(Options, DismissingTheLandscapeQuestionLeavesTheModeAndTheSwitch) {
+    int flips = 0;
+    options().services().landscapeModeOn = [] { return false; };
+    options().services().clickLSbtn = [&] { ++flips; };
+    showSection("Issues");
+    click("landscapeMode_toggle");
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(overlayMessage(), "Landscape mode is perfect for tablets.");
+    world.stage.pointerDown(QPointF(5, 5));
+    world.stage.pointerUp(QPointF(5, 5));
+    settle(1000);
+    EXPECT_EQ(flips, 0);
+    EXPECT_FALSE(account::Toggles::isOn(section()->child("landscapeMode_toggle")));
+    // "Turn On" flips it.
+    click("landscapeMode_toggle");
+    world.driver.tap("coBtn");
+    settle(1000);
+    EXPECT_EQ(flips, 1);
+}
+
+TEST_F(Options, ChoosingAnotherPointerStoresItAndTheSameOneDoesNothing) {
+    QString cursor = "Gauntlet";
+    QStringList stored;
+    options().services().cursor = [&] { return cursor; };
+    options().services().setCursor = [&](const QString& g) {
+        stored << g;
+        cursor = g;
+    };
+    showSection("Cursor");
+    click("Gauntlet");
+    EXPECT_TRUE(stored.isEmpty());
+    click("Quill");
+    EXPECT_EQ(stored, QStringList{"Quill"});
+    EXPECT_DOUBLE_EQ(section()->child("Quill")->alpha(), 1);
+    EXPECT_DOUBLE_EQ(section()->child("Gauntlet")->alpha(), 0.35);
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -16,6 +16,12 @@ std::vector<qint64> tileZOrders(maps::MapView& view, const char* layer) {
     return out;
 }
 
+bool inside(const stage::DisplayObjectPtr& object, const stage::ClipPtr& layer) {
+    for (const stage::DisplayObject* o = object.get(); o; o = o->parent())
+        if (o == layer.get()) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
@@ -100,6 +106,18 @@ TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
     EXPECT_EQ(world.layers.maps->childAt(0), builtPage);
     EXPECT_TRUE(world.layers.maps->visible());
     EXPECT_EQ(shell.pages().currentPg(), "map actual");
+}
+
+TEST_F(MapPageFixture, APageOpenedFromTheMapShowsOverItAndTakesThePresses) {
+    open(7);
+    ASSERT_TRUE(settled());
+    shell.setUpPage("home page");
+    ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
+    EXPECT_TRUE(world.layers.maps->visible());  // kept under the new page
+    const auto hit = world.stage.hitTest(QPointF(300, 500));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(inside(hit, world.layers.pages));
+    EXPECT_FALSE(inside(hit, world.layers.maps));
 }
 
 TEST_F(MapPageFixture, APageServesOnlyTheMapItWasBuiltFor) {

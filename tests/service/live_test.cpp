@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 
 #include "ServiceHarness.h"
@@ -160,6 +162,88 @@ TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
                                 .toArray();
     EXPECT_EQ(full.at(0).toObject().value("count").toInt(), 4);
     EXPECT_EQ(full.at(1).toArray().size(), 4);
+}
+
+// A live fetch's mark is the newest stamp of an answer taken whole: the next
+// answer holds every row stored since, whatever its device's clock said, and
+// none stored before, so a quiet game answers with nothing.
+TEST_F(Live, LiveFetchesSendWhatWasStoredAfterTheMarkAndNothingElse) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    auto fetch = [&](const char* what, qint64 since) {
+        return service
+            .call({"GET",
+                   player.path("games/" + g + "/" + what),
+                   {},
+                   player.token,
+                   {{"If-Modified-Since", std::to_string(since)}}})
+            .json()
+            .toArray();
+    };
+    auto newest = [](const QJsonArray& rows, qint64 mark) {
+        for (const auto& r : rows) mark = std::max(mark, r.toObject().value("updatedToDB").toInteger());
+        return mark;
+    };
+    auto ids = [](const QJsonArray& rows) {
+        std::vector<qint64> out;
+        for (const auto& r : rows) out.push_back(r.toObject().value("id").toInteger());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const qint64 tileMark = newest(fetch("tiles", 0), 0);
+    const qint64 tokenMark = newest(fetch("tokens", 0), tileMark);
+    ASSERT_GT(tileMark, 0);
+    EXPECT_TRUE(fetch("tiles", tileMark).isEmpty());  // the copied map is not sent again
+
+    // Devices' clocks far behind and far ahead of the service's.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [id, time] :
+         {std::pair<int, qint64>{20, 100}, std::pair<int, qint64>{21, now + 3'600'000}})
+        ASSERT_EQ(service
+                      .send("PUT", host.path("gameDataTest"),
+                            QJsonObject{{"gameId", g.c_str()},
+                                        {"mapId", 1},
+                                        {"id", id},
+                                        {"XX", id},
+                                        {"YY", 0},
+                                        {"tileName", "stone"},
+                                        {"blob", 1},
+                                        {"lastModified", time}},
+                            host.token)
+                      .status,
+                  200);
+    ASSERT_EQ(service
+                  .send("PUT", player.path("gameDataTest"),
+                        QJsonObject{{"gameId", g.c_str()},
+                                    {"mapId", 1},
+                                    {"id", 7},
+                                    {"XX", 4},
+                                    {"YY", 5},
+                                    {"tileName", "token"},
+                                    {"blob", 999},
+                                    {"tokenOwner", static_cast<qint64>(player.id)},
+                                    {"mapObjectType", "pc"},
+                                    {"lastModified", 100}},
+                        player.token)
+                  .status,
+              200);
+    const QJsonArray tiles = fetch("tiles", tileMark);
+    EXPECT_EQ(ids(tiles), (std::vector<qint64>{20, 21}));
+    const QJsonArray tokens = fetch("tokens", tokenMark);
+    EXPECT_EQ(ids(tokens), (std::vector<qint64>{7}));
+    EXPECT_TRUE(fetch("tiles", newest(tiles, tileMark)).isEmpty());
+    EXPECT_TRUE(fetch("tokens", newest(tokens, tokenMark)).isEmpty());
+
+    // The full download's mark is a device's time: it still reaches back.
+    const QJsonArray full = service
+                                .call({"GET",
+                                       player.path("games/" + g + "/gameData"),
+                                       {},
+                                       player.token,
+                                       {{"If-Modified-Since", std::to_string(now)}}})
+                                .json()
+                                .toArray();
+    EXPECT_EQ(ids(full.at(1).toArray()), (std::vector<qint64>{1, 7, 20, 21}));
 }
 
 TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {

@@ -105,6 +105,16 @@ TEST_F(UserDatabaseTest, EarlyFileMigratesWithItsRows) {
         "SELECT name FROM sqlite_master WHERE type = 'index' AND "
         "tbl_name = 'mapData' AND sql LIKE '%mapId%XX%YY%'");
     EXPECT_EQ(index.size(), 1u);
+    // A press's highest id and lowest zOrder come from an index, not a scan.
+    for (const char* ask :
+         {"max(id) FROM mapData WHERE mapId = 1", "min(zOrder) FROM mapData WHERE mapId = 1",
+          "max(id) FROM gameData WHERE mapId = 1 AND gameId = 2",
+          "min(zOrder) FROM gameData WHERE mapId = 1 AND gameId = 2"}) {
+        const Rows plan = db.connection(Db::User).run(QStringLiteral("EXPLAIN QUERY PLAN SELECT ") + ask);
+        ASSERT_FALSE(plan.empty()) << ask;
+        EXPECT_TRUE(plan.front()["detail"].toText().startsWith("SEARCH")) << ask;
+    }
+    EXPECT_EQ(db.connection(Db::User).run("PRAGMA journal_mode").front()["journal_mode"].toText(), "wal");
 }
 
 TEST_F(UserDatabaseTest, MigrationsResumeAtTheCounterAndStopAtEighteen) {

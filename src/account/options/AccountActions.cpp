@@ -104,7 +104,7 @@ void AccountActions::clickUploadLocal() {
     const auto& s = accounts_.services();
     auto& shell = accounts_.shell();
     if (!s.http || !s.database.userOpen()) return;
-    const QString mail = s.contactMail;
+    const QString mail = s.contactMail.isEmpty() ? QStringLiteral("our support address") : s.contactMail;
     const auto report = [this, mail](bool uploaded) {
         auto& sh = accounts_.shell();
         sh.loading().loadingOff("clickUploadLocal");

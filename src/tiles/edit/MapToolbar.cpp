@@ -39,8 +39,9 @@ void TileEditing::setuptoolbar() {
                       }),
                       "clicktbkid");
         } else if (name == "goto_mapconfig" || name == "goto_exportmap") {
-            reg.addEL(clip, EventType::Click, Handler([this] {
-                          if (ctx_.openMapOptions) ctx_.openMapOptions();
+            const bool exportFirst = name == "goto_exportmap";
+            reg.addEL(clip, EventType::Click, Handler([this, exportFirst] {
+                          if (ctx_.openMapOptions) ctx_.openMapOptions(exportFirst);
                       }),
                       "clicktbgoto");
         }

@@ -11,6 +11,7 @@
 #include "shell/After.h"
 #include "shell/Shell.h"
 #include "tiles/palette/PaletteRows.h"
+#include "tokens/placing/TokenPlacing.h"
 
 #include <QJsonArray>
 
@@ -85,7 +86,8 @@ TileEditing::TileEditing(TileEditingContext context)
                                           [this](int high) {
                                               auto* v = view();
                                               return v ? v->engine().rand(high, 0) : 0;
-                                          }}),
+                                          },
+                                      .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
       tilesets_({.shell = ctx_.shell,
                  .db = ctx_.db,
                  .images = ctx_.images,
@@ -103,7 +105,8 @@ TileEditing::TileEditing(TileEditingContext context)
                          stack.push_back(QStringLiteral("tilesets page"));
                          while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
                              stack.removeLast();
-                     }}),
+                     },
+                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       writer_({.db = ctx_.db,
                .queue = [this] { return ctx_.play.queue; },
                .send = ctx_.send,
@@ -191,6 +194,10 @@ QString TileEditing::mapTitle() const {
 
 void TileEditing::tokenLayer(bool on) {
     if (ctx_.tokenLayer) ctx_.tokenLayer(on);
+}
+
+void TileEditing::firstVisitTutorial(const QString& page) {
+    if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial(page);
 }
 
 void TileEditing::pushMapBB(const QString& mode) {
@@ -297,6 +304,7 @@ void TileEditing::viewDropped(maps::MapView& view) {
 }
 
 void TileEditing::downMapSQ() {
+    followSharedBrush();
     upArmed_ = true;
     auto* v = view();
     if (v && !v->justStoppedMomentum) {
@@ -324,20 +332,46 @@ void TileEditing::upMapSQ() {
         v->justStoppedMomentum = false;
         return;
     }
+    followSharedBrush();
     if (brush_.isEmpty()) {
-        ctx_.shell.bottomBar().bbTitleSays(mapTitle());
+        tapWithoutBrush(square);
         return;
     }
     const auto& bar = ctx_.shell.bottomBar().clip();
     const QPointF onBar =
         bar->parent() ? bar->parent()->globalToLocal(stage.mousePosition()) : stage.mousePosition();
     if (onBar.y() >= bar->y() - 177) return;  // released on the bar
+    if (brush_ == QLatin1String("token")) {
+        if (auto* placing = ctx_.play.tokenPlacing) placing->addATokenToTheMap();
+        return;
+    }
     v->engine().addTheTileToTheMap(square, exact);
     v->applyScene();
     // A tool may have changed the brush (a tile picked, a swath erase's end).
     brush_ = v->engine().tilePaintbrush;
     kind_ = v->engine().tileIsBlob;
     ctx_.play.state.tilePaintbrush = brush_;
+}
+
+// The token list, the dice bar and the map pages set the shared brush to
+// "token" or clear it themselves; the tools follow before they act.
+void TileEditing::followSharedBrush() {
+    const QString shared = ctx_.play.state.tilePaintbrush;
+    if (shared != brush_) setBrush(shared, kNoTileKind);
+}
+
+// A tap on a free square with no brush puts the board's own title back, and
+// in a game closes a token's dice sets.
+void TileEditing::tapWithoutBrush(MapPoint square) {
+    auto* placing = ctx_.play.tokenPlacing;
+    if (placing && !placing->checkCoordsGood(tokens::spotOfStored(square, 1), std::nullopt)) return;
+    const auto& s = ctx_.play.state;
+    const QStringList& gameBB = ctx_.shell.pages().currentGameBB;
+    if (s.inGame() && !gameBB.isEmpty() && gameBB.back() == QLatin1String("diceSetsBB")) {
+        if (placing) placing->cancelDiceBar();
+        return;
+    }
+    ctx_.shell.bottomBar().bbTitleSays(mapTitle());
 }
 
 void TileEditing::rowChanges(std::vector<RowChange> changes) {

@@ -15,6 +15,7 @@
 #include "tiles/edit/ToolModes.h"
 #include "tiles/palette/RoomBar.h"
 #include "tiles/palette/TilePalette.h"
+#include "tiles/rules/SceneChange.h"
 #include "tiles/rules/Swath.h"
 #include "tiles/tilesets/TilesetsPage.h"
 
@@ -54,9 +55,13 @@ struct TileEditingContext {
     bool desktop = true;
     // Rebuilds the open map afresh around the origin (after the whole map was erased).
     std::function<void()> rebuildMap;
-    std::function<void()> openMapOptions;  // the map options page
+    // The map options page; on its export sub-page when asked.
+    std::function<void(bool exportFirst)> openMapOptions;
     // The map's tokens shown and pressable, or dimmed and out of reach.
     std::function<void(bool on)> tokenLayer;
+    // Shows a page's first-visit tutorial ("tilesets page", "roommaker")
+    // unless the account has seen it.
+    std::function<void(const QString& page)> firstVisitTutorial;
 };
 
 class TileEditing {
@@ -81,6 +86,8 @@ public:
     void upMapSQ();
     void dragStarted();
     void rowChanges(std::vector<RowChange> changes);
+    // Warnings, a picked tile, the recentre question and a dropped token.
+    void otherChanges(std::vector<SceneChange> changes);
 
     // --- the toolbar and the tool modes ---------------------------------
     void setuptoolbar();
@@ -109,7 +116,17 @@ private:
     maps::MapView* view() const;
     QString mapTitle() const;
     void tokenLayer(bool on);
+    void firstVisitTutorial(const QString& page);
+
+    // What the rules hand back beside the tiles (SceneNotices.cpp).
+    void showNotice(const Notice& notice);
+    void showChosen(const TileChosen& chosen);
+    void askRecentre(MapPoint square);
+    void recenterTheMap(MapPoint square);
+    void dropChosenToken();
     void pushMapBB(const QString& mode);
+    void followSharedBrush();
+    void tapWithoutBrush(MapPoint square);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
     int randomUpTo(int high);

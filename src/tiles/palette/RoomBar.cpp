@@ -22,6 +22,7 @@ const RoomTemplate* RoomBar::chosenRoom() const {
 }
 
 void RoomBar::getRoommaker() {
+    if (hooks_.firstVisitTutorial) hooks_.firstVisitTutorial();
     hooks_.quietTools();
     hooks_.setBrush({}, kNoTileKind);
     hooks_.tokenLayer(true);

@@ -28,6 +28,8 @@ struct RoomBarHooks {
     // Preloads the art of the tiles a room will lay.
     std::function<void(const QStringList& tiles)> preload;
     std::function<int(int high)> random;  // 0 .. high
+    // The strip's first-visit tutorial, shown until the account dismisses it.
+    std::function<void()> firstVisitTutorial;
 };
 
 class RoomBar {

@@ -111,7 +111,17 @@ void TilePalette::getTileList(const QStringList& keys) {
     auto& ctx = shell_.context();
 
     if (tileFiles_.empty() && overMap) {
-        shell_.overlay().makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = hooks_.openTilesets});
+        // Tapped away, the empty filter goes, so that the next palette lists
+        // tiles again; the button keeps it for the tilesets page it opens.
+        auto viaButton = std::make_shared<bool>(false);
+        auto& overlay = shell_.overlay();
+        overlay.makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = [this, viaButton] {
+                                       *viaButton = true;
+                                       if (hooks_.openTilesets) hooks_.openTilesets();
+                                   }});
+        overlay.afterClose([this, viaButton] {
+            if (!*viaButton && tileFiles_.empty()) currentTileFilter.clear();
+        });
         shell_.setUpBB("BB", "message",
                        "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.");
         return;

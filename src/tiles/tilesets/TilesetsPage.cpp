@@ -96,6 +96,7 @@ void TilesetsPage::setUpTilesetsPg() {
     favouritesHint();
     reg.addEL(page->child("fU2")->child("fave_btn"), EventType::Click,
               Handler(this, &TilesetsPage::clickFaveTile), "clickFaveTile");
+    if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial();
 }
 
 void TilesetsPage::clickTF(const QString& key) {

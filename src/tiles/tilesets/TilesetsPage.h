@@ -37,6 +37,7 @@ struct TilesetsContext {
     std::function<void()> clearBrush;
     std::function<bool()> mapOpened;  // a map was opened since the home page
     std::function<void()> pushTilesetsOnMapBB;
+    std::function<void()> firstVisitTutorial;
 };
 
 // The card's words for a tile kind.

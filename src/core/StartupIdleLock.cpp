@@ -1,0 +1,46 @@
+#include "account/Accounts.h"
+#include "account/IdleLock.h"
+#include "account/LockTexts.h"
+#include "account/RuneLock.h"
+#include "core/Startup.h"
+#include "core/StartupShell.h"
+#include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
+#include "core/services/Services.h"
+#include "net/StreamChannel.h"
+#include "platform/stage/Stage.h"
+#include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
+
+namespace vellane {
+
+void Startup::startIdleLock() {
+    idleLock_ = std::make_unique<account::IdleLock>(account::IdleLockHooks{
+        .facts =
+            [this] {
+                const auto& session = shellParts_->accounts->session;
+                const auto* tutorials = play_->tutorials;
+                return account::IdleFacts{.appLocked = session.appLocked,
+                                          .signedIn = session.currentUser != 0,
+                                          .autoLockOn = session.options.autoLockOn,
+                                          .tutorFadingIn = tutorials && tutorials->tutorOn(),
+                                          .downloadingMap = play_->state.downloadingMap};
+            },
+        .lock = [this] { timeoutLockApp(); }});
+    registry_->addEL(stage_, stage::EventType::MouseDown,
+                     stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
+}
+
+void Startup::timeoutLockApp() {
+    auto& accounts = *shellParts_->accounts;
+    auto& sh = *shellParts_->shell;
+    if (auto* tutorials = play_->tutorials; tutorials && tutorials->currentTutor()) tutorials->killTutor();
+    accounts.lock().lockTheApp({.fromWhere = "timeoutlockapp"});
+    const QString text =
+        account::texts::idleLockMsgStart + accounts.session.currentUserName + account::texts::idleLockMsgEnd;
+    sh.bottomBar().setUpBB(
+        "BB", "message", sh.context().words(text), [&accounts] { accounts.recoverPC(); }, false, true);
+    services_->stream->close();
+}
+
+}  // namespace vellane

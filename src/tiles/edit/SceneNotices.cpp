@@ -1,0 +1,132 @@
+// What the tile rules hand back beside the tiles they draw: warnings, the
+// tile that select tile picked, the recentre question and a token dropped
+// with the token brush.
+
+#include "core/play/PlayParts.h"
+#include "maps/lock/MapLockDevice.h"
+#include "maps/page/MapPage.h"
+#include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
+#include "shell/After.h"
+#include "shell/LoadingOverlay.h"
+#include "shell/Random.h"
+#include "shell/Shell.h"
+#include "storage/Database.h"
+#include "tiles/edit/TileEditing.h"
+#include "tokens/placing/TokenPlacing.h"
+
+namespace vellane::tiles {
+
+namespace {
+
+constexpr double kChosenShownMs = 1000;
+
+}  // namespace
+
+void TileEditing::otherChanges(std::vector<SceneChange> changes) {
+    for (const auto& change : changes) {
+        if (const auto* n = std::get_if<Notice>(&change))
+            showNotice(*n);
+        else if (const auto* c = std::get_if<TileChosen>(&change))
+            showChosen(*c);
+        else if (const auto* r = std::get_if<RecentreAsked>(&change))
+            askRecentre(r->square);
+        else if (std::holds_alternative<TokenDropped>(change))
+            dropChosenToken();
+    }
+}
+
+// A warning: the modal overlay without a button over the bar's message,
+// closed by a tap.
+void TileEditing::showNotice(const Notice& notice) {
+    auto& bar = ctx_.shell.bottomBar();
+    const QString title = notice.title.isEmpty() ? bar.titleShown() : notice.title;
+    ctx_.shell.overlay().makeCancelOverlay({.btnTxt = {}});
+    ctx_.shell.setUpBB(title, "message", notice.text, {}, true, true);
+}
+
+void TileEditing::showChosen(const TileChosen& chosen) {
+    using storage::Db;
+    const auto rows = ctx_.db.callDB(Db::App, "tileList", "displayName [d]",
+                                     {"WHERE name = ? LIMIT 1", {storage::Value(chosen.name)}});
+    const QString shown = rows.empty() ? chosen.name : rows.front()["d"].toText();
+    auto& overlay = ctx_.shell.overlay();
+    overlay.makeCancelOverlay({.addListener = false,
+                               .txt = QStringLiteral("You have selected\r%1.").arg(shown),
+                               .btnTxt = {},
+                               .openbb = false,
+                               .bgAlpha = 0.75});
+    std::weak_ptr<bool> alive = alive_;
+    shell::after(kChosenShownMs, [this, alive] {
+        if (alive.lock()) ctx_.shell.overlay().removeCancelOverlay();
+    });
+}
+
+void TileEditing::askRecentre(MapPoint square) {
+    if (auto* page = ctx_.play.mapPage; page && page->lockDevice().mapCurrentlyLocked()) {
+        page->lockDevice().checkMapLockedOops(QStringLiteral("recenter the map"));
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    auto recentre = [this, alive, square] {
+        if (alive.lock()) recenterTheMap(square);
+    };
+    ctx_.shell.overlay().makeCancelOverlay({.btnTxt = "Recenter Map", .btnDoWhat = recentre});
+    ctx_.shell.setUpBB("Recenter Map", "message",
+                       "Do you want to reset the map center? This new position will be where players will "
+                       "enter games using this map.",
+                       recentre, true, true);
+}
+
+// The pressed square becomes 0:0: every row of the map moves by it, the
+// view is rebuilt around the origin and the service hears of the shift
+// after the rows already queued.
+void TileEditing::recenterTheMap(MapPoint square) {
+    using storage::Db;
+    using storage::Value;
+    auto& s = ctx_.play.state;
+    if (s.inGame()) return;
+    ctx_.shell.overlay().removeCancelOverlay();
+    const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.desktop);
+    ctx_.shell.loading().loadingOn(
+        {.where = "recenterTheMap",
+         .msg = ctx_.shell.context().words(shell::pickOne(ctx_.shell.context().random, tips)),
+         .loadingAlpha = 0.85,
+         .loadingBarOn = true});
+    s.mapPanX = s.mapPanY = 0;
+    const qint64 now = ctx_.now();
+    const auto mapId = static_cast<long long>(s.currentMapId);
+    {
+        auto t = ctx_.db.transaction(Db::User);
+        ctx_.db.updateDB(Db::User, now, "mapData",
+                         {{"XX", storage::Offset{-square.x}},
+                          {"YY", storage::Offset{-square.y}},
+                          {"lastModified", Value(static_cast<long long>(now))}},
+                         {"WHERE mapId = ?", {Value(mapId)}});
+        ctx_.db.updateDB(Db::User, now, "maps",
+                         {{"mapPanX", Value(0)},
+                          {"mapPanY", Value(0)},
+                          {"lastModified", Value(static_cast<long long>(now))}},
+                         {"WHERE id = ?", {Value(mapId)}});
+        t.commit();
+    }
+    s.requestRebuild();
+    if (ctx_.rebuildMap) ctx_.rebuildMap();
+    if (auto* queue = ctx_.play.queue)
+        queue->pushQueue({.itemId = 0,
+                          .typeId = s.currentMapId,
+                          .verb = net::Verb::Put,
+                          .centerMap = true,
+                          .xx = square.x,
+                          .yy = square.y,
+                          .fromWhere = QStringLiteral("recenterTheMap")});
+    setBrush({}, kNoTileKind);
+    tokenLayer(true);
+}
+
+// The token chosen in the token list goes where the map was tapped.
+void TileEditing::dropChosenToken() {
+    if (auto* placing = ctx_.play.tokenPlacing) placing->addATokenToTheMap();
+}
+
+}  // namespace vellane::tiles
