@@ -3,10 +3,13 @@
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "shell/Blockers.h"
 #include "shell/ModalOverlay.h"
 #include "storage/Text.h"
+
+#include <algorithm>
 
 namespace vellane::shell {
 
@@ -20,6 +23,25 @@ const QString kPrevious = QStringLiteral("previous");
 
 bool allAre(const QString& word, const QString& a, const QString& b, const QString& c) {
     return a == word && b == word && c == word;
+}
+
+// A title too long for the ribbon shrinks to it; past a floor it breaks onto
+// two lines, so that the longest name a user can type is read whole.
+void fitToRibbon(const stage::TextFieldPtr& field) {
+    constexpr double kFloor = 21, kTwoLines = 19;
+    const double room = field->boxWidth() - 4;
+    field->setWordWrap(false);  // measured on one line
+    if (field->textWidth() <= room) return;
+    auto format = field->format();
+    format.size = std::max(kFloor, format.size * room / field->textWidth());
+    field->setFormat(format);
+    if (field->textWidth() <= room) return;
+    format.size = kTwoLines;
+    field->setFormat(format);
+    field->setWordWrap(true);
+    // Two lines stand a little higher and taller than one, still on the ribbon.
+    field->setY(field->y() - 4);
+    field->setBoxSize(field->boxWidth(), field->boxHeight() + 8);
 }
 }  // namespace
 
@@ -227,6 +249,7 @@ void BottomBar::bbTitleSays(const QString& saysWhatIn, bool hb) {
     auto title = stage::ClipLibrary::make("BBTitleTxt");
     auto field = title->field("txt");
     ctx_.formatTxt(field, &saysWhat);
+    fitToRibbon(field);
     stage::DisplayObjectPtr old =
         holder->numChildren() ? holder->childAt(holder->numChildren() - 1) : nullptr;
     holder->addChild(title);

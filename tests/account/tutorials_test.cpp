@@ -80,6 +80,24 @@ TEST_F(Tutorials, TheBackKeyDismissesTheTutorialFirst) {
     EXPECT_EQ(shell.pages().currentPg(), "home page");
 }
 
+TEST_F(Tutorials, FixedTextsTakeTheDevicesWordingAndFieldsKeepTheirs) {
+    for (const bool onDesktop : {true, false}) {
+        SCOPED_TRACE(onDesktop);
+        desktop = onDesktop;
+        tutorials.show("chat");
+        ASSERT_TRUE(fadedIn());
+        const QString hint = shown()->child("notes")->field("hint")->text();
+        const QString note = shown()->child("handdrawn_bb")->field("note")->text();
+        EXPECT_EQ(hint, onDesktop ? "Click anywhere to carry on." : "Tap anywhere to carry on.");
+        EXPECT_EQ(note, onDesktop ? "Click here to write." : "Tap here to write.");
+        tutorials.killTutor();
+        settle(1500);
+    }
+    tutorials.show("pc token page");
+    ASSERT_TRUE(fadedIn());
+    EXPECT_EQ(shown()->child("tokenName")->field("txt")->text(), "Your Token's Name");
+}
+
 TEST_F(Tutorials, CalloutsArePinnedToTheEdgesAndTheMapTutorialLosesItsIconLabels) {
     tutorials.show("map actual");
     ASSERT_TRUE(fadedIn());

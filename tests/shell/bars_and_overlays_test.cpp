@@ -60,6 +60,34 @@ TEST_F(BarsAndOverlays, BBKeepsTheTitleShownAndRecordsItsText) {
     EXPECT_EQ(bar.current().title, "Map Room");
 }
 
+TEST_F(BarsAndOverlays, ATitleTooLongForTheRibbonIsShownWholeWithinIt) {
+    auto& bar = shell.bottomBar();
+    auto shownField = [&] {
+        auto holder = bar.parchment()->parentPtr()->child("bbTitle");
+        return std::static_pointer_cast<stage::Clip>(holder->childAt(holder->numChildren() - 1))
+            ->field("txt");
+    };
+    bar.setUpBB("Map Room", "message", "one");
+    settle();
+    const double fullSize = shownField()->format().size;
+    for (const char* raw :
+         {"The Drowned Abbey and Its Crypts", "The Drowned Abbey & the Sunken Bell Tower"}) {
+        const QString title = raw;
+        SCOPED_TRACE(title.toStdString());
+        bar.setUpBB(title, "message", "one");
+        settle();
+        auto field = shownField();
+        EXPECT_EQ(field->text(), title);
+        EXPECT_LT(field->format().size, fullSize);
+        EXPECT_LE(field->textWidth(), field->boxWidth());
+        EXPECT_LE(field->textHeight(), field->boxHeight());
+    }
+    bar.setUpBB("Map Room", "message", "one");
+    settle();
+    EXPECT_EQ(shownField()->format().size, fullSize);
+    EXPECT_EQ(shownField()->numLines(), 1);
+}
+
 TEST_F(BarsAndOverlays, ContentsInQuickSuccessionLeaveOnlyTheNewestAndNoBlockers) {
     auto& bar = shell.bottomBar();
     bar.setUpBB("T", "message", "one");

@@ -4,6 +4,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "net/RestClient.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
@@ -20,6 +21,18 @@ using storage::Db;
 namespace {
 constexpr double r = core::Layout::appResizer;
 constexpr double fadeSeconds = Pages::pageFadeInTime / 24;
+
+// The fixed texts of a tutorial in the device's wording; fields that take
+// input are left alone.
+void wordFixedTexts(const stage::ClipPtr& clip, const ShellContext& ctx) {
+    for (const auto& child : clip->children()) {
+        if (auto field = std::dynamic_pointer_cast<stage::TextField>(child)) {
+            if (field->type() != stage::TextField::Type::Input) field->setText(ctx.words(field->text()));
+        } else if (auto inner = std::dynamic_pointer_cast<stage::Clip>(child)) {
+            wordFixedTexts(inner, ctx);
+        }
+    }
+}
 }  // namespace
 
 Tutorials::Tutorials(Shell& shell, TutorialServices services)
@@ -79,6 +92,7 @@ void Tutorials::show(const QString& helpKey) {
     }
     auto tutor = stage::ClipLibrary::make(entry.clip.toStdString());
     tutor->setName("tutor");
+    wordFixedTexts(tutor, shell_.context());
     if (!entry.tokenName.isEmpty())
         if (auto name = tutor->find("tokenName"))
             std::static_pointer_cast<stage::Clip>(name)->field("txt")->setText(entry.tokenName);
