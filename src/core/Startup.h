@@ -141,6 +141,7 @@ private:
     void buildPlay();
     void buildAccountPages();
     void buildOptionsAndAbout();
+    void buildStreamIdleWatch();
     void buildMapPage();
     void buildMapRoom();
     void buildTileEditing();

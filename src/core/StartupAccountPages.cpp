@@ -12,6 +12,7 @@
 #include "maps/page/MapPage.h"
 #include "net/StreamChannel.h"
 #include "platform/device/Sound.h"
+#include "platform/stage/Stage.h"
 #include "shell/AboutPage.h"
 #include "shell/HomePage.h"
 #include "shell/Shell.h"
@@ -95,6 +96,7 @@ void Startup::buildAccountPages() {
     sh.rightBar().chatOn = actions.chatOn;
 
     buildOptionsAndAbout();
+    buildStreamIdleWatch();
 }
 
 void Startup::buildOptionsAndAbout() {
@@ -183,6 +185,36 @@ void Startup::buildOptionsAndAbout() {
                                  .contactMail = links.contactMail,
                                  .openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); },
                                  .year = [] { return QDate::currentDate().year(); }});
+}
+
+void Startup::buildStreamIdleWatch() {
+    auto& sh = *shellParts_->shell;
+    auto& stream = *services_->stream;
+    auto& session = shellParts_->accounts->session;
+    // Every click postpones the stream's idle close by an hour; the idle
+    // close while unlocked asks the user back, and the next click rejoins.
+    registry_->addEL(stage_, stage::EventType::Click, stage::Handler([&stream] { stream.touchAnything(); }),
+                     "touchAnything");
+    stream.hooks().appLocked = [&session] { return session.appLocked; };
+    stream.hooks().idleClose = [this, &sh, &stream, &session] {
+        sh.overlay().makeCancelOverlay({.btnTxt = "Rejoin"});
+        sh.bottomBar().setUpBB(
+            "Sitting Idle", "message",
+            "It has been quite some time since your last action. We were beginning to question your "
+            "whereabouts.",
+            [&sh] { sh.appGoBack(); }, true, true);
+        auto lock = sh.context().layers.invisilock;
+        lock->setVisible(true);
+        auto handler = std::make_shared<std::optional<stage::Handler>>();
+        *handler = stage::Handler([this, handler, lock, &sh, &stream, &session] {
+            registry_->removeEL(lock, stage::EventType::Click, **handler);
+            handler->reset();
+            stream.touchInactive(services_->environment.syncURL.toUtf8(), session.currentUser);
+            lock->setVisible(false);
+            sh.overlay().clickCancelOverlay();
+        });
+        registry_->addEL(lock, stage::EventType::Click, **handler, "touchInactive");
+    };
 }
 
 }  // namespace vellane
