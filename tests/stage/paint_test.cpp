@@ -201,8 +201,12 @@ TEST_F(PaintTest, RepaintIsAskedOnlyAfterAChange) {
 TEST_F(PaintTest, DrawsAClipIntoAnImage) {
     auto token = Clip::make("token");
     token->graphics().ellipse({-20, -20, 40, 40}, Fill::solid(Qt::red));
+    // A box of fixed size, so that the picture does not depend on the fonts
+    // of the machine.
     auto label = TextField::make("txt");
-    label->setAutoSize(AutoSize::Left);
+    label->setAutoSize(AutoSize::None);
+    label->setWidth(10);
+    label->setHeight(20);
     label->setText("A");
     label->setPosition(-5, -10);
     token->addChild(label);
