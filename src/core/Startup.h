@@ -137,6 +137,7 @@ private:
     void buildPlay();
     void buildAccountPages();
     void buildOptionsAndAbout();
+    void buildIdleWatches();
     void buildMapPage();
     void buildMapRoom();
     void buildTileEditing();

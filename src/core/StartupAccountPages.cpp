@@ -1,17 +1,22 @@
 #include "account/AccountPages.h"
 #include "account/Accounts.h"
+#include "account/IdleLock.h"
 #include "account/RuneLock.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
+#include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
 #include "net/StreamChannel.h"
 #include "platform/device/Sound.h"
+#include "platform/stage/Stage.h"
 #include "shell/AboutPage.h"
+#include "shell/BottomBar.h"
 #include "shell/HomePage.h"
+#include "shell/ModalOverlay.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
@@ -93,6 +98,7 @@ void Startup::buildAccountPages() {
     sh.rightBar().chatOn = actions.chatOn;
 
     buildOptionsAndAbout();
+    buildIdleWatches();
 }
 
 void Startup::buildOptionsAndAbout() {
@@ -170,6 +176,69 @@ void Startup::buildOptionsAndAbout() {
                                  .contactMail = links.contactMail,
                                  .openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); },
                                  .year = [] { return QDate::currentDate().year(); }});
+}
+
+void Startup::buildIdleWatches() {
+    auto& sh = *shellParts_->shell;
+    auto& accounts = *shellParts_->accounts;
+    auto& state = play_->state;
+    auto& stream = *services_->stream;
+    auto& tutorials = *play_->tutorials;
+    auto& session = accounts.session;
+
+    // Five minutes without a press lock the application when the account asks for it.
+    auto& idle = play_->make<account::IdleLock>(
+        services_->scheduler,
+        account::IdleLockHooks{
+            .facts =
+                [&session, &state, &tutorials] {
+                    return account::IdleFacts{.appLocked = session.appLocked,
+                                              .signedIn = session.currentUser != 0,
+                                              .autoLockOn = session.options.autoLockOn,
+                                              .tutorOn = tutorials.tutorOn(),
+                                              .downloadingMap = state.downloadingMap};
+                },
+            .lock =
+                [&accounts, &sh, &stream, &tutorials] {
+                    if (tutorials.currentTutor()) tutorials.killTutor();
+                    accounts.lock().lockTheApp({.fromWhere = "timeoutlockapp"});
+                    sh.bottomBar().setUpBB(
+                        "BB", "message",
+                        sh.context().words(
+                            "Greatness waits not on the idle, " + accounts.session.currentUserName +
+                            "...\rThe  Vellane has locked itself in your absence.\rYou may turn "
+                            "off this feature on the options page."),
+                        [&accounts] { accounts.recoverPC(); }, false, true);
+                    stream.close();
+                }});
+    registry_->addEL(stage_, stage::EventType::MouseDown, stage::Handler([&idle] { idle.notInactiveAmI(); }),
+                     "notInactiveAmI");
+    idle.notInactiveAmI();
+
+    // The stream: every click postpones its idle close by an hour; the idle
+    // close while unlocked asks the user back, and the next click rejoins.
+    registry_->addEL(stage_, stage::EventType::Click, stage::Handler([&stream] { stream.touchAnything(); }),
+                     "touchAnything");
+    stream.hooks().appLocked = [&session] { return session.appLocked; };
+    stream.hooks().idleClose = [this, &sh, &stream, &session] {
+        sh.overlay().makeCancelOverlay({.btnTxt = "Rejoin"});
+        sh.bottomBar().setUpBB(
+            "Sitting Idle", "message",
+            "It has been quite some time since your last action. We were beginning to question your "
+            "whereabouts.",
+            [&sh] { sh.appGoBack(); }, true, true);
+        auto lock = sh.context().layers.invisilock;
+        lock->setVisible(true);
+        auto handler = std::make_shared<std::optional<stage::Handler>>();
+        *handler = stage::Handler([this, handler, lock, &sh, &stream, &session] {
+            registry_->removeEL(lock, stage::EventType::Click, **handler);
+            handler->reset();
+            stream.touchInactive(services_->environment.syncURL.toUtf8(), session.currentUser);
+            lock->setVisible(false);
+            sh.overlay().clickCancelOverlay();
+        });
+        registry_->addEL(lock, stage::EventType::Click, **handler, "touchInactive");
+    };
 }
 
 }  // namespace vellane
