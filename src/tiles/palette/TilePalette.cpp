@@ -112,6 +112,11 @@ void TilePalette::getTileList(const QStringList& keys) {
 
     if (tileFiles_.empty() && overMap) {
         shell_.overlay().makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = hooks_.openTilesets});
+        // Closing the dialog over an empty list forgets the filter, so that
+        // the bar next offers the filters rather than the same empty list.
+        shell_.overlay().afterClose([this] {
+            if (tileFiles_.empty()) currentTileFilter.clear();
+        });
         shell_.setUpBB("BB", "message",
                        "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.");
         return;
