@@ -131,27 +131,7 @@ void RowWriter::sendNext() {
     }
     QJsonArray ids;
     for (qint64 id : b->rows.serviceDeletes) ids.append(static_cast<double>(id));
-    std::weak_ptr<bool> alive = alive_;
-    ctx_.send(
-        {.method = net::Method::Post,
-         .page = net::RestPath(QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(b->user).arg(b->mapId)),
-         .success =
-             [this, alive, b](const net::RestReply& r) {
-                 if (!alive.lock()) return;
-                 if (r.status >= 400)
-                     batchFailed(b);
-                 else
-                     putRows(b);
-             },
-         .body = ids,
-         .fail =
-             [this, alive, b](const net::RestFailure&) {
-                 if (alive.lock()) batchFailed(b);
-             },
-         .loadingOverlay = false,
-         .conditional = {{"timestamp", QString::number(b->rows.time)}},
-         .turnLoadingOff = false,
-         .tag = "swathDelete"});
+    sendSwath(b, net::Method::Post, QStringLiteral("/delete"), ids, "swathDelete", [this, b] { putRows(b); });
 }
 
 void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
@@ -161,18 +141,25 @@ void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
     }
     QJsonArray rows;
     for (const TileRow& r : b->rows.rows) rows.append(r.toJson(false));
+    sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this] { batchDone(); });
+}
+
+// One request of a batch; an error status or no answer hands the batch to the queue.
+void RowWriter::sendSwath(const std::shared_ptr<Batch>& b, net::Method method, const QString& suffix,
+                          const QJsonArray& body, const char* tag, std::function<void()> then) {
     std::weak_ptr<bool> alive = alive_;
-    ctx_.send({.method = net::Method::Put,
-               .page = net::RestPath(QStringLiteral("accounts/%1/mapSwath/%2").arg(b->user).arg(b->mapId)),
+    ctx_.send({.method = method,
+               .page = net::RestPath(
+                   QStringLiteral("accounts/%1/mapSwath/%2%3").arg(b->user).arg(b->mapId).arg(suffix)),
                .success =
-                   [this, alive, b](const net::RestReply& r) {
+                   [this, alive, b, then = std::move(then)](const net::RestReply& r) {
                        if (!alive.lock()) return;
                        if (r.status >= 400)
                            batchFailed(b);
                        else
-                           batchDone();
+                           then();
                    },
-               .body = rows,
+               .body = body,
                .fail =
                    [this, alive, b](const net::RestFailure&) {
                        if (alive.lock()) batchFailed(b);
@@ -180,7 +167,7 @@ void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
                .loadingOverlay = false,
                .conditional = {{"timestamp", QString::number(b->rows.time)}},
                .turnLoadingOff = false,
-               .tag = "swathPut"});
+               .tag = tag});
 }
 
 // The local rows stand; the queue carries them, the deletions first, with

@@ -49,6 +49,8 @@ private:
     void storeBatch(qint64 mapId, const SwathFlush& batch);
     void sendNext();
     void putRows(const std::shared_ptr<Batch>& batch);
+    void sendSwath(const std::shared_ptr<Batch>& batch, net::Method method, const QString& suffix,
+                   const QJsonArray& body, const char* tag, std::function<void()> then);
     void batchFailed(const std::shared_ptr<Batch>& batch);
     void batchDone();
     void push(const net::QueuedChange& change);

@@ -207,6 +207,36 @@ ClipPtr TokenPlacing::makePlaced(const stage::Clip& from, MapPoint display, std:
     return token;
 }
 
+// Writes a new placement of the design and sends it: at once in a game,
+// through the map queue on a map.
+NewPlacement TokenPlacing::storeNewPlacement(const PlacementScope& s, const TokenInfo& info, MapPoint stored,
+                                             std::int64_t z) {
+    const std::int64_t now = ctx_.now();
+    const NewPlacement np = nextPlacement(*ctx_.db, s, info.dbID.value_or(0));
+    insertPlacement(*ctx_.db, now, s,
+                    {.id = np.id,
+                     .owner = s.user,
+                     .tokenId = info.dbID.value_or(0),
+                     .kind = info.which,
+                     .stored = stored,
+                     .zOrder = z,
+                     .whichTile = np.whichTile});
+    if (s.inGame)
+        pushGameToken({.gameId = s.gameId,
+                       .mapId = s.mapId,
+                       .tokenId = info.dbID.value_or(0),
+                       .lastModified = now,
+                       .stored = stored,
+                       .kind = info.which,
+                       .zOrder = z,
+                       .owner = s.user,
+                       .id = np.id,
+                       .whichTile = np.whichTile});
+    else
+        ctx_.pushQueue({.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
+    return np;
+}
+
 void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAdded, int amt) {
     const ClipPtr chosen = tokenToAddToMap_;
     if (!chosen || !ctx_.tokenLayer()) return;
@@ -221,30 +251,8 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
         if (!justAdded) askAddAnother(chosen, count, spot.stored);
         return;
     }
-    const std::int64_t now = ctx_.now();
-    const NewPlacement np = nextPlacement(*ctx_.db, s, info.dbID.value_or(0));
     const std::int64_t z = ctx_.nextZOrder();
-    insertPlacement(*ctx_.db, now, s,
-                    {.id = np.id,
-                     .owner = s.user,
-                     .tokenId = info.dbID.value_or(0),
-                     .kind = info.which,
-                     .stored = spot.stored,
-                     .zOrder = z,
-                     .whichTile = np.whichTile});
-    if (s.inGame)
-        pushGameToken({.gameId = s.gameId,
-                       .mapId = s.mapId,
-                       .tokenId = info.dbID.value_or(0),
-                       .lastModified = now,
-                       .stored = spot.stored,
-                       .kind = info.which,
-                       .zOrder = z,
-                       .owner = s.user,
-                       .id = np.id,
-                       .whichTile = np.whichTile});
-    else
-        ctx_.pushQueue({.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
+    const NewPlacement np = storeNewPlacement(s, info, spot.stored, z);
 
     ClipPtr token = makePlaced(*chosen, spot.display, np.id, np.whichTile, z);
     tokenInfo(*token).tokenOwner = s.user;
@@ -556,34 +564,12 @@ bool TokenPlacing::placeNewFromDrop(Drag& d, TokenSpot spot) {
         askAddAnother(d.token, count, spot.stored);
         return false;
     }
-    const std::int64_t now = ctx_.now();
-    const NewPlacement np = nextPlacement(*ctx_.db, s, info.dbID.value_or(0));
     const std::int64_t z = ctx_.nextZOrder();
+    const NewPlacement np = storeNewPlacement(s, info, spot.stored, z);
     info.id = np.id;
     info.tokenCount = np.whichTile;
     info.zOrder = z;
     info.tokenOwner = s.user;
-    insertPlacement(*ctx_.db, now, s,
-                    {.id = np.id,
-                     .owner = s.user,
-                     .tokenId = info.dbID.value_or(0),
-                     .kind = info.which,
-                     .stored = spot.stored,
-                     .zOrder = z,
-                     .whichTile = np.whichTile});
-    if (s.inGame)
-        pushGameToken({.gameId = s.gameId,
-                       .mapId = s.mapId,
-                       .tokenId = info.dbID.value_or(0),
-                       .lastModified = now,
-                       .stored = spot.stored,
-                       .kind = info.which,
-                       .zOrder = z,
-                       .owner = s.user,
-                       .id = np.id,
-                       .whichTile = np.whichTile});
-    else
-        ctx_.pushQueue({.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
     d.token->data<maps::MapTokenData>().tSize = info.look.tSize;
     return true;
 }

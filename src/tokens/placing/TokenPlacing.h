@@ -172,6 +172,8 @@ public:
 
 private:
     struct Drag;
+    NewPlacement storeNewPlacement(const PlacementScope& s, const TokenInfo& info, MapPoint stored,
+                                   std::int64_t z);
     void startDrag(std::unique_ptr<Drag> drag);
     QString boardTitle() const;
     PlacementScope scope() const;
