@@ -233,21 +233,27 @@ void BubbleList::animPastDrag() {
         auto sc0 = bubbleAt(scrollChats_, 0);
         if (baseChats_->numChildren() > 0 && sc0) target = heightOf(*baseChats_->childAt(0)) - sc0->y();
     }
+    slideListTo(target, kSnapSeconds, "animPastDrag",
+                [this] { hitTopEnd_ = hitBottomEnd_ = draggingChats_ = false; });
+}
+
+// Slides the list under a hold of the blockers, keeping the bubbles' pile in
+// step; `then` runs at the end while the list still exists.
+void BubbleList::slideListTo(double y, double seconds, const char* from, std::function<void()> then) {
     auto& blockers = ctx_.shell.blockers();
-    auto hold = takeMoveHold("animPastDrag");
+    auto hold = takeMoveHold(from);
     std::weak_ptr<bool> alive = alive_;
-    stage::tween(scrollChats_, {{TweenProperty::Y, target}},
-                 {.seconds = kSnapSeconds,
+    stage::tween(scrollChats_, {{TweenProperty::Y, y}},
+                 {.seconds = seconds,
                   .ease = stage::Ease::SineOut,
                   .onUpdate =
                       [this, alive] {
                           if (!alive.expired()) checkChatPos();
                       },
                   .onComplete =
-                      [this, alive, hold, &blockers] {
+                      [alive, hold, &blockers, then = std::move(then)] {
                           blockers.release(hold);
-                          if (alive.expired()) return;
-                          hitTopEnd_ = hitBottomEnd_ = draggingChats_ = false;
+                          if (!alive.expired()) then();
                       }});
 }
 
@@ -284,23 +290,10 @@ void BubbleList::addAnotherChat() {
         if (!draggingChats_) {
             moving = true;
             addingChat_ = animatingIn_ = true;
-            auto& blockers = ctx_.shell.blockers();
-            auto hold = takeMoveHold("addAnotherChat");
-            std::weak_ptr<bool> alive = alive_;
-            stage::tween(scrollChats_, {{TweenProperty::Y, scrollY() - h}},
-                         {.seconds = kMoveUpSeconds,
-                          .ease = stage::Ease::SineOut,
-                          .onUpdate =
-                              [this, alive] {
-                                  if (!alive.expired()) checkChatPos();
-                              },
-                          .onComplete =
-                              [this, alive, hold, &blockers] {
-                                  blockers.release(hold);
-                                  if (alive.expired()) return;
-                                  addingChat_ = animatingIn_ = false;
-                                  addAnotherChat();
-                              }});
+            slideListTo(scrollY() - h, kMoveUpSeconds, "addAnotherChat", [this] {
+                addingChat_ = animatingIn_ = false;
+                addAnotherChat();
+            });
         }
     } else {
         // Scrolled back: the new record waits below, and the list can reach

@@ -61,6 +61,7 @@ private:
     void upChats();
     void animPastDrag();
     std::shared_ptr<bool> takeMoveHold(const char* from);
+    void slideListTo(double y, double seconds, const char* from, std::function<void()> then);
     void checkBaseChatAlpha();
     void slideIn(int index);
     double pointerY() const;
