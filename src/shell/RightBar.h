@@ -75,6 +75,7 @@ public:
     std::function<bool()> chatOn = [] { return false; };
 
 private:
+    void sizeColumn();
     void slideTo(double x);
     void rbDragOn();
     void rbDragTimer();
