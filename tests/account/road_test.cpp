@@ -31,9 +31,9 @@ TEST_F(Road, ANewUserCreatesAnAccountSwipesAPasscodeAndReachesHome) {
 }
 
 TEST_F(Road, ARefusedCreationReturnsToTheFormWithItsMessage) {
-    // The service takes no slash in a name; the name still travels as one
-    // path segment and is refused, not misrouted.
-    createUpToTheAnswer("Ann/Dell", "ann@example.org", "1357");
+    // The service takes no backslash in a name; the name still travels as
+    // one path segment and is refused, not misrouted.
+    createUpToTheAnswer("Ann\\Dell", "ann@example.org", "1357");
     ASSERT_TRUE(until([&] { return !accounts.lock().open() && barMessage().startsWith("Ack."); }));
     EXPECT_EQ(shell.pages().currentPg(), "create acct");
     EXPECT_EQ(accounts.session.currentUser, 0);
