@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellane::net {
 
@@ -39,7 +40,7 @@ QJsonArray toArray(const std::vector<MapDataRow>& rows) {
 
 // A change whose answer only frees its line.
 RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
-                  std::function<void()> done, std::vector<Header> headers = {}) {
+                  const std::function<void()>& done, std::vector<Header> headers = {}) {
     return {.method = method,
             .page = RestPath(page),
             .success = [done](const RestReply&) { done(); },
@@ -190,7 +191,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         auto write = std::make_shared<Write>();
         write->start = [this, user, body](std::function<void()> done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
-                               "centerMap", done));
+                               "centerMap", std::move(done)));
         };
         enqueue(*mapLine_, write);
         return;
@@ -202,9 +203,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         if (use == MapUse::Map) {
             const std::int64_t mapId = change.typeId;
             write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
-                ctx_.send(lineCall(Method::Post,
-                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
+                ctx_.send(lineCall(
+                    Method::Post, QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                    QJsonArray{d(id)}, "mapRowDelete", std::move(done), {{"timestamp", when}}));
             };
             enqueue(*mapLine_, write);
         } else {
@@ -215,7 +216,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"deleted", 1}};
             write->start = [this, user, body](std::function<void()> done) {
                 ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", done));
+                                   "gameRowDelete", std::move(done)));
             };
             enqueue(*gameLine_, write);
         }
@@ -266,7 +267,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](std::function<void()> done) {
         ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           done));
+                           std::move(done)));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -304,7 +305,7 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         flushes_.push_back(flush);
         auto write = std::make_shared<Write>();
         const std::weak_ptr<Flush> weak = flush;
-        write->start = [this, user, weak](std::function<void()> done) {
+        write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
             const QPointer<OutgoingQueue> self(this);
@@ -392,7 +393,7 @@ void OutgoingQueue::flushGameRows() {
     for (const QJsonValue& row : rows) {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
-        write->start = [this, user, row](std::function<void()> done) {
+        write->start = [this, user, row](const std::function<void()>& done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
                                "pushDataQueue", done));
         };

@@ -148,7 +148,7 @@ void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     (*spin)();
 }
 
-void ModalOverlay::replaceButton(const QString& caption, std::function<void()> action) {
+void ModalOverlay::replaceButton(const QString& caption, const std::function<void()>& action) {
     auto old = overlay_->child("coBtn");
     auto button = stage::ClipLibrary::make("CObtn");
     button->setName("coBtn");
