@@ -89,6 +89,7 @@ int open(const bench::Report& report) {
 }
 
 int exportMap(const bench::Report& report) {
+    bench::resetPeakRss();
     bench::MapPageWorld world(kWindow);
     if (!world.ready()) return std::cerr << "export: no catalogue\n", 1;
     report.put("rows", static_cast<double>(world.storeMap(1, 100, 3)));

@@ -184,6 +184,7 @@ private:
     PlacementFacts facts() const;
     QPointF pointerOnMap() const;
     QString displayName(const stage::Clip& token) const;
+    void titleOverMap(const stage::Clip& copy);
     stage::ClipPtr makePlaced(const stage::Clip& from, MapPoint display, std::int64_t id, int whichTile,
                               std::int64_t zOrder);
     void tilt(stage::Clip& token);
