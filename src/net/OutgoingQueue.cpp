@@ -77,6 +77,7 @@ OutgoingQueue::QueuedRow::QueuedRow(MapDataRow r)
 struct OutgoingQueue::Write {
     std::function<void(std::function<void()> done)> start;
     std::function<void()> onTimeout = [] {};
+    std::function<void()> dropped = [] {};  // the queue was cleared before its answer
     std::unique_ptr<QTimer> timer;
     bool finished = false;
 };
@@ -139,6 +140,30 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
 }
 
 // --- the lines ---------------------------------------------------------------
+
+void OutgoingQueue::sendInMapLine(std::function<void(std::function<void()> done)> start,
+                                  std::function<void()> dropped) {
+    auto write = std::make_shared<Write>();
+    write->start = std::move(start);
+    write->dropped = std::move(dropped);
+    enqueue(*mapLine_, write);
+}
+
+// Both lines start afresh; the writes on them are told that they went.
+void OutgoingQueue::dropLines() {
+    std::vector<std::shared_ptr<Write>> gone;
+    for (Line* line : {mapLine_.get(), gameLine_.get()}) {
+        if (line->current && !line->current->finished) gone.push_back(line->current);
+        gone.insert(gone.end(), line->waiting.begin(), line->waiting.end());
+    }
+    mapLine_ = std::make_unique<Line>();
+    gameLine_ = std::make_unique<Line>();
+    for (const auto& write : gone) {
+        write->finished = true;
+        if (write->timer) write->timer->stop();
+        write->dropped();
+    }
+}
 
 void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
     line.waiting.push_back(std::move(write));
@@ -468,8 +493,7 @@ void OutgoingQueue::clearMapQueue() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     const std::int64_t when = ctx_.now();
     db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
                  {"WHERE id = ?", {1}});
@@ -479,8 +503,7 @@ void OutgoingQueue::reset() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     lastPanX_ = lastPanY_ = lastZoom_ = 0;
 }
 
