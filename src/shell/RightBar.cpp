@@ -67,6 +67,12 @@ void RightBar::placeFrame() {
     layer.setX(rbOpenNow_ ? openPos_ : rbClosePos());
 }
 
+double RightBar::coveredWidth() const {
+    if (!ctx_.layout.widescreenAspect || !rbOpenNow_) return 0;
+    constexpr double kColumnLeft = 74;  // the wood's inner edge, left of the bar's origin
+    return std::max(0.0, ctx_.layout.rightAlign() - (openPos_ - kColumnLeft));
+}
+
 void RightBar::sizeColumn() {
     // The wood scrolls with the icons: it reaches past the last one by more
     // than the column can be dragged, so that the area's foot never shows
