@@ -33,12 +33,27 @@ const std::set<QString> kOptionKeys = {"mapSort",
                                        "playerTokenIndicator",
                                        "iaAlert"};
 
+// A new account starts with the application's own defaults. Every key is
+// given: the application reads a missing one as false, which would leave a
+// new player without the lock on sign-in or on idle, masking or momentum.
 QJsonObject defaultOptions() {
     return {{"mapSort", "chrono"},
+            {"alwaysLock", true},
+            {"lockTimeout", true},
+            {"wiggleToken", true},
+            {"foeTokenRingRandom", true},
+            {"dragMomentum", true},
+            {"mapLockDevice", false},
+            {"useMasking", true},
+            {"rememberMe", false},
             {"realisticFOW", true},
+            {"readabilityMode", false},
+            {"mapCenterPin", true},
+            {"mapZoomedIn", true},
             {"soundsOn", true},
-            {"currentVolume", 5},
-            {"rememberMe", true}};
+            {"currentVolume", 8},
+            {"playerTokenIndicator", true},
+            {"iaAlert", false}};
 }
 
 // What the look-up shows: options and state, never the address, a hash or a token.
