@@ -217,7 +217,9 @@ Reply recoverPasscode(Service& service, Request& r) {
         const Mail mail{
             account.email, "Your new Vellane passcode",
             "Hello " + account.name + ",\n\nYour new passcode is " + code +
-                ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
+                ".\nThe lock page shows no numbers: the rune at the top is rune 1, and the others follow "
+                "clockwise up to rune 8. Swipe " +
+                runeText(code) +
                 " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
                 "until you sign in with the new one.\n"};
         std::string error;
