@@ -130,6 +130,8 @@ TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
     EXPECT_FALSE(lockSeen);
     EXPECT_EQ(accounts.session.passCode, "1472");
     EXPECT_FALSE(rest.authToken().isEmpty());
+    // The look-up never gives the address; the accepted passcode does.
+    EXPECT_EQ(accounts.session.currentEmail, "ann@example.org");
 }
 
 TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
