@@ -33,12 +33,27 @@ const std::set<QString> kOptionKeys = {"mapSort",
                                        "playerTokenIndicator",
                                        "iaAlert"};
 
+// A new account starts with the application's own defaults. Every key is
+// given: the application reads a missing one as false, which would leave a
+// new player without the lock on sign-in or on idle, masking or momentum.
 QJsonObject defaultOptions() {
     return {{"mapSort", "chrono"},
+            {"alwaysLock", true},
+            {"lockTimeout", true},
+            {"wiggleToken", true},
+            {"foeTokenRingRandom", true},
+            {"dragMomentum", true},
+            {"mapLockDevice", false},
+            {"useMasking", true},
+            {"rememberMe", false},
             {"realisticFOW", true},
+            {"readabilityMode", false},
+            {"mapCenterPin", true},
+            {"mapZoomedIn", true},
             {"soundsOn", true},
-            {"currentVolume", 5},
-            {"rememberMe", true}};
+            {"currentVolume", 8},
+            {"playerTokenIndicator", true},
+            {"iaAlert", false}};
 }
 
 // What the look-up shows: options and state, never the address, a hash or a token.
@@ -202,7 +217,9 @@ Reply recoverPasscode(Service& service, Request& r) {
         const Mail mail{
             account.email, "Your new Vellane passcode",
             "Hello " + account.name + ",\n\nYour new passcode is " + code +
-                ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
+                ".\nThe lock page shows no numbers: the rune at the top is rune 1, and the others follow "
+                "clockwise up to rune 8. Swipe " +
+                runeText(code) +
                 " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
                 "until you sign in with the new one.\n"};
         std::string error;

@@ -94,6 +94,19 @@ TEST_F(Accounts, NewPasscodeEndsOtherSignIns) {
     EXPECT_EQ(service.send("POST", "/api/accounts/erin", QJsonObject{{"password", "5678"}}).status, 200);
 }
 
+TEST_F(Accounts, ANewAccountStartsWithTheApplicationsDefaults) {
+    signUp(service, "fay");
+    const QJsonObject record = service.get("/api/accounts/fay").first();
+    // Locked on sign-in and on idle, not remembered: a missing key would read as false.
+    for (const char* on :
+         {"alwaysLock", "lockTimeout", "wiggleToken", "foeTokenRingRandom", "dragMomentum", "useMasking",
+          "realisticFOW", "mapCenterPin", "mapZoomedIn", "soundsOn", "playerTokenIndicator"})
+        EXPECT_EQ(record.value(on), QJsonValue(true)) << on;
+    for (const char* off : {"rememberMe", "mapLockDevice", "readabilityMode", "iaAlert"})
+        EXPECT_EQ(record.value(off), QJsonValue(false)) << off;
+    EXPECT_EQ(record.value("currentVolume").toInt(), 8);
+}
+
 TEST_F(Accounts, OptionsAreKeptAndUnknownKeysDropped) {
     const User f = signUp(service, "frank");
     EXPECT_EQ(service
