@@ -150,7 +150,8 @@ void DicePages::showOverlay(Replay replay) {
     OverlayPlace place{.widescreen = layout.widescreenAspect};
     if (shell_.pages().onMap()) {
         place.parent = layers.app.get();
-        place.index = layers.app->childIndex(*layers.fowOverlay) + 1;
+        // Above the frame and its shadows, under the drag layer and the bars.
+        place.index = layers.app->childIndex(*layers.leftShadow) + 1;
         place.contentScale = core::Layout::appResizer;
         const double w = layout.appWidth, h = layout.appHeight;
         place.backdrop = QRectF(layout.leftAlign(), layout.topAlign(), w, h);
