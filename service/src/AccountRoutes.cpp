@@ -33,12 +33,14 @@ const std::set<QString> kOptionKeys = {"mapSort",
                                        "playerTokenIndicator",
                                        "iaAlert"};
 
+// A new account's options. The client reads a key that is missing as off,
+// so every option that starts on is named here.
 QJsonObject defaultOptions() {
-    return {{"mapSort", "chrono"},
-            {"realisticFOW", true},
-            {"soundsOn", true},
-            {"currentVolume", 5},
-            {"rememberMe", true}};
+    return {{"mapSort", "chrono"},          {"alwaysLock", true},         {"lockTimeout", true},
+            {"wiggleToken", true},          {"foeTokenRingRandom", true}, {"dragMomentum", true},
+            {"useMasking", true},           {"realisticFOW", true},       {"mapCenterPin", true},
+            {"mapZoomedIn", true},          {"soundsOn", true},           {"currentVolume", 5},
+            {"playerTokenIndicator", true}, {"rememberMe", true}};
 }
 
 // What the look-up shows: options and state, never the address, a hash or a token.

@@ -87,6 +87,19 @@ TEST_F(Accounts, OptionsAreKeptAndUnknownKeysDropped) {
     EXPECT_FALSE(record.contains("evil"));
 }
 
+// The client reads a missing option as off: a new account must name every
+// option that starts on, and keep the ones that start off off.
+TEST_F(Accounts, ANewAccountCarriesEveryOptionAtItsDefault) {
+    signUp(service, "gina");
+    const QJsonObject record = service.get("/api/accounts/gina").first();
+    for (const char* on :
+         {"alwaysLock", "lockTimeout", "wiggleToken", "foeTokenRingRandom", "dragMomentum", "useMasking",
+          "realisticFOW", "mapCenterPin", "mapZoomedIn", "soundsOn", "playerTokenIndicator"})
+        EXPECT_TRUE(record.value(on).toBool()) << on;
+    for (const char* off : {"mapLockDevice", "readabilityMode", "iaAlert"})
+        EXPECT_FALSE(record.value(off).toBool()) << off;
+}
+
 TEST_F(Accounts, RecoveryMailsAPasscodeThatReplacesTheOldOnceUsed) {
     signUp(service, "gina");
     EXPECT_EQ(service.send("POST", "/api/accounts/nobody/forgot", QJsonValue()).status, 404);
