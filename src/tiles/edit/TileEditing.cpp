@@ -527,7 +527,8 @@ void TileEditing::showToolIcon(const QString& word) {
     icon->setAlpha(0.9);
     const auto bg = clip->childAt(0)->localBounds();
     const auto ib = icon->localBounds();
-    double x = bg.width() / 2 - ib.width() / 2, y = bg.height() / 2 - ib.height();
+    // The seal's art is centred on its origin: place its bounds, not its origin.
+    double x = bg.width() / 2 - ib.width() / 2 - ib.left(), y = bg.height() / 2 - ib.height() - ib.top();
     if (!ctx_.shell.context().layout.widescreenAspect) {
         x -= 60;
         y -= 60;

@@ -121,6 +121,7 @@ private:
     // What the rules hand back beside the tiles (SceneNotices.cpp).
     void showNotice(const Notice& notice);
     void showChosen(const TileChosen& chosen);
+    void showChosenThumbnail(const QString& name);
     void askRecentre(MapPoint square);
     void recenterTheMap(MapPoint square);
     void dropChosenToken();
