@@ -248,10 +248,11 @@ void TitlePage::enterRemembered(const QString& typed, const AccountRecord& recor
                             accounts_.setUserStats(record);
                             if (reply.status >= 400) return passcodeRefused(record);
                             const auto list = net::parseJSON(reply);
-                            const QString token =
-                                list.empty() ? QString()
-                                             : list.front().toObject().value("auth_token").toString();
-                            accounts_.services().rest.setAuthToken(token);
+                            const QJsonObject answer = list.empty() ? QJsonObject() : list.front().toObject();
+                            accounts_.services().rest.setAuthToken(answer.value("auth_token").toString());
+                            // The address comes with the accepted passcode, as on the lock.
+                            if (answer.contains("EmailAddress"))
+                                accounts_.session.currentEmail = answer.value("EmailAddress").toString();
                             if (record.locked) {
                                 // As the lock page treats an account that its maker locked.
                                 if (accounts_.services().introOut) accounts_.services().introOut();

@@ -312,7 +312,7 @@ void MapView::applyStep(StreamStep s) {
         const int newRow = s.y > 0 ? bounds_.maxY + kLatticeStep : bounds_.minY - kLatticeStep;
         const int oldRow = s.y > 0 ? bounds_.minY : bounds_.maxY;
         if (carries(newRow)) prevMapCoords_.y += s.y * 100 * z;
-        const RowsByPoint rows = rows_.rowsIn(next.minX, next.maxX, newRow, newRow);
+        const RowsByPoint rows = rows_.rowsOnRow(newRow, next.minX, next.maxX, kLatticeStep);
         for (int x = next.minX; x <= next.maxX; x += kLatticeStep) {
             removeAMapSquare({x - s.x * kLatticeStep, oldRow});
             auto it = rows.find({x, newRow});
