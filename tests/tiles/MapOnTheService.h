@@ -171,15 +171,19 @@ protected:
         });
     }
 
-    // Everything written has been answered.
-    bool synced() {
-        queue->checkDataQueues();
+    // Everything sent has been answered.
+    bool answered() {
         return until(
             [&] {
-                return queue->queued() == 0 && queue->inFlight() == 0 &&
-                       tiles->writer().batchesInFlight() == 0 && rest.inFlight() == 0 && rest.waiting() == 0;
+                return queue->inFlight() == 0 && tiles->writer().batchesInFlight() == 0 &&
+                       rest.inFlight() == 0 && rest.waiting() == 0;
             },
             30'000);
+    }
+    // Everything written has been sent and answered.
+    bool synced() {
+        queue->checkDataQueues();
+        return answered() && queue->queued() == 0;
     }
 
     // The service's rows of the map, as a fresh download gets them.

@@ -59,22 +59,16 @@ std::string difference(const std::multiset<std::string>& a, const std::multiset<
     return out.str();
 }
 
-// The brushes a user picks from the palette and the toolbar.
-const char* const kBrushes[] = {"cracked-square", "stone-wall",
-                                "dirtpath",       "grass",
-                                "woodfloor",      "kingscarpet",
-                                "water",          "stone-wall-heavy",
-                                "barrel",         "treasure-chest",
-                                "torch",          "wall-indiv",
-                                "column",         "wall",
-                                "brickedge",      "stone-wall-edge",
-                                "eraser",         "cw",
-                                "cycle artwork",  "down tile",
-                                "doormaker",      "windowmaker",
-                                "diagonal",       "pathbreaker",
-                                "move tile",      "select tile"};
+// The brushes a user picks from the palette and the toolbar, by kind.
+const std::vector<std::vector<QString>> kBrushes{
+    {"cracked-square", "stone-wall", "dirtpath", "grass", "woodfloor", "kingscarpet", "water",
+     "stone-wall-heavy"},
+    {"barrel", "treasure-chest", "torch", "wall-indiv", "column"},
+    {"wall", "brickedge", "stone-wall-edge"},
+    {"eraser", "cw", "cycle artwork", "down tile", "doormaker", "windowmaker", "diagonal", "pathbreaker",
+     "move tile", "select tile"}};
 // The brushes a press held still drags out as a swath.
-const char* const kSwathBrushes[] = {"cracked-square", "grass", "stone-wall", "woodfloor", "water", "eraser"};
+const QString kSwathBrushes[] = {"cracked-square", "grass", "stone-wall", "woodfloor", "water", "eraser"};
 
 class SyncedEdits : public MapOnTheService {
 protected:
@@ -108,6 +102,8 @@ protected:
         if (any(0, 3) == 0) roomHolder->child("rmRoomRotation")->dispatchEvent(stage::EventType::Click);
         if (tiles->brush() != vellane::tiles::kRoomBrushPrefix + name)
             roomHolder->child(name.toStdString())->dispatchEvent(stage::EventType::Click);
+        // The bar's title fades in under blockers; the map takes presses again after.
+        ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     }
 
     void tap(QPointF at) {
@@ -125,7 +121,12 @@ protected:
         world.stage.pointerMove(to);
         world.driver.advance(20);
         world.stage.pointerUp(to);
-        ASSERT_TRUE(until([&] { return !tiles->swathing(); }));
+        // The laying goes on a batch at a time on the clock.
+        for (int turn = 0; tiles->swathing() && turn < 2000; ++turn) {
+            QCoreApplication::processEvents();
+            world.driver.advance(25);
+        }
+        ASSERT_FALSE(tiles->swathing());
     }
     // The map dragged along a little.
     void pan(QPointF by) {
@@ -198,7 +199,8 @@ protected:
             else
                 removeToken(std::size_t(any(0, int(n) - 1)));
         } else {
-            choose(kBrushes[any(0, int(std::size(kBrushes)) - 1)]);
+            const auto& kind = kBrushes[std::size_t(any(0, int(kBrushes.size()) - 1))];
+            choose(kind[std::size_t(any(0, int(kind.size()) - 1))]);
             tap(onTheMap() + QPointF(any(-40, 40), any(-40, 40)));
         }
         QCoreApplication::processEvents();
@@ -266,6 +268,10 @@ TEST_F(SyncedEdits, ScreenLocalRowsAndTheServiceAgreeAfterThousandsOfSeededEdits
     pick.seed(kSeed * 31);
     for (int step = 0; step < 2500; ++step) {
         edit();
+        // Now and then the user pauses, long enough for what was sent to be answered.
+        if (step % 20 == 19) {
+            ASSERT_TRUE(answered()) << "step " << step;
+        }
         if (step % 100 == 99) {
             const auto shown = onScreen();
             const auto diff = difference(shown, storedInWindow(), "on screen", "stored");
