@@ -70,6 +70,7 @@ public:
     }
 
     bool ready() const { return ready_; }
+    QString dataDir() const { return data_.path(); }
     quint16 port() const { return port_; }
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port_) + "/"; }
     QByteArray apiBase() const { return base() + "api/"; }
