@@ -201,6 +201,8 @@ protected:
     void buildTheGaol(Seat& s);
     void designToken(Seat& s, std::string_view icon, const QString& page, const QString& name);
     void comeBack(Seat& s);
+    void mapAsLeft(Seat& s);
+    void gameAsLeft(Seat& s);
 
     const QString kMapName = "The Drowned Gaol";
     const QString kGameName = "Night at the Gaol";
@@ -417,6 +419,38 @@ void Evening::comeBack(Seat& s) {
     ASSERT_TRUE(onPage(s, "home page")) << "no remembered sign-in: on " << s.page().toStdString();
     settle(1500);
     shot(s, "morning-home");
+    EXPECT_TRUE(s.shows(s.person().name));
+}
+
+// The host finds the map as it was drawn.
+void Evening::mapAsLeft(Seat& s) {
+    rightBarIcon(s, "RB_map");
+    ASSERT_TRUE(onPage(s, "map room"));
+    ASSERT_TRUE(until([&] { return s.shows(kMapName); }));
+    tapObject(s, s.besideText(kMapName, "loadMapBtn"));
+    ASSERT_TRUE(onPage(s, "map actual"));
+    settle(2000);
+    shot(s, "morning-map");
+    auto floors = std::dynamic_pointer_cast<stage::Clip>(s.find("blob"));
+    ASSERT_TRUE(floors);
+    EXPECT_GT(floors->numChildren(), 0) << "the rooms are gone from the screen";
+}
+
+// A player walks back into the game and finds the three tokens where they stood.
+void Evening::gameAsLeft(Seat& s) {
+    SCOPED_TRACE(s.person().name.toStdString());
+    rightBarIcon(s, "RB_gameRoom");
+    ASSERT_TRUE(onPage(s, "game room"));
+    ASSERT_TRUE(until([&] { return s.shows(kGameName); })) << "the game is gone from the room";
+    settle(1500);
+    shot(s, "morning-game-room");
+    tapObject(s, s.besideText(kGameName, "enterGame_btn"));
+    ASSERT_TRUE(onPage(s, "game title page"));
+    tap(s, "enter_btn");
+    ASSERT_TRUE(onPage(s, "game actual"));
+    EXPECT_TRUE(until([&] { return tokensShown(s) == 3; })) << tokensShown(s) << " tokens";
+    settle(1500);
+    shot(s, "morning-game");
 }
 
 TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
@@ -450,6 +484,9 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
     // The next morning.
     everyoneStarts();
     for (Person* p : {&host, &ann, &bryn}) comeBack(seat(*p));
+    ASSERT_FALSE(HasFatalFailure());
+    mapAsLeft(seat(host));
+    for (Person* p : {&ann, &bryn}) gameAsLeft(seat(*p));
 }
 
 }  // namespace
