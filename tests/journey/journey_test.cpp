@@ -191,6 +191,9 @@ protected:
         }
     }
     void playUnderFog();
+    void openChat(Seat& s);
+    void say(Seat& s, const QString& text, const QString& secretlyTo = {});
+    void chatter();
     int tokensShown(Seat& s) {
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
         return layer ? layer->numChildren() : -1;
@@ -406,6 +409,47 @@ void Evening::playUnderFog() {
             << p->name.toStdString() << " sees " << tokensShown(seat(*p)) << " tokens";
 }
 
+void Evening::openChat(Seat& s) {
+    if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
+    ASSERT_TRUE(until([&] { return s.showing("chatRB"); })) << "the chat did not open";
+    settle(1000);
+}
+
+// From the open game: the chat, the composer, a message to the group or, to
+// one token, a secret one.
+void Evening::say(Seat& s, const QString& text, const QString& secretlyTo) {
+    openChat(s);
+    ASSERT_FALSE(HasFatalFailure());
+    if (!secretlyTo.isEmpty()) {
+        tap(s, "bbButton", 1000);
+        ASSERT_TRUE(until([&] { return s.shows(secretlyTo); }))
+            << secretlyTo.toStdString() << " is not offered";
+        tapObject(s, s.besideText(secretlyTo, "txt")->parentPtr());
+        tap(s, "secretMsg", 1000);
+        EXPECT_TRUE(s.shows("Secret"));
+    }
+    if (!canPress(s, "send_btn")) tap(s, "bbButton", 1000);
+    typeInto(s, "descriptionTxt", text);
+    shot(s, secretlyTo.isEmpty() ? "saying" : "whispering");
+    tap(s, "send_btn", 1500);
+}
+
+void Evening::chatter() {
+    const QString aloud = "Ready when you are. The cell door is open.";
+    const QString secret = "I have the key to the barracks.";
+    say(seat(ann), aloud);
+    ASSERT_FALSE(HasFatalFailure());
+    say(seat(bryn), secret, "Gaoler");  // the host's own token
+    ASSERT_FALSE(HasFatalFailure());
+    for (Person* p : {&host, &bryn}) openChat(seat(*p));
+    for (Person* p : {&host, &ann, &bryn}) {
+        EXPECT_TRUE(until([&] { return seat(*p).shows(aloud); })) << p->name.toStdString() << " missed it";
+        shot(seat(*p), "chat");
+    }
+    EXPECT_TRUE(until([&] { return seat(host).shows(secret); })) << "the host missed the secret";
+    EXPECT_FALSE(seat(ann).shows(secret)) << "a secret reached a third player";
+}
+
 void Evening::quit(Seat& s) {
     SCOPED_TRACE(s.person().name.toStdString());
     rightBarIcon(s, "RB_exit");
@@ -476,6 +520,8 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
         ASSERT_FALSE(HasFatalFailure());
     }
     playUnderFog();
+    ASSERT_FALSE(HasFatalFailure());
+    chatter();
     ASSERT_FALSE(HasFatalFailure());
 
     for (Person* p : {&host, &ann, &bryn}) quit(seat(*p));
