@@ -9,11 +9,31 @@
 #include "platform/stage/KeyCodes.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QImage>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 namespace journey {
 namespace {
+
+// Takes the folders that the program asks the desktop to show.
+class FolderWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit FolderWatch(QStringList& shown) : shown_(shown) {
+        QDesktopServices::setUrlHandler("file", this, "show");
+    }
+    ~FolderWatch() override { QDesktopServices::unsetUrlHandler("file"); }
+public slots:
+    void show(const QUrl& url) { shown_ << url.toLocalFile(); }
+
+private:
+    QStringList& shown_;
+};
 
 class Evening : public ::testing::Test {
 protected:
@@ -68,8 +88,12 @@ protected:
     // tutorial in the way is read and tapped away, as a newcomer would.
     stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
         std::string why;
+        bool tutorPassed = false;
         const bool ok = until([&] {
-            if (s.showing("tutor")) passTutorial(s);
+            if (!tutorPassed && s.showing("tutor")) {
+                tutorPassed = true;
+                passTutorial(s);
+            }
             try {
                 s.driver().pressPoint(s.find(name));
                 return true;
@@ -95,8 +119,12 @@ protected:
         tapObject(s, page->child("pgID")->find(arrow));
     }
     void tapObject(Seat& s, const stage::DisplayObjectPtr& target) {
+        bool tutorPassed = false;
         ASSERT_TRUE(until([&] {
-            if (s.showing("tutor")) passTutorial(s);
+            if (!tutorPassed && s.showing("tutor")) {
+                tutorPassed = true;
+                passTutorial(s);
+            }
             try {
                 s.driver().pressPoint(target);
                 return true;
@@ -147,19 +175,16 @@ protected:
             return false;
         }
     }
-    // A first visit's tutorial waits for a tap anywhere.
+    // A first visit's tutorial waits for a tap anywhere, once it has faded in.
     void passTutorial(Seat& s) {
-        settle(1200);
-        for (int i = 0; i < 4 && s.showing("tutor"); ++i) {
-            if (!canPress(s, "tutor")) {
-                settle(300);
-                continue;
-            }
+        for (int i = 0; i < 3 && s.showing("tutor"); ++i) {
+            if (!until([&] { return !s.showing("tutor") || canPress(s, "tutor"); }, 5000)) break;
+            if (!s.showing("tutor")) break;
             shot(s, "tutorial");
             s.driver().tap("tutor");
-            settle(1200);
+            settle(1000);
         }
-        EXPECT_FALSE(s.showing("tutor"));
+        EXPECT_FALSE(s.showing("tutor")) << "a tutorial stays up on " << s.page().toStdString();
     }
     void openRightBar(Seat& s) {
         s.driver().drag(ready(s, "grab"), {-500, 0}, 12, 10);
@@ -194,6 +219,7 @@ protected:
     void openChat(Seat& s);
     void say(Seat& s, const QString& text, const QString& secretlyTo = {});
     void chatter();
+    void exportTheMap(Seat& s);
     int tokensShown(Seat& s) {
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
         return layer ? layer->numChildren() : -1;
@@ -220,6 +246,9 @@ protected:
     std::vector<std::unique_ptr<Seat>> seats;
     QString shots = QCoreApplication::applicationDirPath() + "/../test-output/journey";
     int shotCount = 0;
+    QTemporaryDir saved;
+    QStringList foldersShown;
+    FolderWatch folderWatch{foldersShown};
 };
 
 void Evening::makeAccount(Seat& s) {
@@ -257,7 +286,7 @@ void Evening::makeAccount(Seat& s) {
     ASSERT_TRUE(onPage(s, "home page"));
     passTutorial(s);
     shot(s, "home");
-    EXPECT_TRUE(s.shows("Welcome to the Vellane, " + s.person().name));
+    EXPECT_TRUE(until([&] { return s.shows("Welcome to the Vellane, " + s.person().name); }));
 }
 
 void Evening::checkOptions(Seat& s) {
@@ -383,8 +412,8 @@ void Evening::joinTheGame(Seat& s) {
 
 // The first token of the list in the game's bottom bar, dragged onto the map.
 void Evening::placeToken(Seat& s, QPointF at) {
+    passTutorial(s);
     ASSERT_TRUE(until([&] {
-        if (s.showing("tutor")) passTutorial(s);
         auto strip = s.exists("tokenList/addedContent")
                          ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokenList/addedContent"))
                          : nullptr;
@@ -410,6 +439,8 @@ void Evening::playUnderFog() {
 }
 
 void Evening::openChat(Seat& s) {
+    if (s.showing("chatRB") && !s.exists("bbButton"))
+        qInfo("%s: the chat is open without its bar", qPrintable(s.person().name));
     if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
     ASSERT_TRUE(until([&] { return s.showing("chatRB"); })) << "the chat did not open";
     settle(1000);
@@ -432,6 +463,8 @@ void Evening::say(Seat& s, const QString& text, const QString& secretlyTo) {
     typeInto(s, "descriptionTxt", text);
     shot(s, secretlyTo.isEmpty() ? "saying" : "whispering");
     tap(s, "send_btn", 1500);
+    qInfo("%s after sending: bar %s", qPrintable(s.person().name),
+          s.exists("bbButton") ? "writes" : "does not write");
 }
 
 void Evening::chatter() {
@@ -448,6 +481,41 @@ void Evening::chatter() {
     }
     EXPECT_TRUE(until([&] { return seat(host).shows(secret); })) << "the host missed the secret";
     EXPECT_FALSE(seat(ann).shows(secret)) << "a secret reached a third player";
+}
+
+// The host saves a picture of the map: the map room, the map, its export
+// page, the save dialog (answered as its user would) and the folder shown.
+void Evening::exportTheMap(Seat& s) {
+    rightBarIcon(s, "RB_map");
+    ASSERT_TRUE(onPage(s, "map room"));
+    ASSERT_TRUE(until([&] { return s.shows(kMapName); }));
+    tapObject(s, s.besideText(kMapName, "loadMapBtn"));
+    ASSERT_TRUE(onPage(s, "map actual"));
+    settle(1000);
+    tap(s, "goto_exportmap", 1000);
+    ASSERT_TRUE(until([&] { return canPress(s, "downloadMap_btn"); })) << "no export page";
+    shot(s, "export");
+    tap(s, "downloadMap_btn");
+    EXPECT_EQ(s.textOf("coBtn"), "Download");
+
+    const QString chosen = QDir(saved.path()).filePath("gaol.jpg");
+    QTimer answer;  // the modal dialog runs its own loop; this answers it from inside
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    answer.start(50);
+    tap(s, "coBtn");
+    ASSERT_TRUE(until([&] { return s.shows(kMapName + " has been downloaded successfully."); }, 60'000))
+        << s.texts().join(" | ").toStdString();
+    answer.stop();
+    shot(s, "exported");
+    QImage picture(chosen);
+    EXPECT_FALSE(picture.isNull()) << "no picture was saved";
+    EXPECT_GT(picture.width(), 500);
+    EXPECT_EQ(foldersShown, QStringList{saved.path()});
 }
 
 void Evening::quit(Seat& s) {
@@ -523,9 +591,15 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
     ASSERT_FALSE(HasFatalFailure());
     chatter();
     ASSERT_FALSE(HasFatalFailure());
+    exportTheMap(seat(host));
+    ASSERT_FALSE(HasFatalFailure());
 
     for (Person* p : {&host, &ann, &bryn}) quit(seat(*p));
     ASSERT_FALSE(HasFatalFailure());
+
+    // The evening took a few minutes of the table's time, short of the hour
+    // after which an untouched application asks whether anyone is there.
+    EXPECT_LT(clock.now(), 30 * 60'000.0);
 
     // The next morning.
     everyoneStarts();
@@ -538,10 +612,15 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
 }  // namespace
 }  // namespace journey
 
+#include "journey_test.moc"
+
 int main(int argc, char** argv) {
     // Widgets, for the save dialog of the export.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setApplicationName("Vellane");
+    // The export proposes a folder under the documents: a home of the test's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
