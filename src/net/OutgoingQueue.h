@@ -83,6 +83,16 @@ public:
     // afterwards, and nothing stays stored to be sent at the next unlock.
     void clearMapQueue();
 
+    // A batch that its writer sends by itself (a swath's). Until it is
+    // confirmed its rows count as unconfirmed and are stored with the rest,
+    // so that a run that ends while it is on its way loses none of them;
+    // returned, they wait in the queue like any other.
+    struct Flush;
+    using HeldBatch = std::shared_ptr<Flush>;
+    HeldBatch holdBatch(std::int64_t mapId, std::int64_t time, std::vector<storage::MapDataRow> rows);
+    void confirmBatch(const HeldBatch& batch);
+    void returnBatch(const HeldBatch& batch);
+
     std::size_t queued() const { return pending_.size(); }
     const std::vector<storage::MapDataRow>& mapQueue() const { return pending_; }
     std::size_t inFlight() const;
@@ -91,7 +101,6 @@ public:
     QTimer& uploadTimer() { return tickTimer_; }
 
 private:
-    struct Flush;
     struct Write;
     struct Line;
 
