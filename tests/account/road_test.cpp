@@ -105,13 +105,13 @@ class RememberedSignIn : public Road {
 protected:
     // The account asks to be remembered and not locked at sign-in; then the
     // application starts anew with it as the previous user.
-    void rememberAndRestart() {
+    void rememberAndRestart(bool alwaysLock = false) {
         createAccount(kName, "ann@example.org", "1472");
         bool stored = false;
         rest.restAPI({.method = net::Put,
                       .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
                       .success = [&](const net::RestReply&) { stored = true; },
-                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", false}}});
+                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", alwaysLock}}});
         ASSERT_TRUE(until([&] { return stored; }));
         accounts.signOutUser();
         settle();
@@ -131,6 +131,16 @@ TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
     EXPECT_FALSE(lockSeen);
     EXPECT_EQ(accounts.session.passCode, "1472");
     EXPECT_FALSE(rest.authToken().isEmpty());
+}
+
+TEST_F(RememberedSignIn, WithTheLockOnSignInTheIntroMakesWayForTheLock) {
+    rememberAndRestart(true);
+    int introOuts = 0;
+    accounts.services().introOut = [&] { ++introOuts; };
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    EXPECT_GT(introOuts, 0);  // else the intro covers the lock for good
 }
 
 TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
