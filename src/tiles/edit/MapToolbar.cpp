@@ -23,16 +23,17 @@ bool isToolButton(const std::string& name) {
 
 }  // namespace
 
-void TileEditing::setuptoolbar() {
-    const auto remembered = toolbarButtonOf(brush_);
-    if (remembered) setBrush({}, kNoTileKind);
+// Once for the run: every closure is a new listener, so wiring the toolbar
+// at each showing would answer one click as many times, and a tool switched
+// on would be switched off again by the same click.
+void TileEditing::wireToolbar() {
     auto& reg = ctx_.shell.context().registry;
+    toolbarWired_ = true;
     for (const auto& child : toolbar_->children()) {
         const std::string name = child->name();
         auto clip = std::dynamic_pointer_cast<stage::Clip>(child);
         if (!clip) continue;
         if (isToolButton(name)) {
-            clip->gotoAndStop(1);
             reg.addEL(clip, EventType::Click, Handler([this, name] {
                           if (name == "tb_erasetile" && eraseButtonOff_) return;
                           clickTool(QString::fromStdString(name));
@@ -48,6 +49,13 @@ void TileEditing::setuptoolbar() {
     }
     reg.addEL(toolbar_->child("tb_erasetile"), EventType::MouseDown, Handler(this, &TileEditing::downErase),
               "downErase");
+}
+
+void TileEditing::setuptoolbar() {
+    const auto remembered = toolbarButtonOf(brush_);
+    if (remembered) setBrush({}, kNoTileKind);
+    if (!toolbarWired_) wireToolbar();
+    toolbarquiet();
     // In a game there is no recentring: what is below it moves up by its height.
     const bool game = ctx_.play.state.inGame();
     auto centre = toolbar_->child("tb_changecenter");

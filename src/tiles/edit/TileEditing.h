@@ -91,6 +91,7 @@ public:
 
     // --- the toolbar and the tool modes ---------------------------------
     void setuptoolbar();
+    void wireToolbar();
     void deactivatetoolbar();
     void toolbarquiet();
     void clickTool(const QString& button);
@@ -164,6 +165,7 @@ private:
     bool eraseHeld_ = false;
     bool eraseButtonOff_ = false;
     stage::ClipPtr toolbar_;
+    bool toolbarWired_ = false;
     stage::ClipPtr iconOverlay_;
 
     struct Swath {
