@@ -26,7 +26,7 @@ constexpr double kChosenShownMs = 1000;
 
 }  // namespace
 
-void TileEditing::otherChanges(std::vector<SceneChange> changes) {
+void TileEditing::otherChanges(const std::vector<SceneChange>& changes) {
     for (const auto& change : changes) {
         if (const auto* n = std::get_if<Notice>(&change))
             showNotice(*n);
