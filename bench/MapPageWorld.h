@@ -99,7 +99,7 @@ public:
             .state = state,
             .catalogue = [this]() -> const vellane::tiles::TileCatalogue& { return catalogue; },
             .art = [this](const QString& file,
-                          std::function<void(const QImage&)> place) { art(file, place); },
+                          const std::function<void(const QImage&)>& place) { art(file, place); },
             .now = [] { return qint64(1); },
             .random = [](int high, int low) { return (high + low) / 2; }});
         shell->pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });

@@ -97,7 +97,7 @@ int exportMap(const bench::Report& report) {
     maps::MapExport exporter(
         {.db = world.db,
          .art = [&](const QString& file,
-                    std::function<void(const QImage&)> place) { world.art(file, place); },
+                    const std::function<void(const QImage&)>& place) { world.art(file, place); },
          .message = [](const QString&) {},
          .saveDialog = [&](const QString&, const QString& proposed) { return written = proposed; },
          .documentsDir = world.dir.path()});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace vellane::net {
 
@@ -46,7 +47,7 @@ QJsonArray toArray(const std::vector<Queued>& rows) {
 
 // A change whose answer only frees its line.
 RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
-                  std::function<void()> done, std::vector<Header> headers = {}) {
+                  const std::function<void()>& done, std::vector<Header> headers = {}) {
     return {.method = method,
             .page = RestPath(page),
             .success = [done](const RestReply&) { done(); },
@@ -76,6 +77,7 @@ OutgoingQueue::QueuedRow::QueuedRow(MapDataRow r)
 struct OutgoingQueue::Write {
     std::function<void(std::function<void()> done)> start;
     std::function<void()> onTimeout = [] {};
+    std::function<void()> dropped = [] {};  // the queue was cleared before its answer
     std::unique_ptr<QTimer> timer;
     bool finished = false;
 };
@@ -138,6 +140,30 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
 }
 
 // --- the lines ---------------------------------------------------------------
+
+void OutgoingQueue::sendInMapLine(std::function<void(std::function<void()> done)> start,
+                                  std::function<void()> dropped) {
+    auto write = std::make_shared<Write>();
+    write->start = std::move(start);
+    write->dropped = std::move(dropped);
+    enqueue(*mapLine_, write);
+}
+
+// Both lines start afresh; the writes on them are told that they went.
+void OutgoingQueue::dropLines() {
+    std::vector<std::shared_ptr<Write>> gone;
+    for (Line* line : {mapLine_.get(), gameLine_.get()}) {
+        if (line->current && !line->current->finished) gone.push_back(line->current);
+        gone.insert(gone.end(), line->waiting.begin(), line->waiting.end());
+    }
+    mapLine_ = std::make_unique<Line>();
+    gameLine_ = std::make_unique<Line>();
+    for (const auto& write : gone) {
+        write->finished = true;
+        if (write->timer) write->timer->stop();
+        write->dropped();
+    }
+}
 
 void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
     line.waiting.push_back(std::move(write));
@@ -210,7 +236,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         auto write = std::make_shared<Write>();
         write->start = [this, user, body](std::function<void()> done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
-                               "centerMap", done));
+                               "centerMap", std::move(done)));
         };
         enqueue(*mapLine_, write);
         return;
@@ -222,9 +248,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         if (use == MapUse::Map) {
             const std::int64_t mapId = change.typeId;
             write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
-                ctx_.send(lineCall(Method::Post,
-                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
+                ctx_.send(lineCall(
+                    Method::Post, QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                    QJsonArray{d(id)}, "mapRowDelete", std::move(done), {{"timestamp", when}}));
             };
             enqueue(*mapLine_, write);
         } else {
@@ -235,7 +261,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"deleted", 1}};
             write->start = [this, user, body](std::function<void()> done) {
                 ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", done));
+                                   "gameRowDelete", std::move(done)));
             };
             enqueue(*gameLine_, write);
         }
@@ -286,7 +312,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](std::function<void()> done) {
         ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           done));
+                           std::move(done)));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -325,7 +351,7 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         flushes_.push_back(flush);
         auto write = std::make_shared<Write>();
         const std::weak_ptr<Flush> weak = flush;
-        write->start = [this, user, weak](std::function<void()> done) {
+        write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
             const QPointer<OutgoingQueue> self(this);
@@ -421,7 +447,7 @@ void OutgoingQueue::flushGameRows() {
     for (const QJsonValue& row : rows) {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
-        write->start = [this, user, row](std::function<void()> done) {
+        write->start = [this, user, row](const std::function<void()>& done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
                                "pushDataQueue", done));
         };
@@ -467,8 +493,7 @@ void OutgoingQueue::clearMapQueue() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     const std::int64_t when = ctx_.now();
     db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
                  {"WHERE id = ?", {1}});
@@ -478,8 +503,7 @@ void OutgoingQueue::reset() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     lastPanX_ = lastPanY_ = lastZoom_ = 0;
 }
 

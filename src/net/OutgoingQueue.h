@@ -83,6 +83,12 @@ public:
     // afterwards, and nothing stays stored to be sent at the next unlock.
     void clearMapQueue();
 
+    // A write of another part that must keep its place among this map's
+    // writes (a swath batch), so that no deletion overtakes the rows it
+    // follows, nor the other way round. `start` sends and calls `done` once
+    // answered; `dropped` is called instead when the queue is cleared first.
+    void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped);
+
     std::size_t queued() const { return pending_.size(); }
     std::vector<storage::MapDataRow> mapQueue() const;
     std::size_t inFlight() const;
@@ -114,6 +120,7 @@ private:
     void tick();
 
     void enqueue(Line& line, std::shared_ptr<Write> write);
+    void dropLines();
     void pump(Line& line);
     void finish(Line& line, const std::shared_ptr<Write>& write);
 

@@ -286,6 +286,9 @@ void MapView::checkMapCoords() {
             streamStep(options_.area, {content_->x(), content_->y()}, zoom_, size_, bounds_);
         if (!step.any()) break;
         applyStep(step);
+        // A square that a later step takes away again must find the clips
+        // of its tiles drawn, or they would stay on the layers without it.
+        applyScene();
     }
     applyScene();
 }

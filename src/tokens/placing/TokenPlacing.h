@@ -47,7 +47,7 @@ struct PlacingScreen {
     std::function<void()> blockersOff = [] {};
     // The question at a player's limit, with the "Add Another" action.
     std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother =
-        [](const QString&, std::function<void()>) {};
+        [](const QString&, const std::function<void()>&) {};
     // "Drag here to remove token from the map." in the bar, or gone.
     std::function<void(bool shown)> removeIndicator = [](bool) {};
     // A drag out of the bar begins: the tokens take the pointer again, the
