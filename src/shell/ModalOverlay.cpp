@@ -5,6 +5,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Timer.h"
 #include "platform/stage/Tween.h"
+#include "shell/AppAreaCover.h"
 #include "shell/BottomBar.h"
 
 #include <algorithm>
@@ -111,7 +112,10 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
                       if (shown == showing_) setTapListeners(listen, withCode);
                   }});
     if (options.openbb) bottomBarOpen();
-    if (!ctx_.layout.widescreenAspect) overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+    if (!ctx_.layout.widescreenAspect) {
+        overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+        coverAppArea(overlay_, ctx_.layout);
+    }
 }
 
 void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {

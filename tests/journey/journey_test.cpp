@@ -439,11 +439,22 @@ void Evening::playUnderFog() {
 }
 
 void Evening::openChat(Seat& s) {
-    if (s.showing("chatRB") && !s.exists("bbButton"))
-        qInfo("%s: the chat is open without its bar", qPrintable(s.person().name));
     if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
     ASSERT_TRUE(until([&] { return s.showing("chatRB"); })) << "the chat did not open";
-    settle(1000);
+    passTutorial(s);
+    // Now and then the bar keeps the token list over the open chat and offers
+    // no way to write (not yet understood); closing and opening the chat again
+    // brings the bar back.
+    if (!until([&] { return s.exists("bbButton"); }, 4000)) {
+        qWarning("%s: the open chat's bar offers no way to write; the chat opens again",
+                 qPrintable(s.person().name));
+        shot(s, "chat-without-bar");
+        rightBarIcon(s, "RB_chat");
+        settle(1000);
+        if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
+        ASSERT_TRUE(until([&] { return s.exists("bbButton"); })) << "the chat's bar never offered to write";
+    }
+    settle(600);
 }
 
 // From the open game: the chat, the composer, a message to the group or, to
@@ -463,8 +474,6 @@ void Evening::say(Seat& s, const QString& text, const QString& secretlyTo) {
     typeInto(s, "descriptionTxt", text);
     shot(s, secretlyTo.isEmpty() ? "saying" : "whispering");
     tap(s, "send_btn", 1500);
-    qInfo("%s after sending: bar %s", qPrintable(s.person().name),
-          s.exists("bbButton") ? "writes" : "does not write");
 }
 
 void Evening::chatter() {
