@@ -220,6 +220,9 @@ protected:
     void say(Seat& s, const QString& text, const QString& secretlyTo = {});
     void chatter();
     void exportTheMap(Seat& s);
+    void closeChat(Seat& s);
+    void roll(Seat& s, QPointF token, bool hidden);
+    void diceRolls();
     int tokensShown(Seat& s) {
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
         return layer ? layer->numChildren() : -1;
@@ -492,6 +495,63 @@ void Evening::chatter() {
     EXPECT_FALSE(seat(ann).shows(secret)) << "a secret reached a third player";
 }
 
+void Evening::closeChat(Seat& s) {
+    if (!s.showing("chatRB")) return;
+    rightBarIcon(s, "RB_chat");
+    ASSERT_TRUE(until([&] { return !s.showing("chatRB"); })) << "the chat stays open";
+    settle(800);
+}
+
+// A tap on one's own token on the map brings its dice to the bar; its first
+// set rolls, openly or, set to hidden on the dice page, for the host alone.
+void Evening::roll(Seat& s, QPointF token, bool hidden) {
+    closeChat(s);
+    ASSERT_FALSE(HasFatalFailure());
+    s.stage().pointerMove(token);
+    s.stage().pointerDown(token);
+    s.stage().pointerUp(token);
+    settle(1000);
+    ASSERT_TRUE(until([&] { return s.exists("diceSetsBB/diceSetBB0"); })) << "no dice in the bar";
+    shot(s, "dice-bar");
+    if (hidden) {
+        tap(s, "diceSetsBB/edit_btn", 1000);
+        ASSERT_TRUE(onPage(s, "dicesets"));
+        tap(s, "visibleToggle_btn", 600);
+        EXPECT_TRUE(s.textOf("msg").contains("only be visible to you and the game host"));
+        tap(s, "coBtn");
+        tap(s, "rollIt", 1500);
+    } else {
+        tap(s, "diceSetsBB/diceSetBB0/rollIt", 1500);
+    }
+    ASSERT_TRUE(until([&] { return s.exists("YouRolled_pgCNT"); })) << "no roll shown";
+    shot(s, hidden ? "hidden-roll" : "roll");
+    EXPECT_EQ(s.shows("(Hidden Roll)"), hidden);
+    tap(s, "rollOverlay", 1000);
+    EXPECT_TRUE(until([&] { return !s.showing("YouRolled_pgCNT"); })) << "the roll stays on screen";
+}
+
+void Evening::diceRolls() {
+    roll(seat(ann), onMap(seat(ann), {-250, -100}), false);
+    ASSERT_FALSE(HasFatalFailure());
+    roll(seat(bryn), onMap(seat(bryn), {-150, -100}), true);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto rolledBy = [](Seat& s, const QString& who) {
+        const QStringList all = s.texts();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const QString& t) { return t.contains(who) && t.contains("rolled"); });
+    };
+    openChat(seat(host));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return rolledBy(seat(host), "Ilse"); })) << "the host missed the open roll";
+    EXPECT_TRUE(until([&] { return rolledBy(seat(host), "Odo"); })) << "the host missed the hidden roll";
+    shot(seat(host), "rolls-in-chat");
+    openChat(seat(ann));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return rolledBy(seat(ann), "Ilse"); }));
+    settle(1500);
+    EXPECT_FALSE(rolledBy(seat(ann), "Odo")) << "a hidden roll reached another player";
+}
+
 // The host saves a picture of the map: the map room, the map, its export
 // page, the save dialog (answered as its user would) and the folder shown.
 void Evening::exportTheMap(Seat& s) {
@@ -599,6 +659,8 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
     playUnderFog();
     ASSERT_FALSE(HasFatalFailure());
     chatter();
+    ASSERT_FALSE(HasFatalFailure());
+    diceRolls();
     ASSERT_FALSE(HasFatalFailure());
     exportTheMap(seat(host));
     ASSERT_FALSE(HasFatalFailure());
