@@ -238,6 +238,8 @@ protected:
 
     const QString kMapName = "The Drowned Gaol";
     const QString kGameName = "Night at the Gaol";
+    const QString aloud = "Ready when you are. The cell door is open.";
+    const QString secret = "I have the key to the barracks.";
     static constexpr double kPace = 4;
     static constexpr QSize kWindow{1920, 1080};
     stage::VirtualClock clock;
@@ -480,8 +482,6 @@ void Evening::say(Seat& s, const QString& text, const QString& secretlyTo) {
 }
 
 void Evening::chatter() {
-    const QString aloud = "Ready when you are. The cell door is open.";
-    const QString secret = "I have the key to the barracks.";
     say(seat(ann), aloud);
     ASSERT_FALSE(HasFatalFailure());
     say(seat(bryn), secret, "Gaoler");  // the host's own token
@@ -632,6 +632,12 @@ void Evening::gameAsLeft(Seat& s) {
     EXPECT_TRUE(until([&] { return tokensShown(s) == 3; })) << tokensShown(s) << " tokens";
     settle(1500);
     shot(s, "morning-game");
+    // Last night's words are still there, and the secret still only for whom it was meant.
+    openChat(s);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return s.shows(aloud); })) << "last night's message is gone";
+    EXPECT_EQ(s.shows(secret), &s.person() == &bryn);
+    shot(s, "morning-chat");
 }
 
 TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
