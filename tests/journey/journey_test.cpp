@@ -6,8 +6,6 @@
 
 #include "Table.h"
 
-#include "platform/stage/KeyCodes.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -79,14 +77,13 @@ protected:
             clock.advance(20);
         }
     }
-    // On the page, with nothing in the way of the hands.
     bool onPage(Seat& s, const QString& key) {
-        return until([&] { return s.page() == key && !s.showing("loadingScreen"); });
+        return until([&] { return s.page() == key; });
     }
     // Waits until the object can take a press (it shows and nothing covers
-    // it: a fade, a blocker, the intro), then taps it. A first visit's
-    // tutorial in the way is read and tapped away, as a newcomer would.
-    stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
+    // it: a fade, a blocker, the intro). A first visit's tutorial in the way
+    // is read and tapped away, as a newcomer would.
+    stage::DisplayObjectPtr ready(Seat& s, const std::function<stage::DisplayObjectPtr()>& target) {
         std::string why;
         bool tutorPassed = false;
         const bool ok = until([&] {
@@ -95,7 +92,7 @@ protected:
                 passTutorial(s);
             }
             try {
-                s.driver().pressPoint(s.find(name));
+                s.driver().pressPoint(target());
                 return true;
             } catch (const stage::testing::DriverError& e) {
                 why = e.what();
@@ -106,34 +103,24 @@ protected:
             shot(s, "cannot-tap");
             throw stage::testing::DriverError(why + " on " + s.page().toStdString());
         }
-        return s.find(name);
+        return target();
+    }
+    stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
+        return ready(s, [&] { return s.find(name); });
     }
     void tap(Seat& s, std::string_view name, double settleMs = 600) {
         s.driver().tap(ready(s, name));
         settle(settleMs);
+    }
+    void tapObject(Seat& s, const stage::DisplayObjectPtr& target) {
+        s.driver().tap(ready(s, [&] { return target; }));
+        settle(800);
     }
     // The page's own carousel arrow, not a sheet's inside it.
     void pageArrow(Seat& s, const char* arrow) {
         auto page = s.find("gameName")->parent();
         ASSERT_TRUE(page);
         tapObject(s, page->child("pgID")->find(arrow));
-    }
-    void tapObject(Seat& s, const stage::DisplayObjectPtr& target) {
-        bool tutorPassed = false;
-        ASSERT_TRUE(until([&] {
-            if (!tutorPassed && s.showing("tutor")) {
-                tutorPassed = true;
-                passTutorial(s);
-            }
-            try {
-                s.driver().pressPoint(target);
-                return true;
-            } catch (const stage::testing::DriverError&) {
-                return false;
-            }
-        }));
-        s.driver().tap(target);
-        settle(800);
     }
     void typeInto(Seat& s, std::string_view box, const QString& text) {
         auto holder = std::dynamic_pointer_cast<stage::Clip>(ready(s, box));
@@ -145,7 +132,7 @@ protected:
     void shot(Seat& s, const QString& step) {
         s.driver().saveScreenshot(QString("%1/%2-%3-%4.png")
                                       .arg(shots)
-                                      .arg(++shotCount, 2, 10, QChar('0'))
+                                      .arg(++shotCount, 3, 10, QChar('0'))
                                       .arg(s.person().name.toLower(), step));
     }
     // A press on the first rune, then over the others in turn, a release.
@@ -167,14 +154,15 @@ protected:
         }
         s.stage().pointerUp(at);
     }
-    bool canPress(Seat& s, std::string_view name) {
+    bool canPress(Seat& s, const stage::DisplayObjectPtr& object) {
         try {
-            s.driver().pressPoint(s.find(name));
+            s.driver().pressPoint(object);
             return true;
         } catch (const stage::testing::DriverError&) {
             return false;
         }
     }
+    bool canPress(Seat& s, std::string_view name) { return s.exists(name) && canPress(s, s.find(name)); }
     // A first visit's tutorial waits for a tap anywhere, once it has faded in.
     void passTutorial(Seat& s) {
         for (int i = 0; i < 3 && s.showing("tutor"); ++i) {
@@ -207,14 +195,6 @@ protected:
     void joinTheGame(Seat& s);
     void placeToken(Seat& s, QPointF at);
     void dragOnStage(Seat& s, QPointF from, QPointF to, double holdMs);
-    bool canPressObject(Seat& s, const stage::DisplayObjectPtr& o) {
-        try {
-            s.driver().pressPoint(o);
-            return true;
-        } catch (const stage::testing::DriverError&) {
-            return false;
-        }
-    }
     void playUnderFog();
     void openChat(Seat& s);
     void say(Seat& s, const QString& text, const QString& secretlyTo = {});
@@ -422,7 +402,7 @@ void Evening::placeToken(Seat& s, QPointF at) {
         auto strip = s.exists("tokenList/addedContent")
                          ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokenList/addedContent"))
                          : nullptr;
-        return strip && strip->numChildren() > 0 && canPressObject(s, strip->childAt(0));
+        return strip && strip->numChildren() > 0 && canPress(s, strip->childAt(0));
     })) << "no token in the bar";
     auto token = std::dynamic_pointer_cast<stage::Clip>(s.find("tokenList/addedContent"))->childAt(0);
     const QPointF from = s.driver().pressPoint(token);
