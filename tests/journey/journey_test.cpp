@@ -427,18 +427,9 @@ void Evening::openChat(Seat& s) {
     if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
     ASSERT_TRUE(until([&] { return s.showing("chatRB"); })) << "the chat did not open";
     passTutorial(s);
-    // Now and then the bar keeps the token list over the open chat and offers
-    // no way to write (not yet understood); closing and opening the chat again
-    // brings the bar back.
-    if (!until([&] { return s.exists("bbButton"); }, 4000)) {
-        qWarning("%s: the open chat's bar offers no way to write; the chat opens again",
-                 qPrintable(s.person().name));
-        shot(s, "chat-without-bar");
-        rightBarIcon(s, "RB_chat");
-        settle(1000);
-        if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
-        ASSERT_TRUE(until([&] { return s.exists("bbButton"); })) << "the chat's bar never offered to write";
-    }
+    // The bar offers to write, even when a popup of a new message was up as the chat opened.
+    ASSERT_TRUE(until([&] { return s.exists("bbButton"); }, 5000))
+        << "the open chat's bar offers no way to write";
     settle(600);
 }
 
