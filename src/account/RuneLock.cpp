@@ -86,7 +86,10 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     page_ = stage::ClipLibrary::make("LockPg");
     page_->setName("lockPage");
     const auto& l = ctx.layout;
-    if (l.widescreenAspect) {
+    // A window wider than the portrait page (widescreen, or a square one) would
+    // show the application beside the lock: the table covers it all.
+    const bool roomBeside = l.appWidth > core::Layout::baseAppWidth * core::Layout::appResizer + 0.5;
+    if (l.widescreenAspect || roomBeside) {
         // The rune page stands in the middle of the table that covers the area.
         auto back = stage::ClipLibrary::make("LockBack");
         back->setName("lockBack");

@@ -5,6 +5,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Timer.h"
 #include "platform/stage/Tween.h"
+#include "shell/AppAreaCover.h"
 #include "shell/Random.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
     } else {
         clip->setScale(core::Layout::appResizer);
         clip->setPosition(toolbarVisible() ? 25 : layout.leftAlign(), layout.topAlign());
+        coverAppArea(clip, layout);
     }
     ctx_.layers.loadingHolder->addChild(clip);
     auto where = clip->field("where");

@@ -6,6 +6,7 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/Timer.h"
 #include "platform/stage/Tween.h"
+#include "shell/AppAreaCover.h"
 #include "shell/BottomBar.h"
 
 #include <algorithm>
@@ -115,7 +116,10 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
                       if (shown == showing_) setTapListeners(listen, withCode);
                   }});
     if (options.openbb) bottomBarOpen();
-    if (!ctx_.layout.widescreenAspect) overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+    if (!ctx_.layout.widescreenAspect) {
+        overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+        coverAppArea(overlay_, ctx_.layout);
+    }
 }
 
 namespace {

@@ -177,6 +177,24 @@ TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
     EXPECT_FALSE(shell.loading().loadingIsOn());
 }
 
+TEST_F(Road, InASquareWindowTheLockHidesTheWholeArea) {
+    createAccount("Dara", "dara@example.org", "1583");
+    // A portrait page in a square window leaves room beside it.
+    layout = core::computeLayout({.screen = {1000, 1000}});
+    ASSERT_FALSE(layout.widescreenAspect);
+    accounts.lock().lockTheApp();
+    settle(1000);
+    auto back = world.layers.lockPageHolder->find("lockPage");
+    ASSERT_TRUE(back);
+    auto table = std::dynamic_pointer_cast<stage::Clip>(back)->find("lockBack");
+    ASSERT_TRUE(table) << "nothing covers the area beside the rune page";
+    const QRectF covered = table->bounds(world.layers.app.get());
+    EXPECT_NEAR(covered.left(), layout.leftAlign(), 0.5);
+    EXPECT_NEAR(covered.right(), layout.rightAlign(), 0.5);
+    EXPECT_NEAR(covered.top(), layout.topAlign(), 0.5);
+    EXPECT_NEAR(covered.bottom(), layout.bottomAlign(), 0.5);
+}
+
 TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
     createAccount("Bryn", "bryn@example.org", "123");
     accounts.lock().lockTheApp();

@@ -107,6 +107,20 @@ TEST_F(ChatScreens, ALongLineOfNamesTakesASecondLineAboveTheMessage) {
     EXPECT_GE(list[1]->field("msg")->y(), info->y() + info->textHeight());
 }
 
+TEST_F(ChatScreens, OpenedOverThePopupOfANewMessageTheBarOffersToWrite) {
+    storeGame();
+    shell.setUpBB("Wren", "message", "the token list");
+    settle();
+    // As the popup of a new message stands: an overlay that leaves the bar be.
+    shell.overlay().makeCancelOverlay({.btnTxt = "View All", .openbb = false});
+    settle();
+    ASSERT_TRUE(shell.overlay().cancelOverlayOn());
+    openChat();
+    EXPECT_FALSE(shell.overlay().cancelOverlayOn()) << "the popup stays over the open chat";
+    EXPECT_EQ(shell.bottomBar().current().title, "Chat");
+    ASSERT_TRUE(shell.bottomBar().current().action) << "the bar offers no way to write";
+}
+
 TEST_F(ChatScreens, TheComposerSendsPublicAndSecretMessagesThatOnlyTheirEarsGet) {
     storeGame();
     openChat();

@@ -6,8 +6,6 @@
 
 #include "Table.h"
 
-#include "platform/stage/KeyCodes.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -79,14 +77,13 @@ protected:
             clock.advance(20);
         }
     }
-    // On the page, with nothing in the way of the hands.
     bool onPage(Seat& s, const QString& key) {
-        return until([&] { return s.page() == key && !s.showing("loadingScreen"); });
+        return until([&] { return s.page() == key; });
     }
     // Waits until the object can take a press (it shows and nothing covers
-    // it: a fade, a blocker, the intro), then taps it. A first visit's
-    // tutorial in the way is read and tapped away, as a newcomer would.
-    stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
+    // it: a fade, a blocker, the intro). A first visit's tutorial in the way
+    // is read and tapped away, as a newcomer would.
+    stage::DisplayObjectPtr ready(Seat& s, const std::function<stage::DisplayObjectPtr()>& target) {
         std::string why;
         bool tutorPassed = false;
         const bool ok = until([&] {
@@ -95,7 +92,7 @@ protected:
                 passTutorial(s);
             }
             try {
-                s.driver().pressPoint(s.find(name));
+                s.driver().pressPoint(target());
                 return true;
             } catch (const stage::testing::DriverError& e) {
                 why = e.what();
@@ -106,34 +103,24 @@ protected:
             shot(s, "cannot-tap");
             throw stage::testing::DriverError(why + " on " + s.page().toStdString());
         }
-        return s.find(name);
+        return target();
+    }
+    stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
+        return ready(s, [&] { return s.find(name); });
     }
     void tap(Seat& s, std::string_view name, double settleMs = 600) {
         s.driver().tap(ready(s, name));
         settle(settleMs);
+    }
+    void tapObject(Seat& s, const stage::DisplayObjectPtr& target) {
+        s.driver().tap(ready(s, [&] { return target; }));
+        settle(800);
     }
     // The page's own carousel arrow, not a sheet's inside it.
     void pageArrow(Seat& s, const char* arrow) {
         auto page = s.find("gameName")->parent();
         ASSERT_TRUE(page);
         tapObject(s, page->child("pgID")->find(arrow));
-    }
-    void tapObject(Seat& s, const stage::DisplayObjectPtr& target) {
-        bool tutorPassed = false;
-        ASSERT_TRUE(until([&] {
-            if (!tutorPassed && s.showing("tutor")) {
-                tutorPassed = true;
-                passTutorial(s);
-            }
-            try {
-                s.driver().pressPoint(target);
-                return true;
-            } catch (const stage::testing::DriverError&) {
-                return false;
-            }
-        }));
-        s.driver().tap(target);
-        settle(800);
     }
     void typeInto(Seat& s, std::string_view box, const QString& text) {
         auto holder = std::dynamic_pointer_cast<stage::Clip>(ready(s, box));
@@ -145,7 +132,7 @@ protected:
     void shot(Seat& s, const QString& step) {
         s.driver().saveScreenshot(QString("%1/%2-%3-%4.png")
                                       .arg(shots)
-                                      .arg(++shotCount, 2, 10, QChar('0'))
+                                      .arg(++shotCount, 3, 10, QChar('0'))
                                       .arg(s.person().name.toLower(), step));
     }
     // A press on the first rune, then over the others in turn, a release.
@@ -167,14 +154,15 @@ protected:
         }
         s.stage().pointerUp(at);
     }
-    bool canPress(Seat& s, std::string_view name) {
+    bool canPress(Seat& s, const stage::DisplayObjectPtr& object) {
         try {
-            s.driver().pressPoint(s.find(name));
+            s.driver().pressPoint(object);
             return true;
         } catch (const stage::testing::DriverError&) {
             return false;
         }
     }
+    bool canPress(Seat& s, std::string_view name) { return s.exists(name) && canPress(s, s.find(name)); }
     // A first visit's tutorial waits for a tap anywhere, once it has faded in.
     void passTutorial(Seat& s) {
         for (int i = 0; i < 3 && s.showing("tutor"); ++i) {
@@ -207,19 +195,14 @@ protected:
     void joinTheGame(Seat& s);
     void placeToken(Seat& s, QPointF at);
     void dragOnStage(Seat& s, QPointF from, QPointF to, double holdMs);
-    bool canPressObject(Seat& s, const stage::DisplayObjectPtr& o) {
-        try {
-            s.driver().pressPoint(o);
-            return true;
-        } catch (const stage::testing::DriverError&) {
-            return false;
-        }
-    }
     void playUnderFog();
     void openChat(Seat& s);
     void say(Seat& s, const QString& text, const QString& secretlyTo = {});
     void chatter();
     void exportTheMap(Seat& s);
+    void closeChat(Seat& s);
+    void roll(Seat& s, QPointF token, bool hidden);
+    void diceRolls();
     int tokensShown(Seat& s) {
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
         return layer ? layer->numChildren() : -1;
@@ -235,6 +218,8 @@ protected:
 
     const QString kMapName = "The Drowned Gaol";
     const QString kGameName = "Night at the Gaol";
+    const QString aloud = "Ready when you are. The cell door is open.";
+    const QString secret = "I have the key to the barracks.";
     static constexpr double kPace = 4;
     static constexpr QSize kWindow{1920, 1080};
     stage::VirtualClock clock;
@@ -423,7 +408,7 @@ void Evening::placeToken(Seat& s, QPointF at) {
         auto strip = s.exists("tokenList/addedContent")
                          ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokenList/addedContent"))
                          : nullptr;
-        return strip && strip->numChildren() > 0 && canPressObject(s, strip->childAt(0));
+        return strip && strip->numChildren() > 0 && canPress(s, strip->childAt(0));
     })) << "no token in the bar";
     auto token = std::dynamic_pointer_cast<stage::Clip>(s.find("tokenList/addedContent"))->childAt(0);
     const QPointF from = s.driver().pressPoint(token);
@@ -445,11 +430,13 @@ void Evening::playUnderFog() {
 }
 
 void Evening::openChat(Seat& s) {
-    if (s.showing("chatRB") && !s.exists("bbButton"))
-        qInfo("%s: the chat is open without its bar", qPrintable(s.person().name));
     if (!s.showing("chatRB")) rightBarIcon(s, "RB_chat");
     ASSERT_TRUE(until([&] { return s.showing("chatRB"); })) << "the chat did not open";
-    settle(1000);
+    passTutorial(s);
+    // The bar offers to write, even when a popup of a new message was up as the chat opened.
+    ASSERT_TRUE(until([&] { return s.exists("bbButton"); }, 5000))
+        << "the open chat's bar offers no way to write";
+    settle(600);
 }
 
 // From the open game: the chat, the composer, a message to the group or, to
@@ -469,13 +456,9 @@ void Evening::say(Seat& s, const QString& text, const QString& secretlyTo) {
     typeInto(s, "descriptionTxt", text);
     shot(s, secretlyTo.isEmpty() ? "saying" : "whispering");
     tap(s, "send_btn", 1500);
-    qInfo("%s after sending: bar %s", qPrintable(s.person().name),
-          s.exists("bbButton") ? "writes" : "does not write");
 }
 
 void Evening::chatter() {
-    const QString aloud = "Ready when you are. The cell door is open.";
-    const QString secret = "I have the key to the barracks.";
     say(seat(ann), aloud);
     ASSERT_FALSE(HasFatalFailure());
     say(seat(bryn), secret, "Gaoler");  // the host's own token
@@ -487,6 +470,63 @@ void Evening::chatter() {
     }
     EXPECT_TRUE(until([&] { return seat(host).shows(secret); })) << "the host missed the secret";
     EXPECT_FALSE(seat(ann).shows(secret)) << "a secret reached a third player";
+}
+
+void Evening::closeChat(Seat& s) {
+    if (!s.showing("chatRB")) return;
+    rightBarIcon(s, "RB_chat");
+    ASSERT_TRUE(until([&] { return !s.showing("chatRB"); })) << "the chat stays open";
+    settle(800);
+}
+
+// A tap on one's own token on the map brings its dice to the bar; its first
+// set rolls, openly or, set to hidden on the dice page, for the host alone.
+void Evening::roll(Seat& s, QPointF token, bool hidden) {
+    closeChat(s);
+    ASSERT_FALSE(HasFatalFailure());
+    s.stage().pointerMove(token);
+    s.stage().pointerDown(token);
+    s.stage().pointerUp(token);
+    settle(1000);
+    ASSERT_TRUE(until([&] { return s.exists("diceSetsBB/diceSetBB0"); })) << "no dice in the bar";
+    shot(s, "dice-bar");
+    if (hidden) {
+        tap(s, "diceSetsBB/edit_btn", 1000);
+        ASSERT_TRUE(onPage(s, "dicesets"));
+        tap(s, "visibleToggle_btn", 600);
+        EXPECT_TRUE(s.textOf("msg").contains("only be visible to you and the game host"));
+        tap(s, "coBtn");
+        tap(s, "rollIt", 1500);
+    } else {
+        tap(s, "diceSetsBB/diceSetBB0/rollIt", 1500);
+    }
+    ASSERT_TRUE(until([&] { return s.exists("YouRolled_pgCNT"); })) << "no roll shown";
+    shot(s, hidden ? "hidden-roll" : "roll");
+    EXPECT_EQ(s.shows("(Hidden Roll)"), hidden);
+    tap(s, "rollOverlay", 1000);
+    EXPECT_TRUE(until([&] { return !s.showing("YouRolled_pgCNT"); })) << "the roll stays on screen";
+}
+
+void Evening::diceRolls() {
+    roll(seat(ann), onMap(seat(ann), {-250, -100}), false);
+    ASSERT_FALSE(HasFatalFailure());
+    roll(seat(bryn), onMap(seat(bryn), {-150, -100}), true);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto rolledBy = [](Seat& s, const QString& who) {
+        const QStringList all = s.texts();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const QString& t) { return t.contains(who) && t.contains("rolled"); });
+    };
+    openChat(seat(host));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return rolledBy(seat(host), "Ilse"); })) << "the host missed the open roll";
+    EXPECT_TRUE(until([&] { return rolledBy(seat(host), "Odo"); })) << "the host missed the hidden roll";
+    shot(seat(host), "rolls-in-chat");
+    openChat(seat(ann));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return rolledBy(seat(ann), "Ilse"); }));
+    settle(1500);
+    EXPECT_FALSE(rolledBy(seat(ann), "Odo")) << "a hidden roll reached another player";
 }
 
 // The host saves a picture of the map: the map room, the map, its export
@@ -569,6 +609,12 @@ void Evening::gameAsLeft(Seat& s) {
     EXPECT_TRUE(until([&] { return tokensShown(s) == 3; })) << tokensShown(s) << " tokens";
     settle(1500);
     shot(s, "morning-game");
+    // Last night's words are still there, and the secret still only for whom it was meant.
+    openChat(s);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(until([&] { return s.shows(aloud); })) << "last night's message is gone";
+    EXPECT_EQ(s.shows(secret), &s.person() == &bryn);
+    shot(s, "morning-chat");
 }
 
 TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
@@ -596,6 +642,8 @@ TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
     playUnderFog();
     ASSERT_FALSE(HasFatalFailure());
     chatter();
+    ASSERT_FALSE(HasFatalFailure());
+    diceRolls();
     ASSERT_FALSE(HasFatalFailure());
     exportTheMap(seat(host));
     ASSERT_FALSE(HasFatalFailure());

@@ -252,5 +252,26 @@ TEST_F(BarsAndOverlays, LoadingWithoutAMessageShowsNoTips) {
     EXPECT_DOUBLE_EQ(world.layers.loadingHolder->childAt(0)->alpha(), 0.9);
 }
 
+TEST_F(BarsAndOverlays, InASquareWindowTheDimGroundsCoverTheWholeArea) {
+    // A portrait page in a square window leaves room on its right.
+    layout = core::computeLayout({.screen = {1000, 1000}});
+    ASSERT_FALSE(layout.widescreenAspect);
+    ASSERT_GT(layout.appWidth, 600u);
+    const QRectF area(layout.leftAlign(), layout.topAlign(), layout.appWidth, layout.appHeight);
+    shell.overlay().rebuildForLayout();
+    shell.dialog("T", "a notice", {.btnTxt = "Okay"});
+    shell.loading().loadingOn();
+    settle();
+    for (const auto& bg :
+         {shell.overlay().clip()->find("bg"),
+          std::dynamic_pointer_cast<stage::Clip>(world.layers.loadingHolder->childAt(0))->find("bg")}) {
+        const QRectF covered = bg->bounds(world.layers.app.get());
+        EXPECT_NEAR(covered.left(), area.left(), 0.5);
+        EXPECT_NEAR(covered.right(), area.right(), 0.5) << bg->path();
+        EXPECT_NEAR(covered.top(), area.top(), 0.5);
+        EXPECT_NEAR(covered.bottom(), area.bottom(), 0.5);
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

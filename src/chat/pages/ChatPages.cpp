@@ -69,10 +69,14 @@ void ChatPages::clickRB_chat() {
     auto button = services_.chatButton();
     const bool chatIsOn = button && button->findData<bool>() && *button->findData<bool>();
     if (chatIsOn) {
-        if (shell_.context().layers.chatHolder->numChildren() == 0)
+        if (shell_.context().layers.chatHolder->numChildren() == 0) {
+            // A popup of a new message may still be up: while it is, the bar's
+            // texts would go into it and the bar would keep no way to write.
+            if (shell_.overlay().cancelOverlayOn()) shell_.overlay().clickCancelOverlay();
             addChat();
-        else
+        } else {
             closeAndRestoreBar();
+        }
         return;
     }
     shell_.overlay().makeCancelOverlay({.btnTxt = ""});
