@@ -136,6 +136,9 @@ ClipPtr TokenBuilder::makeToken(TokenRequest request) {
             token->setCacheAsBitmap(true);
             break;
         case TokenStatus::MapDrag:
+            // It only moves while it follows the pointer: one picture, blitted.
+            token->setCacheAsBitmap(true);
+            break;
         case TokenStatus::DiceSets:
             break;
     }
@@ -202,6 +205,9 @@ bool TokenBuilder::seenInFog(const Clip& token, const TokenScene& scene) const {
 
 void TokenBuilder::finishOnMap(const ClipPtr& token, const TokenScene& scene) {
     TokenInfo& info = tokenInfo(*token);
+    // A placed token is composed once (its masked icon, its ring) and then
+    // blitted: a map of many tokens pans as lightly as one without.
+    token->setCacheAsBitmap(true);
     if (scene.inGame && scene.fogOn && !scene.realisticFog) {
         if (seenInFog(*token, scene))
             token->setAlpha(1);
