@@ -380,6 +380,26 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
     storeMapQueue(when, Stamp::Off);
 }
 
+OutgoingQueue::HeldBatch OutgoingQueue::holdBatch(std::int64_t mapId, std::int64_t time,
+                                                  std::vector<MapDataRow> rows) {
+    auto flush = std::make_shared<Flush>(Flush{mapId, time, {}});
+    flush->rows.reserve(rows.size());
+    for (MapDataRow& row : rows) flush->rows.emplace_back(std::move(row));
+    flushes_.push_back(flush);
+    storeMapQueue(time, Stamp::Off);
+    return flush;
+}
+
+void OutgoingQueue::confirmBatch(const HeldBatch& batch) {
+    if (batch) confirm(batch);
+}
+
+void OutgoingQueue::returnBatch(const HeldBatch& batch) {
+    if (!batch) return;
+    putBack(batch);
+    if (pending_.size() >= timings_.queueMax) pushDataQueue(QueueType::Map, "returnBatch");
+}
+
 void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
     const auto it = std::find(flushes_.begin(), flushes_.end(), flush);
     if (it == flushes_.end()) return;  // already put back: it goes out again later

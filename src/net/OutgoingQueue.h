@@ -89,6 +89,16 @@ public:
     // answered; `dropped` is called instead when the queue is cleared first.
     void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped);
 
+    // A batch that its writer sends by itself (a swath's). Until it is
+    // confirmed its rows count as unconfirmed and are stored with the rest,
+    // so that a run that ends while it is on its way loses none of them;
+    // returned, they wait in the queue like any other.
+    struct Flush;
+    using HeldBatch = std::shared_ptr<Flush>;
+    HeldBatch holdBatch(std::int64_t mapId, std::int64_t time, std::vector<storage::MapDataRow> rows);
+    void confirmBatch(const HeldBatch& batch);
+    void returnBatch(const HeldBatch& batch);
+
     std::size_t queued() const { return pending_.size(); }
     std::vector<storage::MapDataRow> mapQueue() const;
     std::size_t inFlight() const;
@@ -97,7 +107,6 @@ public:
     QTimer& uploadTimer() { return tickTimer_; }
 
 private:
-    struct Flush;
     struct Write;
     struct Line;
     // A row not yet confirmed, with its stored form: row 1 is written again

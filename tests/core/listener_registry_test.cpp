@@ -125,3 +125,32 @@ TEST(ListenerRegistry, RegisteringOnNoTargetFails) {
     core::ListenerRegistry reg;
     EXPECT_THROW(reg.addEL(stage::DisplayObjectPtr{}, EventType::Click, [] {}), std::invalid_argument);
 }
+
+// Pages that drop their clips without killChild, visit after visit: the
+// entries of clips that no longer exist neither count nor pile up.
+TEST(ListenerRegistry, EntriesOfClipsThatAreGoneAreSwept) {
+    core::ListenerRegistry reg;
+    Counter counter;
+    const ClipPtr root = Clip::make("root");
+    std::string firstKey;
+    for (int visit = 0; visit < 40; ++visit) {
+        auto page = Clip::make("page" + std::to_string(visit));
+        root->addChild(page);
+        for (int i = 0; i < 20; ++i) {
+            auto button = Clip::make("b" + std::to_string(i));
+            page->addChild(button);
+            reg.addEL(button, EventType::Click, {&counter, &Counter::onClick});
+            if (firstKey.empty()) firstKey = button->path();
+        }
+        root->removeChild(*page);  // taken away, not killed
+    }
+    EXPECT_EQ(reg.entryCount(), 0u);
+    EXPECT_EQ(reg.entryCount(firstKey), 0u) << "the first page's entries were never swept";
+
+    auto kept = Clip::make("kept");
+    root->addChild(kept);
+    reg.addEL(kept, EventType::Click, {&counter, &Counter::onClick});
+    EXPECT_EQ(reg.entryCount(), 1u);
+    click(kept);
+    EXPECT_EQ(counter.clicks, 1);
+}

@@ -114,6 +114,31 @@ TEST_F(WriterTest, BatchesGoOutInOrderAndAFailedBatchGoesIntoTheQueue) {
     EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
 }
 
+// A run that ends while a batch is on its way: the next start sends its rows
+// and the opening's prune spares them, since they were stored as unconfirmed
+// with the rows themselves.
+TEST_F(WriterTest, ABatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
+    writer->writeBatch(3, {.time = 10, .rows = {row(1, "grass"), row(2, "grass")}});
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_TRUE(queue->holdsMapRow(3, 1));
+    const QString stored = rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText();
+    EXPECT_TRUE(stored.contains("\"id\":1") && stored.contains("\"id\":2")) << stored.toStdString();
+    {
+        net::OutgoingQueue next(db, net::QueueContext{.now = [this] { return now(); },
+                                                      .send = service.sender(),
+                                                      .currentUser = [] { return 7; },
+                                                      .usingMapFor = [] { return net::MapUse::Map; },
+                                                      .currentMapId = [] { return 3; },
+                                                      .currentGameId = [] { return 0; }});
+        next.sendStoredQueue(net::QueueType::Map);
+        ASSERT_EQ(service.sent.size(), 2u);
+        EXPECT_EQ(bodyOf(service.sent.back()).toArray().size(), 2);
+    }
+    service.answer(200);  // the batch's own request
+    EXPECT_FALSE(queue->holdsMapRow(3, 1));
+    EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
+}
+
 TEST_F(WriterTest, ErasingTheMapLeavesNothingQueuedToSendLater) {
     writer->write(scope,
                   {{RowChange::Kind::Insert, row(1, "grass")}, {RowChange::Kind::Insert, row(2, "moss")}});

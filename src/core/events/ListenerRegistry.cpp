@@ -45,8 +45,20 @@ void ListenerRegistry::remove(std::vector<Entry>& list, const EventDispatcher* t
 void ListenerRegistry::addEL(const DisplayObjectPtr& target, EventType type, Handler handler,
                              std::string_view name) {
     if (!target) throw std::invalid_argument("addEL: no target for listener " + std::string(name));
+    // Clips that went without killChild leave entries that nothing can
+    // fire or remove; every so often they are swept, so that a long run of
+    // pages keeps the registry as large as what is on display.
+    if (++addsSinceSweep_ > std::max<std::size_t>(256, byPath_.size())) sweepGone();
     add(byPath_[target->path()],
         {.object = target, .type = type, .handler = std::move(handler), .name = std::string(name)});
+}
+
+void ListenerRegistry::sweepGone() {
+    addsSinceSweep_ = 0;
+    for (auto it = byPath_.begin(); it != byPath_.end();) {
+        std::erase_if(it->second, [](const Entry& e) { return e.object.expired(); });
+        it = it->second.empty() ? byPath_.erase(it) : std::next(it);
+    }
 }
 
 void ListenerRegistry::addEL(EventDispatcher& target, EventType type, Handler handler,
@@ -124,14 +136,20 @@ ListenerRegistry::Report ListenerRegistry::reportOnEventManager() const {
         }
         report.lines.push_back(std::move(line));
     };
-    for (const auto& [key, entries] : byPath_) describe(key, entries);
+    for (const auto& [key, entries] : byPath_) {
+        std::vector<Entry> live;
+        std::ranges::copy_if(entries, std::back_inserter(live),
+                             [](const Entry& e) { return !e.object.expired(); });
+        if (!live.empty()) describe(key, live);
+    }
     for (const auto& [dispatcher, entries] : byDispatcher_) describe("(object)", entries);
     return report;
 }
 
 std::size_t ListenerRegistry::entryCount() const {
     std::size_t n = 0;
-    for (const auto& [k, v] : byPath_) n += v.size();
+    for (const auto& [k, v] : byPath_)
+        n += std::ranges::count_if(v, [](const Entry& e) { return !e.object.expired(); });
     for (const auto& [k, v] : byDispatcher_) n += v.size();
     return n;
 }

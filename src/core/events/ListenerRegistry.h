@@ -56,6 +56,7 @@ public:
     // A diagnostic listing; `expected` names handlers meant to stay for the run.
     Report reportOnEventManager() const;
 
+    // Entries whose target still exists.
     std::size_t entryCount() const;
     std::size_t entryCount(const std::string& pathKey) const;
 
@@ -77,9 +78,11 @@ private:
                        const Handler& handler);
     static bool underPath(const std::string& key, const std::string& path);
     void removeListenersBelow(const stage::DisplayObjectPtr& clip);
+    void sweepGone();
 
     std::map<std::string, std::vector<Entry>> byPath_;
     std::map<const stage::EventDispatcher*, std::vector<Entry>> byDispatcher_;
+    std::size_t addsSinceSweep_ = 0;
 };
 
 }  // namespace vellane::core

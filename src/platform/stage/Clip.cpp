@@ -75,7 +75,8 @@ void Clip::attachChild(const DisplayObjectPtr& child, std::size_t index) {
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     raw->parent_ = this;
     indexName(raw);
-    invalidate();
+    childrenChanged();
+    if (Stage* s = stage()) s->damageNextPlaceOf(*raw);
     if (raw->hasEventListener(EventType::Added)) raw->dispatchEvent(EventType::Added);
     if (detail::stageListenerCount() > 0 && raw->stage()) sendStageEvent(*raw, EventType::AddedToStage);
 }
@@ -88,11 +89,12 @@ void Clip::detachChild(std::size_t index) {
     // A listener may have moved the child already.
     auto it = std::ranges::find(children_, child);
     if (it == children_.end()) return;
+    if (stage) stage->damagePlaceOf(*child);
     children_.erase(it);
     unindexName(child.get(), child->name_);
     std::erase_if(spans_, [&](const FrameSpan& s) { return s.child == child.get(); });
     child->parent_ = nullptr;
-    invalidate();
+    childrenChanged();
     if (stage) stage->objectRemoved(*child);
 }
 

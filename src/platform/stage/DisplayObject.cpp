@@ -134,32 +134,38 @@ void DisplayObject::removeFromParent() {
 
 void DisplayObject::setX(double v) {
     if (v == x_) return;
+    aboutToChange();
     x_ = v;
     changedSelf();
 }
 void DisplayObject::setY(double v) {
     if (v == y_) return;
+    aboutToChange();
     y_ = v;
     changedSelf();
 }
 void DisplayObject::setPosition(double x, double y) {
     if (x == x_ && y == y_) return;
+    aboutToChange();
     x_ = x;
     y_ = y;
     changedSelf();
 }
 void DisplayObject::setScaleX(double v) {
     if (v == scaleX_) return;
+    aboutToChange();
     scaleX_ = v;
     changedSelf();
 }
 void DisplayObject::setScaleY(double v) {
     if (v == scaleY_) return;
+    aboutToChange();
     scaleY_ = v;
     changedSelf();
 }
 void DisplayObject::setScale(double both) {
     if (both == scaleX_ && both == scaleY_) return;
+    aboutToChange();
     scaleX_ = scaleY_ = both;
     changedSelf();
 }
@@ -168,6 +174,7 @@ void DisplayObject::setRotation(double degrees) {
     if (r > 180) r -= 360;
     if (r <= -180) r += 360;
     if (r == rotation_) return;
+    aboutToChange();
     rotation_ = r;
     std::tie(sin_, cos_) = sinCos(r);
     changedSelf();
@@ -201,26 +208,33 @@ void DisplayObject::setHeight(double h) {
 void DisplayObject::setAlpha(double a) {
     a = std::clamp(a, 0.0, 1.0);
     if (a == alpha_) return;
+    aboutToChange();
     alpha_ = a;
     changedSelf();
 }
 void DisplayObject::setVisible(bool v) {
     if (v == visible_) return;
+    aboutToChange();
     visible_ = v;
     changedSelf();
 }
 void DisplayObject::setBlendMode(BlendMode mode) {
     if (mode == blend_) return;
+    aboutToChange();
     blend_ = mode;
     changedSelf();
 }
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
     if (ct == colour_) return;
+    aboutToChange();
     colour_ = ct;
     changedSelf();
 }
 void DisplayObject::setMask(DisplayObjectPtr mask) {
     if (mask == mask_) return;
+    aboutToChange();
+    if (mask_) mask_->aboutToChange();
+    if (mask) mask->aboutToChange();
     if (mask_) {
         mask_->isMask_ = false;
         mask_->changedSelf();
@@ -234,6 +248,7 @@ void DisplayObject::setMask(DisplayObjectPtr mask) {
 }
 void DisplayObject::setCacheAsBitmap(bool on) {
     if (on == cacheAsBitmap_) return;
+    aboutToChange();
     cacheAsBitmap_ = on;
     if (!on && paintCache_) paintCache_->bitmap = {};
     changedSelf();
@@ -301,6 +316,25 @@ void DisplayObject::invalidate() {
 }
 
 void DisplayObject::changedSelf() {
+    DisplayObject* top = this;
+    for (DisplayObject* p = parent_; p; p = p->parent_) {
+        p->boundsCache_.reset();
+        if (p->paintCache_) p->paintCache_->stale();
+        top = p;
+    }
+    if (Stage* stage = top->rootOf_) {
+        if (damagedOn_ != stage) stage->damageWhole();
+        stage->markDirty();
+    }
+}
+
+void DisplayObject::aboutToChange() {
+    if (Stage* s = stage()) s->damagePlaceOf(*this);
+}
+
+void DisplayObject::childrenChanged() {
+    boundsCache_.reset();
+    if (paintCache_) paintCache_->stale();
     DisplayObject* top = this;
     for (DisplayObject* p = parent_; p; p = p->parent_) {
         p->boundsCache_.reset();

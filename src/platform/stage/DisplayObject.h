@@ -163,8 +163,15 @@ public:
 protected:
     DisplayObject();
     // The object's own transform or composition changed: its parents' bounds
-    // and cached pictures are stale, its own content is not.
+    // and cached pictures are stale, its own content is not. A change not
+    // announced by aboutToChange() repaints the whole stage.
     void changedSelf();
+    // Called before a change of the object's look: the stage repaints where
+    // it shows now, and where it shows at the next frame.
+    void aboutToChange();
+    // Bounds and cached pictures are stale because a child came or went;
+    // the child's own place is what the stage repaints.
+    void childrenChanged();
     void listenersChanged(EventType type, int delta) override;
 
     mutable std::optional<QRectF> boundsCache_;
@@ -177,7 +184,8 @@ private:
 
     std::string name_;
     Clip* parent_ = nullptr;
-    Stage* rootOf_ = nullptr;  // set on the stage's root clip only
+    Stage* rootOf_ = nullptr;     // set on the stage's root clip only
+    Stage* damagedOn_ = nullptr;  // the stage that repaints this object's place at its next frame
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     double sin_ = 0, cos_ = 1;  // of the rotation, exact at quarter turns
     double alpha_ = 1;

@@ -85,8 +85,14 @@ int countItems(const DisplayObject& o, int limit) {
 
 }  // namespace
 
-Painter::Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache)
-    : p_(painter), viewport_(viewport), viewportF_(viewport), stageToDevice_(stageToDevice), cache_(cache) {
+Painter::Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache,
+                 QRect area)
+    : p_(painter),
+      viewport_(viewport),
+      area_(area.isEmpty() ? viewport : area & viewport),
+      areaF_(area_),
+      stageToDevice_(stageToDevice),
+      cache_(cache) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     deviceToWorld_ = QTransform::fromScale(1 / dpr, 1 / dpr);
     p_.setRenderHint(QPainter::Antialiasing, false);
@@ -166,7 +172,8 @@ void Painter::paint(const DisplayObject& o, const Affine& parentToDevice, double
     if (a <= 0) return;
     const Affine toDevice = ownAffine(o).then(parentToDevice);
     const QRectF deviceBounds = toDevice.mapRect(o.localBounds()).adjusted(-1, -1, 1, 1);
-    if (!deviceBounds.intersects(viewportF_)) return;
+    // Turned sprites reach a pixel or two past the bounds.
+    if (!deviceBounds.adjusted(-2, -2, 2, 2).intersects(areaF_)) return;
     const bool plain =
         o.colour_.isIdentity() && o.blend_ == BlendMode::Normal && !o.mask_ && !o.cacheAsBitmap_;
     if (plain) return paintInside(o, toDevice, a, ct, mode);
@@ -177,6 +184,8 @@ void Painter::paint(const DisplayObject& o, const Affine& parentToDevice, double
     const bool group = o.mask_ || multiplyGroup || (o.blend_ == BlendMode::Layer && a < 1);
     if (o.cacheAsBitmap_ && !o.mask_) return paintCached(o, toDevice.toQt(), deviceBounds, a, colour, mode);
     if (group) {
+        // The whole group, as in a whole frame: what its pictures look like
+        // depends on the size of the layer.
         const QRect area = deviceBounds.toAlignedRect() & viewport_;
         if (!area.isEmpty()) paintLayer(o, toDevice.toQt(), area, a, colour, parentToDevice.toQt());
         return;
@@ -246,7 +255,7 @@ void Painter::paintFlat(const Clip& clip, const Affine& toDevice, double alpha, 
                 const double half = e.shape->stroke.width / 2 + 1;
                 const QRectF r =
                     place.mapRect(e.shape->path.boundingRect().adjusted(-half, -half, half, half));
-                if (r.intersects(viewportF_)) drawShape(*e.shape, place.toQt(), alpha * e.alpha, ct, mode);
+                if (r.intersects(areaF_)) drawShape(*e.shape, place.toQt(), alpha * e.alpha, ct, mode);
                 break;
             }
             case FlatEntry::Kind::Node:
@@ -362,7 +371,7 @@ void Painter::drawPicture(const Graphics::Picture& pic, const Affine& toDevice, 
                                      pic.target.y()}
                                   .then(toDevice);
     const QRectF deviceRect = fromPixels.mapRect(QRectF(0, 0, src.width(), src.height()));
-    if (!deviceRect.intersects(viewportF_)) return;
+    if (!deviceRect.adjusted(-2, -2, 2, 2).intersects(areaF_)) return;
 
     const bool aligned = fromPixels.axisAligned();
     const QRect target = aligned ? snapped(deviceRect) : deviceRect.toAlignedRect();
@@ -458,7 +467,7 @@ void Painter::drawText(const TextField& t, const QTransform& toDevice, double al
         p_.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     p_.save();
-    p_.setClipRect(box);
+    p_.setClipRect(box, Qt::IntersectClip);  // within what the frame repaints
     const QTextLayout& layout = t.layout();
     QList<QTextLayout::FormatRange> ranges;
     const bool editing = t.hasFocus();

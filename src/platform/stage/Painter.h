@@ -78,7 +78,9 @@ class Painter {
 public:
     // `stageToDevice` maps stage coordinates to the painter's device pixels;
     // `viewport` is the device area to paint.
-    Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache);
+    // `area`, inside the viewport, is what is painted now (the whole viewport when empty).
+    Painter(QPainter& painter, QRect viewport, const QTransform& stageToDevice, SpriteCache& cache,
+            QRect area = {});
 
     // An object with its own transform and composition, under a parent whose
     // coordinates map to the device by `parentToDevice`.
@@ -122,7 +124,8 @@ private:
 
     QPainter& p_;
     QRect viewport_;
-    QRectF viewportF_;
+    QRect area_;  // what is painted now: objects outside it are skipped
+    QRectF areaF_;
     QTransform stageToDevice_;
     QTransform deviceToWorld_;  // undoes the paint device's own pixel ratio
     SpriteCache& cache_;

@@ -95,6 +95,8 @@ Stage::Stage(QSize size) : root_(Clip::make("root")), size_(size), impl_(std::ma
 }
 
 Stage::~Stage() {
+    for (const auto& weak : damaged_)
+        if (auto o = weak.lock(); o && o->damagedOn_ == this) o->damagedOn_ = nullptr;
     if (impl_->frameTask && !impl_->clockAlive.expired()) impl_->clock->cancel(impl_->frameTask);
     root_->rootOf_ = nullptr;
 }
@@ -102,6 +104,7 @@ Stage::~Stage() {
 void Stage::setSize(QSize size) {
     if (size == size_) return;
     size_ = size;
+    wholeDamaged_ = true;
     markDirty();
     dispatchEvent(EventType::Resize);
 }
@@ -110,11 +113,13 @@ void Stage::setDevicePixelRatio(double ratio) {
     if (ratio == dpr_) return;
     dpr_ = ratio;
     impl_->sprites.clear();
+    wholeDamaged_ = true;
     markDirty();
 }
 
 void Stage::setBackground(QColor c) {
     background_ = c;
+    wholeDamaged_ = true;
     markDirty();
 }
 
@@ -545,10 +550,44 @@ bool Stage::handleQtEvent(QEvent* event) {
 
 // --- Painting
 
+QRect Stage::deviceViewport() const {
+    return QRect(0, 0, static_cast<int>(std::ceil(size_.width() * dpr_)),
+                 static_cast<int>(std::ceil(size_.height() * dpr_)));
+}
+
+void Stage::damagePlaceOf(DisplayObject& object) {
+    if (wholeDamaged_ || object.damagedOn_ == this) return;  // known already
+    damageNextPlaceOf(object);
+    if (!wholeDamaged_) addDamage(object);
+}
+
+void Stage::damageNextPlaceOf(DisplayObject& object) {
+    if (wholeDamaged_ || object.damagedOn_ == this) return;
+    auto weak = object.weak_from_this();
+    if (weak.expired()) return damageWhole();  // not shared: it cannot be followed to the next frame
+    object.damagedOn_ = this;
+    damaged_.push_back(std::move(weak));
+}
+
+void Stage::addDamage(const DisplayObject& object) {
+    const QRectF b = object.bounds(nullptr);
+    if (!(b.width() > 0 && b.height() > 0)) return;
+    // Three pixels more for antialiased edges, pictures snapped to pixels
+    // and turned sprites, which reach past the bounds.
+    const QRectF device =
+        QRectF(b.x() * dpr_ - 3, b.y() * dpr_ - 3, b.width() * dpr_ + 6, b.height() * dpr_ + 6) &
+        QRectF(deviceViewport());
+    if (device.isEmpty()) return;
+    damage_ += device.toAlignedRect();
+    // A large change is painted whole, without clipping.
+    const QRect all = damage_.boundingRect();
+    const QRect viewport = deviceViewport();
+    if (double(all.width()) * all.height() > 0.5 * viewport.width() * viewport.height()) wholeDamaged_ = true;
+}
+
 void Stage::paintInto(QPainter& painter) {
     const double deviceDpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const QRect viewport(0, 0, static_cast<int>(std::ceil(size_.width() * dpr_)),
-                         static_cast<int>(std::ceil(size_.height() * dpr_)));
+    const QRect viewport = deviceViewport();
     painter.setWorldTransform(QTransform::fromScale(1 / deviceDpr, 1 / deviceDpr));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(viewport, background_);
@@ -561,7 +600,56 @@ void Stage::paintInto(QPainter& painter) {
 void Stage::paint(QPainter& painter) {
     dirty_ = false;
     repaintRequested_ = false;
-    paintInto(painter);
+    for (const auto& weak : damaged_) {
+        const auto o = weak.lock();
+        if (!o || o->damagedOn_ != this) continue;
+        o->damagedOn_ = nullptr;
+        if (!wholeDamaged_ && o->stage() == this) addDamage(*o);  // where it shows now
+    }
+    damaged_.clear();
+    const QRect viewport = deviceViewport();
+    const bool whole = wholeDamaged_;
+    wholeDamaged_ = false;
+    if (whole) {
+        // Straight to the device: nothing of the last frame is kept.
+        damage_ = {};
+        lastFrameKept_ = false;
+        return paintInto(painter);
+    }
+    if (!lastFrameKept_ || lastFrame_.size() != viewport.size()) {
+        if (lastFrame_.size() != viewport.size())
+            lastFrame_ = QImage(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&lastFrame_);
+        paintInto(p);
+        lastFrameKept_ = true;
+    } else if (!damage_.isEmpty()) {
+        paintDamage();
+    }
+    damage_ = {};
+    const double deviceDpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    painter.setWorldTransform(QTransform::fromScale(1 / deviceDpr, 1 / deviceDpr));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, lastFrame_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// Repaints the changed areas of the kept last frame, each clipped to itself.
+void Stage::paintDamage() {
+    const QRect viewport = deviceViewport();
+    const QTransform stageToDevice = QTransform::fromScale(dpr_, dpr_);
+    std::vector<QRect> areas(damage_.begin(), damage_.end());
+    if (areas.size() > 8) areas = {damage_.boundingRect()};
+    QPainter p(&lastFrame_);
+    for (const QRect& area : areas) {
+        p.save();  // each area starts from a painter in its first state
+        p.setClipRect(area);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, background_);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Painter painter(p, viewport, stageToDevice, impl_->sprites, area);
+        painter.paintObject(*root_, stageToDevice, 1.0, {});
+        p.restore();
+    }
 }
 
 QImage Stage::snapshot() {

@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <QSize>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QEvent;
 class QPainter;
@@ -99,8 +101,9 @@ public:
     // Called (once per frame at most) when a change needs a repaint; the
     // window host asks for an update here.
     void setRepaintRequest(std::function<void()> request) { repaintRequest_ = std::move(request); }
-    // Paints the whole stage into a painter whose device has the stage's
-    // size times devicePixelRatio() in pixels.
+    // Paints the stage into a painter whose device has the stage's size
+    // times devicePixelRatio() in pixels. A frame after a small change
+    // repaints only what changed into the kept last frame, and copies that.
     void paint(QPainter& painter);
     // The stage as a picture at its device pixel ratio.
     QImage snapshot();
@@ -109,6 +112,12 @@ public:
 
     // Used by the display list: a change happened below the root.
     void markDirty();
+    // Used by the display list: what the next frame repaints. The place an
+    // object shows now (before a change), the place it will show at the
+    // next frame (after one), or everything (a change of unknown extent).
+    void damagePlaceOf(DisplayObject& object);
+    void damageNextPlaceOf(DisplayObject& object);
+    void damageWhole() { wholeDamaged_ = true; }
     // Used by the display list: `object` left the stage (focus and hover move on).
     void objectRemoved(const DisplayObject& object);
 
@@ -122,6 +131,9 @@ private:
     void updateHover(QPointF p, Modifiers m, int touchId);
     void scheduleFrame();
     void paintInto(QPainter& painter);
+    QRect deviceViewport() const;
+    void addDamage(const DisplayObject& object);
+    void paintDamage();
 
     ClipPtr root_;
     QSize size_;
@@ -129,6 +141,13 @@ private:
     QColor background_ = Qt::black;
     double frameRate_ = 60;
     bool dirty_ = true;
+    // What changed since the last frame, in device pixels; the last frame
+    // itself is kept while frames repaint only what changed.
+    bool wholeDamaged_ = true;
+    QRegion damage_;
+    std::vector<std::weak_ptr<DisplayObject>> damaged_;
+    QImage lastFrame_;
+    bool lastFrameKept_ = false;
     bool repaintRequested_ = false;
     std::function<void()> repaintRequest_;
     QPointF mouse_;

@@ -27,22 +27,35 @@ void TileEditing::setuptoolbar() {
     const auto remembered = toolbarButtonOf(brush_);
     if (remembered) setBrush({}, kNoTileKind);
     auto& reg = ctx_.shell.context().registry;
+    const auto handlerFor = [this](const std::string& name, auto make) {
+        auto it = toolbarHandlers_.find(name);
+        if (it == toolbarHandlers_.end()) it = toolbarHandlers_.emplace(name, make()).first;
+        return it->second;
+    };
     for (const auto& child : toolbar_->children()) {
         const std::string name = child->name();
         auto clip = std::dynamic_pointer_cast<stage::Clip>(child);
         if (!clip) continue;
         if (isToolButton(name)) {
             clip->gotoAndStop(1);
-            reg.addEL(clip, EventType::Click, Handler([this, name] {
-                          if (name == "tb_erasetile" && eraseButtonOff_) return;
-                          clickTool(QString::fromStdString(name));
-                      }),
+            reg.addEL(clip, EventType::Click,
+                      handlerFor(name,
+                                 [this, name] {
+                                     return Handler([this, name] {
+                                         if (name == "tb_erasetile" && eraseButtonOff_) return;
+                                         clickTool(QString::fromStdString(name));
+                                     });
+                                 }),
                       "clicktbkid");
         } else if (name == "goto_mapconfig" || name == "goto_exportmap") {
             const bool exportFirst = name == "goto_exportmap";
-            reg.addEL(clip, EventType::Click, Handler([this, exportFirst] {
-                          if (ctx_.openMapOptions) ctx_.openMapOptions(exportFirst);
-                      }),
+            reg.addEL(clip, EventType::Click,
+                      handlerFor(name,
+                                 [this, exportFirst] {
+                                     return Handler([this, exportFirst] {
+                                         if (ctx_.openMapOptions) ctx_.openMapOptions(exportFirst);
+                                     });
+                                 }),
                       "clicktbgoto");
         }
     }

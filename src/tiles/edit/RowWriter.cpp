@@ -102,7 +102,9 @@ void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& chang
     }
 }
 
-void RowWriter::storeBatch(qint64 mapId, const SwathFlush& batch) {
+void RowWriter::storeBatch(Batch& b) {
+    const qint64 mapId = b.mapId;
+    const SwathFlush& batch = b.rows;
     auto t = ctx_.db.transaction(Db::User);
     for (qint64 id : batch.localDeletes)
         ctx_.db.deleteFromDB(batch.time, Db::User, "mapData",
@@ -111,13 +113,22 @@ void RowWriter::storeBatch(qint64 mapId, const SwathFlush& batch) {
     if (ctx_.db.batchSize() > 0) ctx_.db.batchDBWrite(Db::User, batch.time, "mapData");
     ctx_.db.updateDB(Db::User, batch.time, "maps", {{"lastModified", v(batch.time)}},
                      {"WHERE id = ?", {v(mapId)}});
+    if (auto* q = ctx_.queue(); q && !batch.rows.empty()) {
+        std::vector<storage::MapDataRow> rows;
+        for (const TileRow& r : batch.rows) {
+            auto row = storage::MapDataRow::fromJson(r.toJson(false));
+            row.mapId = mapId;
+            rows.push_back(std::move(row));
+        }
+        b.held = q->holdBatch(mapId, batch.time, std::move(rows));
+    }
     t.commit();
 }
 
 void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
     if (batch.empty() && batch.serviceDeletes.empty()) return;
-    storeBatch(mapId, batch);
     auto b = std::make_shared<Batch>(Batch{.user = ctx_.currentUser(), .mapId = mapId, .rows = batch});
+    storeBatch(*b);
     sending_.push_back(b);
     // In the queue's line the batch keeps its place among the single edits
     // before and after it; the service keeps no deletions, so a row sent
@@ -155,7 +166,10 @@ void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
     }
     QJsonArray rows;
     for (const TileRow& r : b->rows.rows) rows.append(r.toJson(false));
-    sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this, b] { batchDone(b); });
+    sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this, b] {
+        if (auto* q = ctx_.queue()) q->confirmBatch(b->held);
+        batchDone(b);
+    });
 }
 
 // One request of a batch; an error status or no answer hands the batch to the queue.
@@ -193,13 +207,7 @@ void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
               .verb = net::Verb::Delete,
               .fromWhere = QStringLiteral("swathRetry"),
               .lastMod = b->rows.time});
-    for (const TileRow& r : b->rows.rows)
-        push({.itemId = r.id,
-              .typeId = b->mapId,
-              .verb = net::Verb::Put,
-              .zz = r.zOrder,
-              .fromWhere = QStringLiteral("swathRetry"),
-              .lastMod = b->rows.time});
+    if (auto* q = ctx_.queue()) q->returnBatch(b->held);
     batchDone(b);
 }
 

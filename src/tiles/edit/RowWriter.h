@@ -3,8 +3,11 @@
 // Stores what the tile rules decided: the row changes of one press in one
 // transaction, each handed to the outgoing queue; and the batches of a
 // swath or room, written locally in bulk and sent to the service one batch
-// after another, in the outgoing queue's line among the single edits. A batch the service does not take goes
-// into the map queue, so that the next opening finds it sent rather than lost.
+// after another, in the outgoing queue's line among the single edits. The
+// queue holds each batch's rows as unconfirmed from the moment they are
+// written, so that a run that ends before the answer loses none; a batch the
+// service does not take goes into the map queue, so that the next opening
+// finds it sent rather than lost.
 
 #include "net/OutgoingQueue.h"
 #include "storage/Database.h"
@@ -46,8 +49,9 @@ private:
         qint64 user = 0, mapId = 0;
         SwathFlush rows;
         std::function<void()> done;  // frees the queue's line once answered
+        net::OutgoingQueue::HeldBatch held;
     };
-    void storeBatch(qint64 mapId, const SwathFlush& batch);
+    void storeBatch(Batch& batch);
     void startBatch(const std::shared_ptr<Batch>& batch);
     void putRows(const std::shared_ptr<Batch>& batch);
     void sendSwath(const std::shared_ptr<Batch>& batch, net::Method method, const QString& suffix,

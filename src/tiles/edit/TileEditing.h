@@ -20,6 +20,7 @@
 #include "tiles/tilesets/TilesetsPage.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -160,6 +161,9 @@ private:
 
     bool upArmed_ = false;  // upMapSQ waits for the press's release
     stage::Timer holdMapTimer_{200, 1};
+    // The toolbar's click handlers, made once: the toolbar is set up at
+    // every showing of a map, and the registry takes the same handler once.
+    std::map<std::string, stage::Handler> toolbarHandlers_;
     stage::Timer eraseMapTimer_{1000, 1};
     bool eraseHeld_ = false;
     bool eraseButtonOff_ = false;
