@@ -11,7 +11,12 @@ namespace {
 struct OwnFace {
     QString family;
     bool bold = false;
+    double titleSize = 0;  // a title's size while the plain face stands in
 };
+
+// The titles' face is narrow; the plain face in its place is set smaller, so
+// that a heading or a button's word that fits in one still fits in the other.
+constexpr double kReadableTitleShare = 0.78;
 }  // namespace
 
 void ShellContext::formatTxt(const stage::TextFieldPtr& field, const QString* text) const {
@@ -23,10 +28,18 @@ void ShellContext::formatTxt(const stage::TextFieldPtr& field, const QString* te
     auto& own = field->data<OwnFace>();
     if (own.family.isEmpty()) own = {field->format().font, field->format().bold};
     auto format = field->format();
+    const QString readable = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+    const bool title = own.family == stage::ClipLibrary::fontFamily(stage::FontRole::Title);
+    const bool shownReadable = format.font == readable && own.family != readable;
     if (readabilityMode) {
-        format.font = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+        if (title && !shownReadable) {
+            own.titleSize = format.size;
+            format.size *= kReadableTitleShare;
+        }
+        format.font = readable;
         format.bold = true;
     } else {
+        if (title && shownReadable) format.size = own.titleSize;
         format.font = own.family;
         format.bold = own.bold;
     }

@@ -160,3 +160,39 @@ TEST_F(BackKey, FastPageChangesBackKeysAndDialogsLeaveNoBlockerUp) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// The plain face stands in for every face; the narrow title face gives way
+// to it at a smaller size, which comes back exactly when the mode is left,
+// however often the fields are formatted.
+TEST_F(ShellFixture, TheReadableFaceTakesTitlesSmallerAndGivesTheirSizeBack) {
+    auto& ctx = shell.context();
+    auto clip = stage::ClipLibrary::make("Button");
+    auto title = clip->field("txt");
+    const auto titleFormat = title->format();
+    auto body = stage::TextField::make("body");
+    auto bodyFormat = body->format();
+    bodyFormat.font = stage::ClipLibrary::fontFamily(stage::FontRole::Body);
+    body->setFormat(bodyFormat);
+    clip->addChild(body);
+    ASSERT_EQ(titleFormat.font, stage::ClipLibrary::fontFamily(stage::FontRole::Title));
+
+    ctx.readabilityMode = true;
+    for (int pass = 0; pass < 2; ++pass) ctx.fixTextFields(clip);
+    const QString readable = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+    EXPECT_EQ(title->format().font, readable);
+    EXPECT_LT(title->format().size, titleFormat.size);
+    EXPECT_GT(title->format().size, titleFormat.size * 0.7);
+    EXPECT_EQ(body->format().font, readable);
+    EXPECT_DOUBLE_EQ(body->format().size, bodyFormat.size);
+
+    ctx.readabilityMode = false;
+    for (int pass = 0; pass < 2; ++pass) ctx.fixTextFields(clip);
+    EXPECT_EQ(title->format(), titleFormat);
+    EXPECT_EQ(body->format(), bodyFormat);
+}
+
+}  // namespace
+}  // namespace shelltest
