@@ -71,7 +71,7 @@ QJsonObject accountRecord(const Account& a) {
 }
 
 std::string issueToken(Tx& tx, std::int64_t account) {
-    const std::string token = newToken();
+    std::string token = newToken();
     const std::int64_t now = nowMs();
     tx.exec("INSERT INTO auth_tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", tokenDigest(token),
             account, now, now + kTokenLifetimeMs);

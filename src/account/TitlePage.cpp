@@ -208,6 +208,9 @@ void TitlePage::checkTheCreds(const QString& typed, const AccountRecord& record)
     // The stored name is compared in its readable form, so that ' and & match.
     if (record.options.alwaysLockOn || typed != storage::unDBizeText(s.pastUser)) {
         accounts_.setUserStats(record);
+        // A remembered account that locks on sign-in still shows its lock:
+        // the intro that covered the look-up goes first.
+        if (accounts_.services().introOut) accounts_.services().introOut();
         accounts_.lock().lockTheApp({.mode = LockMode::SignIn});
         return;
     }

@@ -104,13 +104,13 @@ class RememberedSignIn : public Road {
 protected:
     // The account asks to be remembered and not locked at sign-in; then the
     // application starts anew with it as the previous user.
-    void rememberAndRestart() {
+    void rememberAndRestart(bool lockOnSignIn = false) {
         createAccount(kName, "ann@example.org", "1472");
         bool stored = false;
         rest.restAPI({.method = net::Put,
                       .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
                       .success = [&](const net::RestReply&) { stored = true; },
-                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", false}}});
+                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", lockOnSignIn}}});
         ASSERT_TRUE(until([&] { return stored; }));
         accounts.signOutUser();
         settle();
@@ -132,6 +132,16 @@ TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
     EXPECT_FALSE(rest.authToken().isEmpty());
     // The look-up never gives the address; the accepted passcode does.
     EXPECT_EQ(accounts.session.currentEmail, "ann@example.org");
+}
+
+TEST_F(RememberedSignIn, ALockOnSignInShowsTheLockFromUnderTheIntro) {
+    rememberAndRestart(true);
+    int introOuts = 0;
+    accounts.services().introOut = [&] { ++introOuts; };
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    EXPECT_GE(introOuts, 1) << "the lock would open under the intro";
 }
 
 TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
