@@ -10,6 +10,7 @@
 #include "core/services/Services.h"
 #include "core/shortcuts/ShortcutFile.h"
 #include "maps/page/MapPage.h"
+#include "maps/view/MapView.h"
 #include "net/StreamChannel.h"
 #include "platform/device/Sound.h"
 #include "platform/stage/Stage.h"
@@ -138,6 +139,13 @@ void Startup::buildOptionsAndAbout() {
                         play_->mapPage->lockDevice().setUpMapLocker();
                     else
                         play_->mapPage->lockDevice().removeMapLocker();
+                },
+            // The pin of the map built last shows or hides at once; later maps read the option.
+            .mapCenterPin =
+                [this](bool on) {
+                    auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
+                    if (!view || !view->content()) return;
+                    if (auto pin = view->content()->find("MapPin00")) pin->setVisible(on);
                 },
             .forgetOpenMapAndGame =
                 [&state] {
