@@ -75,6 +75,8 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     ASSERT_TRUE(until([&] { return entered.has_value(); }));
     EXPECT_EQ(entered->gameId, made);
     EXPECT_EQ(play.currentGameId, made);
+    EXPECT_FALSE(play.currentGameName.isEmpty()) << "the bars over the map are titled with it";
+    EXPECT_EQ(play.currentGameName, pages->state.currentGameName);
     EXPECT_EQ(play.userRole, "cartographer");
     EXPECT_FALSE(play.ftcRB_game);
     EXPECT_EQ(shell.pages().pageDict["game actual"].page, "Blank_pgNoVignette_Black");
