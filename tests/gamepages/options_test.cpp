@@ -147,6 +147,13 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     auto fog = [&] { return sheet(); };
     EXPECT_EQ(fog()->field("fow_title")->text(), "Total Reveal");
     EXPECT_FALSE(fog()->child("fogOptions")->child("radiusSelector")->visible());
+    // Every mode's description shows whole in its box.
+    for (int i = 0; i < 4; ++i) {
+        auto desc = fog()->child("fogOptions")->child("fOW")->field("fow_desc");
+        EXPECT_LE(desc->textHeight(), desc->height()) << fog()->field("fow_title")->text().toStdString();
+        tapAndSettle(fog()->child("pgID")->child("pgFwd"));
+    }
+    EXPECT_EQ(fog()->field("fow_title")->text(), "Total Reveal");
     tapAndSettle(fog()->child("pgID")->child("pgBck"));
     EXPECT_EQ(fog()->field("fow_title")->text(), "Diligent Cartography");
     tapAndSettle(fog()->child("fogOptions")->child("hit"));
