@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "Accounts.h"
 #include "Games.h"
@@ -30,7 +31,9 @@ QJsonObject gameRecord(Tx& tx, const Game& g, std::int64_t caller, Role role) {
     const QJsonObject map = getRecord(tx, g.owner, "maps", std::to_string(g.map)).value_or(QJsonObject{});
     const QJsonObject view = viewOf(tx, g.id, caller);
     auto pick = [&](const char* key, QJsonValue fallback) {
-        return view.contains(key) ? view.value(key) : map.contains(key) ? map.value(key) : fallback;
+        return view.contains(key)  ? view.value(key)
+               : map.contains(key) ? map.value(key)
+                                   : std::move(fallback);
     };
     const QJsonObject& s = g.settings;
     return {

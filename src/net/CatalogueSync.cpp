@@ -167,6 +167,7 @@ void CatalogueSync::fetchTiles(const std::shared_ptr<Run>& run) {
 }
 
 void CatalogueSync::tileStep(const std::shared_ptr<Run>& run) {
+    auto transaction = db_.transaction(Db::App);
     while (run->index < run->tiles.size()) {
         handleTile(run, run->tiles[run->index]);
         ++run->index;
@@ -174,6 +175,7 @@ void CatalogueSync::tileStep(const std::shared_ptr<Run>& run) {
         if (!run->tableWasEmpty && run->index % kPauseEvery == 0 && run->index < run->tiles.size()) {
             // Let input, timers and the intro run during a long list.
             const QPointer<CatalogueSync> self(this);
+            transaction.commit();
             QTimer::singleShot(0, this, [self, run] {
                 if (self) self->tileStep(run);
             });
@@ -181,6 +183,7 @@ void CatalogueSync::tileStep(const std::shared_ptr<Run>& run) {
         }
     }
     if (run->tableWasEmpty) db_.batchDBWrite(Db::App, 0, "tileList");
+    transaction.commit();
     getTileColours(run);
 }
 
@@ -257,6 +260,9 @@ void CatalogueSync::populateTokenIconLists(const std::shared_ptr<Run>& run) {
 }
 
 void CatalogueSync::iconStep(const std::shared_ptr<Run>& run) {
+    // One commit for each stretch: a commit of each row alone waits for the
+    // disk hundreds of times on a first start.
+    auto transaction = db_.transaction(Db::App);
     while (run->index < run->icons.size()) {
         const TokenIconEntry& e = run->icons[run->index];
         run->iconIds.push_back(e.id);
@@ -276,6 +282,7 @@ void CatalogueSync::iconStep(const std::shared_ptr<Run>& run) {
         hooks_.introProgress(static_cast<double>(run->index) / static_cast<double>(run->icons.size()));
         if (run->index % kPauseEvery == 0 && run->index < run->icons.size()) {
             const QPointer<CatalogueSync> self(this);
+            transaction.commit();
             QTimer::singleShot(1, this, [self, run] {
                 if (self) self->iconStep(run);
             });
@@ -283,6 +290,7 @@ void CatalogueSync::iconStep(const std::shared_ptr<Run>& run) {
         }
     }
     withdrawIcons(run);
+    transaction.commit();
     initialTknPreload(run);
 }
 

@@ -16,6 +16,7 @@ using stage::TweenProperty;
 
 namespace {
 constexpr double kFadeSeconds = 8.0 / 48;
+constexpr double kGroundShare = 0.9;  // of the ground's own alpha
 constexpr double kSelfCloseMs = 3000;
 }  // namespace
 
@@ -74,7 +75,9 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     overlay_->setMouseChildren(true);
 
     overlay_->setAlpha(0);
-    overlay_->child("bg")->setAlpha(options.bgAlpha);
+    // The dimmed ground lets the page show through; the sheet and its words
+    // stand opaque over it, so no page text reads through the message.
+    overlay_->child("bg")->setAlpha(options.bgAlpha * kGroundShare);
     auto message = overlay_->child("msg");
     ctx_.formatTxt(message->field("txt"), &options.txt);
     auto zoom = overlay_->field("zoomTxt");
@@ -104,7 +107,7 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     const bool listen = options.addListener;
     const bool withCode = !options.codeTxt.isEmpty();
     const auto shown = showing_;
-    stage::tween(overlay_, {{TweenProperty::Alpha, 0.9}},
+    stage::tween(overlay_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kFadeSeconds,
                   .ease = stage::Ease::SineIn,
                   .onComplete = [this, listen, withCode, shown, alive = std::weak_ptr<bool>(alive_)] {
@@ -176,7 +179,7 @@ void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     (*spin)();
 }
 
-void ModalOverlay::replaceButton(const QString& caption, std::function<void()> action) {
+void ModalOverlay::replaceButton(const QString& caption, const std::function<void()>& action) {
     auto old = overlay_->child("coBtn");
     auto button = stage::ClipLibrary::make("CObtn");
     button->setName("coBtn");

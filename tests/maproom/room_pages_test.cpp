@@ -247,6 +247,13 @@ TEST_F(RoomPages, SortAndChipsChooseWhatTheBoardListsAndTheSortIsStored) {
     EXPECT_DOUBLE_EQ(chips->child("category_3")->alpha(), 0.66 * 0.35);
     tapAndSettle(chips->child("category_4"));  // the only one shown: all again
     EXPECT_EQ(sheafNames().size(), 3);
+
+    // After a sign-out the next account's own order holds, not the last one's.
+    room->signOut();
+    mine.db.updateDB(Db::User, 2, "userData", {{"mapSort", storage::Value("chrono")}}, {});
+    open("map room");
+    EXPECT_EQ(room->mapSort, maps::MapSort::Chrono);
+    EXPECT_EQ(sheafNames(), (QStringList{"Crag", "Abbey", "bog"}));
 }
 
 TEST_F(RoomPages, PagesOfSixAndADeletionThatEmptiesThePageShowTheOneBefore) {

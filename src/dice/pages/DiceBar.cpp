@@ -125,8 +125,8 @@ void DicePages::clickRollIt(const ClipPtr& line) {
                                               .tokenLabel = play.currentSelectedGameTokenName});
     if (shell_.pages().currentPg() == QLatin1String("dicesets"))
         if (auto l = list())
-            l->field("txt")->setText(pageResultText(r, roller_.lastRoller(),
-                                                    [this](QString t) { return shell_.context().words(t); }));
+            l->field("txt")->setText(pageResultText(
+                r, roller_.lastRoller(), [this](const QString& t) { return shell_.context().words(t); }));
     showOverlay(Replay::No);
 }
 

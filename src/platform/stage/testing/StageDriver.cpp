@@ -50,7 +50,12 @@ std::string describe(const DisplayObjectPtr& o) {
 
 }  // namespace
 
-StageDriver::StageDriver(Stage& stage) : stage_(stage), installed_(clock_) {
+StageDriver::StageDriver(Stage& stage) : stage_(stage), clock_(ownClock_) {
+    installed_.emplace(clock_);
+    stage_.restartFrames();
+}
+
+StageDriver::StageDriver(Stage& stage, VirtualClock& shared) : stage_(stage), clock_(shared) {
     stage_.restartFrames();
 }
 
@@ -136,7 +141,10 @@ void StageDriver::drag(const DisplayObjectPtr& object, QPointF by, int steps, do
 }
 
 void StageDriver::type(std::string_view fieldNameOrPath, const QString& text) {
-    auto object = find(fieldNameOrPath);
+    type(find(fieldNameOrPath), text);
+}
+
+void StageDriver::type(const DisplayObjectPtr& object, const QString& text) {
     if (!std::dynamic_pointer_cast<TextField>(object))
         throw DriverError(describe(object) + " is not a text field");
     if (stage_.focus() != object) tap(object);

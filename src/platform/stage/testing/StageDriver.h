@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
 class StageDriver {
 public:
     explicit StageDriver(Stage& stage);
+    // Several stages in one test (several applications talking to each
+    // other) share one clock, which the test installs itself.
+    StageDriver(Stage& stage, VirtualClock& shared);
     ~StageDriver();
     StageDriver(const StageDriver&) = delete;
     StageDriver& operator=(const StageDriver&) = delete;
@@ -49,6 +53,7 @@ public:
     void drag(const DisplayObjectPtr& object, QPointF by, int steps = 10, double msPerStep = 5);
     // Taps the field to focus it and types the text key by key ("\n" is Enter).
     void type(std::string_view fieldNameOrPath, const QString& text);
+    void type(const DisplayObjectPtr& field, const QString& text);
     // A key press and release in the application's codes.
     void key(std::uint32_t keyCode, std::uint32_t charCode = 0, Modifiers m = {});
     void wheel(std::string_view nameOrPath, int lines);
@@ -66,8 +71,9 @@ public:
 
 private:
     Stage& stage_;
-    VirtualClock clock_;
-    ScopedClock installed_;
+    VirtualClock ownClock_;
+    VirtualClock& clock_;
+    std::optional<ScopedClock> installed_;
 };
 
 }  // namespace vellane::stage::testing
