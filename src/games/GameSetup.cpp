@@ -118,6 +118,9 @@ void GameSetup::answered(const GameSetupBody& body, Mode mode, int status, const
         }
     }
     if (game.lastZoom == 0) game.lastZoom = 1;
+    // Once created, the game is the one that Enter updates from here on: a
+    // way back to these options must not make it a second time.
+    mode_ = Mode::Update;
     gameId_ = game.gameId;
     writeLocalGame(db_, ctx_.now(),
                    {.id = game.gameId,

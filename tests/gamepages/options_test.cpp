@@ -75,6 +75,8 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     ASSERT_TRUE(until([&] { return entered.has_value(); }));
     EXPECT_EQ(entered->gameId, made);
     EXPECT_EQ(play.currentGameId, made);
+    EXPECT_FALSE(play.currentGameName.isEmpty()) << "the bars over the map are titled with it";
+    EXPECT_EQ(play.currentGameName, pages->state.currentGameName);
     EXPECT_EQ(play.userRole, "cartographer");
     EXPECT_FALSE(play.ftcRB_game);
     EXPECT_EQ(shell.pages().pageDict["game actual"].page, "Blank_pgNoVignette_Black");
@@ -145,6 +147,13 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     auto fog = [&] { return sheet(); };
     EXPECT_EQ(fog()->field("fow_title")->text(), "Total Reveal");
     EXPECT_FALSE(fog()->child("fogOptions")->child("radiusSelector")->visible());
+    // Every mode's description shows whole in its box.
+    for (int i = 0; i < 4; ++i) {
+        auto desc = fog()->child("fogOptions")->child("fOW")->field("fow_desc");
+        EXPECT_LE(desc->textHeight(), desc->height()) << fog()->field("fow_title")->text().toStdString();
+        tapAndSettle(fog()->child("pgID")->child("pgFwd"));
+    }
+    EXPECT_EQ(fog()->field("fow_title")->text(), "Total Reveal");
     tapAndSettle(fog()->child("pgID")->child("pgBck"));
     EXPECT_EQ(fog()->field("fow_title")->text(), "Diligent Cartography");
     tapAndSettle(fog()->child("fogOptions")->child("hit"));

@@ -90,6 +90,34 @@ TEST_F(GameTable, CreatingWithUnknownInviteesThenUpdatingTheSameGame) {
     EXPECT_EQ(list->front().fowType, 0);
 }
 
+TEST_F(GameTable, EnterAgainAfterACreationUpdatesTheGameItMade) {
+    Seat& host = seat("hostess");
+    seat("ann");
+    ASSERT_LT(host.call({.method = net::Post,
+                         .page = host.path("maps"),
+                         .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 3}}})
+                  .status,
+              300);
+    SetupSeat s(host);
+    s.setup.startCreate();
+    GameSetupBody body{.gameName = "Raid", .mapId = 1, .invitedPlayers = {"ann"}};
+    s.enterAndWait(body);
+    ASSERT_TRUE(s.entered);
+    const std::int64_t id = s.entered->gameId;
+    EXPECT_TRUE(s.entered->created);
+
+    // Back on the options from the game, the host renames it.
+    s.entered.reset();
+    body.gameName = "Siege";
+    s.enterAndWait(body);
+    ASSERT_TRUE(s.entered);
+    EXPECT_EQ(s.entered->gameId, id);
+    EXPECT_FALSE(s.entered->created);
+    const auto list = gameListFrom(200, host.call({.page = host.path("games")}).body);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 1u) << "updated, not made twice";
+}
+
 TEST_F(GameTable, CommonFriendsCountNewNamesOnly) {
     Seat& host = seat("hostess");
     SetupSeat s(host);

@@ -8,6 +8,7 @@
 #include "games/options/SheetWiring.h"
 #include "games/rules/FogOptions.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "shell/Shell.h"
 
@@ -28,6 +29,17 @@ struct SelectorValue {
 
 QString radiusText(int radius) {
     return QStringLiteral("Radius ") + QString::number(radius);
+}
+
+// A mode's description takes a smaller type rather than losing its last line
+// below the box.
+void fitToBox(stage::TextField& field) {
+    stage::TextFormat format = field.format();
+    constexpr double kSmallest = 13;
+    while (field.textHeight() > field.height() && format.size > kSmallest) {
+        format.size -= 1;
+        field.setFormat(format);
+    }
 }
 
 }  // namespace
@@ -83,7 +95,9 @@ void GamePages::setUpFogOfWar() {
 
     const FogMode& shown = fogMode(state.currentFOW);
     const auto& ctx = shell_.context();
-    ctx.formatTxt(options->child("fOW")->field("fow_desc"), &shown.desc);
+    auto desc = options->child("fOW")->field("fow_desc");
+    ctx.formatTxt(desc, &shown.desc);
+    fitToBox(*desc);
     ctx.formatTxt(options->child("fOW")->field("fow_examples"), &shown.examples);
     sheet->field("fow_title")->setText(shown.name);
     sheet->field("whichFOW")->setText(fogMode(play_.selectedFOW).name);

@@ -229,6 +229,8 @@ void GamePages::setMapBG() {
 
 void GamePages::gameEntered(const EnteredGame& game) {
     if (game.created) shell_.pages().currentGameBB = {"foe token page"};
+    // The bars over the game's map are titled with its name.
+    play_.currentGameName = state.currentGameName;
     play_.currentMapId = game.mapId;
     play_.currentGameId = currentSelectedGameId = game.gameId;
     play_.mapZoom = static_cast<int>(game.lastZoom);
