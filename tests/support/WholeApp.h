@@ -225,11 +225,14 @@ public:
     // From the title page, or from the lock that covers any page: the
     // passcode, and the remembered name where the page asks for one.
     bool signIn(const QString& name, const QString& code) {
+        // A remembered sign-in may enter from the title page by itself.
+        until([&] { return lockOpen() || (settled() && page() != "title page"); }, 3000);
         if (!lockOpen() && page() == "title page") {
             typeInto("userName", name);
             driver_->tap("login_btn");
             if (!until([&] { return lockOpen(); })) return false;
         }
+        if (!lockOpen()) return settled();
         run(1500);
         swipe(code);
         return until([&] { return !lockOpen() && settled(); });
