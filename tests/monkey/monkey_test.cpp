@@ -167,10 +167,11 @@ private:
         stage_.keyDown(stage::key::Back, 0, {});
         stage_.keyUp(stage::key::Back, 0);
         app_.run(300);
-        for (int tries = 0; tries < 5; ++tries) {
+        for (int tries = 0; tries < 6; ++tries) {
             const auto icon =
                 app_.rbIcon(kRoads[pick(int(std::size(kRoads)) - 3)]);  // not the lock, options or about
             if (app_.shows(icon)) return app_.driver().tap(icon);
+            if (tries == 2) app_.openRightBar();  // a page that closed the bar
         }
     }
 
