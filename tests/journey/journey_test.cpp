@@ -294,11 +294,12 @@ void Evening::checkOptions(Seat& s) {
     rightBarIcon(s, "RB_config");
     ASSERT_TRUE(onPage(s, "config"));
     settle();
-    // A new account is remembered on its device and not locked at sign-in.
+    // A new account starts with the application's defaults: not remembered,
+    // locked at sign-in.
     const auto toggle = ready(s, "rememberMe_toggle");
     shot(s, "remember-me");
-    EXPECT_DOUBLE_EQ(toggle->alpha(), 1) << "Remember Me shows off";
-    EXPECT_LT(s.driver().find("alwaysLock_toggle")->alpha(), 1) << "Lock on Sign In shows on";
+    EXPECT_LT(toggle->alpha(), 1) << "Remember Me shows on";
+    EXPECT_DOUBLE_EQ(s.driver().find("alwaysLock_toggle")->alpha(), 1) << "Lock on Sign In shows off";
 }
 
 // A press, held still for a moment (so that on the map it lays rather than
@@ -528,7 +529,14 @@ void Evening::quit(Seat& s) {
 
 void Evening::comeBack(Seat& s) {
     SCOPED_TRACE(s.person().name.toStdString());
-    ASSERT_TRUE(onPage(s, "home page")) << "no remembered sign-in: on " << s.page().toStdString();
+    // The title page knows the name; the lock on sign-in asks for the runes.
+    ASSERT_TRUE(onPage(s, "title page")) << "on " << s.page().toStdString();
+    settle(1500);
+    tap(s, "login_btn");
+    ASSERT_TRUE(until([&] { return s.showing("runeHits"); })) << "no rune lock";
+    settle(1500);
+    swipe(s, s.person().passcode);
+    ASSERT_TRUE(onPage(s, "home page")) << "not signed in: on " << s.page().toStdString();
     settle(1500);
     shot(s, "morning-home");
     EXPECT_TRUE(s.shows(s.person().name));
