@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QThread>
@@ -166,6 +167,11 @@ protected:
     // A first visit's tutorial waits for a tap anywhere, once it has faded in.
     void passTutorial(Seat& s) {
         for (int i = 0; i < 3 && s.showing("tutor"); ++i) {
+            // A new message's popup may stand over the tutorial; a tap closes it.
+            if (s.showing("cancelOverlay") && canPress(s, "root>Startup>cancelOverlay>bg")) {
+                s.driver().tap("root>Startup>cancelOverlay>bg");
+                settle(1000);
+            }
             if (!until([&] { return !s.showing("tutor") || canPress(s, "tutor"); }, 5000)) break;
             if (!s.showing("tutor")) break;
             shot(s, "tutorial");
@@ -545,11 +551,19 @@ void Evening::exportTheMap(Seat& s) {
     EXPECT_EQ(s.textOf("coBtn"), "Download");
 
     const QString chosen = QDir(saved.path()).filePath("gaol.jpg");
+    bool picked = false;
     QTimer answer;  // the modal dialog runs its own loop; this answers it from inside
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept();
+            // The file is chosen at one tick and the dialog accepted at the
+            // next, once it has taken the choice in.
+            if (!picked) {
+                dialog->setDirectory(saved.path());
+                dialog->selectFile(chosen);
+                picked = true;
+            } else {
+                static_cast<QDialog*>(dialog)->accept();
+            }
         }
     });
     answer.start(50);
@@ -558,6 +572,7 @@ void Evening::exportTheMap(Seat& s) {
         << s.texts().join(" | ").toStdString();
     answer.stop();
     shot(s, "exported");
+    EXPECT_TRUE(until([&] { return QFileInfo::exists(chosen); }, 10'000)) << "no file at the chosen place";
     QImage picture(chosen);
     EXPECT_FALSE(picture.isNull()) << "no picture was saved";
     EXPECT_GT(picture.width(), 500);
