@@ -42,8 +42,9 @@ struct TokenWorld {
             stage::ClipLibrary::shared(), world.registry, random, settings,
             [] { return tokens::TokenScene{.onMap = true, .cartographer = true, .currentUser = 1}; },
             tokens::TokenHooks{
-                .loadIcon = [this](const QString& file,
-                                   std::function<void(const QImage&)> place) { world.art(file, place); },
+                .loadIcon = [this](
+                                const QString& file,
+                                const std::function<void(const QImage&)>& place) { world.art(file, place); },
                 .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); }});
         const core::Layers& l = world.layers;
         placing = std::make_unique<tokens::TokenPlacing>(tokens::PlacingContext{
@@ -56,7 +57,7 @@ struct TokenWorld {
             .listeners = &world.registry,
             .stage = &world.stage,
             .random = &random,
-            .send = [](net::RestCall) {},
+            .send = [](const net::RestCall&) {},
             .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
             .dragLayer = l.tokenDragHolder,
             .bounds =

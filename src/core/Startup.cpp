@@ -266,24 +266,23 @@ void Startup::openStorageAndStart() {
     if (!shortcuts_)
         shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
     s.catalogue = std::make_unique<net::CatalogueSync>(
-        s.database, net::CatalogueHooks{
-                        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-                        .versionNumber = s.device.versionN,
-                        .deviceOS = s.device.deviceOS,
-                        .storageRoot = s.storageRoot,
-                        .introProgress = [this](double f) { intro_->setProgress(f); },
-                        .startAppAnimation = [this] { intro_->startAppAnimation(); },
-                        .preload =
-                            [this](const QStringList& names, std::function<void()> done) {
-                                services_->images->preload(names, std::move(done));
-                            },
-                        .handOver =
-                            [this] {
-                                if (auto problem = shortcuts_->checkLocalJSONPrefs())
-                                    qWarning("%s", qPrintable(*problem));
-                                intro_->startAppAnimation();
-                            },
-                    });
+        s.database,
+        net::CatalogueHooks{
+            .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+            .versionNumber = s.device.versionN,
+            .deviceOS = s.device.deviceOS,
+            .storageRoot = s.storageRoot,
+            .introProgress = [this](double f) { intro_->setProgress(f); },
+            .startAppAnimation = [this] { intro_->startAppAnimation(); },
+            .preload = [this](const QStringList& names,
+                              const std::function<void()>& done) { services_->images->preload(names, done); },
+            .handOver =
+                [this] {
+                    if (auto problem = shortcuts_->checkLocalJSONPrefs())
+                        qWarning("%s", qPrintable(*problem));
+                    intro_->startAppAnimation();
+                },
+        });
     const auto facts = storage::startUp(
         s.database, s.folders.appdb, landscapemodeon_,
         storage::StartUpHooks{

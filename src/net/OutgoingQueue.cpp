@@ -234,9 +234,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         if (use == MapUse::Game) json["gameId"] = d(change.typeId);
         QJsonObject body{{"id", held}, {"verb", "PUT"}, {"json", json}};
         auto write = std::make_shared<Write>();
-        write->start = [this, user, body](std::function<void()> done) {
+        write->start = [this, user, body](const std::function<void()>& done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
-                               "centerMap", std::move(done)));
+                               "centerMap", done));
         };
         enqueue(*mapLine_, write);
         return;
@@ -247,10 +247,10 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         auto write = std::make_shared<Write>();
         if (use == MapUse::Map) {
             const std::int64_t mapId = change.typeId;
-            write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
-                ctx_.send(lineCall(
-                    Method::Post, QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                    QJsonArray{d(id)}, "mapRowDelete", std::move(done), {{"timestamp", when}}));
+            write->start = [this, user, mapId, when, id = change.itemId](const std::function<void()>& done) {
+                ctx_.send(lineCall(Method::Post,
+                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
             };
             enqueue(*mapLine_, write);
         } else {
@@ -259,9 +259,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"gameId", d(ctx_.currentGameId())},
                                    {"mapId", d(ctx_.currentMapId())},
                                    {"deleted", 1}};
-            write->start = [this, user, body](std::function<void()> done) {
+            write->start = [this, user, body](const std::function<void()>& done) {
                 ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", std::move(done)));
+                                   "gameRowDelete", done));
             };
             enqueue(*gameLine_, write);
         }
@@ -310,9 +310,9 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     const QJsonObject body = storage::GameDataRow::fromRow(rows.front()).toJson();
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
-    write->start = [this, user, body](std::function<void()> done) {
+    write->start = [this, user, body](const std::function<void()>& done) {
         ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           std::move(done)));
+                           done));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();

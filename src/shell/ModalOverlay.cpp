@@ -198,10 +198,10 @@ void ModalOverlay::replaceButton(const QString& caption, const std::function<voi
                             "coBtnAction");
 }
 
-void ModalOverlay::showMessage(const QString& message, std::function<void()> action) {
+void ModalOverlay::showMessage(const QString& message, const std::function<void()>& action) {
     ctx_.formatTxt(overlay_->child("msg")->field("txt"), &message);
     const QString caption = overlay_->child("coBtn")->field("txt")->text();
-    replaceButton(caption, std::move(action));
+    replaceButton(caption, action);
     ctx_.fixTextFields(overlay_);
     if (!ctx_.layout.widescreenAspect) rightBarClose();
 }

@@ -48,7 +48,7 @@ public:
     void removeCancelOverlay();
     void clickCancelOverlay();
     // The bottom bar's message while the overlay is up.
-    void showMessage(const QString& message, std::function<void()> action);
+    void showMessage(const QString& message, const std::function<void()>& action);
 
     bool cancelOverlayOn() const { return cancelOverlayOn_; }
     bool removingCO() const { return removingCO_; }

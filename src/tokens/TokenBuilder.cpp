@@ -51,7 +51,7 @@ int TokenBuilder::randomInt(int high, int low) {
 QString TokenBuilder::frameClass(QString& tSize, QString& rStyle) const {
     int n = sizeNumber(tSize);
     for (;;) {
-        const QString name = sizeCode(n) + QStringLiteral("Token_") + rStyle;
+        QString name = sizeCode(n) + QStringLiteral("Token_") + rStyle;
         if (library_.has(name.toStdString())) {
             tSize = sizeCode(n);
             return name;

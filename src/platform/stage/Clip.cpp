@@ -67,7 +67,7 @@ void Clip::addChildAt(DisplayObjectPtr child, int index) {
         return;
     }
     if (child->parent_) child->parent_->removeChild(*child);
-    attachChild(std::move(child), static_cast<std::size_t>(std::clamp(index, 0, numChildren())));
+    attachChild(child, static_cast<std::size_t>(std::clamp(index, 0, numChildren())));
 }
 
 void Clip::attachChild(const DisplayObjectPtr& child, std::size_t index) {

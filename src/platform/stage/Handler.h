@@ -20,9 +20,10 @@ public:
     // A closure; it may take the event or nothing. The constraint keeps
     // Handler itself out, so copying and moving still use their own
     // constructors.
-    template <class F>  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
+    template <class F>
     requires(!std::same_as<std::remove_cvref_t<F>, Handler> &&
-             (std::invocable<F&, Event&> || std::invocable<F&>)) Handler(F&& f)
+             (std::invocable<F&, Event&> || std::invocable<F&>))
+        Handler(F&& f)  // NOLINT(bugprone-forwarding-reference-overload)
         : fn_(wrap(std::forward<F>(f))), key_{.closure = nextClosureId()} {}
 
     // A method of an object that outlives its registrations (the application
