@@ -28,6 +28,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace bench {
 
@@ -38,10 +39,21 @@ inline double rssMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The highest resident memory since the process began, or since the last
+// resetPeakRss().
 inline double peakRssMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// Starts the peak afresh from the memory resident now, so that a benchmark
+// run after others reports its own peak and not theirs.
+inline void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Processor time of the process, in milliseconds.
@@ -87,7 +99,7 @@ public:
             .state = state,
             .catalogue = [this]() -> const vellane::tiles::TileCatalogue& { return catalogue; },
             .art = [this](const QString& file,
-                          std::function<void(const QImage&)> place) { art(file, place); },
+                          const std::function<void(const QImage&)>& place) { art(file, place); },
             .now = [] { return qint64(1); },
             .random = [](int high, int low) { return (high + low) / 2; }});
         shell->pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });

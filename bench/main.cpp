@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace bench {
 std::vector<Entry>& registry() {
     static std::vector<Entry> entries;
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
         if (!wanted.empty() && std::ranges::find(wanted, e.name) == wanted.end()) continue;
         ranAny = true;
         failures += e.run(bench::Report(e.name)) != 0;
+        // What one benchmark freed goes back to the system before the next
+        // one starts, as if each ran in a process of its own.
+        malloc_trim(0);
     }
     if (!ranAny) {
         usage();

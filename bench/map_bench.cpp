@@ -64,7 +64,7 @@ int run(const bench::Report& report) {
     report.put("rows", static_cast<double>(rows.size()));
 
     QHash<QString, QImage> pictures;
-    auto art = [&](const QString& file, std::function<void(const QImage&)> place) {
+    auto art = [&](const QString& file, const std::function<void(const QImage&)>& place) {
         auto it = pictures.find(file);
         if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
         if (!it->isNull()) place(*it);

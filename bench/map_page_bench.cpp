@@ -89,6 +89,7 @@ int open(const bench::Report& report) {
 }
 
 int exportMap(const bench::Report& report) {
+    bench::resetPeakRss();
     bench::MapPageWorld world(kWindow);
     if (!world.ready()) return std::cerr << "export: no catalogue\n", 1;
     report.put("rows", static_cast<double>(world.storeMap(1, 100, 3)));
@@ -96,7 +97,7 @@ int exportMap(const bench::Report& report) {
     maps::MapExport exporter(
         {.db = world.db,
          .art = [&](const QString& file,
-                    std::function<void(const QImage&)> place) { world.art(file, place); },
+                    const std::function<void(const QImage&)>& place) { world.art(file, place); },
          .message = [](const QString&) {},
          .saveDialog = [&](const QString&, const QString& proposed) { return written = proposed; },
          .documentsDir = world.dir.path()});

@@ -55,7 +55,7 @@ struct PaintMap {
         sample::storeRows(db, sample);
         rows = sample.size();
         // The service is not reached: the requests go nowhere, as when offline.
-        const net::ServiceSend nowhere = [](net::RestCall) {};
+        const net::ServiceSend nowhere = [](const net::RestCall&) {};
         queue = std::make_unique<net::OutgoingQueue>(
             db, net::QueueContext{.now = [] { return qint64(2); },
                                   .send = nowhere,
@@ -79,7 +79,7 @@ int run(const bench::Report& report) {
         return 1;
     }
     QHash<QString, QImage> pictures;
-    auto art = [&](const QString& file, std::function<void(const QImage&)> place) {
+    auto art = [&](const QString& file, const std::function<void(const QImage&)>& place) {
         auto it = pictures.find(file);
         if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
         if (!it->isNull()) place(*it);
@@ -102,7 +102,7 @@ int run(const bench::Report& report) {
                             .editor = 1,
                             .now = [] { return qint64(3); },
                             .random = random},
-                           {.rowChanges = [&](std::vector<tiles::RowChange> changes) {
+                           {.rowChanges = [&](const std::vector<tiles::RowChange>& changes) {
                                map.writer->write(view.engine().rows().scope(), changes);
                            }});
         view.build();

@@ -33,12 +33,27 @@ const std::set<QString> kOptionKeys = {"mapSort",
                                        "playerTokenIndicator",
                                        "iaAlert"};
 
+// A new account starts with the application's own defaults. Every key is
+// given: the application reads a missing one as false, which would leave a
+// new player without the lock on sign-in or on idle, masking or momentum.
 QJsonObject defaultOptions() {
     return {{"mapSort", "chrono"},
+            {"alwaysLock", true},
+            {"lockTimeout", true},
+            {"wiggleToken", true},
+            {"foeTokenRingRandom", true},
+            {"dragMomentum", true},
+            {"mapLockDevice", false},
+            {"useMasking", true},
+            {"rememberMe", false},
             {"realisticFOW", true},
+            {"readabilityMode", false},
+            {"mapCenterPin", true},
+            {"mapZoomedIn", true},
             {"soundsOn", true},
-            {"currentVolume", 5},
-            {"rememberMe", true}};
+            {"currentVolume", 8},
+            {"playerTokenIndicator", true},
+            {"iaAlert", false}};
 }
 
 // What the look-up shows: options and state, never the address, a hash or a token.
@@ -56,7 +71,7 @@ QJsonObject accountRecord(const Account& a) {
 }
 
 std::string issueToken(Tx& tx, std::int64_t account) {
-    const std::string token = newToken();
+    std::string token = newToken();
     const std::int64_t now = nowMs();
     tx.exec("INSERT INTO auth_tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", tokenDigest(token),
             account, now, now + kTokenLifetimeMs);
@@ -202,7 +217,9 @@ Reply recoverPasscode(Service& service, Request& r) {
         const Mail mail{
             account.email, "Your new Vellane passcode",
             "Hello " + account.name + ",\n\nYour new passcode is " + code +
-                ".\nOn the lock page the runes are numbered 1 to 8; swipe " + runeText(code) +
+                ".\nThe lock page shows no numbers: the rune at the top is rune 1, and the others follow "
+                "clockwise up to rune 8. Swipe " +
+                runeText(code) +
                 " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
                 "until you sign in with the new one.\n"};
         std::string error;

@@ -46,8 +46,13 @@ std::optional<Account> findAccount(Tx& tx, const std::string& key) {
 }
 
 bool validUserName(const std::string& name) {
-    if (name.empty() || name.size() > 40) return false;
-    if (name.find_first_of("@/\\\r\n\t") != std::string::npos) return false;
+    // Counted in characters, not bytes: a name in Cyrillic or Greek letters
+    // takes two bytes a letter and must fit as well as a Latin one. A "/" is
+    // fine, since a name always travels as one encoded path segment.
+    const auto characters = std::count_if(
+        name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (name.empty() || characters > 40) return false;
+    if (name.find_first_of("@\\\r\n\t") != std::string::npos) return false;
     if (name.front() == ' ' || name.back() == ' ') return false;
     if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
     return std::none_of(name.begin(), name.end(),

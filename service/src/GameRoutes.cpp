@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "Accounts.h"
 #include "Games.h"
@@ -30,7 +31,9 @@ QJsonObject gameRecord(Tx& tx, const Game& g, std::int64_t caller, Role role) {
     const QJsonObject map = getRecord(tx, g.owner, "maps", std::to_string(g.map)).value_or(QJsonObject{});
     const QJsonObject view = viewOf(tx, g.id, caller);
     auto pick = [&](const char* key, QJsonValue fallback) {
-        return view.contains(key) ? view.value(key) : map.contains(key) ? map.value(key) : fallback;
+        return view.contains(key)  ? view.value(key)
+               : map.contains(key) ? map.value(key)
+                                   : std::move(fallback);
     };
     const QJsonObject& s = g.settings;
     return {
@@ -349,7 +352,18 @@ Reply deleteGame(Service& service, Request& r) {
               "DELETE FROM chat WHERE game = ?", "DELETE FROM games WHERE id = ?"})
             tx.exec(sql, game.id);
     } else {
+        // The leaver's tokens leave the field with him, as tombstones that
+        // the others' live fetches bring them.
+        auto placed = tx.prepare(
+            "SELECT map, id FROM game_rows WHERE game = ? AND owner = ? AND token = 1 AND deleted = 0");
+        placed.bindAll(game.id, r.caller);
+        std::vector<std::pair<std::int64_t, std::int64_t>> tokens;
+        while (placed.step()) tokens.emplace_back(placed.integer(0), placed.integer(1));
+        const std::int64_t now = nowMs();
+        for (auto [map, id] : tokens)
+            tombstoneRow(tx, game.id, map, id, r.caller, nextGameStamp(tx, game.id), now);
         tx.exec("DELETE FROM game_members WHERE game = ? AND account = ?", game.id, r.caller);
+        if (!tokens.empty()) tellMembers(tx, game, r.caller, "gameData", reply.words);
         reply.words.push_back({game.owner, "inviteStatus"});
     }
     tx.commit();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "Credentials.h"
 
@@ -27,15 +28,34 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
+// SMTP allows lines of at most 998 characters, and a story list arrives as
+// one line of HTML; a line end after each "<br>" keeps every line short and
+// changes nothing that the mail shows.
+std::string breakAfterLineTags(const std::string& html) {
+    std::string out;
+    out.reserve(html.size() + html.size() / 16);
+    for (size_t i = 0; i < html.size(); ++i) {
+        out += html[i];
+        if (html[i] != '>' || i < 3) continue;
+        const std::string_view tag(html.data() + i - 3, 4);
+        const bool br =
+            (tag[0] == '<') && (tag[1] == 'b' || tag[1] == 'B') && (tag[2] == 'r' || tag[2] == 'R');
+        const bool lineEndFollows = i + 1 < html.size() && (html[i + 1] == '\n' || html[i + 1] == '\r');
+        if (br && !lineEndFollows) out += '\n';
+    }
+    return out;
+}
+
 std::string compose(const Mail& mail, const std::string& from) {
     std::string text = "From: " + from + "\r\nTo: " + mail.to + "\r\nSubject: " + mail.subject + "\r\n";
     if (!mail.replyTo.empty()) text += "Reply-To: " + mail.replyTo + "\r\n";
     text += std::string("MIME-Version: 1.0\r\nContent-Type: text/") + (mail.html ? "html" : "plain") +
             "; charset=utf-8\r\n\r\n";
     // Bare line ends become CRLF; libcurl doubles a leading dot on the wire.
+    const std::string body = mail.html ? breakAfterLineTags(mail.body) : mail.body;
     std::string line;
-    for (size_t i = 0; i <= mail.body.size(); ++i) {
-        const char c = i < mail.body.size() ? mail.body[i] : '\n';
+    for (size_t i = 0; i <= body.size(); ++i) {
+        const char c = i < body.size() ? body[i] : '\n';
         if (c == '\r') continue;
         if (c != '\n') {
             line += c;

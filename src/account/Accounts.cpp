@@ -191,8 +191,8 @@ void Accounts::resetTheApp() {
     });
 }
 
-void Accounts::deleteStep(std::shared_ptr<std::vector<QStringList>> folders, std::size_t folder, int file,
-                          std::shared_ptr<bool> hold) {
+void Accounts::deleteStep(const std::shared_ptr<std::vector<QStringList>>& folders, std::size_t folder,
+                          int file, const std::shared_ptr<bool>& hold) {
     if (folder >= folders->size()) {
         session.pastUser.clear();
         shell_.blockers().release(hold);

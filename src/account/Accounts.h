@@ -113,8 +113,8 @@ public:
 
 private:
     void syncEnded();
-    void deleteStep(std::shared_ptr<std::vector<QStringList>> folders, std::size_t folder, int file,
-                    std::shared_ptr<bool> hold);
+    void deleteStep(const std::shared_ptr<std::vector<QStringList>>& folders, std::size_t folder, int file,
+                    const std::shared_ptr<bool>& hold);
 
     shell::Shell& shell_;
     AccountServices services_;

@@ -19,7 +19,7 @@ constexpr double kRetryMs = 5000;
 // The start-up's first requests go out while the intro still covers the
 // whole window, bars included: their trouble is told on the intro itself,
 // and the request is tried again by itself until the service answers.
-bool sayOverIntro(shell::Shell& shell, std::function<void()> retry) {
+bool sayOverIntro(shell::Shell& shell, const std::function<void()>& retry) {
     auto& ctx = shell.context();
     auto intro = std::dynamic_pointer_cast<stage::Clip>(ctx.layers.app->find("ourIntroduction"));
     if (!intro || !intro->visible() || !intro->stage() || !intro->find("logoAnim")) return false;

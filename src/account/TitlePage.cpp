@@ -208,6 +208,9 @@ void TitlePage::checkTheCreds(const QString& typed, const AccountRecord& record)
     // The stored name is compared in its readable form, so that ' and & match.
     if (record.options.alwaysLockOn || typed != storage::unDBizeText(s.pastUser)) {
         accounts_.setUserStats(record);
+        // A remembered account that locks on sign-in still shows its lock:
+        // the intro that covered the look-up goes first.
+        if (accounts_.services().introOut) accounts_.services().introOut();
         accounts_.lock().lockTheApp({.mode = LockMode::SignIn});
         return;
     }
@@ -248,10 +251,11 @@ void TitlePage::enterRemembered(const QString& typed, const AccountRecord& recor
                             accounts_.setUserStats(record);
                             if (reply.status >= 400) return passcodeRefused(record);
                             const auto list = net::parseJSON(reply);
-                            const QString token =
-                                list.empty() ? QString()
-                                             : list.front().toObject().value("auth_token").toString();
-                            accounts_.services().rest.setAuthToken(token);
+                            const QJsonObject answer = list.empty() ? QJsonObject() : list.front().toObject();
+                            accounts_.services().rest.setAuthToken(answer.value("auth_token").toString());
+                            // The address comes with the accepted passcode, as on the lock.
+                            if (answer.contains("EmailAddress"))
+                                accounts_.session.currentEmail = answer.value("EmailAddress").toString();
                             if (record.locked) {
                                 // As the lock page treats an account that its maker locked.
                                 if (accounts_.services().introOut) accounts_.services().introOut();

@@ -22,7 +22,7 @@ void ChatStore::setShown(bool chatOn, std::optional<RoomKey> room) {
     shownCount_ = room && rooms_.rooms.count(*room) ? rooms_.rooms.at(*room).size() : 0;
 }
 
-void ChatStore::fetchChatters(std::function<void()> then, bool evenAfterFailure) {
+void ChatStore::fetchChatters(const std::function<void()>& then, bool evenAfterFailure) {
     rest_.restAPI({.page = path("chatters"),
                    .success =
                        [this, then](const net::RestReply& reply) {
@@ -40,7 +40,7 @@ void ChatStore::fetchChatters(std::function<void()> then, bool evenAfterFailure)
                    .tag = "chatters"});
 }
 
-void ChatStore::openChat(std::function<void()> ready) {
+void ChatStore::openChat(const std::function<void()>& ready) {
     fetchChatters(
         [this, ready] {
             rest_.restAPI({.page = path("chat"),
@@ -91,7 +91,7 @@ void ChatStore::updateChatRS(const QByteArray& body) {
     }
 }
 
-void ChatStore::post(const QJsonObject& chatPostBody, std::function<void(bool)> done) {
+void ChatStore::post(const QJsonObject& chatPostBody, const std::function<void(bool)>& done) {
     rest_.restAPI({.method = net::Post,
                    .page = path("chat"),
                    .success =

@@ -41,7 +41,7 @@ public:
     // The overlay opens: who can talk, then the records (whole after a
     // reset, else only the new ones). `ready` runs once both have come,
     // also when an answer was an error: the store then keeps what it held.
-    void openChat(std::function<void()> ready);
+    void openChat(const std::function<void()>& ready);
 
     // The stream said "Chat" while the overlay is open.
     void askServerForChatUpdate();
@@ -51,11 +51,11 @@ public:
 
     // Fetches who can talk, then runs `then`; after a failure only when
     // `evenAfterFailure`.
-    void fetchChatters(std::function<void()> then, bool evenAfterFailure = false);
+    void fetchChatters(const std::function<void()>& then, bool evenAfterFailure = false);
 
     // A message from the composer: its answer is merged; `done` hears
     // whether the service took it.
-    void post(const QJsonObject& chatPostBody, std::function<void(bool sent)> done);
+    void post(const QJsonObject& chatPostBody, const std::function<void(bool sent)>& done);
     // A roll's post: its answer is not used; the record comes with the next
     // fetch.
     void postRoll(const QJsonObject& chatPostBody);

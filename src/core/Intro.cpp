@@ -22,6 +22,7 @@ void Intro::setUpOurIntro(const stage::ClipPtr& intro, const Layout& layout, boo
     intro_->setScale(Layout::appResizer);
     auto bar = part("progressBar");
     auto track = part("progressBack");
+    barStretch_ = 1;
     bar->setScaleX(0);
     auto logo = part("logo");
     auto mask = part("logoMask");
@@ -30,9 +31,14 @@ void Intro::setUpOurIntro(const stage::ClipPtr& intro, const Layout& layout, boo
     intro_->setBlendMode(stage::BlendMode::Layer);
     intro_->setAlpha(1);
     if (layout.widescreenAspect) {
-        track->setWidth(layout.appWidth * 0.6);
-        track->setX(layout.appWidth * 0.2 + layout.leftAlign());
-        bar->setX(track->x() + 15);
+        // The groove spans the middle three fifths of the area; the intro is
+        // scaled, so stage lengths are divided by its scale. The fill keeps to
+        // the groove's inside, which the stretch widens with the rest.
+        const double natural = track->width();
+        track->setWidth(layout.appWidth * 0.6 / Layout::appResizer);
+        track->setX((layout.appWidth * 0.2 + layout.leftAlign()) / Layout::appResizer);
+        barStretch_ = track->width() / natural;
+        bar->setX(track->x() + kGrooveInset * barStretch_);
     }
     // The ground covers the whole area, however the layout stretched it.
     auto ground = intro_->child("ground");
@@ -56,7 +62,7 @@ void Intro::showFirstRunMessage(const QString& text) {
 
 void Intro::setProgress(double fraction) {
     if (!intro_) return;
-    part("progressBar")->setScaleX(std::clamp(fraction, 0.0, 1.0));
+    part("progressBar")->setScaleX(std::clamp(fraction, 0.0, 1.0) * barStretch_);
 }
 
 void Intro::startAppAnimation() {

@@ -48,6 +48,10 @@ private:
     ListenerRegistry& registry_;
     Hooks hooks_;
     stage::ClipPtr intro_;
+    // The progress groove's inside begins this far into its picture; the
+    // fill grows by the groove's stretch on a wide screen.
+    static constexpr double kGrooveInset = 15;
+    double barStretch_ = 1;
 };
 
 }  // namespace vellane::core

@@ -1,5 +1,7 @@
 #include "core/Layout.h"
 
+#include <QStringList>
+
 namespace vellane::core {
 
 namespace {

@@ -382,6 +382,26 @@ void Startup::fitToWindow() {
     // The design centre (300, 500) lies at the window's centre.
     app->setPosition(window.width() / 2 - layout_.centerAlignH() * scale,
                      window.height() / 2 - layout_.centerAlignV() * scale);
+    coverBeyondArea(
+        QRectF(-app->x() / scale, -app->y() / scale, window.width() / scale, window.height() / scale));
+}
+
+void Startup::coverBeyondArea(const QRectF& window) {
+    auto bands = layers_->app->child("letterbox");
+    if (!bands) return;
+    const QRectF area(layout_.leftAlign(), layout_.topAlign(), layout_.appWidth, layout_.appHeight);
+    const auto place = [&](const char* name, QRectF r) {
+        auto band = bands->child(name);
+        band->setVisible(r.width() > 0 && r.height() > 0);
+        if (!band->visible()) return;
+        band->setPosition(r.x(), r.y());
+        band->setWidth(r.width());
+        band->setHeight(r.height());
+    };
+    place("top", QRectF(QPointF(window.left(), window.top()), QPointF(window.right(), area.top())));
+    place("bottom", QRectF(QPointF(window.left(), area.bottom()), QPointF(window.right(), window.bottom())));
+    place("left", QRectF(QPointF(window.left(), area.top()), QPointF(area.left(), area.bottom())));
+    place("right", QRectF(QPointF(area.right(), area.top()), QPointF(window.right(), area.bottom())));
 }
 
 void Startup::appExitNow() {

@@ -3,6 +3,7 @@
 #include "core/Layout.h"
 #include "core/diagnostics/ErrorReport.h"
 
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ public:
     void resizeApp();
     // Shows the design area scaled to fit the window and centred in it.
     void fitToWindow();
+    // Covers the window outside the area (in the app's coordinates).
+    void coverBeyondArea(const QRectF& window);
 
     // Ends the application (or, where it may not end itself, blocks all input).
     void appExitNow();

@@ -44,7 +44,7 @@ void Startup::buildInGame() {
                 sh.setUpBB(title, "message", text, std::move(action), true, true);
             },
         .offerBlockFog =
-            [&sh](std::function<void()> switchView) {
+            [&sh](const std::function<void()>& switchView) {
                 sh.overlay().makeCancelOverlay({.btnTxt = "Switch View"});
                 sh.setUpBB(
                     "Low Performance", "message",

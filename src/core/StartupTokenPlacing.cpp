@@ -77,7 +77,7 @@ void Startup::buildTokenPlacing() {
         .blockersOn = [&sh] { sh.blockers().hitBlockersOn("tokenPlacing"); },
         .blockersOff = [&sh] { sh.blockers().hitBlockersOff("tokenPlacing"); },
         .askAddAnother =
-            [&sh](const QString& message, std::function<void()> addAnother) {
+            [&sh](const QString& message, const std::function<void()>& addAnother) {
                 sh.overlay().makeCancelOverlay({.btnTxt = tokens::kAddAnother});
                 sh.setUpBB(sh.bottomBar().titleShown(), "message", message, [&sh, addAnother] {
                     addAnother();

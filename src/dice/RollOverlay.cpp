@@ -171,9 +171,13 @@ void RollOverlay::makeRollOverlay(const Roll& roll, const QString& roller, Repla
     stage::tween(container_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kFadeSeconds,
                   .ease = stage::Ease::SineIn,
-                  .onComplete = [this, alive = std::weak_ptr(alive_), shown = std::move(shown)] {
+                  .onComplete = [this, alive = std::weak_ptr(alive_), faded = std::weak_ptr(container_),
+                                 shown = std::move(shown)] {
                       if (!alive.lock()) return;
-                      shown_ = container_;
+                      // A newer roll, or the close of this one, overtook the fade.
+                      auto clip = faded.lock();
+                      if (!clip || clip != container_) return;
+                      shown_ = clip;
                       shown_->addEventListener(stage::EventType::Click, [this] { killRollOverlay(); });
                       if (shown) shown();
                   }});
@@ -183,8 +187,9 @@ void RollOverlay::killRollOverlay() {
     if (!shown_) return;
     shown_->removeEventListeners(stage::EventType::Click);
     if (shown_->parent()) shown_->parent()->removeChild(*shown_);
+    // A roll made by the same click keeps the overlay it is fading in.
+    if (container_ == shown_) container_.reset();
     shown_.reset();
-    container_.reset();
 }
 
 }  // namespace vellane::dice

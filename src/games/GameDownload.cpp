@@ -39,11 +39,11 @@ RowsAnswer readRows(const QJsonArray& a) {
     RowsAnswer out;
     if (a.size() == 2 && a[0].isObject() && a[0].toObject().contains("count")) {
         out.count = json::toInt(a[0].toObject().value("count"));
-        for (const QJsonValue& v : a[1].toArray())
+        for (const auto& v : a[1].toArray())
             if (v.isObject()) out.rows.push_back(v.toObject());
         return out;
     }
-    for (const QJsonValue& v : a)
+    for (const auto& v : a)
         if (v.isObject() && v.toObject().contains("id")) out.rows.push_back(v.toObject());
     return out;
 }
@@ -173,7 +173,7 @@ void GameDownload::gotDesigns(const std::shared_ptr<Run>& run, int status, const
     auto tx = db_.transaction(Db::User);
     const double total = double(std::max<qsizetype>(answer->size(), 1));
     qsizetype i = 0;
-    for (const QJsonValue& v : *answer) {
+    for (const auto& v : *answer) {
         hooks_.progress(double(i++) / total);
         if (!v.isObject() || json::toFlag(v.toObject().value("deleted"))) continue;
         storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
@@ -201,7 +201,7 @@ void GameDownload::gotDeleted(const std::shared_ptr<Run>& run, int status, const
     if (const auto answer = arrayOf(status, body)) {
         const std::int64_t now = ctx_.now();
         auto tx = db_.transaction(Db::User);
-        for (const QJsonValue& v : *answer) {
+        for (const auto& v : *answer) {
             const QJsonObject o = v.toObject();
             db_.deleteFromDB(now, Db::User, "gameData",
                              {"WHERE id = ? AND mapId = ? AND gameId = ? AND tokenOwner = ?",

@@ -32,8 +32,8 @@ GameRoom::~GameRoom() {
     *alive_ = false;
 }
 
-void GameRoom::load(std::function<void(const std::vector<GameRecord>&)> listed, bool refreshAtOnce,
-                    std::function<void()> failed) {
+void GameRoom::load(const std::function<void(const std::vector<GameRecord>&)>& listed, bool refreshAtOnce,
+                    const std::function<void()>& failed) {
     rS_.clear();
     listGood_ = false;
     std::weak_ptr<bool> alive = alive_;
@@ -70,7 +70,7 @@ void GameRoom::slidesIn() {
     if (listGood_) dropUnlistedGames(db_, ctx_.now(), rS_);
 }
 
-void GameRoom::leave(std::int64_t gameId, std::int64_t pressedAt, std::function<void(bool)> done) {
+void GameRoom::leave(std::int64_t gameId, std::int64_t pressedAt, const std::function<void(bool)>& done) {
     std::weak_ptr<bool> alive = alive_;
     auto settle = [this, alive, gameId, pressedAt, done](bool ok) {
         if (auto a = alive.lock(); !a || !*a) return;
@@ -92,7 +92,7 @@ void GameRoom::leave(std::int64_t gameId, std::int64_t pressedAt, std::function<
                .tag = QStringLiteral("leaveGame")});
 }
 
-void GameRoom::accept(std::size_t recordIndex, std::function<void(const GameRecord&)> accepted) {
+void GameRoom::accept(std::size_t recordIndex, const std::function<void(const GameRecord&)>& accepted) {
     if (recordIndex >= rS_.size()) return;
     const GameRecord record = rS_[recordIndex];
     std::weak_ptr<bool> alive = alive_;

@@ -54,8 +54,8 @@ public:
     // refreshed, or nothing when the answer is no list (the local games stay).
     // Without `refreshAtOnce` the caller refreshes them when it is ready;
     // `failed` hears an answer that is no list, or no answer.
-    void load(std::function<void(const std::vector<GameRecord>&)> listed, bool refreshAtOnce = true,
-              std::function<void()> failed = {});
+    void load(const std::function<void(const std::vector<GameRecord>&)>& listed, bool refreshAtOnce = true,
+              const std::function<void()>& failed = {});
     // The game record refresh of every record of the last good list.
     void refreshListed();
     const std::vector<GameRecord>& records() const { return rS_; }
@@ -64,11 +64,11 @@ public:
     void slidesIn();
 
     // Leaving a game: on the service's word its local rows go.
-    void leave(std::int64_t gameId, std::int64_t pressedAt, std::function<void(bool left)> done);
+    void leave(std::int64_t gameId, std::int64_t pressedAt, const std::function<void(bool left)>& done);
 
     // Entering another's game from its title page: the acceptance, then the
     // local row with the time of entering; `accepted` runs the full download.
-    void accept(std::size_t recordIndex, std::function<void(const GameRecord&)> accepted);
+    void accept(std::size_t recordIndex, const std::function<void(const GameRecord&)>& accepted);
 
 private:
     storage::Database& db_;

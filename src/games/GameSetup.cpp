@@ -143,7 +143,7 @@ void GameSetup::written(const GameSetupBody& body, EnteredGame game) {
 void GameSetup::badNameHandler(const QJsonObject& answer) {
     gameId_ = json::toInt(answer.value("gameId"), gameId_);
     badNames_.clear();
-    for (const QJsonValue& v : answer.value("failedPlayers").toArray()) badNames_ << json::toText(v);
+    for (const auto& v : answer.value("failedPlayers").toArray()) badNames_ << json::toText(v);
     hooks_.unknownInvitees(badNames_);
 
     QStringList addresses;

@@ -42,11 +42,13 @@ struct SetupHooks {
     std::function<void()> blockersOn = [] {};
     std::function<void()> blockersOff = [] {};
     // "There are no active player invitations for this game.": `go` sends.
-    std::function<void(std::function<void()> go)> confirmNoInvitees = [](std::function<void()> go) { go(); };
+    std::function<void(std::function<void()> go)> confirmNoInvitees = [](const std::function<void()>& go) {
+        go();
+    };
     // "Some of your invitees do not exist." with the names to mark red.
     std::function<void(const QStringList& badNames)> unknownInvitees = [](const QStringList&) {};
     // "Some of the emails ...": `invite` mails the addresses not yet mailed.
-    std::function<void(std::function<void()> invite)> offerMailInvites = [](std::function<void()>) {};
+    std::function<void(std::function<void()> invite)> offerMailInvites = [](const std::function<void()>&) {};
     // "You have already sent invitations to all the unknown addresses. ..."
     std::function<void()> allAddressesMailed = [] {};
     std::function<void()> loadingOn = [] {};

@@ -93,7 +93,7 @@ void InvitationCheck::checkInviteChatStatus(bool doRest) {
            .tag = QStringLiteral("inviteCheck")});
 }
 
-void InvitationCheck::decideWhenIconExists(std::optional<std::vector<std::int64_t>> listed) {
+void InvitationCheck::decideWhenIconExists(const std::optional<std::vector<std::int64_t>>& listed) {
     if (!hooks_.iconReady()) {
         std::weak_ptr<bool> alive = alive_;
         scheduler_->after(100ms, [this, alive, listed] {

@@ -84,7 +84,7 @@ public:
     void reset();
 
 private:
-    void decideWhenIconExists(std::optional<std::vector<std::int64_t>> listed);
+    void decideWhenIconExists(const std::optional<std::vector<std::int64_t>>& listed);
 
     net::ServiceSend send_;
     std::function<std::int64_t()> currentUser_;

@@ -41,7 +41,7 @@ struct CatalogueHooks {
     // Brings the named images into memory and calls back, once, when they are
     // there or the wait has stalled.
     std::function<void(const QStringList&, std::function<void()>)> preload =
-        [](const QStringList&, std::function<void()> done) { done(); };
+        [](const QStringList&, const std::function<void()>& done) { done(); };
     std::function<void()> handOver = [] {};  // the shortcut file, then the intro's end
 };
 

@@ -11,7 +11,6 @@
 namespace vellane::net {
 
 using storage::Db;
-using storage::Filter;
 using storage::Rows;
 using storage::Stamp;
 using storage::Value;
@@ -204,7 +203,7 @@ bool DownloadSync::applyTable(const QString& listed, const std::vector<QJsonValu
         if (target->deletes) {
             const Rows local = db_.callDB(Db::User, target->table, target->key);
             for (const storage::Row& r : local) {
-                const Value key = r[target->key];
+                const Value& key = r[target->key];
                 const bool held =
                     std::any_of(reply->ids.begin(), reply->ids.end(),
                                 [&](const QJsonValue& id) { return toValue(id).toText() == key.toText(); });

@@ -53,7 +53,7 @@ QByteArray ImageLoader::addressOf(const QString& lowerName) const {
     return hooks_.filesPath + '/' + escapePath(lowerName);
 }
 
-void ImageLoader::preload(const QStringList& names, std::function<void()> done) {
+void ImageLoader::preload(const QStringList& names, const std::function<void()>& done) {
     auto once = std::make_shared<bool>(false);
     startupDone_ = [once, done] {
         if (*once) return;

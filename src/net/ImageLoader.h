@@ -67,7 +67,7 @@ public:
 
     // The start-up preload: raises the count by the names, loads them, and
     // calls `done` once, when the count is reached or the wait has stalled.
-    void preload(const QStringList& names, std::function<void()> done);
+    void preload(const QStringList& names, const std::function<void()>& done);
 
     // The preload count, shared with the callers that wait for a set.
     unsigned imgsToPreLoad = 0;

@@ -8,6 +8,8 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 namespace vellane::net {
 
@@ -23,6 +25,11 @@ using Key = std::pair<std::int64_t, std::int64_t>;  // (mapId, id)
 Key keyOf(const MapDataRow& r) {
     return {r.mapId, r.id};
 }
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        return std::hash<std::int64_t>()(k.first) * 31 + std::hash<std::int64_t>()(k.second);
+    }
+};
 
 Value n(std::int64_t v) {
     return Value(static_cast<long long>(v));
@@ -31,15 +38,16 @@ double d(std::int64_t v) {
     return static_cast<double>(v);
 }
 
-QJsonArray toArray(const std::vector<MapDataRow>& rows) {
+template <typename Queued>
+QJsonArray toArray(const std::vector<Queued>& rows) {
     QJsonArray array;
-    for (const MapDataRow& r : rows) array.append(r.toJson());
+    for (const Queued& q : rows) array.append(q.row.toJson());
     return array;
 }
 
 // A change whose answer only frees its line.
 RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
-                  std::function<void()> done, std::vector<Header> headers = {}) {
+                  const std::function<void()>& done, std::vector<Header> headers = {}) {
     return {.method = method,
             .page = RestPath(page),
             .success = [done](const RestReply&) { done(); },
@@ -58,14 +66,18 @@ RestCall lineCall(Method method, const QString& page, QJsonValue body, const QSt
 struct OutgoingQueue::Flush {
     std::int64_t mapId = 0;
     std::int64_t time = 0;
-    std::vector<MapDataRow> rows;
+    std::vector<QueuedRow> rows;
 };
+
+OutgoingQueue::QueuedRow::QueuedRow(MapDataRow r)
+    : row(std::move(r)), json(QJsonDocument(row.toJson()).toJson(QJsonDocument::Compact)) {}
 
 // One request of a line. It holds the line until its answer, or until the
 // put-back time has passed without one.
 struct OutgoingQueue::Write {
     std::function<void(std::function<void()> done)> start;
     std::function<void()> onTimeout = [] {};
+    std::function<void()> dropped = [] {};  // the queue was cleared before its answer
     std::unique_ptr<QTimer> timer;
     bool finished = false;
 };
@@ -90,6 +102,13 @@ OutgoingQueue::OutgoingQueue(storage::Database& db, QueueContext context, QueueT
 
 OutgoingQueue::~OutgoingQueue() = default;
 
+std::vector<MapDataRow> OutgoingQueue::mapQueue() const {
+    std::vector<MapDataRow> rows;
+    rows.reserve(pending_.size());
+    for (const QueuedRow& q : pending_) rows.push_back(q.row);
+    return rows;
+}
+
 std::size_t OutgoingQueue::inFlight() const {
     std::size_t rows = 0;
     for (const auto& f : flushes_) rows += f->rows.size();
@@ -97,9 +116,9 @@ std::size_t OutgoingQueue::inFlight() const {
 }
 
 bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
-    auto holds = [&](const std::vector<MapDataRow>& rows) {
+    auto holds = [&](const std::vector<QueuedRow>& rows) {
         return std::any_of(rows.begin(), rows.end(),
-                           [&](const MapDataRow& r) { return r.mapId == mapId && r.id == id; });
+                           [&](const QueuedRow& q) { return q.row.mapId == mapId && q.row.id == id; });
     };
     if (holds(pending_)) return true;
     if (std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) { return holds(f->rows); }))
@@ -110,7 +129,10 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
     if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return false;
     try {
         for (const QJsonValue& v : storage::parseJSONstring(stored.front()["jSON"].toText()))
-            if (v.isObject() && holds({MapDataRow::fromJson(v.toObject())})) return true;
+            if (v.isObject()) {
+                const MapDataRow r = MapDataRow::fromJson(v.toObject());
+                if (r.mapId == mapId && r.id == id) return true;
+            }
     } catch (const storage::JsonError&) {
         return true;  // unreadable: nothing is given up on a guess
     }
@@ -118,6 +140,30 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
 }
 
 // --- the lines ---------------------------------------------------------------
+
+void OutgoingQueue::sendInMapLine(std::function<void(std::function<void()> done)> start,
+                                  std::function<void()> dropped) {
+    auto write = std::make_shared<Write>();
+    write->start = std::move(start);
+    write->dropped = std::move(dropped);
+    enqueue(*mapLine_, write);
+}
+
+// Both lines start afresh; the writes on them are told that they went.
+void OutgoingQueue::dropLines() {
+    std::vector<std::shared_ptr<Write>> gone;
+    for (Line* line : {mapLine_.get(), gameLine_.get()}) {
+        if (line->current && !line->current->finished) gone.push_back(line->current);
+        gone.insert(gone.end(), line->waiting.begin(), line->waiting.end());
+    }
+    mapLine_ = std::make_unique<Line>();
+    gameLine_ = std::make_unique<Line>();
+    for (const auto& write : gone) {
+        write->finished = true;
+        if (write->timer) write->timer->stop();
+        write->dropped();
+    }
+}
 
 void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
     line.waiting.push_back(std::move(write));
@@ -190,7 +236,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         auto write = std::make_shared<Write>();
         write->start = [this, user, body](std::function<void()> done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
-                               "centerMap", done));
+                               "centerMap", std::move(done)));
         };
         enqueue(*mapLine_, write);
         return;
@@ -202,9 +248,9 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
         if (use == MapUse::Map) {
             const std::int64_t mapId = change.typeId;
             write->start = [this, user, mapId, when, id = change.itemId](std::function<void()> done) {
-                ctx_.send(lineCall(Method::Post,
-                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
+                ctx_.send(lineCall(
+                    Method::Post, QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
+                    QJsonArray{d(id)}, "mapRowDelete", std::move(done), {{"timestamp", when}}));
             };
             enqueue(*mapLine_, write);
         } else {
@@ -215,7 +261,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"deleted", 1}};
             write->start = [this, user, body](std::function<void()> done) {
                 ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", done));
+                                   "gameRowDelete", std::move(done)));
             };
             enqueue(*gameLine_, write);
         }
@@ -238,12 +284,12 @@ void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
     tickTimer_.start();  // the next tick comes a full period later
     const MapDataRow row = MapDataRow::fromRow(rows.front());
     bool replaced = false;
-    for (MapDataRow& queued : pending_)
-        if (keyOf(queued) == keyOf(row)) {
-            queued = row;
+    for (QueuedRow& queued : pending_)
+        if (keyOf(queued.row) == keyOf(row)) {
+            queued = QueuedRow(row);
             replaced = true;
         }
-    if (!replaced) pending_.push_back(row);
+    if (!replaced) pending_.emplace_back(row);
     storeMapQueue(when, Stamp::On);
     if (change.hbOff) ctx_.hitBlockersOff();
     if (pending_.size() >= timings_.queueMax || change.instaPush)
@@ -266,7 +312,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](std::function<void()> done) {
         ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           done));
+                           std::move(done)));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -288,14 +334,15 @@ void OutgoingQueue::pushDataQueue(QueueType type, const QString&) {
 void OutgoingQueue::flushMapRows(std::int64_t when) {
     // Rows carry their own map: each map's rows go to that map's path.
     std::vector<std::shared_ptr<Flush>> batches;
-    for (const MapDataRow& row : pending_) {
-        auto it = std::find_if(batches.begin(), batches.end(),
-                               [&](const auto& f) { return f->mapId == row.mapId; });
+    for (QueuedRow& queued : pending_) {
+        const std::int64_t mapId = queued.row.mapId;
+        auto it =
+            std::find_if(batches.begin(), batches.end(), [&](const auto& f) { return f->mapId == mapId; });
         if (it == batches.end()) {
-            batches.push_back(std::make_shared<Flush>(Flush{row.mapId, when, {}}));
+            batches.push_back(std::make_shared<Flush>(Flush{mapId, when, {}}));
             it = batches.end() - 1;
         }
-        (*it)->rows.push_back(row);
+        (*it)->rows.push_back(std::move(queued));
     }
     pending_.clear();
 
@@ -304,7 +351,7 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         flushes_.push_back(flush);
         auto write = std::make_shared<Write>();
         const std::weak_ptr<Flush> weak = flush;
-        write->start = [this, user, weak](std::function<void()> done) {
+        write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
             const QPointer<OutgoingQueue> self(this);
@@ -341,11 +388,11 @@ void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
 }
 
 bool OutgoingQueue::isStale(const MapDataRow& row) const {
-    for (const MapDataRow& queued : pending_)
-        if (keyOf(queued) == keyOf(row)) return true;  // a newer copy waits
+    for (const QueuedRow& queued : pending_)
+        if (keyOf(queued.row) == keyOf(row)) return true;  // a newer copy waits
     for (const auto& f : flushes_)
-        for (const MapDataRow& r : f->rows)
-            if (keyOf(r) == keyOf(row)) return true;  // a later flush carries it
+        for (const QueuedRow& q : f->rows)
+            if (keyOf(q.row) == keyOf(row)) return true;  // a later flush carries it
     const Rows local = db_.callDB(Db::User, "mapData", "lastModified",
                                   {"WHERE id = ? AND mapId = ?", {n(row.id), n(row.mapId)}});
     if (local.empty()) return true;  // deleted since
@@ -356,25 +403,33 @@ void OutgoingQueue::putBack(const std::shared_ptr<Flush>& flush) {
     const auto it = std::find(flushes_.begin(), flushes_.end(), flush);
     if (it == flushes_.end()) return;
     flushes_.erase(it);
-    for (const MapDataRow& row : flush->rows)
-        if (!isStale(row)) pending_.push_back(row);
+    for (QueuedRow& queued : flush->rows)
+        if (!isStale(queued.row)) pending_.push_back(std::move(queued));
     storeMapQueue(flush->time, Stamp::On);
 }
 
 void OutgoingQueue::storeMapQueue(std::int64_t when, Stamp stamp) {
-    // Row 1 holds every row not yet confirmed: those sent and those waiting.
-    std::vector<MapDataRow> all;
-    for (const auto& f : flushes_) all.insert(all.end(), f->rows.begin(), f->rows.end());
-    all.insert(all.end(), pending_.begin(), pending_.end());
-    std::vector<MapDataRow> kept;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const bool later = std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
-                                       [&](const MapDataRow& r) { return keyOf(r) == keyOf(all[i]); });
-        if (!later) kept.push_back(all[i]);
+    // Row 1 holds every row not yet confirmed, those sent and those
+    // waiting, each once: its latest copy, where that stands.
+    std::vector<const QueuedRow*> all;
+    for (const auto& f : flushes_)
+        for (const QueuedRow& q : f->rows) all.push_back(&q);
+    for (const QueuedRow& q : pending_) all.push_back(&q);
+    std::unordered_set<Key, KeyHash> seen;
+    std::vector<const QueuedRow*> kept;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (seen.insert(keyOf((*it)->row)).second) kept.push_back(*it);
+    std::reverse(kept.begin(), kept.end());
+    QString text;
+    if (!kept.empty()) {
+        QByteArray json = "[";
+        for (const QueuedRow* q : kept) {
+            if (json.size() > 1) json += ',';
+            json += q->json;
+        }
+        json += ']';
+        text = QString::fromUtf8(json);
     }
-    const QString text = kept.empty()
-                             ? QString()
-                             : QString::fromUtf8(QJsonDocument(toArray(kept)).toJson(QJsonDocument::Compact));
     db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(text)}, {"lastModified", n(when)}},
                  {"WHERE id = ?", {1}}, stamp);
 }
@@ -392,7 +447,7 @@ void OutgoingQueue::flushGameRows() {
     for (const QJsonValue& row : rows) {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
-        write->start = [this, user, row](std::function<void()> done) {
+        write->start = [this, user, row](const std::function<void()>& done) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
                                "pushDataQueue", done));
         };
@@ -426,10 +481,10 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
         const MapDataRow row = MapDataRow::fromJson(v.toObject());
         const bool sent = std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) {
             return std::any_of(f->rows.begin(), f->rows.end(),
-                               [&](const auto& r) { return keyOf(r) == keyOf(row); });
+                               [&](const QueuedRow& q) { return keyOf(q.row) == keyOf(row); });
         });
         // A row deleted or changed since it was stored must not come back.
-        if (!sent && !isStale(row)) pending_.push_back(row);
+        if (!sent && !isStale(row)) pending_.emplace_back(row);
     }
     pushDataQueue(QueueType::Map, "sendStoredQueue");
 }
@@ -438,8 +493,7 @@ void OutgoingQueue::clearMapQueue() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     const std::int64_t when = ctx_.now();
     db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
                  {"WHERE id = ?", {1}});
@@ -449,8 +503,7 @@ void OutgoingQueue::reset() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
-    mapLine_ = std::make_unique<Line>();
-    gameLine_ = std::make_unique<Line>();
+    dropLines();
     lastPanX_ = lastPanY_ = lastZoom_ = 0;
 }
 

@@ -83,8 +83,14 @@ public:
     // afterwards, and nothing stays stored to be sent at the next unlock.
     void clearMapQueue();
 
+    // A write of another part that must keep its place among this map's
+    // writes (a swath batch), so that no deletion overtakes the rows it
+    // follows, nor the other way round. `start` sends and calls `done` once
+    // answered; `dropped` is called instead when the queue is cleared first.
+    void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped);
+
     std::size_t queued() const { return pending_.size(); }
-    const std::vector<storage::MapDataRow>& mapQueue() const { return pending_; }
+    std::vector<storage::MapDataRow> mapQueue() const;
     std::size_t inFlight() const;
     // Whether a row of a map waits in the queue or is on its way to the service.
     bool holdsMapRow(std::int64_t mapId, std::int64_t id) const;
@@ -94,6 +100,14 @@ private:
     struct Flush;
     struct Write;
     struct Line;
+    // A row not yet confirmed, with its stored form: row 1 is written again
+    // at each change, and serialising every row each time would cost a
+    // press more the longer the service is out of reach.
+    struct QueuedRow {
+        storage::MapDataRow row;
+        QByteArray json;
+        explicit QueuedRow(storage::MapDataRow r);
+    };
 
     void queueMapRow(const QueuedChange& change, std::int64_t when);
     void sendGameRow(const QueuedChange& change);
@@ -106,6 +120,7 @@ private:
     void tick();
 
     void enqueue(Line& line, std::shared_ptr<Write> write);
+    void dropLines();
     void pump(Line& line);
     void finish(Line& line, const std::shared_ptr<Write>& write);
 
@@ -114,7 +129,7 @@ private:
     QueueTimings timings_;
     QTimer tickTimer_;
     unsigned ticks_ = 0;
-    std::vector<storage::MapDataRow> pending_;
+    std::vector<QueuedRow> pending_;
     std::list<std::shared_ptr<Flush>> flushes_;  // sent or waiting their turn, unconfirmed
     std::unique_ptr<Line> mapLine_;
     std::unique_ptr<Line> gameLine_;

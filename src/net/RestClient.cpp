@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <cmath>
 #include <deque>
+#include <utility>
 
 #include "platform/io/Json.h"
 #include "platform/stage/UncaughtErrors.h"
@@ -81,7 +82,7 @@ bool isBusy(int status) {
 
 QString describe(std::exception_ptr error) {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -330,15 +331,15 @@ void RestClient::send(const RequestPtr& request) {
     io::HttpEvents events{
         .status =
             [this, alive, request](int status) {
-                if (const RequestPtr keep = request; alive.lock()) onStatus(keep, status);
+                if (const RequestPtr& keep = request; alive.lock()) onStatus(keep, status);
             },
         .finished =
             [this, alive, request](int status, const QByteArray& body) {
-                if (const RequestPtr keep = request; alive.lock()) onAnswer(keep, status, body);
+                if (const RequestPtr& keep = request; alive.lock()) onAnswer(keep, status, body);
             },
         .failed =
             [this, alive, request](const io::HttpFailure& failure) {
-                if (const RequestPtr keep = request; alive.lock()) onBroken(keep, failure);
+                if (const RequestPtr& keep = request; alive.lock()) onBroken(keep, failure);
             },
     };
     std::erase_if(gate_->sent, [](const auto& weak) { return weak.expired(); });

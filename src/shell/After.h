@@ -1,22 +1,15 @@
 #pragma once
 
-#include "platform/stage/Timer.h"
+#include "platform/stage/Clock.h"
 
 #include <functional>
-#include <memory>
 
 namespace vellane::shell {
 
-// Runs `then` once after `ms` on the stage's clock. The timer keeps itself
-// alive until it has fired.
+// Runs `then` once after `ms` on the stage's clock. The clock holds the
+// task, so that one still waiting when the clock goes is freed with it.
 inline void after(double ms, std::function<void()> then) {
-    auto timer = std::make_shared<stage::Timer>(ms, 1);
-    auto* raw = timer.get();
-    raw->addEventListener(stage::EventType::TimerComplete, [timer, then = std::move(then)]() mutable {
-        auto keep = std::move(timer);
-        then();
-    });
-    raw->start();
+    stage::Clock::current().schedule(ms, std::move(then));
 }
 
 }  // namespace vellane::shell

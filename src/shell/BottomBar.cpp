@@ -183,7 +183,7 @@ void BottomBar::attentionSweep(const stage::ClipPtr& message) {
                  {.seconds = kSweepSeconds, .ease = stage::Ease::SineIn});
 }
 
-void BottomBar::makeBBButton(std::function<void()> doWhat) {
+void BottomBar::makeBBButton(const std::function<void()>& doWhat) {
     auto parch = parchment();
     if (parch->numChildren() < 2) return;
     auto content = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));

@@ -47,7 +47,7 @@ public:
     void previous() { setUpBB("previous", "previous", "previous", {}); }
 
     void makeBBMessage(const QString& message, bool attentionNeeded = false);
-    void makeBBButton(std::function<void()> doWhat);
+    void makeBBButton(const std::function<void()>& doWhat);
     // Puts a strip that another part built as the newest content and fades to it.
     void addContent(const stage::ClipPtr& content);
     void bbFade();

@@ -227,7 +227,7 @@ void HomePage::rateUsThenOpen(int maps, int games) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const auto answer = [this, alive](std::optional<QString> url) {
+    const auto answer = [this, alive](const std::optional<QString>& url) {
         if (alive.expired() || !content()) return;
         feedbackURL_ = url.value_or(QString());
         content()->child("rateUs")->setVisible(!feedbackURL_.isEmpty());

@@ -75,7 +75,7 @@ const std::vector<QString>& LoadingOverlay::loadingMapMsg(bool desktop) {
     };
     static const std::vector<QString> withDesktop = [] {
         auto all = touch;
-        all.push_back(
+        all.emplace_back(
             "On a map, you can toggle to tools like rotate (default R) or cycle art (default A) by holding "
             "Shift and "
             "tapping the corresponding key.");

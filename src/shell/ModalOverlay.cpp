@@ -3,6 +3,7 @@
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/TextField.h"
 #include "platform/stage/Timer.h"
 #include "platform/stage/Tween.h"
 #include "shell/AppAreaCover.h"
@@ -16,6 +17,7 @@ using stage::TweenProperty;
 
 namespace {
 constexpr double kFadeSeconds = 8.0 / 48;
+constexpr double kGroundShare = 0.9;  // of the ground's own alpha
 constexpr double kSelfCloseMs = 3000;
 }  // namespace
 
@@ -74,7 +76,9 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     overlay_->setMouseChildren(true);
 
     overlay_->setAlpha(0);
-    overlay_->child("bg")->setAlpha(options.bgAlpha);
+    // The dimmed ground lets the page show through; the sheet and its words
+    // stand opaque over it, so no page text reads through the message.
+    overlay_->child("bg")->setAlpha(options.bgAlpha * kGroundShare);
     auto message = overlay_->child("msg");
     ctx_.formatTxt(message->field("txt"), &options.txt);
     auto zoom = overlay_->field("zoomTxt");
@@ -104,7 +108,7 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     const bool listen = options.addListener;
     const bool withCode = !options.codeTxt.isEmpty();
     const auto shown = showing_;
-    stage::tween(overlay_, {{TweenProperty::Alpha, 0.9}},
+    stage::tween(overlay_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kFadeSeconds,
                   .ease = stage::Ease::SineIn,
                   .onComplete = [this, listen, withCode, shown, alive = std::weak_ptr<bool>(alive_)] {
@@ -118,6 +122,33 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     }
 }
 
+namespace {
+
+// The large line is made for a total or a few words; a longer message gets a
+// smaller type, and beyond that more lines, rather than losing its end.
+void fitReadout(stage::TextField& field, const QString& text) {
+    struct FullSize {
+        double size = 0;
+    };
+    auto& full = field.data<FullSize>();
+    if (full.size == 0) full.size = field.format().size;
+    stage::TextFormat format = field.format();
+    format.size = full.size;
+    field.setFormat(format);
+    field.setWordWrap(false);
+    field.setText(text);
+    constexpr double kSmallest = 28;
+    while (field.textWidth() > field.width() && format.size > kSmallest) {
+        format.size = std::max(kSmallest, format.size - 4);
+        field.setFormat(format);
+    }
+    if (field.textWidth() <= field.width()) return;
+    field.setWordWrap(true);
+    field.setHeight(std::max(field.height(), field.textHeight()));
+}
+
+}  // namespace
+
 void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     if (!options.smbigtxt) return;
     const auto& lines = *options.smbigtxt;
@@ -125,7 +156,7 @@ void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     auto big = overlay_->field(options.aRoll ? "bigTxtRoll" : "bigTxt");
     auto small2 = overlay_->field("smTxt2");
     small1->setText(lines[0]);
-    big->setText(lines[1]);
+    fitReadout(*big, lines[1]);
     small2->setText(lines[2]);
     big->setY(small1->y() + small1->textHeight() + 5);
     small2->setY(big->y() + big->textHeight() + 5);
@@ -152,7 +183,7 @@ void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     (*spin)();
 }
 
-void ModalOverlay::replaceButton(const QString& caption, std::function<void()> action) {
+void ModalOverlay::replaceButton(const QString& caption, const std::function<void()>& action) {
     auto old = overlay_->child("coBtn");
     auto button = stage::ClipLibrary::make("CObtn");
     button->setName("coBtn");

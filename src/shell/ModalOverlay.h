@@ -64,7 +64,7 @@ public:
     void afterClose(std::function<void()> then) { afterClose_.push_back(std::move(then)); }
 
 private:
-    void replaceButton(const QString& caption, std::function<void()> action);
+    void replaceButton(const QString& caption, const std::function<void()>& action);
     void setTapListeners(bool addListener, bool withCode);
     void placeReadout(const CancelOverlayOptions& options);
 

@@ -63,8 +63,23 @@ void RightBar::placeFrame() {
     bar_->child("grab")->setY(l.topAlign() + 0.465 * l.appHeight - 52);
     auto parchment = bar_->child("parchment");
     parchment->setY(l.topAlign());
-    parchment->child("bg")->setHeight(l.appHeight);
+    sizeColumn();
     layer.setX(rbOpenNow_ ? openPos_ : rbClosePos());
+}
+
+double RightBar::coveredWidth() const {
+    if (!ctx_.layout.widescreenAspect || !rbOpenNow_) return 0;
+    constexpr double kColumnLeft = 74;  // the wood's inner edge, left of the bar's origin
+    return std::max(0.0, ctx_.layout.rightAlign() - (openPos_ - kColumnLeft));
+}
+
+void RightBar::sizeColumn() {
+    // The wood scrolls with the icons: it reaches past the last one by more
+    // than the column can be dragged, so that the area's foot never shows
+    // the bottom bar through it.
+    auto h = holder();
+    const double icons = h ? kRbiY + h->height() + 100 + 2 * kOverscroll : 0;
+    bar_->child("parchment")->child("bg")->setHeight(std::max<double>(ctx_.layout.appHeight, icons));
 }
 
 void RightBar::setUpRbIcons() {
@@ -86,6 +101,7 @@ void RightBar::setUpRbIcons() {
                             entry.icon.toStdString());
     }
     if (auto cap = holder->find("RB_cap")) holder->setChildIndex(*cap, 0);
+    sizeColumn();
     if (checkingSure_) {
         checkingSure_ = false;
         makeAreYouSure();

@@ -45,6 +45,10 @@ public:
     void setGrab(bool on);
 
     double rbOpenPos() const { return openPos_; }
+    // How much of the area's right edge the column hides for good: on a wide
+    // screen it stands open beside the pages, so strips that scroll under it
+    // must be able to bring their last item out from beneath it.
+    double coveredWidth() const;
     double rbClosePos() const { return openPos_ + kCloseBuffer + 8; }
 
     static constexpr double kCloseBuffer = 70;
@@ -75,6 +79,7 @@ public:
     std::function<bool()> chatOn = [] { return false; };
 
 private:
+    void sizeColumn();
     void slideTo(double x);
     void rbDragOn();
     void rbDragTimer();

@@ -94,7 +94,7 @@ void Shell::pressBackOnPhone(stage::Event& event) {
     }
 }
 
-void Shell::dialog(const QString& title, const QString& message, CancelOverlayOptions options,
+void Shell::dialog(const QString& title, const QString& message, const CancelOverlayOptions& options,
                    std::function<void()> action) {
     // The message replaces the button; it keeps the button's own action.
     if (!action) action = options.btnDoWhat;

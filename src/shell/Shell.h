@@ -58,7 +58,7 @@ public:
         std::function<bool()> chatBack = [] { return false; };
     } back;
     // A dialog: the overlay with its button, then its message in the bar's title.
-    void dialog(const QString& title, const QString& message, CancelOverlayOptions options = {},
+    void dialog(const QString& title, const QString& message, const CancelOverlayOptions& options = {},
                 std::function<void()> action = {});
 
 private:

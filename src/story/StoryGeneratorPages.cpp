@@ -181,7 +181,7 @@ void StoryTools::setUpST_hook() {
     for (const auto& [button, flag] : locks)
         wire(
             page, button,
-            [this, flag, doLOCKSAlpha] {
+            [this, flag = flag, doLOCKSAlpha] {
                 hooks.*flag = !(hooks.*flag);
                 doLOCKSAlpha();
             },

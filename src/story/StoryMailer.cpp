@@ -21,10 +21,10 @@ void StoryMailer::send(const RelayMail& mail) {
                             .body = relayBody(mail)};
     // The fallback fires once, whichever of the two ends comes.
     auto fired = std::make_shared<bool>(false);
-    auto once = [open = options_.openLink, mail, fired] {
+    auto once = [this, mail, fired] {
         if (*fired) return;
         *fired = true;
-        if (open) open(mailLink(mail));
+        fallBack(mail);
     };
     std::erase_if(calls_, [](const io::HttpCallPtr& call) { return !call->active(); });
     calls_.push_back(
@@ -36,7 +36,8 @@ void StoryMailer::send(const RelayMail& mail) {
 }
 
 void StoryMailer::fallBack(const RelayMail& mail) const {
-    if (options_.openLink) options_.openLink(mailLink(mail));
+    const bool opened = options_.openLink && options_.openLink(mailLink(mail));
+    if (!opened && options_.undelivered) options_.undelivered();
 }
 
 }  // namespace vellane::story

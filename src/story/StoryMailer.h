@@ -26,6 +26,9 @@ public:
         QString relayBase;
         QString relayCode;
         std::function<bool(const QString& link)> openLink;
+        // Neither the relay took the mail nor could the mail link be opened:
+        // the confirmation already shown was wrong, and the user must hear it.
+        std::function<void()> undelivered;
     };
     explicit StoryMailer(Options options) : options_(std::move(options)) {}
     // Requests still under way end without a word: whoever would hear of them is gone.

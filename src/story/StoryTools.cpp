@@ -13,10 +13,12 @@ StoryTools::StoryTools(shell::Shell& shell, StoryServices services, fws::RandomS
     : shell_(shell),
       services_(std::move(services)),
       random_(random),
-      mailer_(std::make_unique<StoryMailer>(StoryMailer::Options{.http = services_.http,
-                                                                 .relayBase = services_.relayBase,
-                                                                 .relayCode = services_.relayCode,
-                                                                 .openLink = services_.openLink})) {
+      mailer_(
+          std::make_unique<StoryMailer>(StoryMailer::Options{.http = services_.http,
+                                                             .relayBase = services_.relayBase,
+                                                             .relayCode = services_.relayCode,
+                                                             .openLink = services_.openLink,
+                                                             .undelivered = [this] { mailUndelivered(); }})) {
     auto& pages = shell_.pages();
     pages.registerSetUp("setUpStoryTools", [this] { setUpStoryTools(); });
     pages.registerSetUp("setUpST_name", [this] { setUpST_name(); });
@@ -51,6 +53,13 @@ void StoryTools::wire(const stage::ClipPtr& page, const char* child, std::functi
 void StoryTools::firstVisitTutorial(const QString& page) {
     if (!services_.tutorSeen || services_.tutorSeen(page)) return;
     if (services_.runTutorial) services_.runTutorial(page);
+}
+
+void StoryTools::mailUndelivered() {
+    shell_.dialog("BB",
+                  "Alas, that mail never left: the Vellane could not send it, and no mail program "
+                  "opened to take it.",
+                  {.btnTxt = QString()});
 }
 
 void StoryTools::clickSTBack() {

@@ -89,6 +89,8 @@ private:
     void firstVisitTutorial(const QString& page);
     void wire(const stage::ClipPtr& page, const char* child, std::function<void()> action, const char* name);
     void clickSTBack();
+    // The relay refused a mail and its mail link would not open either.
+    void mailUndelivered();
     void openEmailPage(StoryTool tool);
 
     // The running display of names, towns and hooks.

@@ -2,7 +2,11 @@
 
 #include "FWS/FwsMath.h"
 #include "core/events/ListenerRegistry.h"
+#include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
+
+#include <QFont>
+#include <QFontMetricsF>
 
 namespace vellane::tokens {
 
@@ -132,6 +136,9 @@ ClipPtr TokenBuilder::makeToken(TokenRequest request) {
             token->setCacheAsBitmap(true);
             break;
         case TokenStatus::MapDrag:
+            // It only moves while it follows the pointer: one picture, blitted.
+            token->setCacheAsBitmap(true);
+            break;
         case TokenStatus::DiceSets:
             break;
     }
@@ -152,6 +159,7 @@ void TokenBuilder::finishList(const ClipPtr& token, const TokenRequest& request,
     setTokenWidth(*token, 80);
     info.baseSize = 80;
     info.pressSize = 84;
+    addListName(token, info.tokenName);
     if (!scene.onMap) {
         if (hooks_.listTap)
             listeners_.addEL(token, EventType::Click, onToken(token, hooks_.listTap), "clickBBToken");
@@ -168,6 +176,25 @@ void TokenBuilder::finishList(const ClipPtr& token, const TokenRequest& request,
     if (info.dbID && *info.dbID == clickedBBToken && hooks_.addTMover) hooks_.addTMover(token);
 }
 
+// The name under a token of the list, in stage units whatever the token's
+// scale, shortened with an ellipsis where it is wider than its place.
+void TokenBuilder::addListName(const ClipPtr& token, const QString& tokenName) const {
+    if (tokenName.isEmpty() || !library_.has("TokenListName")) return;
+    auto caption = library_.create("TokenListName");
+    caption->setName("listName");
+    caption->setMouseEnabled(false);
+    caption->setMouseChildren(false);
+    const double scale = token->scaleX();
+    caption->setScale(1 / scale);
+    caption->setY(kListNameY / scale);
+    auto field = caption->field("txt");
+    QFont font(field->format().font);
+    font.setPixelSize(qRound(field->format().size));
+    font.setBold(field->format().bold);
+    field->setText(QFontMetricsF(font).elidedText(tokenName, Qt::ElideRight, field->boxWidth() - 6));
+    token->addChild(caption);
+}
+
 bool TokenBuilder::seenInFog(const Clip& token, const TokenScene& scene) const {
     const QPointF at(token.x(), token.y());
     if (tokenInfo(const_cast<Clip&>(token)).look.tSize != u"X2") return scene.squareSeen(at);
@@ -178,6 +205,9 @@ bool TokenBuilder::seenInFog(const Clip& token, const TokenScene& scene) const {
 
 void TokenBuilder::finishOnMap(const ClipPtr& token, const TokenScene& scene) {
     TokenInfo& info = tokenInfo(*token);
+    // A placed token is composed once (its masked icon, its ring) and then
+    // blitted: a map of many tokens pans as lightly as one without.
+    token->setCacheAsBitmap(true);
     if (scene.inGame && scene.fogOn && !scene.realisticFog) {
         if (seenInFog(*token, scene))
             token->setAlpha(1);

@@ -120,6 +120,8 @@ private:
     stage::ClipPtr layerArt(const QString& className) const;
     void finishDesigning(const stage::ClipPtr& token);
     void finishList(const stage::ClipPtr& token, const TokenRequest& request, const TokenScene& scene);
+    void addListName(const stage::ClipPtr& token, const QString& tokenName) const;
+    static constexpr double kListNameY = 36;  // below the centre of a listed token, stage units
     void finishOnMap(const stage::ClipPtr& token, const TokenScene& scene);
     bool seenInFog(const stage::Clip& token, const TokenScene& scene) const;
     QString builtSizeCode(const stage::Clip& token) const;

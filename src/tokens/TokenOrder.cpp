@@ -20,8 +20,8 @@ QString TokenOrder::designPath(const QString& kind, std::int64_t id) const {
            QString::number(id);
 }
 
-void TokenOrder::deleteDesign(const QString& kind, Placed design, std::function<void()> removeFromMap,
-                              std::function<void()> done) {
+void TokenOrder::deleteDesign(const QString& kind, Placed design, const std::function<void()>& removeFromMap,
+                              const std::function<void()>& done) {
     hooks_.blockersOn();
     rest_.restAPI(
         {.method = net::Delete,
@@ -65,7 +65,7 @@ void TokenOrder::repairOrder(const QString& kind, std::function<void()> done) {
 
 // One design after the other: each request waits for the one before it.
 void TokenOrder::storePlaces(const QString& kind, std::vector<Placed> places, std::size_t next,
-                             std::int64_t now, std::function<void()> done) {
+                             std::int64_t now, const std::function<void()>& done) {
     if (next >= places.size()) {
         if (done) done();
         return;

@@ -34,8 +34,8 @@ public:
     // its placements on every map (`removeFromMap` takes them off the open
     // one) and its place: the designs behind it move one place back. `done`
     // runs after a confirmed deletion only.
-    void deleteDesign(const QString& kind, Placed design, std::function<void()> removeFromMap,
-                      std::function<void()> done);
+    void deleteDesign(const QString& kind, Placed design, const std::function<void()>& removeFromMap,
+                      const std::function<void()>& done);
     // Stores a swap made on screen: the token's new place, then its
     // neighbour's; the neighbour's is not sent when the token's fails.
     void storeSwap(const QString& kind, Placed token, Placed neighbour, std::function<void()> done = {});
@@ -45,7 +45,7 @@ public:
 
 private:
     void storePlaces(const QString& kind, std::vector<Placed> places, std::size_t next, std::int64_t now,
-                     std::function<void()> done);
+                     const std::function<void()>& done);
     QString designPath(const QString& kind, std::int64_t id) const;
 
     storage::Database& db_;

@@ -87,7 +87,7 @@ void TokenSaver::postNew(const TokenRecord& record, const SaveRequest& request, 
                    .tag = "saveToken"});
 }
 
-void TokenSaver::storeNew(TokenRecord record, const SaveRequest& request) {
+void TokenSaver::storeNew(const TokenRecord& record, const SaveRequest& request) {
     tickUpPositions(request.kind, request.displayOrder, record.lastModified);
     lower(request);
     db_.insertDB(Db::User, record.lastModified, "Tokens", TokenRecord::columns(), record.values());

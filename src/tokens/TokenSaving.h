@@ -69,7 +69,7 @@ private:
     void waitForList(SaveRequest request, int tries);
     void postNew(const storage::TokenRecord& record, const SaveRequest& request, bool lastTry);
     void putEdited(const storage::TokenRecord& record, const SaveRequest& request);
-    void storeNew(storage::TokenRecord record, const SaveRequest& request);
+    void storeNew(const storage::TokenRecord& record, const SaveRequest& request);
     void failed(const SaveRequest& request, const net::RestFailure& failure);
     void lower(const SaveRequest& request);
     QString accountPath() const;

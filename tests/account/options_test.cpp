@@ -3,6 +3,7 @@
 #include "account/AccountPages.h"
 #include "core/shortcuts/ShortcutFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -238,6 +239,13 @@ TEST_F(Options, TheUploadReportsSuccessOnlyWhenTheServiceTookTheFile) {
     click("uploadLocal_btn");
     ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().contains("has been uploaded"); }));
     EXPECT_FALSE(shell.loading().loadingIsOn());
+    // The copy holds the account's tables, not only the file's first page.
+    const QFileInfoList copies = QDir(service.dataDir() + "/uploads").entryInfoList({"*.db"});
+    ASSERT_EQ(copies.size(), 1);
+    sqlite::Connection copy;
+    copy.open(copies.first().absoluteFilePath());
+    EXPECT_TRUE(copy.hasTable("Tokens"));
+    EXPECT_TRUE(copy.hasTable("maps"));
     shell.overlay().removeCancelOverlay();
     settle();
     rest.setAuthToken("not-the-token");  // the service refuses: no success told

@@ -15,7 +15,7 @@ using account::LockMode;
 class Road : public AccountFixture {};
 
 // The name holds a blank, an apostrophe and letters beyond ASCII.
-const QString kName = QString::fromUtf8("Ann O'Dell ëЖ");
+const QString kName = QString::fromUtf8("Ann O'Dell/ëЖ");
 
 TEST_F(Road, ANewUserCreatesAnAccountSwipesAPasscodeAndReachesHome) {
     createAccount(kName, "ann@example.org", "1357");
@@ -31,9 +31,8 @@ TEST_F(Road, ANewUserCreatesAnAccountSwipesAPasscodeAndReachesHome) {
 }
 
 TEST_F(Road, ARefusedCreationReturnsToTheFormWithItsMessage) {
-    // The service takes no slash in a name; the name still travels as one
-    // path segment and is refused, not misrouted.
-    createUpToTheAnswer("Ann/Dell", "ann@example.org", "1357");
+    // The service takes no backslash in a name, which the form lets through.
+    createUpToTheAnswer("Ann\\Dell", "ann@example.org", "1357");
     ASSERT_TRUE(until([&] { return !accounts.lock().open() && barMessage().startsWith("Ack."); }));
     EXPECT_EQ(shell.pages().currentPg(), "create acct");
     EXPECT_EQ(accounts.session.currentUser, 0);
@@ -105,13 +104,13 @@ class RememberedSignIn : public Road {
 protected:
     // The account asks to be remembered and not locked at sign-in; then the
     // application starts anew with it as the previous user.
-    void rememberAndRestart() {
+    void rememberAndRestart(bool lockOnSignIn = false) {
         createAccount(kName, "ann@example.org", "1472");
         bool stored = false;
         rest.restAPI({.method = net::Put,
                       .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
                       .success = [&](const net::RestReply&) { stored = true; },
-                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", false}}});
+                      .body = QJsonObject{{"rememberMe", true}, {"alwaysLock", lockOnSignIn}}});
         ASSERT_TRUE(until([&] { return stored; }));
         accounts.signOutUser();
         settle();
@@ -131,6 +130,18 @@ TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
     EXPECT_FALSE(lockSeen);
     EXPECT_EQ(accounts.session.passCode, "1472");
     EXPECT_FALSE(rest.authToken().isEmpty());
+    // The look-up never gives the address; the accepted passcode does.
+    EXPECT_EQ(accounts.session.currentEmail, "ann@example.org");
+}
+
+TEST_F(RememberedSignIn, ALockOnSignInShowsTheLockFromUnderTheIntro) {
+    rememberAndRestart(true);
+    int introOuts = 0;
+    accounts.services().introOut = [&] { ++introOuts; };
+    shell.setUpPage("title page");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
+    EXPECT_GE(introOuts, 1) << "the lock would open under the intro";
 }
 
 TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {

@@ -124,6 +124,24 @@ TEST_F(Tutorials, EveryPageOfTheTableHasItsClip) {
     }
 }
 
+TEST_F(Tutorials, EveryTutorialClosesOnATapBesideThePage) {
+    // "Tap anywhere": on a wide screen, a tap near the area's left edge, far
+    // beside any page's sheet.
+    layout = core::computeLayout({.screen = {1920, 1080}});
+    const auto& l = layout;
+    const QPointF beside = world.layers.app->localToGlobal(QPointF(l.leftAlign() + 8, l.centerAlignV()));
+    for (const auto& [key, entry] : shell::helpDict()) {
+        SCOPED_TRACE(key.toStdString());
+        tutorials.show(key);
+        ASSERT_TRUE(fadedIn());
+        world.stage.pointerDown(beside);
+        world.stage.pointerUp(beside);
+        settle(1500);
+        EXPECT_FALSE(shown());
+        if (shown()) tutorials.killTutor(), settle(1500);
+    }
+}
+
 TEST_F(Tutorials, ARefusedRecordStoresNothing) {
     ASSERT_TRUE(tutorials.showFirstTime("game room"));
     ASSERT_TRUE(fadedIn());

@@ -113,11 +113,12 @@ protected:
     }
 
     // A message of another account, straight to the service.
-    void say(ServiceAccount& from, const QString& text, const QString& to = {}, bool secret = false) {
+    void say(ServiceAccount& from, const QString& text, const QString& to = {}, bool secret = false,
+             std::int64_t asToken = 0) {
         ASSERT_LT(from.call({.method = net::Post,
                              .page = from.path("chat"),
                              .body = QJsonObject{{"fromId", static_cast<qint64>(from.id)},
-                                                 {"fromTokenId", 0},
+                                                 {"fromTokenId", static_cast<qint64>(asToken)},
                                                  {"to", to},
                                                  {"toAll", !secret},
                                                  {"gameId", QString::number(game)},

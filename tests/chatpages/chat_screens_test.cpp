@@ -107,6 +107,20 @@ TEST_F(ChatScreens, OpenedOverThePopupOfANewMessageTheBarOffersToWrite) {
     ASSERT_TRUE(shell.bottomBar().current().action) << "the bar offers no way to write";
 }
 
+TEST_F(ChatScreens, ALongLineOfNamesTakesASecondLineAboveTheMessage) {
+    storeGame();
+    const auto token = placeToken("Mira the Bold of the Northern Marches", 1);
+    say(mira, "Only for you", QString::number(host.id) + ":0", true, token);
+    openChat();
+    const auto list = bubbles();
+    ASSERT_EQ(list.size(), 2u);
+    const auto info = list[1]->field("infoLine");
+    EXPECT_TRUE(infoOf(list[1]).endsWith("(secretly),")) << infoOf(list[1]).toStdString();
+    EXPECT_GT(info->textHeight(), 1.5 * info->format().size) << "the names need two lines";
+    EXPECT_GE(info->height(), info->textHeight()) << "and both are shown";
+    EXPECT_GE(list[1]->field("msg")->y(), info->y() + info->textHeight());
+}
+
 TEST_F(ChatScreens, TheComposerSendsPublicAndSecretMessagesThatOnlyTheirEarsGet) {
     storeGame();
     openChat();

@@ -71,6 +71,14 @@ TEST(ShippedClips, EveryClassLoadsAndEveryFrameDraws) {
     }
 }
 
+TEST(ShippedClips, EveryGroundThatAMapOrAGamePageNamesIsShipped) {
+    const auto library = shipped();
+    // A missing one would leave the page on the plain wood.
+    for (const std::string form : {"pg", "ws"})
+        for (const std::string colour : {"1", "2", "3", "4", "5", "6", "Black"})
+            EXPECT_TRUE(library->has("Blank_" + form + "NoVignette_" + colour)) << form << " " << colour;
+}
+
 TEST(ShippedClips, FacesAreRegistered) {
     shipped();
     for (FontRole role :

@@ -70,6 +70,24 @@ TEST_F(Overlay, AMaximumRollTumblesAndSettlesEveryDieOnItsValue) {
     EXPECT_FALSE(overlay.rollOverlayMC());
 }
 
+TEST_F(Overlay, AClickThatClosesOneRollAndMakesTheNextLeavesTheNextShown) {
+    const Roll roll = wordRoll({.amt = 1, .dieValue = 6, .dsName = "Dice Set 2"}, {4});
+    overlay.makeRollOverlay(roll, "Odo", Replay::No, place);
+    clock.advance(8000.0 / 48 + 1);
+    auto first = overlay.rollOverlayMC();
+    ASSERT_TRUE(first);
+    // The bar's set rolls again under the pointer, then the overlay hears the same click.
+    overlay.makeRollOverlay(roll, "Odo", Replay::No, place);
+    auto next = overlay.building();
+    first->dispatchEvent(stage::EventType::Click);
+    EXPECT_EQ(overlay.building(), next);
+    clock.advance(8000.0 / 48 + 1);
+    EXPECT_EQ(overlay.rollOverlayMC(), next);
+    EXPECT_EQ(next->parent(), page.get());
+    next->dispatchEvent(stage::EventType::Click);
+    EXPECT_EQ(next->parent(), nullptr) << "and a click closes it in turn";
+}
+
 TEST_F(Overlay, TheReplaySaysItIsPastAndShowsTheDiceSettled) {
     const Roll roll = wordRoll({.amt = 3, .dieValue = 4, .bonus = -2, .dsName = "Axe"}, {1, 1, 1});
     overlay.makeRollOverlay(roll, "You", Replay::Yes, place);

@@ -227,7 +227,7 @@ protected:
 
     // The host makes map 1 and a game on it for the players, who accept;
     // everyone downloads it.
-    void startGame(Seat& host, std::vector<Seat*> players, int fowType = 0) {
+    void startGame(Seat& host, const std::vector<Seat*>& players, int fowType = 0) {
         host.role = Role::Cartographer;
         host.mapId = 1;
         auto made = host.call({.method = net::Post,

@@ -279,11 +279,17 @@ void Evening::checkOptions(Seat& s) {
     rightBarIcon(s, "RB_config");
     ASSERT_TRUE(onPage(s, "config"));
     settle();
-    // A new account is remembered on its device and not locked at sign-in.
+    // A new account is locked at sign-in and not remembered on its device.
     const auto toggle = ready(s, "rememberMe_toggle");
     shot(s, "remember-me");
-    EXPECT_DOUBLE_EQ(toggle->alpha(), 1) << "Remember Me shows off";
-    EXPECT_LT(s.driver().find("alwaysLock_toggle")->alpha(), 1) << "Lock on Sign In shows on";
+    EXPECT_LT(toggle->alpha(), 1) << "Remember Me shows on";
+    EXPECT_DOUBLE_EQ(s.driver().find("alwaysLock_toggle")->alpha(), 1) << "Lock on Sign In shows off";
+    // Each of them wants to walk straight back in tomorrow.
+    tap(s, "rememberMe_toggle");
+    ASSERT_TRUE(until([&] { return s.showing("coBtn"); })) << "no word on what Remember Me does";
+    tap(s, "coBtn");
+    ASSERT_TRUE(until([&] { return toggle->alpha() == 1; })) << "Remember Me stays off";
+    EXPECT_LT(s.driver().find("alwaysLock_toggle")->alpha(), 1) << "Lock on Sign In stays on";
 }
 
 // A press, held still for a moment (so that on the map it lays rather than
@@ -552,8 +558,10 @@ void Evening::exportTheMap(Seat& s) {
         << s.texts().join(" | ").toStdString();
     answer.stop();
     shot(s, "exported");
-    QImage picture(chosen);
-    EXPECT_FALSE(picture.isNull()) << "no picture was saved";
+    const QStringList files = QDir(saved.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "no picture was saved: " << files.join(", ").toStdString();
+    QImage picture(QDir(saved.path()).filePath(files.front()));
+    EXPECT_FALSE(picture.isNull()) << files.front().toStdString() << " is no picture";
     EXPECT_GT(picture.width(), 500);
     EXPECT_EQ(foldersShown, QStringList{saved.path()});
 }

@@ -188,6 +188,18 @@ TEST_F(RoomPages, OptionsOpenedForAnotherMapReadItsOwnRow) {
     EXPECT_EQ(localMaps(mine.db)[1]["category"].toInt(), 4);
 }
 
+TEST_F(RoomPages, OptionsOpenedFromAGameForgetItSoTheGameIconLeadsToTheGameRoom) {
+    addMap(1, "Keep", 2);
+    // As a game's toolbar leaves them: the game open on its map.
+    play.usingMapFor = net::MapUse::Game;
+    play.currentMapId = 1;
+    play.currentGameId = play.prevGameId = 7;
+    play.ftcRB_game = false;
+    open("map room 2");
+    EXPECT_EQ(play.currentGameId, 0);
+    EXPECT_TRUE(play.ftcRB_game) << "no forgotten game to return to";
+}
+
 TEST_F(RoomPages, ACopyIsAForgeryWithEveryRowOfItsSource) {
     addMap(1, "Keep", 3);
     putRows(1, 3);
@@ -235,6 +247,13 @@ TEST_F(RoomPages, SortAndChipsChooseWhatTheBoardListsAndTheSortIsStored) {
     EXPECT_DOUBLE_EQ(chips->child("category_3")->alpha(), 0.66 * 0.35);
     tapAndSettle(chips->child("category_4"));  // the only one shown: all again
     EXPECT_EQ(sheafNames().size(), 3);
+
+    // After a sign-out the next account's own order holds, not the last one's.
+    room->signOut();
+    mine.db.updateDB(Db::User, 2, "userData", {{"mapSort", storage::Value("chrono")}}, {});
+    open("map room");
+    EXPECT_EQ(room->mapSort, maps::MapSort::Chrono);
+    EXPECT_EQ(sheafNames(), (QStringList{"Crag", "Abbey", "bog"}));
 }
 
 TEST_F(RoomPages, PagesOfSixAndADeletionThatEmptiesThePageShowTheOneBefore) {

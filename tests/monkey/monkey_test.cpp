@@ -1,29 +1,28 @@
 // A seeded monkey: taps, drags, keys, text and resizes, anywhere but mostly
 // on what listens, while the service is now and then slow, down or answers
-// rubbish. Nothing may escape as an uncaught error, and once the weather is
-// fine again no blocker or loading overlay may stay up.
+// rubbish. It signs up through the real pages first and now and then takes
+// a right-bar icon, so that it roams every page and not only the title page;
+// a lock or a sign-out sends it back in through the passcode. Nothing may
+// escape as an uncaught error, and once the weather is fine again no blocker
+// or loading overlay may stay up.
 //
 // MONKEY_EVENTS and MONKEY_SEED set the length and the seed of a run; CI
 // runs a short one.
 
 #include "TroubledProxy.h"
 
-#include "core/Layers.h"
-#include "core/Startup.h"
 #include "platform/stage/Clip.h"
-#include "platform/stage/Handler.h"
 #include "platform/stage/KeyCodes.h"
-#include "platform/stage/Stage.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "support/RealService.h"
+#include "support/WholeApp.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <random>
 
 using namespace vellane;
@@ -36,19 +35,6 @@ int envOr(const char* name, int fallback) {
     return ok ? value : fallback;
 }
 
-void spin(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-}
-
-bool spinUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Every visible object that listens for presses, in paint order.
 void collectTargets(const stage::DisplayObjectPtr& object, std::vector<stage::DisplayObjectPtr>& out) {
     if (!object->visible() || !object->mouseEnabled()) return;
@@ -59,29 +45,45 @@ void collectTargets(const stage::DisplayObjectPtr& object, std::vector<stage::Di
         for (const auto& child : clip->children()) collectTargets(child, out);
 }
 
+// The right bar's icons that lead somewhere; the exit and the maker's link leave the run.
+const char* const kRoads[] = {"RB_pc",       "RB_npc",    "RB_foe",      "RB_map",        "RB_tilesets",
+                              "RB_gameRoom", "RB_chat",   "RB_diceSets", "RB_storyTools", "RB_help",
+                              "RB_lock",     "RB_config", "RB_about"};
+
 class Monkey {
 public:
-    Monkey(stage::Stage& stage, monkey::TroubledProxy& proxy, std::uint32_t seed)
-        : stage_(stage), proxy_(proxy), random_(seed) {}
+    Monkey(vellane::testing::WholeApp& app, monkey::TroubledProxy& proxy, std::uint32_t seed)
+        : app_(app), stage_(app.stage()), proxy_(proxy), random_(seed), seed_(seed) {}
 
     void step() {
+        const QString page = app_.page();
+        ++pagesSeen_[page];
+        samePageFor_ = page == lastPage_ ? samePageFor_ + 1 : 0;
+        lastPage_ = page;
+        if (stuckOutside()) return comeBackIn();
+        if (samePageFor_ > 150) return moveOn();
         const int roll = pick(100);
-        if (roll < 50)
+        if (roll < 48)
             tapSomething();
-        else if (roll < 62)
+        else if (roll < 60)
             dragSomewhere();
-        else if (roll < 74)
+        else if (roll < 71)
             pressAKey();
-        else if (roll < 82)
+        else if (roll < 78)
             typeText();
-        else if (roll < 85)
+        else if (roll < 81)
             resize();
-        else if (roll < 88)
+        else if (roll < 84)
             changeWeather();
+        else if (roll < 88)
+            takeARoad();
         else
-            spin(pick(120));
-        spin(4);
+            app_.run(pick(400));
+        app_.run(16);
     }
+
+    const std::map<QString, int>& pagesSeen() const { return pagesSeen_; }
+    int signIns() const { return signIns_; }
 
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -103,7 +105,7 @@ private:
         const QPointF at = onSomething();
         stage_.pointerMove(at);
         stage_.pointerDown(at);
-        spin(pick(3) == 0 ? 150 : 8);
+        app_.run(pick(3) == 0 ? 150 : 8);
         stage_.pointerUp(at);
     }
     void dragSomewhere() {
@@ -114,7 +116,7 @@ private:
         for (int i = 0; i < steps; ++i) {
             at += by / steps;
             stage_.pointerMove(at);
-            spin(6);
+            app_.run(6);
         }
         if (pick(10) == 0)
             stage_.pointerLeave();
@@ -152,17 +154,70 @@ private:
                           : roll < 9 ? monkey::Weather::Down
                                      : monkey::Weather::Rubbish);
     }
+    // A right-bar icon, when it shows and nothing covers it.
+    void takeARoad() {
+        const auto icon = app_.rbIcon(kRoads[pick(int(std::size(kRoads)))]);
+        if (app_.shows(icon)) app_.driver().tap(icon);
+    }
+    // A page that has held the monkey for long is left as a user would:
+    // the tutorial tapped away, the back key, then any icon that shows.
+    void moveOn() {
+        samePageFor_ = 0;
+        app_.dismissTutor();
+        stage_.keyDown(stage::key::Back, 0, {});
+        stage_.keyUp(stage::key::Back, 0);
+        app_.run(300);
+        for (int tries = 0; tries < 5; ++tries) {
+            const auto icon =
+                app_.rbIcon(kRoads[pick(int(std::size(kRoads)) - 3)]);  // not the lock, options or about
+            if (app_.shows(icon)) return app_.driver().tap(icon);
+        }
+    }
 
+    // The title page and the lock are abused for a while, then left again
+    // the way a user would: by the passcode, or by a new account when this
+    // one was deleted.
+    bool stuckOutside() {
+        const bool outside = app_.page() == "title page" || app_.page() == "create acct" ||
+                             app_.page() == "forgot login" || app_.lockOpen();
+        outsideFor_ = outside ? outsideFor_ + 1 : 0;
+        return outsideFor_ > 60 || (name_.isEmpty() && app_.page() == "title page");
+    }
+    void comeBackIn() {
+        outsideFor_ = 0;
+        const monkey::Weather weather = proxy_.weather();
+        proxy_.setWeather(monkey::Weather::Fine);
+        stage_.pointerUp({1, 1});
+        stage_.setSize({600, 1000});
+        ++signIns_;
+        if (!app_.until([&] { return app_.settled(); }, 20'000)) return;
+        if (!name_.isEmpty() && app_.lockOpen()) {
+            app_.signIn(name_, code_);
+        } else if (app_.page() == "title page" && app_.shows("login_btn")) {
+            if (name_.isEmpty() || !app_.signIn(name_, code_)) {
+                name_ = QString("Monkey %1 %2").arg(seed_).arg(signIns_);
+                code_ = "3571";
+                app_.createAccount(name_, QString("monkey%1.%2@example.org").arg(seed_).arg(signIns_), code_);
+            }
+        } else {
+            stage_.keyDown(stage::key::Back, 0, {});  // out of the create or forgotten sign-in page
+            stage_.keyUp(stage::key::Back, 0);
+        }
+        proxy_.setWeather(weather);
+    }
+
+    vellane::testing::WholeApp& app_;
     stage::Stage& stage_;
     monkey::TroubledProxy& proxy_;
     std::mt19937 random_;
+    std::uint32_t seed_;
+    QString name_, code_;
+    int outsideFor_ = 0;
+    int samePageFor_ = 0;
+    QString lastPage_;
+    int signIns_ = 0;
+    std::map<QString, int> pagesSeen_;
 };
-
-int blockersUp(core::Layers& layers) {
-    int up = 0;
-    for (const auto& child : layers.pagesBlockerHolder->children()) up += child->name() == "blocker";
-    return up;
-}
 
 TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
     vellane::testing::RealService service;
@@ -172,13 +227,8 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
     monkey::TroubledProxy proxy(service.port(), seed);
 
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QDir().mkpath(home.path() + "/vellane");
-    QFile ini(home.path() + "/vellane/settings.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(proxy.port()) + "/";
-    ini.write("service = " + base + "\nfiles = " + base + "files\nrelay = " + base + "api\n");
-    ini.close();
+    vellane::testing::pointSettingsAt(home.path(),
+                                      "http://127.0.0.1:" + QByteArray::number(proxy.port()) + "/");
 
     QStringList escaped;
     auto& errors = stage::UncaughtErrors::instance();
@@ -186,25 +236,26 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
     errors.addEventListener(stage::EventType::UncaughtError, listener);
 
     {
-        stage::Stage stage({600, 1000});
-        Startup app(stage);
-        app.launchApp();
-        ASSERT_TRUE(spinUntil([&] { return app.neighbours.currentPg() == "title page"; }, 60'000));
-        Monkey monkey(stage, proxy, seed);
+        vellane::testing::WholeApp app(home.path());
+        ASSERT_TRUE(app.launch());
+        Monkey monkey(app, proxy, seed);
         for (int i = 0; i < events && escaped.isEmpty(); ++i) monkey.step();
 
         proxy.setWeather(monkey::Weather::Fine);
-        stage.pointerUp({1, 1});
-        const bool settled = spinUntil(
-            [&] { return blockersUp(app.layers()) == 0 && app.layers().loadingHolder->children().empty(); },
-            90'000);
-        EXPECT_TRUE(settled) << blockersUp(app.layers()) << " blockers and "
-                             << app.layers().loadingHolder->children().size()
-                             << " loading overlays stayed up on " << app.neighbours.currentPg().toStdString()
+        app.stage().pointerUp({1, 1});
+        const bool settled = app.until([&] { return app.settled(); }, 90'000);
+        EXPECT_TRUE(settled) << app.blockersUp() << " blockers and "
+                             << app.app().layers().loadingHolder->children().size()
+                             << " loading overlays stayed up on " << app.page().toStdString()
                              << " after seed " << seed;
+        std::cout << "seed " << seed << ", " << events << " events, " << monkey.signIns()
+                  << " ways back in; pages:";
+        for (const auto& [page, steps] : monkey.pagesSeen())
+            std::cout << " [" << page.toStdString() << "] " << steps;
+        std::cout << std::endl;
+        EXPECT_GE(monkey.pagesSeen().size(), 5u) << "the monkey hardly left the title page";
     }
     errors.removeEventListener(stage::EventType::UncaughtError, listener);
-    qunsetenv("XDG_DATA_HOME");
     EXPECT_TRUE(escaped.isEmpty()) << "seed " << seed << ": " << escaped.join("\n").toStdString();
 }
 

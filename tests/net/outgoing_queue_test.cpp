@@ -117,6 +117,26 @@ TEST_F(OutgoingQueueTest, UnconfirmedBatchComesBackWithoutRevivingOrOverriding) 
     EXPECT_EQ(storedQueue().size(), 3u);
 }
 
+TEST_F(OutgoingQueueTest, RowOneHoldsEachUnconfirmedRowOnceInItsLatestCopy) {
+    for (int id = 1; id <= 3; ++id) change(id);
+    queue->checkDataQueues();  // 1, 2 and 3 are on their way
+    change(2, "newer");        // and 2 waits again, changed
+    change(4);
+    const auto stored = storedQueue();
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].id, 1);
+    EXPECT_EQ(stored[1].id, 3);
+    EXPECT_EQ(stored[2].id, 2);
+    EXPECT_EQ(stored[2].tileName, "newer");
+    EXPECT_EQ(stored[3].id, 4);
+    service.answer(200);  // the batch of 1, 2 and 3 is confirmed: the newer 2 stays
+    const auto after = storedQueue();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].id, 2);
+    EXPECT_EQ(after[0].tileName, "newer");
+    EXPECT_EQ(after[1].id, 4);
+}
+
 TEST_F(OutgoingQueueTest, LateConfirmationAfterPutBackChangesNothingMore) {
     change(1);
     queue->checkDataQueues();

@@ -21,15 +21,16 @@ protected:
         overlay.activate(points, {.realistic = true, .radius = 2, .role = Role::Player, .mapZoom = 1});
         painter.setArea(QRectF(0, 0, 1000, 800));
     }
-    // The picture's alpha over a point of the map, the map content standing at `content`.
-    int alphaAt(QPointF mapPoint, QPointF content) {
+    // The picture over a point of the map, the map content standing at `content`.
+    QRgb pixelAt(QPointF mapPoint, QPointF content) {
         overlay.follow(content);
         painter.paint(Clock::now());
         const QRectF drawn(-500, -400, 2000, 1600);  // the area and its margins
         const QPointF onStage = content + mapPoint - QPointF(painter.clip()->x(), painter.clip()->y());
         const QPointF px = (onStage - drawn.topLeft()) * FogPainter::kResolution;
-        return qAlpha(painter.picture().pixel(px.toPoint()));
+        return painter.picture().pixel(px.toPoint());
     }
+    int alphaAt(QPointF mapPoint, QPointF content) { return qAlpha(pixelAt(mapPoint, content)); }
 
     VisionPoints points;
     FogOverlay overlay;
@@ -41,6 +42,10 @@ TEST_F(FogPicture, DarkOutsideTheVisionAndClearAtItsPoint) {
     const QPointF content(500, 400);  // the map centre in the middle of the area
     EXPECT_LT(alphaAt({0, 0}, content), 20) << "a vision point shows the map";
     EXPECT_GT(alphaAt({400, 300}, content), 240) << "a player sees nothing beyond the vision";
+    EXPECT_EQ(qRed(pixelAt({400, 300}, content)) + qGreen(pixelAt({400, 300}, content)) +
+                  qBlue(pixelAt({400, 300}, content)),
+              0)
+        << "multiplied by black, not even the outline of a hidden token shows";
     EXPECT_TRUE(painter.clip()->visible());
     EXPECT_EQ(painter.clip()->blendMode(), stage::BlendMode::Multiply);
 }

@@ -57,6 +57,26 @@ TEST_F(Accounts, RefusesTakenAndInvalidNamesAndWrongPasscodes) {
     EXPECT_EQ(service.send("POST", "/api/accounts/nobody", QJsonObject{{"password", "1234"}}).status, 401);
 }
 
+TEST_F(Accounts, NamesMayHoldBlanksQuotesSlashesAndAnyLetters) {
+    // "Zoë O'Neil/Жар" as the application encodes it, one path segment; then
+    // 25 Cyrillic letters, 50 bytes of UTF-8.
+    const std::string zoe = "Zo%EB%20O'Neil%2F%u0416%u0430%u0440";
+    std::string cyrillic;
+    for (int i = 0; i < 25; ++i) cyrillic += "%u0416";
+    for (const std::string& name : {zoe, cyrillic}) {
+        const Answer made = service.send("POST", "/api/accounts/" + name + "/create",
+                                         QJsonObject{{"password", "1234"}, {"email", "z@example.org"}});
+        ASSERT_EQ(made.status, 200) << name << " " << made.body;
+        const Answer look = service.get("/api/accounts/" + name);
+        EXPECT_TRUE(look.first().value("Exists").toBool()) << name;
+        EXPECT_EQ(look.first().value("userName"), made.first().value("userName"));
+        EXPECT_EQ(service.send("POST", "/api/accounts/" + name, QJsonObject{{"password", "1234"}}).status,
+                  200);
+    }
+    EXPECT_EQ(service.get("/api/accounts/" + zoe).first().value("userName").toString(),
+              QString::fromUtf8("Zo\u00eb O'Neil/\u0416\u0430\u0440"));
+}
+
 TEST_F(Accounts, SignInIsThrottledPerAccount) {
     signUp(service, "dave");
     for (int i = 0; i < 8; ++i) service.send("POST", "/api/accounts/dave", QJsonObject{{"password", "8765"}});
@@ -72,6 +92,19 @@ TEST_F(Accounts, NewPasscodeEndsOtherSignIns) {
     EXPECT_EQ(service.get(erin.path("lastsync"), erin.token).status, 401);
     EXPECT_EQ(service.get(erin.path("lastsync"), fresh).status, 200);
     EXPECT_EQ(service.send("POST", "/api/accounts/erin", QJsonObject{{"password", "5678"}}).status, 200);
+}
+
+TEST_F(Accounts, ANewAccountStartsWithTheApplicationsDefaults) {
+    signUp(service, "fay");
+    const QJsonObject record = service.get("/api/accounts/fay").first();
+    // Locked on sign-in and on idle, not remembered: a missing key would read as false.
+    for (const char* on :
+         {"alwaysLock", "lockTimeout", "wiggleToken", "foeTokenRingRandom", "dragMomentum", "useMasking",
+          "realisticFOW", "mapCenterPin", "mapZoomedIn", "soundsOn", "playerTokenIndicator"})
+        EXPECT_EQ(record.value(on), QJsonValue(true)) << on;
+    for (const char* off : {"rememberMe", "mapLockDevice", "readabilityMode", "iaAlert"})
+        EXPECT_EQ(record.value(off), QJsonValue(false)) << off;
+    EXPECT_EQ(record.value("currentVolume").toInt(), 8);
 }
 
 TEST_F(Accounts, OptionsAreKeptAndUnknownKeysDropped) {

@@ -303,6 +303,38 @@ TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
     EXPECT_EQ(tokensFor(host).at(0).toObject().value("deleted").toInt(), 0);
 }
 
+TEST_F(Live, APlayerWhoLeavesTakesHisTokensFromTheField) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    const QJsonObject placement{{"gameId", g.c_str()},
+                                {"mapId", 1},
+                                {"id", 1},
+                                {"XX", 4},
+                                {"YY", 5},
+                                {"tileName", "token"},
+                                {"blob", 999},
+                                {"tokenId", 7},
+                                {"tokenOwner", static_cast<qint64>(player.id)},
+                                {"mapObjectType", "pc"},
+                                {"lastModified", 50}};
+    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placement, player.token).status, 200);
+    auto tokensFor = [&](const User& u) {
+        return service
+            .call({"GET", u.path("games/" + g + "/tokens"), {}, u.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    };
+    ASSERT_EQ(tokensFor(host).at(0).toObject().value("deleted").toInt(), 0);
+
+    StreamReader hostStream(service.port(), std::to_string(host.id));
+    ASSERT_TRUE(hostStream.waitFor("Sync", 3s));
+    ASSERT_LT(service.call({"DELETE", player.path("games/" + g), {}, player.token}).status, 300);
+    EXPECT_TRUE(hostStream.waitFor("gameData", 2s)) << "the host fetches the removal";
+    const QJsonArray left = tokensFor(host);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).toObject().value("deleted").toInt(), 1);
+}
+
 TEST_F(Live, SettingsMoveTheRecordTimeOnlyWhenTheyChange) {
     const std::string g = makeGame(QJsonArray{"player"});
     const QJsonObject settings{

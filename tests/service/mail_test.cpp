@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -104,6 +105,25 @@ TEST(Mail, RelayDeliversOneHtmlMailThroughTheServer) {
     // A lone dot in the text is doubled once on the wire, so it arrives as sent.
     EXPECT_NE(mail.find("<br>\r\n..\r\nRivenmoor"), std::string::npos) << mail;
     EXPECT_NE(mail.find("Rivenmoor</HTML>"), std::string::npos);
+}
+
+TEST(Mail, ALongListTravelsInLinesThatSmtpAllows) {
+    FakeSmtp smtp;
+    ServiceProcess service({"--relay-code", "sesame", "--smtp", "127.0.0.1:" + std::to_string(smtp.port()),
+                            "--mail-from", "tales@example.org"});
+    std::string list = "<HTML>Here are the 100 adventure hooks you requested.<br><br>";
+    for (int i = 1; i <= 100; ++i) list += std::to_string(i) + ". A hag waits for the wretched harvest.<BR>";
+    list += "</HTML>";
+    const Answer a = service.call(
+        {"POST",
+         "/api/FWSMailer?code=sesame&recipient=bard%40example.org&subject=Hooks&text=&replyTo=", list});
+    ASSERT_EQ(a.status, 200) << a.body;
+    const std::string mail = smtp.transcript();
+    size_t longest = 0;
+    for (size_t start = 0, end; (end = mail.find("\r\n", start)) != std::string::npos; start = end + 2)
+        longest = std::max(longest, end - start);
+    EXPECT_LE(longest, 998u);
+    EXPECT_NE(mail.find("100. A hag waits for the wretched harvest.<BR>\r\n</HTML>"), std::string::npos);
 }
 
 TEST(Mail, AccountMailGoesThroughTheServerWithoutThePasscode) {

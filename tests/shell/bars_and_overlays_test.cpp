@@ -138,6 +138,27 @@ TEST_F(BarsAndOverlays, DialogMessageGoesIntoTheOverlayAndTheButtonActsThenClose
     EXPECT_FALSE(overlayShown());
 }
 
+TEST_F(BarsAndOverlays, TheReadoutShowsALongMessageWholeAndAShortOneAtFullSize) {
+    auto show = [&](const QString& big) {
+        shell.overlay().makeCancelOverlay(
+            {.btnTxt = "View All", .smbigtxt = std::array<QString, 3>{"mira says to YOU,", big, ""}});
+        settle();
+        return shell.overlay().clip()->field("bigTxt");
+    };
+    auto big = show("Hi");
+    const double full = big->format().size;
+    EXPECT_LE(big->textWidth(), big->width());
+    for (const QString& text : {QStringLiteral("The Tap Room is open, lads & lasses!"),
+                                QStringLiteral("Meet me behind the mill at moonrise, and bring the rope, the "
+                                               "lantern and whatever is left of the bread")}) {
+        big = show(text);
+        EXPECT_EQ(big->text(), text);
+        EXPECT_LT(big->format().size, full);
+        EXPECT_TRUE(big->textWidth() <= big->width() || big->wordWrap()) << "none of it runs off the line";
+    }
+    EXPECT_EQ(show("Hi")->format().size, full) << "the next popup starts at the full size again";
+}
+
 TEST_F(BarsAndOverlays, WithACodeOnlyTheBackdropCloses) {
     shell.overlay().makeCancelOverlay({.btnTxt = "", .codeTxt = "48213"});
     settle();

@@ -1,5 +1,7 @@
 #include "shell/ShellFixture.h"
 
+#include "shell/After.h"
+
 namespace shelltest {
 namespace {
 
@@ -28,6 +30,26 @@ TEST(ShellLifetime, FadesThatOutliveTheShellEndQuietly) {
     shell.reset();
     world.driver.advance(2000);
     SUCCEED();
+}
+
+// A delayed step runs once when due; one still waiting when its clock goes
+// is freed with the clock, with all that it holds.
+TEST(ShellLifetime, ADelayedStepRunsOnceOrGoesWithItsClock) {
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    {
+        stage::VirtualClock clock;
+        stage::ScopedClock installed(clock);
+        shell::after(100, [held] { ++*held; });
+        clock.advance(99);
+        EXPECT_EQ(*held, 0);
+        clock.advance(1);
+        clock.advance(500);
+        EXPECT_EQ(*held, 1);
+        shell::after(100, [held] { ++*held; });
+    }
+    held.reset();
+    EXPECT_TRUE(watch.expired()) << "a step that never ran outlived its clock";
 }
 
 }  // namespace

@@ -91,5 +91,19 @@ TEST_F(EmailPage, AnUnreachableRelayOpensTheMailLinkWithARandomList) {
     EXPECT_EQ(tools->namesList.size(), 1);  // random names join no running list
 }
 
+TEST_F(EmailPage, AMailThatNeitherTheRelayNorAMailProgramTakesIsReported) {
+    services.openLink = [this](const QString& link) {
+        opened << link;
+        return false;  // no mail program on this system
+    };
+    makeTools("http://127.0.0.1:1/");
+    openEmailFrom("st-town");
+    tapAndSettle("email_btn");
+    ASSERT_TRUE(until([&] { return !opened.isEmpty(); }));
+    settle();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_TRUE(overlayMessage().contains("never left")) << overlayMessage().toStdString();
+}
+
 }  // namespace
 }  // namespace storytest

@@ -77,6 +77,8 @@ TEST(StoryMail, UserTextIsEscapedInTheMailAndTheLink) {
     EXPECT_EQ(relayUrl("http://h:1/", "ab+/=", mail),
               "http://h:1/api/FWSMailer?code=ab%2B%2F%3D&recipient=a%26b%40x.org%3Fcc%3Dc%40y.org"
               "&subject=The%20Vellane%3A%20Town%20Names&text=&replyTo=gm%40example.org");
+    for (const char* base : {"http://h:1", "http://h:1/api", "http://h:1/api/"})
+        EXPECT_TRUE(relayUrl(base, "c", mail).startsWith("http://h:1/api/FWSMailer?code=c&")) << base;
     EXPECT_EQ(relayBody(mail), "<HTML>" + mail.text.toUtf8() + "</HTML>");
 }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <map>
+#include <utility>
 
 #include "FWS/StoryIdeaLists.h"
 #include "ScriptedRandom.h"
@@ -120,6 +121,22 @@ TEST(WordLists, MarkersStandOnlyWhereTheyAct) {
     EXPECT_EQ(objectMarkers, expected);
     for (StoryList list : {StoryList::VerbAH, StoryList::AdjAH})
         for (const QString& entry : entries(list)) EXPECT_FALSE(entry.contains(u'(')) << entry.toStdString();
+}
+
+TEST(WordLists, JoinedSurnamesNeverTripleALetter) {
+    // A first word that ends in a doubled letter would run into a second word
+    // that begins with it ("moss" and "shadow"), which no one can read aloud.
+    static const QRegularExpression tripled(QStringLiteral("(.)\\1\\1"));
+    const std::pair<StoryList, StoryList> pairs[] = {{StoryList::NounLN, StoryList::Noun2LN},
+                                                     {StoryList::NounLN, StoryList::AdjSuffLN},
+                                                     {StoryList::AdjPrefLN, StoryList::NounLN},
+                                                     {StoryList::AdjPrefLN, StoryList::Noun2LN}};
+    for (const auto& [firstList, secondList] : pairs)
+        for (const QString& first : entries(firstList))
+            for (const QString& second : entries(secondList)) {
+                const QString joined = first + second;
+                EXPECT_FALSE(tripled.match(joined).hasMatch()) << joined.toStdString();
+            }
 }
 
 TEST(WordLists, ArticlesFollowTheFirstLetter) {

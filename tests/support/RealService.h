@@ -29,19 +29,36 @@ public:
     }
 
     // `extra` adds options of the service (a relay code, a mail server).
-    explicit RealService(const QStringList& extra = {}) {
+    explicit RealService(const QStringList& extra = {}) : extra_(extra) {
         qtApp();
-        const auto path = program();
-        if (!path) return;
+        if (!program()) return;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         port_ = probe.serverPort();
         probe.close();
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start();
+    }
+
+    ~RealService() { stop(); }
+
+    // Ends the service as an operator would; its data stays.
+    void stop() {
+        ready_ = false;
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    // Starts it (again) on the same port over the same data; whether it listens.
+    bool start() {
+        const auto path = program();
+        if (!path || process_.state() != QProcess::NotRunning) return ready_;
         process_.start(*path, QStringList{"--data", data_.path(), "--port", QString::number(port_), "--host",
                                           "127.0.0.1"} +
-                                  extra);
-        if (!process_.waitForStarted(5000)) return;
+                                  extra_);
+        if (!process_.waitForStarted(5000)) return false;
         ready_ = waitUntil(
             [&] {
                 QTcpSocket socket;
@@ -49,19 +66,17 @@ public:
                 return socket.waitForConnected(50);
             },
             std::chrono::milliseconds{10000});
-    }
-
-    ~RealService() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
+        return ready_;
     }
 
     bool ready() const { return ready_; }
+    QString dataDir() const { return data_.path(); }
     quint16 port() const { return port_; }
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port_) + "/"; }
     QByteArray apiBase() const { return base() + "api/"; }
 
 private:
+    QStringList extra_;
     QTemporaryDir data_;
     QProcess process_;
     quint16 port_ = 0;

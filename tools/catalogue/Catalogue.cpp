@@ -148,14 +148,14 @@ std::vector<std::string> artCodes(const TileSpec& t) {
     switch (t.kind) {
         case Kind::Object: {
             std::vector<std::string> c{"x"};
-            if (t.door) c.push_back("xdoor");
-            if (t.window) c.push_back("xwindow");
+            if (t.door) c.emplace_back("xdoor");
+            if (t.window) c.emplace_back("xwindow");
             return c;
         }
         case Kind::Edge: {
             std::vector<std::string> c{"0111"};
-            if (t.door) c.push_back("0111door");
-            if (t.window) c.push_back("0111window");
+            if (t.door) c.emplace_back("0111door");
+            if (t.window) c.emplace_back("0111window");
             return c;
         }
         case Kind::Area: {

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
          .scope = {.mapId = 1},
          .catalogue = &catalogue,
          .art =
-             [&](const QString& file, std::function<void(const QImage&)> place) {
+             [&](const QString& file, const std::function<void(const QImage&)>& place) {
                  auto it = pictures.find(file);
                  if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
                  if (!it->isNull()) place(*it);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -175,7 +176,7 @@ int main() {
         std::size_t wantOdd =
             q.length == 5
                 ? strangeLeft
-                : static_cast<std::size_t>(static_cast<double>(want) * strangeLeft / placesLeft + 0.5);
+                : static_cast<std::size_t>(std::lround(static_cast<double>(want) * strangeLeft / placesLeft));
         wantOdd = std::min(wantOdd, odd.size());
         std::size_t wantPlain = std::min(want - wantOdd, plain.size());
         wantOdd = std::min(want - wantPlain, odd.size());

@@ -122,6 +122,13 @@ void AccountActions::clickUploadLocal() {
         .url =
             (s.serviceBase + "upload?accountName=" + QString::number(accounts_.session.currentUser)).toUtf8(),
         .headers = {{"Authorization", "Bearer " + s.rest.authToken().toUtf8()}}};
+    // The user database keeps a write-ahead log: until it is folded into the
+    // file, the file alone may hold next to nothing of the account's data.
+    try {
+        s.database.connection(storage::Db::User).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception&) {
+        // A busy log still leaves the file consistent; what it holds goes.
+    }
     shell.loading().loadingOn({.where = "clickUploadLocal"});
     std::weak_ptr<bool> alive = alive_;
     s.http->upload(std::move(request), {.field = "db", .filePath = s.database.userPath()},

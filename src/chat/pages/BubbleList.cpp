@@ -92,7 +92,7 @@ void BubbleList::prepare(const ClipPtr& content) {
                    "dragTimerTick");
 }
 
-void BubbleList::buildInitialChats(std::function<void()> shown) {
+void BubbleList::buildInitialChats(const std::function<void()>& shown) {
     chats_->setAlpha(0);
     const int count = room_.recordCount();
     for (int chatInd = count - 1; chatInd >= 0; --chatInd) {

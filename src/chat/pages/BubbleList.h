@@ -34,7 +34,7 @@ public:
     void prepare(const stage::ClipPtr& content);
     // Fills the list from the newest record up and fades it in; `shown`
     // runs when the fade ends.
-    void buildInitialChats(std::function<void()> shown);
+    void buildInitialChats(const std::function<void()>& shown);
 
     // The merge appended records to the room.
     void addAnotherChat();

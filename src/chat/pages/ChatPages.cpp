@@ -103,6 +103,7 @@ void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
     services_.killOverviewMap();
+    showMapCorner(false);
     ClipPtr page = stage::ClipLibrary::make("Chat_pg");
     ClipPtr content = stage::ClipLibrary::make("Chat_pgCNT");
     page->setName("Chat_pg");
@@ -163,12 +164,23 @@ void ChatPages::doneChatOn(const ClipPtr& page) {
         shell_.context().registry.killChild(holder->childAt(0), true, true);
 }
 
+// The sextant and the glass ring serve the map: over the room they would
+// cover its header, so they give way while the room is up and come back
+// only where a map still lies beneath.
+void ChatPages::showMapCorner(bool shown) {
+    auto& layers = shell_.context().layers;
+    const bool visible = shown && isMapPage(shell_.pages().currentPg());
+    for (const auto& corner : {layers.sextant, layers.glassRingHit})
+        if (corner) corner->setVisible(visible);
+}
+
 void ChatPages::removeChat(bool tweenIt, bool closeIt) {
     auto& layers = shell_.context().layers;
     shell_.blockers().hitBlockersOn("removeChat");
     chatOn_ = false;
     store_.setShown(false, std::nullopt);
     if (isMapPage(shell_.pages().currentPg()) && layers.maps) layers.maps->setVisible(true);
+    showMapCorner(true);
     auto& holder = layers.chatHolder;
     std::weak_ptr<bool> alive = alive_;
     auto done = [this, alive, holder] {

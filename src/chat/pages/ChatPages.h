@@ -68,6 +68,7 @@ public:
 
 private:
     void openRoom(bool gamesChat, bool fetch);
+    void showMapCorner(bool shown);
     void showPopup(const PopupLines& lines);
     void showBadge(const Badge& badge);
     void doneChatOn(const stage::ClipPtr& page);

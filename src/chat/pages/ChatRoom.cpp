@@ -337,6 +337,8 @@ ClipPtr ChatRoom::buildAChat(int index, const ClipPtr& dest, int zPos, double yP
         }
     }
     info->setText(infoText);
+    // A long line of names takes a second line; the box grows with it.
+    info->setHeight(std::max(info->height(), info->textHeight()));
     msg->setY(info->y() + info->textHeight() + 2);
     msg->setHeight(msg->textHeight() + 30);
 

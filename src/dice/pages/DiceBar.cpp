@@ -125,8 +125,8 @@ void DicePages::clickRollIt(const ClipPtr& line) {
                                               .tokenLabel = play.currentSelectedGameTokenName});
     if (shell_.pages().currentPg() == QLatin1String("dicesets"))
         if (auto l = list())
-            l->field("txt")->setText(pageResultText(r, roller_.lastRoller(),
-                                                    [this](QString t) { return shell_.context().words(t); }));
+            l->field("txt")->setText(pageResultText(
+                r, roller_.lastRoller(), [this](const QString& t) { return shell_.context().words(t); }));
     showOverlay(Replay::No);
 }
 
@@ -150,7 +150,8 @@ void DicePages::showOverlay(Replay replay) {
     OverlayPlace place{.widescreen = layout.widescreenAspect};
     if (shell_.pages().onMap()) {
         place.parent = layers.app.get();
-        place.index = layers.app->childIndex(*layers.fowOverlay) + 1;
+        // Above the frame and its shadows, under the drag layer and the bars.
+        place.index = layers.app->childIndex(*layers.leftShadow) + 1;
         place.contentScale = core::Layout::appResizer;
         const double w = layout.appWidth, h = layout.appHeight;
         place.backdrop = QRectF(layout.leftAlign(), layout.topAlign(), w, h);

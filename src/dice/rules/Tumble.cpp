@@ -28,9 +28,9 @@ DiceLayout layDice(const DiceLayoutInput& in) {
     for (std::size_t i = 0; i < in.dice; ++i) {
         const int row = static_cast<int>(i / kPerRow);
         const auto place = i % kPerRow;
-        if (place == 0) out.rows.push_back({0, in.firstRowY + row * kRowGap});
+        if (place == 0) out.rows.emplace_back(0, in.firstRowY + row * kRowGap);
         out.rowOf.push_back(row);
-        out.inRow.push_back({static_cast<double>(place) * in.dieWidth, in.dieHeight / 2});
+        out.inRow.emplace_back(static_cast<double>(place) * in.dieWidth, in.dieHeight / 2);
         // The row as wide as its dice so far, centred under the message.
         const double rowWidth = static_cast<double>(place + 1) * in.dieWidth;
         out.rows.back().setX(in.msgX + (in.msgWidth - rowWidth) / 2 + in.dieWidth / 2);

@@ -57,7 +57,7 @@ MapSort storedSort(storage::Database& db, std::int64_t now) {
 }  // namespace
 
 void GamePages::wirePageArrows(const stage::ClipPtr& sheet, bool backActive, bool forwardActive,
-                               std::function<void(int)> step, const char* name) {
+                               const std::function<void(int)>& step, const char* name) {
     auto& registry = shell_.context().registry;
     auto header = sheet->child("pgID");
     for (const auto& [hit, art, active, by] : {std::tuple{"pgBck", "bckArrow", backActive, -1},

@@ -14,7 +14,6 @@
 namespace vellane::games {
 
 using stage::EventType;
-using stage::Handler;
 using stage::TweenProperty;
 
 namespace {

@@ -252,7 +252,7 @@ void GamePages::setUpGameDescription() {
     auto& registry = shell_.context().registry;
     std::weak_ptr<stage::TextField> weak = field;
     // A default shows dimmed and goes when the box is entered; the text may hold line breaks.
-    registry.addEL(field, EventType::FocusIn, Handler([this, weak] {
+    registry.addEL(field, EventType::FocusIn, Handler([weak] {
                        auto f = weak.lock();
                        if (!f) return;
                        if (isDefaultGameDescription(f->text())) f->setText({});

@@ -10,6 +10,9 @@ namespace vellane::games {
 namespace {
 
 const QColor kFog(12, 14, 24);
+// A multiply by anything short of black leaves the light parts of the map
+// faintly visible: what must be hidden is multiplied by black.
+const QColor kHidden(0, 0, 0);
 
 double progress(std::chrono::steady_clock::time_point since, std::chrono::steady_clock::time_point now,
                 std::chrono::milliseconds length) {
@@ -114,8 +117,9 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
     const QSize size(std::max(1, int(drawn.width() * kResolution)),
                      std::max(1, int(drawn.height() * kResolution)));
     if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    QColor fog = kFog;
-    fog.setAlphaF(overlay_.backgroundAlpha());
+    const double alpha = overlay_.backgroundAlpha();
+    QColor fog = alpha < 1 ? kFog : kHidden;
+    fog.setAlphaF(alpha);
     image_.fill(fog);
     QPainter p(&image_);
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
@@ -144,7 +148,7 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
         const double a =
             overlay_.coverFading() ? 1.0 - progress(coverSince_, now, FogOverlay::kCoverFade) : 1.0;
         QPainter c(&image_);
-        QColor cover = kFog;
+        QColor cover = kHidden;
         cover.setAlphaF(a);
         c.setCompositionMode(QPainter::CompositionMode_SourceOver);
         c.fillRect(image_.rect(), cover);

@@ -15,9 +15,7 @@
 
 namespace vellane::games {
 
-using storage::Db;
 using storage::GameDataRow;
-using storage::Value;
 
 namespace {
 

@@ -46,9 +46,9 @@ struct InGameScreen {
     std::function<void()> loadingOff = [] {};
     // A message in the bottom bar; a tap runs the action.
     std::function<void(const QString& title, const QString& text, std::function<void()> action)> message =
-        [](const QString&, const QString&, std::function<void()>) {};
+        [](const QString&, const QString&, const std::function<void()>&) {};
     // The low frame rate's offer: the overlay with "Switch View".
-    std::function<void(std::function<void()> switchView)> offerBlockFog = [](std::function<void()>) {};
+    std::function<void(std::function<void()> switchView)> offerBlockFog = [](const std::function<void()>&) {};
     std::function<void()> stopInactivity = [] {};
     std::function<void()> restartInactivity = [] {};
     std::function<bool()> widescreen = [] { return false; };

@@ -175,7 +175,7 @@ private:
     void askToForgetFriend(const QString& name);
     void checkBadNames();
     void wirePageArrows(const stage::ClipPtr& sheet, bool backActive, bool forwardActive,
-                        std::function<void(int)> step, const char* name);
+                        const std::function<void(int)>& step, const char* name);
 
     shell::Shell& shell_;
     core::PlayState& play_;

@@ -64,9 +64,18 @@ std::optional<ExportLayers> drawingEntries(const std::vector<ExportRow>& rows) {
             layers.object.push_back(std::move(e));
     }
     if (!anyTile) return std::nullopt;
-    for (auto* list : {&layers.area, &layers.edge, &layers.object})
-        std::stable_sort(list->begin(), list->end(),
-                         [](const ExportEntry& a, const ExportEntry& b) { return a.key() < b.key(); });
+    // Each key is read once, not at every comparison.
+    for (auto* list : {&layers.area, &layers.edge, &layers.object}) {
+        std::vector<std::pair<double, std::size_t>> order;
+        order.reserve(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i) order.emplace_back((*list)[i].key(), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<ExportEntry> sorted;
+        sorted.reserve(list->size());
+        for (const auto& [key, i] : order) sorted.push_back(std::move((*list)[i]));
+        *list = std::move(sorted);
+    }
     return layers;
 }
 

@@ -137,9 +137,9 @@ void MapExport::getDownloadableData(const MapExportRequest& request) {
                 place(picture);
             });
         });
-    for (const auto& e : run->layers.area) run->entries.push_back({tiles::Layer::Area, &e});
-    for (const auto& e : run->layers.edge) run->entries.push_back({tiles::Layer::Edge, &e});
-    for (const auto& e : run->layers.object) run->entries.push_back({tiles::Layer::Object, &e});
+    for (const auto& e : run->layers.area) run->entries.emplace_back(tiles::Layer::Area, &e);
+    for (const auto& e : run->layers.edge) run->entries.emplace_back(tiles::Layer::Edge, &e);
+    for (const auto& e : run->layers.object) run->entries.emplace_back(tiles::Layer::Object, &e);
     later(pauseMs, [this, run] { placeSquares(run, 0); });
 }
 
@@ -179,7 +179,7 @@ void MapExport::readExtent(Run& run) {
     run.bounds = pictureBounds(e);
 }
 
-void MapExport::placeSquares(std::shared_ptr<Run> run, int from) {
+void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
     if (run != run_) return;
     if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
     const auto& o = run->request.options;
@@ -215,7 +215,7 @@ void MapExport::placeSquares(std::shared_ptr<Run> run, int from) {
     requestArt(run, 0);
 }
 
-void MapExport::requestArt(std::shared_ptr<Run> run, std::size_t from) {
+void MapExport::requestArt(const std::shared_ptr<Run>& run, std::size_t from) {
     if (run != run_) return;
     if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
     const std::size_t to = std::min(run->entries.size(), from + static_cast<std::size_t>(runLength));
@@ -223,14 +223,14 @@ void MapExport::requestArt(std::shared_ptr<Run> run, std::size_t from) {
     for (std::size_t i = from; i < to; ++i) {
         const auto& [layer, e] = run->entries[i];
         const QPointF at = run->at(e->x, e->y);
-        drawn.push_back(tiles::TileDrawn{.layer = layer,
-                                         .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
-                                         .name = e->tileName,
-                                         .zOrder = static_cast<qint64>(i + 1),
-                                         .art = e->art,
-                                         .variant = e->whichTile,
-                                         .rotation = e->rotation,
-                                         .isNew = true});
+        drawn.emplace_back(tiles::TileDrawn{.layer = layer,
+                                            .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
+                                            .name = e->tileName,
+                                            .zOrder = static_cast<qint64>(i + 1),
+                                            .art = e->art,
+                                            .variant = e->whichTile,
+                                            .rotation = e->rotation,
+                                            .isNew = true});
     }
     run->requested = to;
     run->clips->apply(std::move(drawn));
@@ -239,7 +239,7 @@ void MapExport::requestArt(std::shared_ptr<Run> run, std::size_t from) {
     waitForArt(run, 0, *run->arrived);
 }
 
-void MapExport::waitForArt(std::shared_ptr<Run> run, int idle, std::size_t seen) {
+void MapExport::waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_t seen) {
     if (run != run_) return;
     const std::size_t now = *run->arrived;
     if (ctx_.progress) ctx_.progress(double(now) / std::max<std::size_t>(1, run->entries.size()));
@@ -250,7 +250,7 @@ void MapExport::waitForArt(std::shared_ptr<Run> run, int idle, std::size_t seen)
     later(pauseMs, [this, run, idle, now] { waitForArt(run, idle, now); });
 }
 
-void MapExport::drawAndSave(std::shared_ptr<Run> run) {
+void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
     // The title block over everything, at the picture's lower-left corner.
     auto title = makeOrPlain("MapDownloadLogo");
     if (auto name = std::dynamic_pointer_cast<stage::TextField>(title->find("mapName")))

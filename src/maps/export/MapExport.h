@@ -85,10 +85,10 @@ public:
 private:
     struct Run;
     void readExtent(Run& run);
-    void placeSquares(std::shared_ptr<Run> run, int from);
-    void requestArt(std::shared_ptr<Run> run, std::size_t from);
-    void waitForArt(std::shared_ptr<Run> run, int idle, std::size_t seen);
-    void drawAndSave(std::shared_ptr<Run> run);
+    void placeSquares(const std::shared_ptr<Run>& run, int from);
+    void requestArt(const std::shared_ptr<Run>& run, std::size_t from);
+    void waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_t seen);
+    void drawAndSave(const std::shared_ptr<Run>& run);
     void save(Run& run);
     void finish(const QString& message);
     void later(double ms, std::function<void()> step);

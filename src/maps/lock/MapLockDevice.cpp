@@ -82,7 +82,7 @@ void MapLockDevice::setMapLockerXY() {
     slide(restX(), restY(), kSlide, {});
 }
 
-void MapLockDevice::slide(double prongX, double prongY, double seconds, std::function<void()> done) {
+void MapLockDevice::slide(double prongX, double prongY, double seconds, const std::function<void()>& done) {
     for (const char* prong : {"ul", "ll"})
         stage::tween(part(prong), {{TweenProperty::X, prongX}},
                      {.seconds = seconds,

@@ -64,7 +64,7 @@ public:
 
 private:
     void toggle();
-    void slide(double prongX, double prongY, double seconds, std::function<void()> done);
+    void slide(double prongX, double prongY, double seconds, const std::function<void()>& done);
     void setLocked(bool on);
     stage::ClipPtr part(const char* name) const;
     double restX() const;

@@ -10,7 +10,6 @@
 namespace vellane::maps {
 
 using storage::Db;
-using storage::Value;
 
 namespace {
 

@@ -86,7 +86,11 @@ void MapOptionsPage::loadFromRow() {
 
 void MapOptionsPage::setUp() {
     auto& play = room_.play();
-    if (play.currentGameId != 0) play.prevMapId = play.currentGameId = play.prevGameId = 0;
+    if (play.currentGameId != 0) {
+        play.prevMapId = play.currentGameId = play.prevGameId = 0;
+        // The game is forgotten: the right bar's game icon leads to the game room.
+        play.ftcRB_game = true;
+    }
     play.tilePaintbrush.clear();
     loadFromRow();
 

@@ -170,7 +170,7 @@ ClipPtr OverviewMap::holder(Build& build, const char* name) {
     return h;
 }
 
-void OverviewMap::makeMarks(std::shared_ptr<Build> build, std::size_t from) {
+void OverviewMap::makeMarks(const std::shared_ptr<Build>& build, std::size_t from) {
     if (build != build_) return;  // closed before it was complete
     const auto& marks = build->list.marks;
     for (std::size_t i = from; i < marks.size(); ++i) {

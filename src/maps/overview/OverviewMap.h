@@ -73,7 +73,7 @@ public:
 
 private:
     struct Build;
-    void makeMarks(std::shared_ptr<Build> build, std::size_t from);
+    void makeMarks(const std::shared_ptr<Build>& build, std::size_t from);
     void makeMark(Build& build, const OverviewMarkItem& mark);
     void complete(Build& build);
     stage::ClipPtr holder(Build& build, const char* name);

@@ -113,6 +113,9 @@ void MapFurniture::slideIn(const RulerSlide& slide) {
     if (toolbar)
         stage::tween(layers_.toolbar, {{TweenProperty::X, left + 4}},
                      {.seconds = 12 / 14.0, .ease = Ease::SineIn});
+    // The sextant and the glass ring act only on a map; elsewhere they would
+    // cover the corner of a page's content, so they stay out.
+    for (const auto& corner : {layers_.sextant, layers_.glassRingHit}) corner->setVisible(slide.onMap);
     stage::tween(layers_.vRuler, {{TweenProperty::X, vRulerXBase()}}, then);
     stage::tween(layers_.hRuler, {{TweenProperty::Y, hRulerYBase()}}, in);
     stage::tween(gears_->child("vGear"), {{TweenProperty::X, kGearX}}, in);

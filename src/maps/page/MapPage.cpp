@@ -44,7 +44,7 @@ MapPage::MapPage(MapPageContext context)
                      if (view_) view_->mapCurrentlyLocked = locked;
                  },
              .lockedMessage =
-                 [this](std::function<void()> unlock) {
+                 [this](const std::function<void()>& unlock) {
                      auto& shell = ctx_.shell;
                      shell.overlay().makeCancelOverlay({.btnTxt = "Unlock Map"});
                      shell.setUpBB(

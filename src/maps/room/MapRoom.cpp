@@ -83,6 +83,7 @@ const QString& MapRoom::importCode() const {
 
 void MapRoom::signOut() {
     baseMSF = 0;
+    sortRead_ = false;  // the next account lists its maps in its own order
     play_.currentMapId = play_.prevMapId = 0;
 }
 
@@ -114,8 +115,11 @@ void MapRoom::setUpMapRoom() {
     play_.ftcRB_map = play_.ftcRB_game = true;
 
     mapC = table_.categoriesWithMaps();
-    if (mapRoomFirstTime) {
+    if (!sortRead_) {
         mapSort = table_.storedSort();
+        sortRead_ = true;
+    }
+    if (mapRoomFirstTime) {
         populateLiveMapCategories({.kind = ChipPush::Kind::All});
         mapRoomFirstTime = false;
     }

@@ -149,6 +149,9 @@ private:
     std::unique_ptr<MapOptionsPage> options_;
     std::unique_ptr<SharedMapImport> import_;
     std::weak_ptr<stage::Clip> wiredRoom_;
+    // The signed-in account's sort is read from the user table at the first
+    // visit after a sign-in; the chip choice lasts for the whole run.
+    bool sortRead_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

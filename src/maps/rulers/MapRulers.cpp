@@ -71,7 +71,7 @@ std::vector<std::string> verticalGlyphs(int marker) {
     if (shown == 0) return {"Triangle"};
     auto digits = digitsOf(shown);
     std::vector<std::string> out(digits.rbegin(), digits.rend());
-    if (shown < 0) out.push_back("Minus");
+    if (shown < 0) out.emplace_back("Minus");
     return out;
 }
 
@@ -81,7 +81,7 @@ int gearFrameAfter(int frame, int step) {
     return frame;
 }
 
-MapRulers::MapRulers(ClipPtr hRuler, ClipPtr vRuler, ClipPtr gears)
+MapRulers::MapRulers(const ClipPtr& hRuler, const ClipPtr& vRuler, ClipPtr gears)
     : hStrip_(hRuler->child("hRuler")), vStrip_(vRuler->child("vRuler")), gears_(std::move(gears)) {}
 
 void MapRulers::rebuild(double width, double height, QPointF stripPos, int zoom, MapPoint firstSquare) {

@@ -30,7 +30,7 @@ class MapRulers {
 public:
     // `hRuler` and `vRuler` each hold an inner strip of their own name;
     // `gears` holds `hGear` and `vGear`.
-    MapRulers(stage::ClipPtr hRuler, stage::ClipPtr vRuler, stage::ClipPtr gears);
+    MapRulers(const stage::ClipPtr& hRuler, const stage::ClipPtr& vRuler, stage::ClipPtr gears);
 
     // New segments for the page: over `width` × `height` map units from the
     // first square, the strips at `stripPos` (stage units).

@@ -48,8 +48,25 @@ storage::Filter MapRows::scopeFilter(const QString& more, std::vector<Value> val
 }
 
 RowsByPoint MapRows::rowsIn(int x0, int x1, int y0, int y1) const {
-    auto filter = scopeFilter(QStringLiteral("XX BETWEEN ? AND ? AND YY BETWEEN ? AND ?"), {x0, x1, y0, y1});
-    filter.clause += QStringLiteral(" ORDER BY zOrder");
+    return read(scopeFilter(QStringLiteral("XX BETWEEN ? AND ? AND YY BETWEEN ? AND ?"), {x0, x1, y0, y1}));
+}
+
+RowsByPoint MapRows::rowsOnRow(int y, int x0, int x1, int step) const {
+    if (x1 < x0 || step <= 0) return {};
+    QString points;
+    std::vector<Value> values;
+    for (int x = x0; x <= x1; x += step) {
+        points += points.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        values.emplace_back(x);
+    }
+    values.emplace_back(y);
+    return read(scopeFilter(QStringLiteral("XX IN (%1) AND YY = ?").arg(points), std::move(values)));
+}
+
+RowsByPoint MapRows::read(storage::Filter filter) const {
+    // "+zOrder": sorted after the square index found the rows; ordering by
+    // the zOrder index instead would walk every row of the map.
+    filter.clause += QStringLiteral(" ORDER BY +zOrder");
     RowsByPoint out;
     const bool game = scope_.inGame();
     for (const auto& r : db_.callDB(Db::User, table(), game ? kGameColumns : kColumns, filter)) {

@@ -35,6 +35,10 @@ public:
 
     // Rows with XX in [x0, x1] and YY in [y0, y1], bounds included.
     RowsByPoint rowsIn(int x0, int x1, int y0, int y1) const;
+    // Rows on the lattice points (x, y) from x0 to x1, `step` apart. The
+    // square index orders by XX first: a range of XX would walk every row
+    // of those columns, the points are one seek each.
+    RowsByPoint rowsOnRow(int y, int x0, int x1, int step) const;
 
     std::vector<TileRow> rowsAt(MapPoint p) const override;
     qint64 highestId() const override;
@@ -49,6 +53,7 @@ public:
 
 private:
     storage::Filter scopeFilter(const QString& more, std::vector<storage::Value> values) const;
+    RowsByPoint read(storage::Filter filter) const;
 
     storage::Database& db_;
     MapScope scope_;

@@ -286,6 +286,9 @@ void MapView::checkMapCoords() {
             streamStep(options_.area, {content_->x(), content_->y()}, zoom_, size_, bounds_);
         if (!step.any()) break;
         applyStep(step);
+        // A square that a later step takes away again must find the clips
+        // of its tiles drawn, or they would stay on the layers without it.
+        applyScene();
     }
     applyScene();
 }
@@ -309,7 +312,7 @@ void MapView::applyStep(StreamStep s) {
         const int newRow = s.y > 0 ? bounds_.maxY + kLatticeStep : bounds_.minY - kLatticeStep;
         const int oldRow = s.y > 0 ? bounds_.minY : bounds_.maxY;
         if (carries(newRow)) prevMapCoords_.y += s.y * 100 * z;
-        const RowsByPoint rows = rows_.rowsIn(next.minX, next.maxX, newRow, newRow);
+        const RowsByPoint rows = rows_.rowsOnRow(newRow, next.minX, next.maxX, kLatticeStep);
         for (int x = next.minX; x <= next.maxX; x += kLatticeStep) {
             removeAMapSquare({x - s.x * kLatticeStep, oldRow});
             auto it = rows.find({x, newRow});

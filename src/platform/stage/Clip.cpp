@@ -70,7 +70,7 @@ void Clip::addChildAt(DisplayObjectPtr child, int index) {
     attachChild(std::move(child), static_cast<std::size_t>(std::clamp(index, 0, numChildren())));
 }
 
-void Clip::attachChild(DisplayObjectPtr child, std::size_t index) {
+void Clip::attachChild(const DisplayObjectPtr& child, std::size_t index) {
     DisplayObject* raw = child.get();
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     raw->parent_ = this;

@@ -95,7 +95,7 @@ private:
         int first, last;
     };
     void detachChild(std::size_t index);
-    void attachChild(DisplayObjectPtr child, std::size_t index);
+    void attachChild(const DisplayObjectPtr& child, std::size_t index);
     void renamed(DisplayObject* child, const std::string& from);
     void indexName(DisplayObject* child);
     void unindexName(DisplayObject* child, const std::string& name);

@@ -236,6 +236,9 @@ DisplayObjectPtr ClipLibrary::makeText(const ChildDef& def) const {
     field->setFormat(textFormat(*style(t.style), t));
     field->setBoxSize(t.width, t.height);
     field->setType(t.input ? TextField::Type::Input : TextField::Type::Dynamic);
+    // A screen's words are read, not picked: a swipe across a dialog must
+    // not leave them highlighted.
+    field->setSelectable(t.input);
     field->setMultiline(t.multiline);
     field->setWordWrap(t.wrap);
     field->setMaxChars(t.maxLength);

@@ -17,8 +17,10 @@ class Event;
 // while every closure made is a new one (copies of a Handler stay equal).
 class Handler {
 public:
-    // A closure; it may take the event or nothing.
-    template <class F>
+    // A closure; it may take the event or nothing. The constraint keeps
+    // Handler itself out, so copying and moving still use their own
+    // constructors.
+    template <class F>  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
     requires(!std::same_as<std::remove_cvref_t<F>, Handler> &&
              (std::invocable<F&, Event&> || std::invocable<F&>)) Handler(F&& f)
         : fn_(wrap(std::forward<F>(f))), key_{.closure = nextClosureId()} {}

@@ -1,5 +1,6 @@
 #include "KeyCodes.h"
 
+#include <QList>
 #include <Qt>
 
 #include <array>

@@ -77,6 +77,8 @@ void TextField::setText(const QString& text) {
     undo_.clear();
     redo_.clear();
     relayoutSoon();
+    // A shorter text from code must not stay scrolled as the longer one was.
+    scrollToCaret();
 }
 
 void TextField::appendText(const QString& more) {
@@ -507,6 +509,7 @@ void TextField::handleDrag(QPointF local) {
 }
 
 void TextField::selectWordAt(QPointF local) {
+    if (!selectable_ && type_ != Type::Input) return;
     const int at = indexAt(local);
     setSelection(wordBoundary(std::min<int>(at + 1, static_cast<int>(text_.size())), -1),
                  wordBoundary(at, 1));

@@ -218,9 +218,10 @@ Running makeRunning(const DisplayObjectPtr& target, const std::vector<std::pair<
                     TweenOptions options) {
     if (!target) throw std::invalid_argument("tween of a missing object");
     Running r{.target = target, .options = std::move(options)};
-    for (auto [p, v] : to) {
+    for (const auto& [property, value] : to) {
+        const auto p = property;  // a lambda captures variables, not bindings
         std::erase_if(r.channels, [p](const Channel& c) { return c.property == p; });
-        r.channels.push_back({p, 0, v});
+        r.channels.push_back({p, 0, value});
     }
     return r;
 }

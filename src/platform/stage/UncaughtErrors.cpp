@@ -19,7 +19,7 @@ QString UncaughtErrors::messageOf(const std::exception_ptr& error) {
     return QStringLiteral("unknown error");
 }
 
-void UncaughtErrors::report(std::exception_ptr error, std::string_view where) {
+void UncaughtErrors::report(const std::exception_ptr& error, std::string_view where) {
     const QString message = messageOf(error);
     const QString place = QString::fromUtf8(where.data(), static_cast<qsizetype>(where.size()));
     if (reporting_ || !hasEventListener(EventType::UncaughtError)) {

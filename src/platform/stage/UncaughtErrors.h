@@ -17,7 +17,7 @@ class UncaughtErrors : public EventDispatcher {
 public:
     static UncaughtErrors& instance();
 
-    void report(std::exception_ptr error, std::string_view where);
+    void report(const std::exception_ptr& error, std::string_view where);
     // The message of any exception, "unknown error" for one that is no std::exception.
     static QString messageOf(const std::exception_ptr& error);
 

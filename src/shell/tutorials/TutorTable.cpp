@@ -27,7 +27,7 @@ std::map<QString, TutorEntry> makeHelpDict() {
     d["game actual"] = entry("Tutornew_gameactual1new", onMap);
     d["game actual"].emptyRbSamples = true;
     d["tilesets page"] = entry("Tutornew_tilesets", {bb});
-    d["game room"] = entry("Tutornew_gameroom1", {{"handdrawn_slider", Edge::Left}});
+    d["game room"] = entry("Tutornew_gameroom1", {{"handdrawn_slider", Edge::Top}});
     d["game options page"] = entry("Tutornew_gameOptions");
     d["game options page"].tokenName = "Name Your Game";
     d["config"] = entry("Tutornew_config");

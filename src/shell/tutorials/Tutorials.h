@@ -64,7 +64,7 @@ public:
     // The record key of a first-visit tutorial shown; empty for one from Help.
     const QString& firstTimeTutor() const { return firstTimeTutor_; }
 
-    static constexpr double tutorAlpha = 0.93;
+    static constexpr double tutorAlpha = 1;  // a tutorial's sheets are opaque; its ground dims by itself
     static constexpr double settutorgap = 25;
 
 private:

@@ -17,8 +17,8 @@ std::optional<TableSyncReply> TableSyncReply::fromAnswer(const std::vector<QJson
     const QJsonObject o = answer.front().toObject();
     if (!o["ids"].isArray() || !o["results"].isArray()) return std::nullopt;
     TableSyncReply reply;
-    for (const QJsonValue& id : o["ids"].toArray()) reply.ids.push_back(id);
-    for (const QJsonValue& row : o["results"].toArray()) reply.results.push_back(row);
+    for (const auto& id : o["ids"].toArray()) reply.ids.push_back(id);
+    for (const auto& row : o["results"].toArray()) reply.results.push_back(row);
     return reply;
 }
 
@@ -38,7 +38,7 @@ std::optional<GameRecord> GameRecord::fromJson(const QJsonValue& v) {
     g.fowType = static_cast<int>(toInt(o["fowType"]));
     g.fowRadius = static_cast<int>(toInt(o["fowRadius"], 6));
     g.allyView = static_cast<int>(toInt(o["allyView"], 1));
-    for (const QJsonValue& name : o["invitedPlayers"].toArray()) g.invitedPlayers << toText(name);
+    for (const auto& name : o["invitedPlayers"].toArray()) g.invitedPlayers << toText(name);
     g.mapId = toInt(o["mapId"]);
     g.description = toText(o["Description"]);
     g.mapPanX = toInt(o["mapPanX"]);

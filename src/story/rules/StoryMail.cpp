@@ -141,6 +141,10 @@ QString mailSubject(const QString& whatStory) {
 QByteArray relayUrl(const QString& base, const QString& code, const RelayMail& mail) {
     QString root = base;
     while (root.endsWith('/')) root.chop(1);
+    // The relay's base is the service's address; one given as the service's
+    // API root ("…/api", as the other addresses are often written) would
+    // otherwise ask for "/api/api/FWSMailer" and never reach it.
+    if (root.endsWith(QLatin1String("/api"))) root.chop(4);
     const auto enc = [](const QString& v) { return QUrl::toPercentEncoding(v); };
     return root.toUtf8() + "/api/FWSMailer?code=" + enc(code) + "&recipient=" + enc(mail.recipient) +
            "&subject=" + enc(mail.subject) + "&text=&replyTo=" + enc(mail.replyTo);

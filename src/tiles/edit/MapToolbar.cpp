@@ -52,13 +52,15 @@ void TileEditing::setuptoolbar() {
     const bool game = ctx_.play.state.inGame();
     auto centre = toolbar_->child("tb_changecenter");
     centre->setVisible(!game);
-    const double shift = game ? 62 : 0;
-    toolbar_->find("dash_tb")->setY(686 - shift);
-    toolbar_->child("goto_mapconfig")->setY(698 - shift);
-    toolbar_->child("goto_exportmap")->setY(760 - shift);
+    constexpr double kRow = 62, kDashY = 376, kLastRowY = 388;
+    const double shift = game ? kRow : 0;
+    toolbar_->find("dash_tb")->setY(kDashY - shift);
+    for (const char* name : {"goto_mapconfig", "goto_exportmap"})
+        toolbar_->child(name)->setY(kLastRowY - shift);
     // Below the sextant, clear of the bottom bar; the layer slides in with the rulers.
+    // At this scale a button is 48 units across.
     toolbar_->setPosition(40, ctx_.shell.context().layout.topAlign() + 190);
-    toolbar_->setScale(0.75);
+    toolbar_->setScale(0.85);
     toolbar_->setVisible(true);
     if (remembered) clickTool(*remembered);
 }

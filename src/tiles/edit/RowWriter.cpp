@@ -119,12 +119,26 @@ void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
     storeBatch(mapId, batch);
     auto b = std::make_shared<Batch>(Batch{.user = ctx_.currentUser(), .mapId = mapId, .rows = batch});
     sending_.push_back(b);
-    if (sending_.size() == 1) sendNext();
+    // In the queue's line the batch keeps its place among the single edits
+    // before and after it; the service keeps no deletions, so a row sent
+    // after its deletion would come back.
+    if (auto* q = ctx_.queue()) {
+        std::weak_ptr<bool> alive = alive_;
+        q->sendInMapLine(
+            [this, alive, b](std::function<void()> done) {
+                if (!alive.lock()) return done();
+                b->done = std::move(done);
+                startBatch(b);
+            },
+            [this, alive, b] {
+                if (alive.lock()) std::erase(sending_, b);
+            });
+        return;
+    }
+    if (sending_.size() == 1) startBatch(b);
 }
 
-void RowWriter::sendNext() {
-    if (sending_.empty()) return;
-    const auto b = sending_.front();
+void RowWriter::startBatch(const std::shared_ptr<Batch>& b) {
     if (b->rows.serviceDeletes.empty()) {
         putRows(b);
         return;
@@ -136,12 +150,12 @@ void RowWriter::sendNext() {
 
 void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
     if (b->rows.rows.empty()) {
-        batchDone();
+        batchDone(b);
         return;
     }
     QJsonArray rows;
     for (const TileRow& r : b->rows.rows) rows.append(r.toJson(false));
-    sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this] { batchDone(); });
+    sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this, b] { batchDone(b); });
 }
 
 // One request of a batch; an error status or no answer hands the batch to the queue.
@@ -186,16 +200,21 @@ void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
               .zz = r.zOrder,
               .fromWhere = QStringLiteral("swathRetry"),
               .lastMod = b->rows.time});
-    batchDone();
+    batchDone(b);
 }
 
 void RowWriter::push(const net::QueuedChange& change) {
     if (auto* q = ctx_.queue()) q->pushQueue(change);
 }
 
-void RowWriter::batchDone() {
-    if (!sending_.empty()) sending_.pop_front();
-    sendNext();
+void RowWriter::batchDone(const std::shared_ptr<Batch>& b) {
+    auto done = std::move(b->done);
+    b->done = nullptr;
+    std::erase(sending_, b);
+    if (done)
+        done();  // the queue's line moves on
+    else if (!ctx_.queue() && !sending_.empty())
+        startBatch(sending_.front());
 }
 
 }  // namespace vellane::tiles

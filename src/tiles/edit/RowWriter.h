@@ -3,8 +3,8 @@
 // Stores what the tile rules decided: the row changes of one press in one
 // transaction, each handed to the outgoing queue; and the batches of a
 // swath or room, written locally in bulk and sent to the service one batch
-// after another. A batch the service does not take goes into the map
-// queue, so that the next opening finds it sent rather than lost.
+// after another, in the outgoing queue's line among the single edits. A batch the service does not take goes
+// into the map queue, so that the next opening finds it sent rather than lost.
 
 #include "net/OutgoingQueue.h"
 #include "storage/Database.h"
@@ -45,18 +45,19 @@ private:
     struct Batch {
         qint64 user = 0, mapId = 0;
         SwathFlush rows;
+        std::function<void()> done;  // frees the queue's line once answered
     };
     void storeBatch(qint64 mapId, const SwathFlush& batch);
-    void sendNext();
+    void startBatch(const std::shared_ptr<Batch>& batch);
     void putRows(const std::shared_ptr<Batch>& batch);
     void sendSwath(const std::shared_ptr<Batch>& batch, net::Method method, const QString& suffix,
                    const QJsonArray& body, const char* tag, std::function<void()> then);
     void batchFailed(const std::shared_ptr<Batch>& batch);
-    void batchDone();
+    void batchDone(const std::shared_ptr<Batch>& batch);
     void push(const net::QueuedChange& change);
 
     RowWriterContext ctx_;
-    std::deque<std::shared_ptr<Batch>> sending_;  // the front one is on its way
+    std::deque<std::shared_ptr<Batch>> sending_;  // written here, not yet answered
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

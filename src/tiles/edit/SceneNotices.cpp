@@ -2,10 +2,12 @@
 // tile that select tile picked, the recentre question and a token dropped
 // with the token brush.
 
+#include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "maps/lock/MapLockDevice.h"
 #include "maps/page/MapPage.h"
 #include "maps/view/MapView.h"
+#include "net/ImageLoader.h"
 #include "net/OutgoingQueue.h"
 #include "shell/After.h"
 #include "shell/LoadingOverlay.h"
@@ -13,6 +15,7 @@
 #include "shell/Shell.h"
 #include "storage/Database.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/placing/TokenPlacing.h"
 
 namespace vellane::tiles {
@@ -23,7 +26,7 @@ constexpr double kChosenShownMs = 1000;
 
 }  // namespace
 
-void TileEditing::otherChanges(std::vector<SceneChange> changes) {
+void TileEditing::otherChanges(const std::vector<SceneChange>& changes) {
     for (const auto& change : changes) {
         if (const auto* n = std::get_if<Notice>(&change))
             showNotice(*n);
@@ -50,15 +53,47 @@ void TileEditing::showChosen(const TileChosen& chosen) {
     const auto rows = ctx_.db.callDB(Db::App, "tileList", "displayName [d]",
                                      {"WHERE name = ? LIMIT 1", {storage::Value(chosen.name)}});
     const QString shown = rows.empty() ? chosen.name : rows.front()["d"].toText();
+    // The picked tile is now the brush: the bar names it, and no tool shows
+    // as on or keeps a layer dimmed.
+    ctx_.shell.bottomBar().bbTitleSays(shown);
+    if (palette_.marker()) palette_.marker()->setVisible(false);
+    setAlphas({});
+    toolbarquiet();
     auto& overlay = ctx_.shell.overlay();
     overlay.makeCancelOverlay({.addListener = false,
                                .txt = QStringLiteral("You have selected\r%1.").arg(shown),
                                .btnTxt = {},
                                .openbb = false,
                                .bgAlpha = 0.75});
+    showChosenThumbnail(chosen.name);
     std::weak_ptr<bool> alive = alive_;
     shell::after(kChosenShownMs, [this, alive] {
         if (alive.lock()) ctx_.shell.overlay().removeCancelOverlay();
+    });
+}
+
+// The tile's catalogue picture, on the dialog's sheet under the two lines
+// of text (above the sheet it would sit under the rulers), for as long as
+// the dialog is up.
+void TileEditing::showChosenThumbnail(const QString& name) {
+    auto& overlay = ctx_.shell.overlay();
+    const auto& clip = overlay.clip();
+    if (!clip || clip->numChildren() == 0) return;
+    if (auto old = clip->find("chosenTile")) ctx_.shell.context().registry.killChild(old);
+    constexpr double kSide = 64;
+    auto picture = stage::Clip::make("chosenTile");
+    picture->setMouseEnabled(false);
+    const auto frame = clip->childAt(0)->localBounds();
+    const auto& sheet = clip->child("msg");
+    picture->setPosition(frame.width() / 2 - kSide / 2, sheet->y() + sheet->height() * 0.4);
+    clip->addChild(picture);
+    std::weak_ptr<stage::Clip> weak = picture;
+    ctx_.images.loadImg({.fileName = thumbnailFile(name), .place = [weak](const QImage& image) {
+                             if (auto pic = weak.lock())
+                                 pic->graphics().image(image, QRectF(0, 0, kSide, kSide));
+                         }});
+    overlay.afterClose([this, weak] {
+        if (auto pic = weak.lock()) ctx_.shell.context().registry.killChild(pic);
     });
 }
 

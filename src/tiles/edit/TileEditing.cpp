@@ -138,7 +138,7 @@ TileEditing::TileEditing(TileEditingContext context)
               },
           .showIcon = [this](const QString& word) { showToolIcon(word); },
           .afterIcon =
-              [this](std::function<void()> done) {
+              [this](const std::function<void()>& done) {
                   std::weak_ptr<bool> alive = alive_;
                   shell::after(500, [this, alive, done] {
                       if (!alive.lock()) return;
@@ -374,7 +374,7 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
     ctx_.shell.bottomBar().bbTitleSays(mapTitle());
 }
 
-void TileEditing::rowChanges(std::vector<RowChange> changes) {
+void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
     auto* v = view();
     if (!v || changes.empty()) return;
     writer_.write(v->engine().rows().scope(), changes);
@@ -527,7 +527,8 @@ void TileEditing::showToolIcon(const QString& word) {
     icon->setAlpha(0.9);
     const auto bg = clip->childAt(0)->localBounds();
     const auto ib = icon->localBounds();
-    double x = bg.width() / 2 - ib.width() / 2, y = bg.height() / 2 - ib.height();
+    // The seal's art is centred on its origin: place its bounds, not its origin.
+    double x = bg.width() / 2 - ib.width() / 2 - ib.left(), y = bg.height() / 2 - ib.height() - ib.top();
     if (!ctx_.shell.context().layout.widescreenAspect) {
         x -= 60;
         y -= 60;

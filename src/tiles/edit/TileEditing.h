@@ -85,9 +85,9 @@ public:
     void downMapSQ();
     void upMapSQ();
     void dragStarted();
-    void rowChanges(std::vector<RowChange> changes);
+    void rowChanges(const std::vector<RowChange>& changes);
     // Warnings, a picked tile, the recentre question and a dropped token.
-    void otherChanges(std::vector<SceneChange> changes);
+    void otherChanges(const std::vector<SceneChange>& changes);
 
     // --- the toolbar and the tool modes ---------------------------------
     void setuptoolbar();
@@ -121,6 +121,7 @@ private:
     // What the rules hand back beside the tiles (SceneNotices.cpp).
     void showNotice(const Notice& notice);
     void showChosen(const TileChosen& chosen);
+    void showChosenThumbnail(const QString& name);
     void askRecentre(MapPoint square);
     void recenterTheMap(MapPoint square);
     void dropChosenToken();

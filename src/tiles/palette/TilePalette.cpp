@@ -89,7 +89,7 @@ void TilePalette::getTileFiltering() {
     holder_ = holder;
     cells_.reset();
     marker_.reset();
-    const double visible = ctx.layout.appWidth - holder->x();
+    const double visible = ctx.layout.appWidth - shell_.rightBar().coveredWidth() - holder->x();
     armDrag(holder, std::min(holder->x(), holder->x() + visible - x - 24), holder->x(), false);
     shell_.bottomBar().addContent(strip);
 }
@@ -138,6 +138,7 @@ void TilePalette::getTileList(const QStringList& keys) {
     strip->child("mapTools_overlay")->setVisible(overMap);
     holder_->child("cap")->setVisible(overMap);
     lgap_ = overMap ? 178 : kTilesetsGap;
+    strip->child("cellWindow")->setX(overMap ? lgap_ - 8 : -kCellWidth);
     strip->setX(ctx.layout.leftAlign());
     strip->child("tileListBG")->setWidth(ctx.layout.appWidth);
     if (overMap) armLead(strip);
@@ -161,7 +162,8 @@ void TilePalette::getTileList(const QStringList& keys) {
                                              [](const stage::DisplayObject& cell) {
                                                  return static_cast<int>(std::lround(cell.x() / kCellWidth));
                                              }});
-    const double minX = std::min(0.0, ctx.layout.appWidth - (lgap_ + count * kCellWidth + 25));
+    const double shown = ctx.layout.appWidth - shell_.rightBar().coveredWidth();
+    const double minX = std::min(0.0, shown - (lgap_ + count * kCellWidth + 25));
     armDrag(holder_, minX, 0, true);
     shell_.bottomBar().addContent(strip);
     if (tileFiles_.empty()) {

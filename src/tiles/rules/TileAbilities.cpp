@@ -2,9 +2,9 @@
 
 namespace vellane::tiles {
 
-void TileCatalogue::add(TileAbilities tile) {
+void TileCatalogue::add(const TileAbilities& tile) {
     const QString key = tile.name.toLower();
-    tiles_.insert(key, std::move(tile));
+    tiles_.insert(key, tile);
 }
 
 const TileAbilities* TileCatalogue::find(const QString& name) const {

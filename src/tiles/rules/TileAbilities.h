@@ -35,7 +35,7 @@ struct TileAbilities {
 // Tile name → abilities. Names are the catalogue's, in lower case.
 class TileCatalogue {
 public:
-    void add(TileAbilities tile);
+    void add(const TileAbilities& tile);
     const TileAbilities* find(const QString& name) const;
     bool contains(const QString& name) const { return find(name) != nullptr; }
     qsizetype size() const { return tiles_.size(); }

@@ -204,7 +204,8 @@ void TokenList::wireStripDrag(const ClipPtr& holder) {
         onClip(holder,
                [this, &stage](const ClipPtr& s) {
                    const double width = s->child("tknListBG")->width();
-                   if (width <= shell_.context().layout.appWidth - kStripSlack) return;
+                   const double shown = shell_.context().layout.appWidth - shell_.rightBar().coveredWidth();
+                   if (width <= shown - kStripSlack) return;
                    drag_ = {.on = true, .startPointer = stage.mousePosition().x(), .startX = s->x()};
                    if (lazy_) lazy_->begin();
                }),
@@ -226,7 +227,8 @@ void TokenList::dragStrip(double pointerX) {
         return;
     }
     const double width = s->child("tknListBG")->width();
-    const double minX = shell_.context().layout.appWidth - width - kStripSlack;
+    const double shown = shell_.context().layout.appWidth - shell_.rightBar().coveredWidth();
+    const double minX = shown - width - kStripSlack;
     s->setX(std::clamp(drag_.startX + pointerX - drag_.startPointer, std::min(0.0, minX), 0.0));
     checkBBChildren();
 }

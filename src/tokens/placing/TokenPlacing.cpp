@@ -30,6 +30,7 @@ struct TokenPlacing::Drag {
     std::optional<MapPoint> visionAt;
     int visionSize = 1;
     games::SquareSet darkened;
+    QString shownName;  // the bar's title while the copy shows over the map
 };
 
 namespace {
@@ -47,20 +48,19 @@ MapPoint displayOf(const stage::DisplayObject& token) {
 
 TokenPlacing::TokenPlacing(PlacingContext context)
     : ctx_(std::move(context)),
-      follow_(FollowContext{
-          .listeners = ctx_.listeners,
-          .stage = ctx_.stage,
-          .random = ctx_.random,
-          .bounds = ctx_.bounds,
-          .pointer = ctx_.pointer,
-          .wobbleOn = ctx_.wobbleOn,
-          .takeDoNotWobble =
-              [this] {
-                  const bool was = ctx_.builder->doNotWobble;
-                  ctx_.builder->doNotWobble = false;
-                  return was;
-              },
-          .shownOverMap = [this](const ClipPtr& copy) { ctx_.screen.title(displayName(*copy)); }}),
+      follow_(FollowContext{.listeners = ctx_.listeners,
+                            .stage = ctx_.stage,
+                            .random = ctx_.random,
+                            .bounds = ctx_.bounds,
+                            .pointer = ctx_.pointer,
+                            .wobbleOn = ctx_.wobbleOn,
+                            .takeDoNotWobble =
+                                [this] {
+                                    const bool was = ctx_.builder->doNotWobble;
+                                    ctx_.builder->doNotWobble = false;
+                                    return was;
+                                },
+                            .shownOverMap = [this](const ClipPtr& copy) { titleOverMap(*copy); }}),
       drop_(this, &TokenPlacing::cleartheholder) {}
 
 TokenPlacing::~TokenPlacing() {
@@ -122,6 +122,14 @@ QPointF TokenPlacing::pointerOnMap() const {
 QString TokenPlacing::displayName(const stage::Clip& token) const {
     const PlacementScope s = scope();
     return placedTokenName(*ctx_.db, {.inGame = s.inGame, .mapId = s.mapId, .gameId = s.gameId}, token);
+}
+
+// The copy follows over the map and names itself each frame: its name is
+// asked of the database once a drag.
+void TokenPlacing::titleOverMap(const stage::Clip& copy) {
+    if (!drag_ || drag_->copy.get() != &copy) return ctx_.screen.title(displayName(copy));
+    if (drag_->shownName.isEmpty()) drag_->shownName = displayName(copy);
+    ctx_.screen.title(drag_->shownName);
 }
 
 void TokenPlacing::tilt(stage::Clip& token) {

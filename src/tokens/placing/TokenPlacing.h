@@ -47,7 +47,7 @@ struct PlacingScreen {
     std::function<void()> blockersOff = [] {};
     // The question at a player's limit, with the "Add Another" action.
     std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother =
-        [](const QString&, std::function<void()>) {};
+        [](const QString&, const std::function<void()>&) {};
     // "Drag here to remove token from the map." in the bar, or gone.
     std::function<void(bool shown)> removeIndicator = [](bool) {};
     // A drag out of the bar begins: the tokens take the pointer again, the
@@ -184,6 +184,7 @@ private:
     PlacementFacts facts() const;
     QPointF pointerOnMap() const;
     QString displayName(const stage::Clip& token) const;
+    void titleOverMap(const stage::Clip& copy);
     stage::ClipPtr makePlaced(const stage::Clip& from, MapPoint display, std::int64_t id, int whichTile,
                               std::int64_t zOrder);
     void tilt(stage::Clip& token);
