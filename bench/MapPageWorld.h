@@ -128,11 +128,7 @@ public:
     }
     void settle() { driver.advance(1500); }
 
-    void art(const QString& file, const std::function<void(const QImage&)>& place) {
-        auto it = pictures.find(file);
-        if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir() + "/" + file));
-        if (!it->isNull()) place(*it);
-    }
+    void art(const QString& file, const std::function<void(const QImage&)>& place) { pictures(file, place); }
 
     vellane::stage::Stage stage;
     vellane::stage::testing::StageDriver driver{stage};
@@ -145,7 +141,7 @@ public:
     vellane::storage::Database db;
     vellane::core::PlayState state;
     vellane::tiles::TileCatalogue catalogue;
-    QHash<QString, QImage> pictures;
+    sample::CatalogueArt pictures{catalogueDir()};
     std::unique_ptr<vellane::maps::MapPage> page;
 };
 

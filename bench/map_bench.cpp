@@ -63,12 +63,7 @@ int run(const bench::Report& report) {
     sample::storeRows(db, rows);
     report.put("rows", static_cast<double>(rows.size()));
 
-    QHash<QString, QImage> pictures;
-    auto art = [&](const QString& file, const std::function<void(const QImage&)>& place) {
-        auto it = pictures.find(file);
-        if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
-        if (!it->isNull()) place(*it);
-    };
+    sample::CatalogueArt art(catalogueDir);
     const QSize window(1920, 1080);
     QImage frame(window, QImage::Format_ARGB32_Premultiplied);
     for (int zoom : {1, 4}) {
@@ -79,7 +74,7 @@ int run(const bench::Report& report) {
         maps::MapView view({.db = &db,
                             .scope = {.mapId = 1},
                             .catalogue = &catalogue,
-                            .art = art,
+                            .art = std::ref(art),
                             .area = {.width = 1920, .height = 1080},
                             .zoom = zoom,
                             .pan = {-(side / 2 - 12) * 100 * zoom / 4, 0},

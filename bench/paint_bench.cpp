@@ -78,12 +78,7 @@ int run(const bench::Report& report) {
         std::cerr << "paint: no catalogue in " << catalogueDir.toStdString() << "\n";
         return 1;
     }
-    QHash<QString, QImage> pictures;
-    auto art = [&](const QString& file, const std::function<void(const QImage&)>& place) {
-        auto it = pictures.find(file);
-        if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
-        if (!it->isNull()) place(*it);
-    };
+    sample::CatalogueArt art(catalogueDir);
     const QSize window(1920, 1080);
     QImage frame(window, QImage::Format_ARGB32_Premultiplied);
     std::mt19937 rng(3);
@@ -96,7 +91,7 @@ int run(const bench::Report& report) {
         maps::MapView view({.db = &map.db,
                             .scope = {.mapId = 1},
                             .catalogue = &catalogue,
-                            .art = art,
+                            .art = std::ref(art),
                             .area = {.width = 1920, .height = 1080},
                             .zoom = 1,
                             .editor = 1,

@@ -11,15 +11,33 @@
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtGui/QImage>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <vector>
 
 namespace sample {
+
+// The catalogue's pictures as the map view asks for them, each file read once.
+class CatalogueArt {
+public:
+    explicit CatalogueArt(QString dir) : dir_(std::move(dir)) {}
+    void operator()(const QString& file, const std::function<void(const QImage&)>& place) {
+        auto it = pictures_.find(file);
+        if (it == pictures_.end()) it = pictures_.insert(file, QImage(dir_ + "/" + file));
+        if (!it->isNull()) place(*it);
+    }
+
+private:
+    QString dir_;
+    QHash<QString, QImage> pictures_;
+};
 
 // The tile abilities of the built catalogue's list, as the map view reads them.
 inline vellane::tiles::TileCatalogue readCatalogue(const QString& dir) {

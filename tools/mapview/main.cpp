@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     sample::storeRows(db, sample::sampleMap({.squaresX = squares, .squaresY = squares}));
 
     const tiles::TileCatalogue catalogue = sample::readCatalogue(catalogueDir);
-    QHash<QString, QImage> pictures;
+    sample::CatalogueArt art(catalogueDir);
     stage::Stage stage(QSize(size.value(0).toInt(), size.value(1).toInt()));
     stage.setBackground(QColor("#4a2f18"));
     auto hRuler = stage::ClipLibrary::make("HRuler");
@@ -75,12 +75,7 @@ int main(int argc, char** argv) {
         {.db = &db,
          .scope = {.mapId = 1},
          .catalogue = &catalogue,
-         .art =
-             [&](const QString& file, const std::function<void(const QImage&)>& place) {
-                 auto it = pictures.find(file);
-                 if (it == pictures.end()) it = pictures.insert(file, QImage(catalogueDir + "/" + file));
-                 if (!it->isNull()) place(*it);
-             },
+         .art = std::ref(art),
          .area = {.width = double(stage.size().width()), .height = double(stage.size().height())},
          .zoom = args.value("zoom").toInt(),
          .pan = {pan.value(0).toInt(), pan.value(1).toInt()},
