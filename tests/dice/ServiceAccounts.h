@@ -5,6 +5,7 @@
 
 #include "net/RestClient.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 
 #include <QtCore/QJsonObject>
 
@@ -29,13 +30,8 @@ struct ServiceAccount {
 
     // One request, waited for; a failure gives its status and body.
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure& f) { reply = net::RestReply{f.status, f.body}; };
         request.loadingOverlay = false;
-        rest->restAPI(std::move(request));
-        EXPECT_TRUE(waitUntil([&] { return reply.has_value(); }));
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(*rest, std::move(request));
     }
 
     QJsonObject answer(net::RestCall request) {

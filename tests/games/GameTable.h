@@ -18,6 +18,7 @@
 #include "storage/PasscodeCipher.h"
 #include "storage/UserDatabase.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 
 namespace vellane::games::testing {
 
@@ -37,14 +38,9 @@ struct Seat {
 
     // One request, waited for.
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure& f) { reply = net::RestReply{f.status, f.body}; };
         request.loadingOverlay = false;
         if (request.method != net::Get) request.withResponse = true;
-        rest.restAPI(request);
-        EXPECT_TRUE(waitUntil([&] { return reply.has_value(); })) << request.page.text().toStdString();
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request));
     }
     QJsonValue first(const net::RestReply& r) { return net::parseJSON(r).front(); }
 

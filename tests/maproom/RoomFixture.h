@@ -15,6 +15,7 @@
 #include "storage/Database.h"
 #include "storage/Schema.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,13 +104,9 @@ protected:
     }
 
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure& f) { reply = net::RestReply{f.status, f.body}; };
         request.withResponse = true;
-        rest.restAPI(request);
-        EXPECT_TRUE(until([&] { return reply.has_value(); }));
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request),
+                                            [this](const std::function<bool()>& c) { return until(c); });
     }
     void signUp(Account& account, const QString& name) {
         const auto created =

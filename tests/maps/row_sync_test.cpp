@@ -7,6 +7,7 @@
 #include "maps/open/MapRowSync.h"
 #include "net/RestClient.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -42,12 +43,7 @@ protected:
     }
 
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure& f) { reply = net::RestReply{f.status, f.body}; };
-        rest.restAPI(request);
-        EXPECT_TRUE(waitUntil([&] { return reply.has_value(); }));
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request));
     }
 
     QJsonObject serviceRow(qint64 id, int x, qint64 time) {

@@ -52,6 +52,26 @@ protected:
                                         {"ts", ts}},
                             from.token);
     }
+    // A player's token placed on the game's field, as the device sends it.
+    QJsonObject placement(const std::string& game, qint64 design) const {
+        return {{"gameId", game.c_str()},
+                {"mapId", 1},
+                {"id", 1},
+                {"XX", 4},
+                {"YY", 5},
+                {"tileName", "token"},
+                {"blob", 999},
+                {"tokenId", design},
+                {"tokenOwner", static_cast<qint64>(player.id)},
+                {"mapObjectType", "pc"},
+                {"lastModified", 50}};
+    }
+    QJsonArray tokensFor(const std::string& game, const User& u) {
+        return service
+            .call({"GET", u.path("games/" + game + "/tokens"), {}, u.token, {{"If-Modified-Since", "0"}}})
+            .json()
+            .toArray();
+    }
     ServiceProcess service;
     User host, player, outsider;
 };
@@ -256,40 +276,24 @@ TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
             .first()
             .value("tokenId")
             .toInteger();
-    const QJsonObject placement{{"gameId", g.c_str()},
-                                {"mapId", 1},
-                                {"id", 1},
-                                {"XX", 4},
-                                {"YY", 5},
-                                {"tileName", "token"},
-                                {"blob", 999},
-                                {"tokenId", design},
-                                {"tokenOwner", static_cast<qint64>(player.id)},
-                                {"mapObjectType", "pc"},
-                                {"lastModified", 50}};
-    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placement, player.token).status, 200);
-    auto tokensFor = [&](const User& u) {
-        return service
-            .call({"GET", u.path("games/" + g + "/tokens"), {}, u.token, {{"If-Modified-Since", "0"}}})
-            .json()
-            .toArray();
-    };
-    EXPECT_EQ(tokensFor(player).at(0).toObject().value("mapObjectType").toString(), "pc");
-    EXPECT_EQ(tokensFor(host).at(0).toObject().value("mapObjectType").toString(), "opc");
-    EXPECT_EQ(tokensFor(host).at(0).toObject().value("tokenName").toString(), "Rook");
+    const QJsonObject placed = placement(g, design);
+    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placed, player.token).status, 200);
+    EXPECT_EQ(tokensFor(g, player).at(0).toObject().value("mapObjectType").toString(), "pc");
+    EXPECT_EQ(tokensFor(g, host).at(0).toObject().value("mapObjectType").toString(), "opc");
+    EXPECT_EQ(tokensFor(g, host).at(0).toObject().value("tokenName").toString(), "Rook");
     const QJsonArray designs = service.get(host.path("games/" + g + "/Tokens"), host.token).json().toArray();
     ASSERT_EQ(designs.size(), 1);
     EXPECT_EQ(designs.at(0).toObject().value("typeId").toString(), "opc");
 
     // The removal carries junk; the stored place and owner stay with the tombstone.
-    QJsonObject removal = placement;
+    QJsonObject removal = placed;
     removal["deleted"] = 1;
     removal["XX"] = 0;
     removal["YY"] = 0;
     removal["tokenId"] = 0;
     removal["lastModified"] = 60;
     ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), removal, player.token).status, 200);
-    const QJsonObject gone = tokensFor(host).at(0).toObject();
+    const QJsonObject gone = tokensFor(g, host).at(0).toObject();
     EXPECT_EQ(gone.value("deleted").toInt(), 1);
     EXPECT_EQ(gone.value("XX").toInt(), 4);
     EXPECT_EQ(gone.value("tokenId").toInteger(), design);
@@ -300,37 +304,21 @@ TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
     removal.remove("deleted");
     removal["lastModified"] = 70;
     service.send("PUT", player.path("gameDataTest"), removal, player.token);
-    EXPECT_EQ(tokensFor(host).at(0).toObject().value("deleted").toInt(), 0);
+    EXPECT_EQ(tokensFor(g, host).at(0).toObject().value("deleted").toInt(), 0);
 }
 
 TEST_F(Live, APlayerWhoLeavesTakesHisTokensFromTheField) {
     const std::string g = makeGame(QJsonArray{"player"});
     service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
-    const QJsonObject placement{{"gameId", g.c_str()},
-                                {"mapId", 1},
-                                {"id", 1},
-                                {"XX", 4},
-                                {"YY", 5},
-                                {"tileName", "token"},
-                                {"blob", 999},
-                                {"tokenId", 7},
-                                {"tokenOwner", static_cast<qint64>(player.id)},
-                                {"mapObjectType", "pc"},
-                                {"lastModified", 50}};
-    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placement, player.token).status, 200);
-    auto tokensFor = [&](const User& u) {
-        return service
-            .call({"GET", u.path("games/" + g + "/tokens"), {}, u.token, {{"If-Modified-Since", "0"}}})
-            .json()
-            .toArray();
-    };
-    ASSERT_EQ(tokensFor(host).at(0).toObject().value("deleted").toInt(), 0);
+    const QJsonObject placed = placement(g, 7);
+    ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placed, player.token).status, 200);
+    ASSERT_EQ(tokensFor(g, host).at(0).toObject().value("deleted").toInt(), 0);
 
     StreamReader hostStream(service.port(), std::to_string(host.id));
     ASSERT_TRUE(hostStream.waitFor("Sync", 3s));
     ASSERT_LT(service.call({"DELETE", player.path("games/" + g), {}, player.token}).status, 300);
     EXPECT_TRUE(hostStream.waitFor("gameData", 2s)) << "the host fetches the removal";
-    const QJsonArray left = tokensFor(host);
+    const QJsonArray left = tokensFor(g, host);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).toObject().value("deleted").toInt(), 1);
 }

@@ -17,6 +17,7 @@
 #include "storage/Database.h"
 #include "storage/Schema.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 #include "tiles/edit/TileEditing.h"
 
 #include <QDateTime>
@@ -120,14 +121,10 @@ protected:
     }
 
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure& f) { reply = net::RestReply{f.status, f.body}; };
         request.loadingOverlay = false;
         if (request.method != net::Get) request.withResponse = true;
-        rest.restAPI(request);
-        EXPECT_TRUE(until([&] { return reply.has_value(); })) << request.page.text().toStdString();
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request),
+                                            [this](const std::function<bool()>& c) { return until(c); });
     }
 
     // An account at the service and a map of its own, here and there.

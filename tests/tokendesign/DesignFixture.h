@@ -12,6 +12,7 @@
 #include "storage/Text.h"
 #include "storage/records/TokenRecord.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 #include "tokens/designer/TokenDesigner.h"
 #include "tokens/designer/TokenPages.h"
 #include "tokens/list/TokenList.h"
@@ -80,13 +81,8 @@ protected:
     }
 
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        bool failed = false;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure&) { failed = true; };
-        rest.restAPI(request);
-        EXPECT_TRUE(until([&] { return reply || failed; }));
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request),
+                                            [this](const std::function<bool()>& c) { return until(c); });
     }
 
     // The kind's designs as the service keeps them: id to place.

@@ -7,6 +7,7 @@
 #include "storage/Schema.h"
 #include "storage/Text.h"
 #include "support/RealService.h"
+#include "support/WaitedCall.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -44,13 +45,7 @@ protected:
     }
 
     net::RestReply call(net::RestCall request) {
-        std::optional<net::RestReply> reply;
-        bool failed = false;
-        request.success = [&](const net::RestReply& r) { reply = r; };
-        request.fail = [&](const net::RestFailure&) { failed = true; };
-        rest.restAPI(request);
-        EXPECT_TRUE(waitUntil([&] { return reply || failed; }));
-        return reply.value_or(net::RestReply{});
+        return vellane::testing::waitedCall(rest, std::move(request));
     }
 
     // The designs that the service keeps for the account.
