@@ -38,14 +38,19 @@ struct SetupSeat {
     std::optional<EnteredGame> entered;
 };
 
-TEST_F(GameTable, CreatingWithUnknownInviteesThenUpdatingTheSameGame) {
-    Seat& host = seat("hostess");
-    Seat& ann = seat("ann");
+// The host's map that the games here are played on.
+void makeKeep(Seat& host) {
     ASSERT_LT(host.call({.method = net::Post,
                          .page = host.path("maps"),
                          .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 3}}})
                   .status,
               300);
+}
+
+TEST_F(GameTable, CreatingWithUnknownInviteesThenUpdatingTheSameGame) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    ASSERT_NO_FATAL_FAILURE(makeKeep(host));
     SetupSeat s(host);
     s.setup.startCreate();
 
@@ -93,11 +98,7 @@ TEST_F(GameTable, CreatingWithUnknownInviteesThenUpdatingTheSameGame) {
 TEST_F(GameTable, EnterAgainAfterACreationUpdatesTheGameItMade) {
     Seat& host = seat("hostess");
     seat("ann");
-    ASSERT_LT(host.call({.method = net::Post,
-                         .page = host.path("maps"),
-                         .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 3}}})
-                  .status,
-              300);
+    ASSERT_NO_FATAL_FAILURE(makeKeep(host));
     SetupSeat s(host);
     s.setup.startCreate();
     GameSetupBody body{.gameName = "Raid", .mapId = 1, .invitedPlayers = {"ann"}};
