@@ -64,28 +64,9 @@ protected:
         host = std::make_unique<Client>(service, http, "host");
         mira = std::make_unique<Client>(service, http, "mira");
         odo = std::make_unique<Client>(service, http, "odo");
-        auto& h = host->account;
-        ASSERT_LT(h.call({.method = net::Post,
-                          .page = h.path("maps"),
-                          .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
-                      .status,
-                  300);
-        const QJsonObject created =
-            h.answer({.method = net::Post,
-                      .page = h.path("games"),
-                      .body = QJsonObject{{"gameName", "Raid"},
-                                          {"mapId", 1},
-                                          {"gameDesc", "d"},
-                                          {"invitedPlayers", QJsonArray{"mira", "odo"}}}});
-        game = created.value("gameId").toInteger();
-        ASSERT_GT(game, 0);
+        game = testing::hostRaid(host->account, {&mira->account, &odo->account});
+        ASSERT_GT(game, 0) << "the service did not set up the game";
         for (Client* c : {mira.get(), odo.get()}) {
-            ASSERT_LT(c->account
-                          .call({.method = net::Put,
-                                 .page = c->account.path("games/" + QString::number(game)),
-                                 .body = QJsonObject{{"accept", true}}})
-                          .status,
-                      300);
             c->db.insertDB(storage::Db::User, 1, "games", {"id", "gameName", "ownerId", "ownerName"},
                            {sqlite::Value(static_cast<long long>(game)), "Raid",
                             sqlite::Value(static_cast<long long>(host->account.id)), "host"});

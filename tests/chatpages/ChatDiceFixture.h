@@ -33,26 +33,8 @@ protected:
         host.signUp("host");
         mira.signUp("mira");
         odo.signUp("odo");
-        ASSERT_LT(host.call({.method = net::Post,
-                             .page = host.path("maps"),
-                             .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
-                      .status,
-                  300);
-        const QJsonObject created =
-            host.answer({.method = net::Post,
-                         .page = host.path("games"),
-                         .body = QJsonObject{{"gameName", "Raid"},
-                                             {"mapId", 1},
-                                             {"gameDesc", "d"},
-                                             {"invitedPlayers", QJsonArray{"mira", "odo"}}}});
-        game = created.value("gameId").toInteger();
-        ASSERT_GT(game, 0);
-        for (ServiceAccount* a : {&mira, &odo})
-            ASSERT_LT(a->call({.method = net::Put,
-                               .page = a->path("games/" + QString::number(game)),
-                               .body = QJsonObject{{"accept", true}}})
-                          .status,
-                      300);
+        game = vellane::testing::hostRaid(host, {&mira, &odo});
+        ASSERT_GT(game, 0) << "the service did not set up the game";
 
         db.openUser(dir.filePath("mira.db"));
         for (const char* table : {"games", "Tokens", "diceSets", "lastModifieds", "tutors"})

@@ -1,17 +1,19 @@
 #pragma once
 
 // Accounts at the real service, each with its own REST client, for the chat
-// and dice tests: sign up, sign in, and one request waited for.
+// and dice tests: sign up, one request waited for, a game of several.
 
 #include "net/RestClient.h"
 #include "support/RealService.h"
 #include "support/WaitedCall.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace vellane::testing {
 
@@ -52,5 +54,32 @@ struct ServiceAccount {
         ASSERT_GT(id, 0) << "could not sign up " << name.toStdString();
     }
 };
+
+// The host's map "Hall" and the game "Raid" on it, which every guest has
+// accepted: the game's id, or 0 when the service refused a step.
+inline std::int64_t hostRaid(ServiceAccount& host, const std::vector<ServiceAccount*>& guests) {
+    if (host.call({.method = net::Post,
+                   .page = host.path("maps"),
+                   .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+            .status >= 300)
+        return 0;
+    QJsonArray names;
+    for (const ServiceAccount* g : guests) names.append(g->name);
+    const std::int64_t game = host.answer({.method = net::Post,
+                                           .page = host.path("games"),
+                                           .body = QJsonObject{{"gameName", "Raid"},
+                                                               {"mapId", 1},
+                                                               {"gameDesc", "d"},
+                                                               {"invitedPlayers", names}}})
+                                  .value("gameId")
+                                  .toInteger();
+    for (ServiceAccount* g : guests)
+        if (game <= 0 || g->call({.method = net::Put,
+                                  .page = g->path("games/" + QString::number(game)),
+                                  .body = QJsonObject{{"accept", true}}})
+                                 .status >= 300)
+            return 0;
+    return game;
+}
 
 }  // namespace vellane::testing
