@@ -53,11 +53,7 @@ int run(const bench::Report& report) {
     }
     QTemporaryDir dir;
     storage::Database db;
-    db.openUser(dir.filePath("user.db"));
-    for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds"})
-        db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
-    for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(storage::Db::User, index);
-    db.insertDB(storage::Db::User, 1, "maps", {"id"}, {1});
+    sample::openMapDatabase(db, dir.filePath("user.db"));
     const int side = 240;
     const auto rows = sample::sampleMap({.squaresX = side, .squaresY = side, .seed = 11});
     sample::storeRows(db, rows);

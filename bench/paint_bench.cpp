@@ -45,11 +45,7 @@ struct PaintMap {
     std::size_t rows = 0;
 
     explicit PaintMap(int side) {
-        db.openUser(dir.filePath("user.db"));
-        for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds", "mapDataQueue"})
-            db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
-        for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(storage::Db::User, index);
-        db.insertDB(storage::Db::User, 1, "maps", {"id"}, {1});
+        sample::openMapDatabase(db, dir.filePath("user.db"), {"mapDataQueue"});
         db.insertDB(storage::Db::User, 1, "mapDataQueue", {"id", "jSON"}, {1, ""});
         const auto sample = sample::sampleMap({.squaresX = side, .squaresY = side, .seed = 5});
         sample::storeRows(db, sample);

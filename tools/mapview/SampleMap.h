@@ -6,6 +6,7 @@
 // neighbours hold the same tile, as the autotiler would have stored them.
 
 #include "storage/Database.h"
+#include "storage/Schema.h"
 #include "storage/records/CatalogueEntries.h"
 #include "tiles/rules/TileRow.h"
 #include "tiles/view/CatalogueAbilities.h"
@@ -121,19 +122,23 @@ inline std::vector<TileRow> sampleMap(const Plan& plan) {
         const char digits[] = {same(0, -1), same(1, 0), same(0, 1), same(-1, 0), 0};
         return QString::fromLatin1(digits);
     };
+    auto row = [&](std::pair<int, int> cell, const QString& name) {
+        TileRow r;
+        r.id = ++id;
+        r.mapId = plan.mapId;
+        r.XX = (x0 + cell.first) * 100;
+        r.YY = (y0 + cell.second) * 100;
+        r.tileName = name;
+        r.zOrder = ++z;
+        r.lastModified = 1;
+        return r;
+    };
     auto lay = [&](const Cells& layer) {
         for (const auto& [cell, name] : layer) {
-            TileRow r;
-            r.id = ++id;
-            r.mapId = plan.mapId;
-            r.XX = (x0 + cell.first) * 100;
-            r.YY = (y0 + cell.second) * 100;
-            r.tileName = name;
-            r.zOrder = ++z;
+            TileRow r = row(cell, name);
             r.blob = 1;
             r.tType = code(layer, cell.first, cell.second, name);
             r.whichTile = pick(1, 3);
-            r.lastModified = 1;
             rows.push_back(r);
         }
     };
@@ -142,21 +147,28 @@ inline std::vector<TileRow> sampleMap(const Plan& plan) {
     lay(walls);
     for (const auto& [cell, names] : objects)
         for (const QString& name : names) {
-            TileRow r;
-            r.id = ++id;
-            r.mapId = plan.mapId;
-            r.XX = (x0 + cell.first) * 100;
-            r.YY = (y0 + cell.second) * 100;
-            r.tileName = name;
-            r.zOrder = ++z;
+            TileRow r = row(cell, name);
             r.blob = 0;
             r.tType = "x";
             r.rotationInt = pick(0, 3) * 90;
             r.whichTile = 1;
-            r.lastModified = 1;
             rows.push_back(r);
         }
     return rows;
+}
+
+// Opens a user database at `path` with the map tables, their indexes and the
+// tables named in `more`, holding the one map of id 1.
+inline void openMapDatabase(vellane::storage::Database& db, const QString& path,
+                            std::initializer_list<const char*> more = {}) {
+    using vellane::storage::Db;
+    namespace schema = vellane::storage::schema;
+    db.openUser(path);
+    for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds"})
+        db.createTableDB(Db::User, *schema::findUserTable(table));
+    for (const char* table : more) db.createTableDB(Db::User, *schema::findUserTable(table));
+    for (const auto& index : schema::userIndexes()) db.createIndexDB(Db::User, index);
+    db.insertDB(Db::User, 1, "maps", {"id"}, {1});
 }
 
 // Writes rows into a user database's mapData, in one transaction.

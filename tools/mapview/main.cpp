@@ -47,11 +47,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     storage::Database db;
-    db.openUser(dir.filePath("user.db"));
-    for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds"})
-        db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
-    for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(storage::Db::User, index);
-    db.insertDB(storage::Db::User, 1, "maps", {"id"}, {1});
+    sample::openMapDatabase(db, dir.filePath("user.db"));
     const int squares = args.value("squares").toInt();
     sample::storeRows(db, sample::sampleMap({.squaresX = squares, .squaresY = squares}));
 
