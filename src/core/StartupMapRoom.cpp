@@ -88,6 +88,10 @@ void Startup::buildMapRoom() {
                      .userName = accounts.session.currentUserName});
             },
         .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
+        .askStoragePermission =
+            [](std::function<void(bool)> answer) {
+                device::DesktopStoragePermission{}.request(std::move(answer));
+            },
     };
     if (!play.mapPage || !play.mapPage->mapExport) opening.exportMap = nullptr;
     if (auto* tutorials = play.tutorials) {

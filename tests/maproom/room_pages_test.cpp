@@ -331,6 +331,32 @@ TEST_F(RoomPages, AnImportThatNeverGetsAnAnswerFreesTheWindow) {
     EXPECT_EQ(room->importCode(), "AB12C");  // kept for another try
 }
 
+TEST_F(RoomPages, AnExportOnATouchDeviceAsksForStorageAndStopsWhenRefused) {
+    addMap(1, "Keep", 6);
+    desktop = false;
+    std::optional<bool> answer;
+    int asked = 0;
+    room->opening().services().askStoragePermission = [&](std::function<void(bool)> reply) {
+        ++asked;
+        if (answer) reply(*answer);
+    };
+    answer = false;
+    room->opening().syncMapData(true);
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(exports, 0);
+    EXPECT_FALSE(shell.loading().loadingIsOn()) << "no loading overlay when refused";
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(overlayMessage(), "We cannot download your map without your permission.");
+    tapAndSettle("coBtn");
+    EXPECT_FALSE(overlayShown());
+
+    answer = true;
+    room->opening().syncMapData(true);
+    ASSERT_TRUE(until([&] { return exports == 1; })) << "granted, the export goes on";
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) {
     addMap(1, "Fish & Chips", 6);
     open("map room");

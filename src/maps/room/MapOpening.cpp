@@ -18,6 +18,7 @@ namespace vellane::maps {
 namespace {
 constexpr const char* kExportText =
     "We are painstakingly recreating each square of your map. This may take some time.";
+constexpr const char* kNoPermission = "We cannot download your map without your permission.";
 constexpr const char* kSyncFailed =
     "The map could not be brought from the service just now. Tap here to try again.";
 
@@ -52,7 +53,25 @@ void MapOpening::syncMapData(bool download) {
                              ? QString(kExportText)
                              : shell_.context().words(shell::pickOne(
                                    shell_.context().random, shell::LoadingOverlay::loadingMapMsg(desktop)));
-    if (download) call(services_.downloadingMap, true);
+    if (!download) return syncRows(false, text);
+    call(services_.downloadingMap, true);
+    if (desktop || !services_.askStoragePermission) return syncRows(true, text);
+    services_.askStoragePermission([this, text](bool granted) {
+        if (granted) return syncRows(true, text);
+        call(services_.downloadingMap, false);
+        call(services_.restartInactiveTimer);
+        permissionRefused();
+    });
+}
+
+void MapOpening::permissionRefused() {
+    shell_.overlay().makeCancelOverlay();
+    shell_.setUpBB(
+        "Permission Needed", "message", kNoPermission, [this] { shell_.overlay().clickCancelOverlay(); },
+        true, true);
+}
+
+void MapOpening::syncRows(bool download, const QString& text) {
     shell_.loading().loadingOn({.where = "syncMapData", .msg = text, .loadingBarOn = true});
     const std::int64_t mapId = play_.currentMapId;
     const RowsMark before = rowsMark(*services_.db, mapId);

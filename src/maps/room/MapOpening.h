@@ -52,6 +52,8 @@ struct MapOpeningServices {
     std::function<void()> exportMap;
     // Set while an export's sync runs; the export clears it when it ends.
     std::function<void(bool)> downloadingMap;
+    // On a touch device an export first asks to write to the device's storage.
+    std::function<void(std::function<void(bool granted)>)> askStoragePermission;
 };
 
 class MapOpening {
@@ -67,6 +69,8 @@ public:
     MapOpeningServices& services() { return services_; }
 
 private:
+    void syncRows(bool download, const QString& text);
+    void permissionRefused();
     void syncFailed(bool download);
     void handOver();
 
