@@ -154,6 +154,39 @@ TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
     EXPECT_DOUBLE_EQ(hostDevice.view->parchmentAt({-400, 400})->alpha(), 0.4375) << "the host sees it dimmed";
 }
 
+TEST_F(PlayTable, AFoeThatLeftUnseenIsNotShownWhereItStoodOnceThatSquareIsSeen) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 1);
+    const std::int64_t foe = host.design("foe");
+    host.change(token(1, 400, 0, foe, "foe"));
+    Device annDevice(ann);
+    enter(annDevice, record);
+    const std::int64_t pc = ann.design("pc");
+    tokens::TokenLook look;
+    auto bar = annDevice.builder->makeToken(
+        {.look = look, .tokenName = "Ann", .status = tokens::TokenStatus::BB, .dbID = pc, .which = "pc"});
+
+    // The foe walks off, out of sight, and while its old clip fades out Ann's
+    // PC comes to look at the square it left.
+    host.change(token(1, 400, -400, foe, "foe"));
+    annDevice.game->gameUpdateTimerTick();
+    ASSERT_TRUE(waitUntil([&] { return !annDevice.game->live().fetching(); }));
+    annDevice.placing->clickBBTokenMap(bar);
+    annDevice.stage.pointerMove(annDevice.view->content()->localToGlobal({200, 0}));
+    annDevice.placing->addATokenToTheMap();
+    ASSERT_TRUE(annDevice.tokenOnMap(ann.id, 2)) << "her PC stands where she sees";
+    Device::settle();
+
+    int foes = 0;
+    for (const auto& c : annDevice.view->layer("tokens")->children())
+        if (const auto* info = tokens::findTokenInfo(*c); info && info->tokenOwner == host.id) {
+            ++foes;
+            EXPECT_EQ(c->y(), -400) << "the foe shows where it no longer stands";
+        }
+    EXPECT_EQ(foes, 1);
+}
+
 TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {
     Seat& host = seat("hostess");
     Seat& ann = seat("ann");
