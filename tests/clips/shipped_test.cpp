@@ -79,6 +79,20 @@ TEST(ShippedClips, EveryGroundThatAMapOrAGamePageNamesIsShipped) {
             EXPECT_TRUE(library->has("Blank_" + form + "NoVignette_" + colour)) << form << " " << colour;
 }
 
+TEST(ShippedClips, TheGroundOfAFoggedGameCoversAnyWindow) {
+    const auto library = shipped();
+    // A map page's ground is scaled by 1.25 only; squares out of sight let it
+    // show through, so a desktop window several times the design page must
+    // see black everywhere.
+    for (const std::string form : {"pg", "ws"}) {
+        const ClipPtr ground = library->create("Blank_" + form + "NoVignette_Black");
+        const QRectF design = form == "pg" ? QRectF(0, 0, 480, 800) : QRectF(0, 0, 800, 480);
+        const QRectF window = design.adjusted(-2 * design.width(), -2 * design.height(), 2 * design.width(),
+                                              2 * design.height());
+        EXPECT_TRUE(ground->bounds(ground.get()).contains(window)) << form;
+    }
+}
+
 TEST(ShippedClips, FacesAreRegistered) {
     shipped();
     for (FontRole role :

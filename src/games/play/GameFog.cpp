@@ -1,5 +1,6 @@
 #include "games/play/GameFog.h"
 
+#include "games/play/LeavingClip.h"
 #include "games/rules/FogFades.h"
 #include "maps/view/MapView.h"
 #include "platform/stage/Tween.h"
@@ -157,7 +158,7 @@ void GameFog::fadeNotes() {
     std::vector<stage::DisplayObjectPtr> tokenClips;
     if (auto layer = view_->layer("tokens"))
         for (const auto& child : layer->children())
-            if (const auto* info = tokens::findTokenInfo(*child)) {
+            if (const auto* info = tokens::findTokenInfo(*child); info && !isLeaving(*child)) {
                 spots.push_back({pointOf(*child), sizeNumberOf(info->look.tSize)});
                 tokenClips.push_back(child);
             }

@@ -1,6 +1,7 @@
 #include "games/play/InGame.h"
 
 #include "FWS/Random.h"
+#include "games/play/LeavingClip.h"
 #include "games/rules/GameOptions.h"
 #include "maps/view/MapView.h"
 #include "platform/stage/ClipLibrary.h"
@@ -20,11 +21,6 @@ using storage::GameDataRow;
 namespace {
 
 constexpr double kUpdateFadeSeconds = 0.5;  // updateTokenFadeTime
-
-// A clip that is fading out is already going: a later change leaves it be.
-struct Going {
-    bool going = false;
-};
 
 tiles::TileRow tileRowOf(const GameDataRow& r) {
     tiles::TileRow t;
@@ -402,8 +398,7 @@ void InGame::undrawLiveTile(const GameDataRow& row) {
     if (!inWindow(at)) return;
     const tiles::Layer layer = layerOfBlob(row.blob);
     auto clip = view_->clips().clipOf(layer, row.zOrder);
-    if (!clip || clip->data<Going>().going) return;
-    clip->data<Going>().going = true;
+    if (!clip || !markLeaving(*clip)) return;
     // The square forgets the tile at once, as the tile engine would.
     if (auto* sq = view_->squares().find(at)) {
         auto drop = [&](tiles::TileStack& stack) {
@@ -449,8 +444,7 @@ void InGame::undrawLiveToken(const TokenPlacement& p) {
     for (const auto& child : layer->children()) {
         const auto* info = tokens::findTokenInfo(*child);
         if (!info || info->id != p.row.id || info->tokenOwner != p.row.tokenOwner.value_or(0)) continue;
-        if (child->data<Going>().going) continue;
-        child->data<Going>().going = true;
+        if (!markLeaving(*child)) continue;
         std::weak_ptr<stage::DisplayObject> weak = child;
         if (fog_.on() && fog_.reveals(p.row.mapObjectType)) {
             child->removeFromParent();

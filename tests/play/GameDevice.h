@@ -1,0 +1,162 @@
+#pragma once
+
+// One device's game page over a seat: the real map view built from its
+// gameData, the placed tokens drawn and moved by the token code, and the
+// game's live changes and fog drawn into them, as the application wires it.
+
+#include "games/GameTable.h"
+
+#include "core/events/ListenerRegistry.h"
+#include "games/play/InGame.h"
+#include "maps/view/MapView.h"
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Stage.h"
+#include "platform/stage/testing/Application.h"
+#include "tokens/TokenClip.h"
+#include "tokens/placing/TokenPlacing.h"
+
+namespace vellane::games::testing {
+
+using tokens::TokenPlacing;
+
+// One device's map page, tokens and game over a seat.
+struct Device {
+    explicit Device(Seat& seat, QSize size = {600, 1000}) : seat(seat), stage(size) {
+        stage::testing::ensureApplication();
+        static auto shipped = stage::ClipLibrary::load(stage::ClipLibrary::defaultAssetsDir());
+        library = shipped;
+        stage.root()->addChild(fogLayer);
+        stage.root()->addChild(dragLayer);
+        builder = std::make_unique<tokens::TokenBuilder>(
+            *library, listeners, random, settings,
+            [this] {
+                return tokens::TokenScene{
+                    .onMap = true,
+                    .inGame = play.inGame(),
+                    .fogOn = play.inGame() && play.selectedFOW != 0,
+                    .realisticFog = realistic,
+                    .cartographer = !play.isPlayer(),
+                    .currentUser = this->seat.id,
+                    .squareSeen = [this](QPointF at) { return game->tokenSeen(at, 1); }};
+            },
+            tokens::TokenHooks{.loadIcon = [](const QString&, std::function<void(const QImage&)> place) {
+                QImage icon(72, 72, QImage::Format_ARGB32_Premultiplied);
+                icon.fill(Qt::white);
+                place(icon);
+            }});
+        placing = std::make_unique<TokenPlacing>(tokens::PlacingContext{
+            .db = &seat.db,
+            .now = [this] { return this->seat.now(); },
+            .play = &play,
+            .currentUser = [this] { return this->seat.id; },
+            .builder = builder.get(),
+            .library = library.get(),
+            .listeners = &listeners,
+            .stage = &stage,
+            .random = &random,
+            .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+            .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
+            .dragLayer = dragLayer,
+            .bounds = [] { return tokens::FollowBounds{.bottomBarY = 2000, .rightBarX = 5000}; },
+            .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
+            .gameRowRemoved = [this](const GameDataRow& r,
+                                     std::int64_t at) { game->live().noteLocalRemoval(r, at); },
+            .fog = {.grid = [this] { return game->fog().grid(); },
+                    .reveals = [this](const QString& k) { return game->fog().reveals(k); },
+                    .radius = [this] { return play.selectedFOWRadius; },
+                    .shown = [this](MapPoint p, int s) { game->fog().shown(p, s); },
+                    .taken = [this](MapPoint p, const SquareSet& d) { game->fog().taken(p, d); },
+                    .lookAgain = [this](stage::Clip& t) { game->fog().lookAgain(t); }}});
+        game = std::make_unique<InGame>(
+            InGameContext{.db = &seat.db,
+                          .now = [this] { return this->seat.now(); },
+                          .currentUser = [this] { return this->seat.id; },
+                          .play = &play,
+                          .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+                          .random = &random,
+                          .placing = placing.get(),
+                          .fogLayer = fogLayer,
+                          .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .message = [this](const QString&, const QString& text,
+                                                       std::function<void()>) { messages.push_back(text); },
+                                     .realisticFog = [this] { return realistic; }}});
+    }
+
+    void show(const QString& key) {
+        pages.push_back(key);
+        if (key != "game actual") return;
+        if (view) game->mapDropped(*view);
+        view = std::make_unique<maps::MapView>(
+            maps::MapViewOptions{.db = &seat.db,
+                                 .scope = {.mapId = play.currentMapId, .gameId = play.currentGameId},
+                                 .catalogue = &catalogue,
+                                 .art = [](const QString&, std::function<void(const QImage&)>) {},
+                                 .zoom = 1,
+                                 .pan = {int(play.mapPanX), int(play.mapPanY)},
+                                 .editor = seat.id,
+                                 .host = !play.isPlayer(),
+                                 .now = [this] { return seat.now(); }},
+            maps::MapViewHooks{.drawToken =
+                                   [this](const tiles::TileRow& row, stage::Clip& layer) {
+                                       return placing->drawPlacedToken(row, layer) != nullptr;
+                                   },
+                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); }});
+        view->build();
+        game->mapBuilt(*view);
+        stage.root()->addChildAt(view->content(), 0);
+        game->mapShown(*view);
+    }
+
+    // Into the seat's game as its role gives, through the full download that
+    // every entry ends in.
+    void open(int fowType, int radius, int allyView) {
+        play.currentGameId = seat.gameId;
+        play.currentMapId = seat.mapId;
+        play.selectedFOW = fowType;
+        play.selectedFOWRadius = radius;
+        play.selectedFOWAllyView = allyView;
+        play.userRole = seat.role == Role::Cartographer ? "cartographer" : "player";
+        ASSERT_TRUE(game->syncGameData());
+        ASSERT_TRUE(waitUntil([&] { return pages.contains("game actual") || !messages.isEmpty(); }));
+        ASSERT_TRUE(pages.contains("game actual")) << messages.join("; ").toStdString();
+    }
+
+    // The placed token of an owner and id on the map, or null.
+    stage::ClipPtr tokenOnMap(std::int64_t owner, std::int64_t id) const {
+        if (!view) return nullptr;
+        for (const auto& c : view->layer("tokens")->children())
+            if (const auto* info = tokens::findTokenInfo(*c);
+                info && info->tokenOwner == owner && info->id == id)
+                return std::static_pointer_cast<stage::Clip>(c);
+        return nullptr;
+    }
+    // One stream word, its answers applied and the fades run out.
+    void word() {
+        game->gameUpdateTimerTick();
+        ASSERT_TRUE(waitUntil([&] { return !game->live().fetching(); }));
+        settle();
+    }
+    static void settle() {
+        waitUntil([] { return false; }, std::chrono::milliseconds{800});
+    }
+
+    Seat& seat;
+    core::PlayState play;
+    stage::Stage stage;
+    core::ListenerRegistry listeners;
+    fws::SeededRandom random{5};
+    tokens::TokenSettings settings;
+    std::shared_ptr<stage::ClipLibrary> library;
+    tiles::TileCatalogue catalogue;
+    stage::ClipPtr fogLayer = stage::Clip::make("fowOverlay");
+    stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
+    std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<TokenPlacing> placing;
+    std::unique_ptr<InGame> game;
+    std::unique_ptr<maps::MapView> view;
+    bool realistic = false;
+    QStringList pages;
+    QStringList messages;
+};
+
+}  // namespace vellane::games::testing

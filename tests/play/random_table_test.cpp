@@ -1,0 +1,350 @@
+// A host and three players, with clocks a minute and more apart, make seeded
+// moves and edits in one game, while their streams drop and come back and
+// the service is stopped and started again over the same data. Afterwards
+// each client holds the service's rows, its game page shows exactly them,
+// and its fog, on the page and in its model, is the fog that the service's
+// rows give when it is computed afresh.
+
+#include "play/GameDevice.h"
+
+#include "net/StreamChannel.h"
+#include "tiles/view/TileClips.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <set>
+
+namespace vellane::games::testing {
+namespace {
+
+using Shown = std::map<std::string, std::string>;
+
+constexpr int kRadius = 2;
+constexpr int kReach = 4;  // moves and edits stay within ±4 squares of the centre
+
+std::string tileKey(std::int64_t blob, std::int64_t z) {
+    return QStringLiteral("tile %1 z%2").arg(blob).arg(z).toStdString();
+}
+std::string tokenKey(std::int64_t owner, std::int64_t id) {
+    return QStringLiteral("token %1/%2").arg(owner).arg(id).toStdString();
+}
+std::string at(double x, double y) {
+    return QStringLiteral(" at %1,%2").arg(std::lround(x)).arg(std::lround(y)).toStdString();
+}
+
+std::vector<GameDataRow> gameRows(Seat& s) {
+    std::vector<GameDataRow> out;
+    for (const auto& r : s.db.callDB(Db::User, "gameData", "*", {"WHERE gameId = ?", {s.gameId}}))
+        out.push_back(GameDataRow::fromRow(r));
+    return out;
+}
+
+bool isToken(const GameDataRow& r) {
+    return r.blob == int(storage::TileKind::Token);
+}
+
+// What the rows put on a page whose window is `b`.
+Shown shownBy(const std::vector<GameDataRow>& rows, const maps::WindowBounds& b) {
+    Shown out;
+    for (const auto& r : rows) {
+        if (r.XX < b.minX || r.XX > b.maxX || r.YY < b.minY || r.YY > b.maxY) continue;
+        if (isToken(r))
+            out[tokenKey(r.tokenOwner.value_or(0), r.id)] =
+                at(r.XX, r.YY) + " design " + std::to_string(r.tokenId.value_or(0));
+        else
+            out[tileKey(r.blob, r.zOrder)] = r.tileName.toStdString() + at(r.XX, r.YY);
+    }
+    return out;
+}
+
+constexpr std::pair<const char*, int> kTileLayers[] = {{"indiv", 0}, {"blob", 1}, {"edge", 2}};
+
+// What the device's game page shows: the tile clips of its layers and the
+// placed tokens, read from its display list.
+Shown shownOn(const Device& d) {
+    Shown out;
+    for (const auto& [layer, blob] : kTileLayers)
+        for (const auto& clip : d.view->tilesOf(layer))
+            if (const auto* t = clip->findData<tiles::TileClipData>())
+                out[tileKey(blob, t->zIndex)] = t->name.toStdString() + at(t->at.x, t->at.y);
+    for (const auto& c : d.view->layer("tokens")->children())
+        if (const auto* info = tokens::findTokenInfo(*c))
+            out[tokenKey(info->tokenOwner, info->id)] =
+                at(c->x(), c->y()) + " design " + std::to_string(info->dbID.value_or(0));
+    return out;
+}
+
+// The fog that the rows give one viewer, computed afresh.
+RebuiltFog freshFog(const std::vector<GameDataRow>& rows, const Seat& s) {
+    std::vector<VisionSource> sources;
+    for (const auto& r : rows) {
+        QString kind = r.mapObjectType;
+        if (r.tokenOwner != s.id && !kind.startsWith('o')) kind = "o" + kind;  // another's
+        if (isToken(r) && revealsMap(kind, s.fogSettings.allyView, s.role))
+            sources.push_back({{int(r.XX), int(r.YY)}, 1});
+    }
+    return rebuildVisibility(sources, kRadius);
+}
+
+std::string modelDifference(const Visibility& have, const Visibility& fresh) {
+    std::string diff;
+    for (const auto& [p, n] : have.visible)
+        if (!fresh.visible.contains(p) || fresh.visible.at(p) != n)
+            diff += " have" + at(p.x, p.y) + ":" + std::to_string(n);
+    for (const auto& [p, n] : fresh.visible)
+        if (!have.visible.contains(p)) diff += " lack" + at(p.x, p.y);
+    return diff.substr(0, 300);
+}
+
+// Where the page's fog differs from the fresh fog. Block fog: the alpha of
+// every parchment, tile and token in the window; realistic fog: full alphas
+// under one circle for every vision point.
+std::string pageFogDifference(const Device& d, const RebuiltFog& fresh) {
+    std::string diff;
+    auto differs = [&](const char* what, MapPoint p, double have, double want) {
+        if (std::abs(have - want) > 0.01)
+            diff += std::string(" ") + what + at(p.x, p.y) + " alpha " + std::to_string(have) + " not " +
+                    std::to_string(want);
+    };
+    const Role role = d.seat.role;
+    const bool block = !d.realistic;
+    const auto& b = d.view->bounds();
+    for (int x = b.minX; x <= b.maxX; x += 100)
+        for (int y = b.minY; y <= b.maxY; y += 100)
+            if (auto square = d.view->parchmentAt({x, y}))
+                differs("square", {x, y}, square->alpha(),
+                        block ? parchmentAlpha(fresh.fog.isVisible({x, y}), role) : 1.0);
+    for (const auto& [layer, blob] : kTileLayers)
+        for (const auto& clip : d.view->tilesOf(layer))
+            if (const auto* t = clip->findData<tiles::TileClipData>())
+                differs("tile", t->at, clip->alpha(),
+                        block ? rowTileAlpha(fresh.fog.isVisible(t->at), role) : 1.0);
+    for (const auto& c : d.view->layer("tokens")->children()) {
+        const auto* info = tokens::findTokenInfo(*c);
+        if (!info) continue;
+        const MapPoint p{int(std::lround(c->x())), int(std::lround(c->y()))};
+        const TokenLook look = block ? tokenLook(fresh.fog.isVisible(p), role) : TokenLook{};
+        differs("token", p, c->visible() ? c->alpha() : 0.0, look.shown ? look.alpha : 0.0);
+    }
+    if (!block) {
+        std::set<std::pair<int, int>> circles, points;
+        for (const auto& c : d.game->fog().overlay().circles())
+            if (!c.fadingOut) circles.insert({c.at.x, c.at.y});
+        for (const auto& [p, size] : fresh.points) points.insert({p.x, p.y});
+        points.insert({0, 0});
+        if (circles != points)
+            diff +=
+                " circles " + ::testing::PrintToString(circles) + " not " + ::testing::PrintToString(points);
+        if (!d.game->fog().overlay().shown()) diff += " overlay hidden";
+    }
+    return diff.substr(0, 400);
+}
+
+class RandomTable : public GameTable {
+protected:
+    // Each device listens to the service's stream as the application does;
+    // every word of a game change wakes its game's live fetch.
+    void listen(Device& d) {
+        auto& stream = streams[&d];
+        stream = std::make_unique<net::StreamChannel>(net::StreamOptions{.http = &http});
+        stream->hooks().gameData = [&d] { d.game->gameUpdateTimerTick(); };
+        stream->checkSyncChannel(stream->addressFor(service.base() + "stream/", d.seat.id));
+    }
+
+    // The device's requests have all been answered.
+    static bool sent(Device& d) {
+        return waitUntil([&] { return d.seat.rest.inFlight() == 0; });
+    }
+
+    // No fetch is out, every stream is open, and so it stays for half a
+    // second: the words of the last changes have been heard and fetched.
+    // Then the fades run out.
+    bool allQuiet() {
+        QElapsedTimer calm;
+        const bool quiet = waitUntil(
+            [&] {
+                const bool still = std::all_of(devices.begin(), devices.end(), [&](const auto& d) {
+                    return !d->game->live().fetching() && d->seat.rest.inFlight() == 0 &&
+                           streams[d.get()]->isOpen();
+                });
+                if (!still) calm.invalidate();
+                if (still && !calm.isValid()) calm.start();
+                return still && calm.elapsed() > 500;
+            },
+            std::chrono::seconds(20));
+        Device::settle();
+        return quiet;
+    }
+
+    // --- the devices' own changes, made as their users make them ---------
+
+    // A token of the bar laid on the map at a square.
+    void place(Device& d, std::int64_t design, const QString& kind, MapPoint to) {
+        tokens::TokenLook look;
+        auto bar = d.builder->makeToken({.look = look,
+                                         .tokenName = d.seat.name,
+                                         .status = tokens::TokenStatus::BB,
+                                         .dbID = design,
+                                         .which = kind});
+        d.placing->clickBBTokenMap(bar);
+        d.stage.pointerMove(d.view->content()->localToGlobal(QPointF(to.x, to.y)));
+        d.placing->addATokenToTheMap();
+        d.placing->forgetBrush();
+    }
+    // A press on a placed token, a drag, a release: onto a square, or onto
+    // the bottom bar, which takes it off the map.
+    void drag(Device& d, const stage::ClipPtr& token, std::optional<MapPoint> to) {
+        const QPointF from = d.view->content()->localToGlobal(QPointF(token->x(), token->y()));
+        d.stage.pointerMove(from);
+        d.placing->moveTokenOnMap(token);
+        const QPointF drop =
+            to ? d.view->content()->localToGlobal(QPointF(to->x, to->y)) : QPointF(from.x(), kBarDrop);
+        d.stage.pointerMove((from + drop) / 2);
+        d.stage.pointerMove(drop);
+        d.stage.pointerUp(drop);
+    }
+    stage::ClipPtr ownToken(Device& d, std::int64_t design) {
+        for (const auto& c : d.view->layer("tokens")->children())
+            if (const auto* info = tokens::findTokenInfo(*c);
+                info && info->tokenOwner == d.seat.id && info->dbID == design)
+                return std::static_pointer_cast<stage::Clip>(c);
+        return nullptr;
+    }
+
+    // The host's tile edit, stored and sent as the tile engine's rows are,
+    // and drawn on the host's page as the engine draws a row.
+    void paint(Device& d, GameDataRow row, bool erased) {
+        for (const auto& old : gameRows(d.seat))
+            if (old.id == row.id && !isToken(old)) {
+                const tiles::Layer layer = old.blob == 1   ? tiles::Layer::Area
+                                           : old.blob == 2 ? tiles::Layer::Edge
+                                                           : tiles::Layer::Object;
+                if (auto* sq = d.view->squares().find({int(old.XX), int(old.YY)}))
+                    std::erase_if(sq->indiv,
+                                  [&](const tiles::PlacedTile& t) { return t.zOrder == old.zOrder; });
+                d.view->clips().remove(layer, old.zOrder);
+            }
+        d.seat.change(row, erased);
+        if (erased) return;
+        tiles::TileRow drawn;
+        drawn.id = row.id;
+        drawn.mapId = d.seat.mapId;
+        drawn.gameId = d.seat.gameId;
+        drawn.XX = int(row.XX);
+        drawn.YY = int(row.YY);
+        drawn.tileName = row.tileName;
+        drawn.zOrder = row.zOrder;
+        drawn.blob = int(row.blob);
+        drawn.whichTile = int(row.whichTile);
+        drawn.tType = row.tType;
+        drawn.tokenOwner = d.seat.id;
+        d.view->engine().placeTile(drawn);
+        d.view->applyScene();
+    }
+
+    static constexpr double kBarDrop = 1950;  // below the bar line of GameDevice's bounds
+
+    std::vector<std::unique_ptr<Device>> devices;
+    std::map<Device*, std::unique_ptr<net::StreamChannel>> streams;
+};
+
+TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann", 60'000);
+    Seat& bob = seat("bob", -60'000);
+    Seat& cy = seat("cy", 120'000);
+    startGame(host, {&ann, &bob, &cy}, 1);
+    for (Seat* s : {&host, &ann, &bob, &cy}) {
+        devices.push_back(std::make_unique<Device>(*s));
+        Device& d = *devices.back();
+        d.realistic = s == &cy;  // cy keeps realistic fog; the others chose block fog
+        d.placing->playerMaxPC = 2;
+        d.open(1, kRadius, 1);
+        s->fogSettings = {.mode = 1, .radius = kRadius, .allyView = 1};
+        const auto& b = d.view->bounds();
+        ASSERT_TRUE(b.minX <= -kReach * 100 && b.maxX >= kReach * 100 && b.minY <= -kReach * 100 &&
+                    b.maxY >= kReach * 100)
+            << "the page's window " << b.minX << ".." << b.maxX << " × " << b.minY << ".." << b.maxY
+            << " holds every square the play reaches";
+        listen(d);
+    }
+    ASSERT_TRUE(allQuiet());
+
+    QRandomGenerator random(20261229);
+    std::map<Device*, std::array<std::int64_t, 2>> designs;
+    for (auto& d : devices) {
+        const QString kind = &d->seat == &host ? "foe" : "pc";
+        designs[d.get()] = {d->seat.design(kind), d->seat.design(kind)};
+    }
+    std::map<Device*, int> reopenAt;  // a dropped stream and the step it comes back
+
+    constexpr int kSteps = 240;
+    for (int step = 0; step < kSteps; ++step) {
+        if (step == kSteps / 3 || step == 2 * kSteps / 3) {
+            // The service goes away while every device fetches, and every
+            // stream drops; the fetches try again meanwhile.
+            service.stop();
+            for (auto& d : devices) d->game->gameUpdateTimerTick();
+            waitUntil([] { return false; }, std::chrono::milliseconds(400));
+            ASSERT_TRUE(service.start()) << "the service did not come back";
+        }
+        for (auto it = reopenAt.begin(); it != reopenAt.end();)
+            if (it->second <= step) {
+                listen(*it->first);
+                it = reopenAt.erase(it);
+            } else {
+                ++it;
+            }
+        Device& actor = *devices[random.bounded(int(devices.size()))];
+        if (random.bounded(8) == 0 && !reopenAt.contains(&actor)) {
+            streams[&actor]->closeConnection();  // its words are lost until it reopens
+            reopenAt[&actor] = step + random.bounded(1, 10);
+        }
+
+        const MapPoint to{random.bounded(-kReach, kReach + 1) * 100,
+                          random.bounded(-kReach, kReach + 1) * 100};
+        if (&actor.seat == &host && random.bounded(2) == 0) {
+            // Reused ids come as updates; the host's tiles and tokens never
+            // share an id, as on a real map.
+            const int id = random.bounded(41, 48);
+            paint(actor, tile(id, to.x, to.y, "cairn", 1000 + step), random.bounded(4) == 0);
+        } else {
+            const std::int64_t design = designs[&actor][random.bounded(2)];
+            const QString kind = &actor.seat == &host ? "foe" : "pc";
+            if (auto token = ownToken(actor, design))
+                drag(actor, token, random.bounded(5) == 0 ? std::nullopt : std::optional(to));
+            else
+                place(actor, design, kind, to);
+        }
+        ASSERT_TRUE(sent(actor)) << "step " << step;
+    }
+    // The dropped streams come back, and each opening catches its device up.
+    for (auto& [d, step] : reopenAt) listen(*d);
+    ASSERT_TRUE(allQuiet());
+
+    // What each page shows, before a fresh download brings the service's
+    // rows to cy.
+    std::map<Device*, Shown> pages;
+    for (auto& d : devices) pages[d.get()] = shownOn(*d);
+    const auto kept = cy.rows();
+    ASSERT_TRUE(cy.download());
+    const auto atService = cy.rows();
+    EXPECT_EQ(kept, atService) << "cy's rows before its fresh download";
+    const auto serviceRows = gameRows(cy);
+    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), isToken), 4);
+    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), [](auto& r) { return !isToken(r); }), 2);
+    for (auto& d : devices) {
+        const std::string who = d->seat.name.toStdString();
+        EXPECT_EQ(d->seat.rows(), atService) << who;
+        EXPECT_EQ(pages[d.get()], shownBy(serviceRows, d->view->bounds()))
+            << who << "'s page shows other rows";
+        const RebuiltFog fresh = freshFog(serviceRows, d->seat);
+        EXPECT_EQ(modelDifference(d->game->fog().visibility(), fresh.fog), "") << who << "'s fog";
+        EXPECT_EQ(pageFogDifference(*d, fresh), "") << who << "'s page shows other fog";
+    }
+}
+
+}  // namespace
+}  // namespace vellane::games::testing
