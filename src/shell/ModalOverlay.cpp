@@ -10,6 +10,7 @@
 #include "shell/BottomBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellane::shell {
 
@@ -19,6 +20,7 @@ namespace {
 constexpr double kFadeSeconds = 8.0 / 48;
 constexpr double kGroundShare = 0.9;  // of the ground's own alpha
 constexpr double kSelfCloseMs = 3000;
+constexpr double kRibbonClearance = 8;  // stage units between the button and the ribbon
 }  // namespace
 
 ModalOverlay::ModalOverlay(ShellContext& context, BottomBar& bar)
@@ -52,6 +54,7 @@ void ModalOverlay::rebuildForLayout() {
     } else {
         overlay_->setPosition(l.leftAlign(), l.topAlign());
     }
+    buttonDesignY_ = overlay_->child("coBtn")->y();
 }
 
 void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
@@ -120,6 +123,21 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
         overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
         coverAppArea(overlay_, ctx_.layout);
     }
+    keepButtonAboveRibbon();
+}
+
+// The portrait art reaches the bottom of the design rectangle, where the
+// bar's ribbon stands: in an area no taller than that, the button rises
+// until the whole of it is seen and takes its taps above the ribbon.
+void ModalOverlay::keepButtonAboveRibbon() {
+    auto button = overlay_->child("coBtn");
+    button->setY(buttonDesignY_);
+    const auto* app = ctx_.layers.app.get();
+    // Measured where the bar stands open, which it may still be sliding to.
+    const double barOpenShift = std::round(ctx_.layout.bottomAlign()) - ctx_.layers.bottomBar->y();
+    const double ribbonTop = bar_.clip()->child("grab")->bounds(app).top() + barOpenShift;
+    const double overlap = button->child("hit")->bounds(app).bottom() + kRibbonClearance - ribbonTop;
+    if (overlap > 0) button->setY(buttonDesignY_ - overlap / overlay_->scaleY());
 }
 
 namespace {

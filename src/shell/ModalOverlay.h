@@ -67,10 +67,12 @@ private:
     void replaceButton(const QString& caption, const std::function<void()>& action);
     void setTapListeners(bool addListener, bool withCode);
     void placeReadout(const CancelOverlayOptions& options);
+    void keepButtonAboveRibbon();
 
     ShellContext& ctx_;
     BottomBar& bar_;
     stage::ClipPtr overlay_;
+    double buttonDesignY_ = 0;  // where the overlay's art puts the button
     std::unique_ptr<stage::Timer> selfCloseTimer_;
     bool cancelOverlayOn_ = false;
     bool removingCO_ = false;

@@ -90,6 +90,8 @@ protected:
         world.driver.tap("enter_btn");
         ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
         settle();
+        // A new account's lock shows its runes glowing and takes no tap until they fade.
+        ASSERT_TRUE(until([&] { return !world.layers.invisilock->visible(); }));
         world.driver.tap("coBtn");  // "Got It!"
         settle(2000);
         swipeCode(code);

@@ -80,6 +80,7 @@ protected:
         {"flagstone", {.color = 0x888888, .alpha = 1, .shape = 1, .size = 1}},
         {"barrel", {.color = 0x8B5A2B, .alpha = 1, .shape = 0, .size = 1}}};
     core::PlayState state;
+    maps::MapPageOptions options;  // the account's options as the page reads them
     maps::MapPage page{maps::MapPageContext{
         .stage = world.stage,
         .layers = world.layers,
@@ -97,6 +98,7 @@ protected:
         .now = [] { return qint64(5000); },
         .random = [](int high, int low) { return (high + low) / 2; },
         .isDesktop = [] { return true; },
+        .options = [this] { return options; },
         .currentUser = [] { return qint64(42); },
         .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& { return colours; }}};
 };

@@ -108,6 +108,34 @@ TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
     EXPECT_EQ(shell.pages().currentPg(), "map actual");
 }
 
+// The options page lies between two showings of one built map: a fling after
+// coming back glides or stops as the option now says.
+TEST_F(MapPageFixture, ABuiltPageShownAgainGlidesAsTheMomentumOptionNowSays) {
+    open(7);
+    ASSERT_TRUE(settled());
+    auto* built = page.view();
+    const auto glideAfterFling = [&] {
+        const auto content = page.view()->content();
+        world.driver.drag(content, {-300, 0}, 10);
+        const double released = content->x();
+        settle(500);
+        return content->x() - released;
+    };
+    const auto leaveAndComeBack = [&](bool momentum) {
+        shell.setUpPage("home page");
+        ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
+        options.dragMomentumOn = momentum;
+        page.setUpMA();
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(page.view(), built);
+    };
+    EXPECT_LT(glideAfterFling(), -10);
+    leaveAndComeBack(false);
+    EXPECT_EQ(glideAfterFling(), 0);
+    leaveAndComeBack(true);
+    EXPECT_LT(glideAfterFling(), -10);
+}
+
 TEST_F(MapPageFixture, APageOpenedFromTheMapShowsOverItAndTakesThePresses) {
     open(7);
     ASSERT_TRUE(settled());

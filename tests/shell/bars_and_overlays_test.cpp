@@ -273,5 +273,41 @@ TEST_F(BarsAndOverlays, InASquareWindowTheDimGroundsCoverTheWholeArea) {
     }
 }
 
+TEST_F(BarsAndOverlays, TheDialogsButtonIsWhollySeenAndTappedAboveTheRibbon) {
+    struct Screen {
+        const char* name;
+        QSizeF size;
+    };
+    const auto within = [](const stage::DisplayObjectPtr& hit, const stage::ClipPtr& clip) {
+        for (const stage::DisplayObject* o = hit.get(); o; o = o->parent())
+            if (o == clip.get()) return true;
+        return false;
+    };
+    for (const auto& screen : {Screen{"design rectangle", {600, 1000}}, Screen{"wide screen", {1920, 1080}},
+                               Screen{"tall phone", {540, 1170}}}) {
+        SCOPED_TRACE(screen.name);
+        layout = core::computeLayout({.screen = screen.size});
+        shell.layOut();
+        shell.dialog("T", "a notice", {.btnTxt = "Okay"});
+        settle();
+        const auto* app = world.layers.app.get();
+        const auto button = shell.overlay().clip()->child("coBtn");
+        const QRectF face = button->child("hit")->bounds(app);
+        const QRectF ribbon = shell.bottomBar().clip()->child("grab")->bounds(app);
+        EXPECT_LT(face.bottom(), ribbon.top());
+        EXPECT_GT(face.top(), layout.topAlign());
+        // The bar lies above the dialog: no part of the face's edges may fall under its strip.
+        for (const double x : {0.25, 0.5, 0.75})
+            for (const double y : {face.top() + 3, face.bottom() - 3}) {
+                const QPointF point(face.left() + x * face.width(), y);
+                const auto hit = world.stage.hitTest(world.layers.app->localToGlobal(point));
+                EXPECT_TRUE(hit && within(hit, button)) << (hit ? hit->path() : std::string("nothing"));
+            }
+        world.driver.tap("coBtn");
+        settle();
+        EXPECT_FALSE(overlayShown());
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

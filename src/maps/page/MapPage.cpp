@@ -420,6 +420,8 @@ void MapPage::returnToBuiltPage() {
     if (top != page) ctx_.shell.context().registry.killChild(top);
     maps.setChildIndex(*page, maps.numChildren() - 1);
     page->setAlpha(1);
+    // The options page may have lain between: a fling glides as it now says.
+    view_->dragMomentumOn = ctx_.options().dragMomentumOn;
     s.ftcRB_map = s.inGame();
     s.ftcRB_game = !s.inGame();
     ctx_.shell.loading().loadingOff("setUpMapActual");
