@@ -58,6 +58,10 @@ void ChatCheck::counted(std::int64_t count, std::optional<std::int64_t> shown) {
 }
 
 void ChatCheck::gotChats(const QByteArray& body) {
+    // The user may have opened the chat, or left the map, while the records
+    // were on their way: the open chat shows the message itself, and a popup
+    // would stand over it and over its first tutorial.
+    if (!hooks_.onMap() || hooks_.chatOn()) return;
     const auto answer = readChatAnswer(body);
     if (!answer) return;
     const RoomKey game = hooks_.currentGameId();

@@ -84,6 +84,8 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     overlay_->child("bg")->setAlpha(options.bgAlpha * kGroundShare);
     auto message = overlay_->child("msg");
     ctx_.formatTxt(message->field("txt"), &options.txt);
+    // A readout alone (a new message's popup) shows no empty sheet under it.
+    message->setVisible(!options.smbigtxt || !options.txt.isEmpty());
     auto zoom = overlay_->field("zoomTxt");
     zoom->setVisible(true);
     zoom->setText({});
@@ -217,6 +219,7 @@ void ModalOverlay::replaceButton(const QString& caption, const std::function<voi
 }
 
 void ModalOverlay::showMessage(const QString& message, const std::function<void()>& action) {
+    overlay_->child("msg")->setVisible(true);
     ctx_.formatTxt(overlay_->child("msg")->field("txt"), &message);
     const QString caption = overlay_->child("coBtn")->field("txt")->text();
     replaceButton(caption, action);

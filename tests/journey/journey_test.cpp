@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -165,15 +166,25 @@ protected:
     }
     bool canPress(Seat& s, std::string_view name) { return s.exists(name) && canPress(s, s.find(name)); }
     // A first visit's tutorial waits for a tap anywhere, once it has faded in.
+    // A new message's popup may come over it: standing on top, the popup
+    // takes the first tap and closes, and the tutorial the next.
     void passTutorial(Seat& s) {
-        for (int i = 0; i < 3 && s.showing("tutor"); ++i) {
-            // A new message's popup may stand over the tutorial; a tap closes it.
-            if (s.showing("cancelOverlay") && canPress(s, "root>Startup>cancelOverlay>bg")) {
-                s.driver().tap("root>Startup>cancelOverlay>bg");
-                settle(1000);
-            }
-            if (!until([&] { return !s.showing("tutor") || canPress(s, "tutor"); }, 5000)) break;
+        const auto popupOnTop = [&] {
+            return s.showing("cancelOverlay") && canPress(s, "cancelOverlay") && !canPress(s, "tutor");
+        };
+        for (int i = 0; i < 4 && s.showing("tutor"); ++i) {
+            if (!until([&] { return !s.showing("tutor") || canPress(s, "tutor") || popupOnTop(); }, 5000))
+                break;
             if (!s.showing("tutor")) break;
+            if (!canPress(s, "tutor")) {
+                settle(400);  // the popup's fade-in, or the fade-out of a dialog that was closing
+                if (popupOnTop()) {
+                    shot(s, "popup-over-tutorial");
+                    s.driver().tap("cancelOverlay");
+                    settle(1000);
+                }
+                continue;
+            }
             shot(s, "tutorial");
             s.driver().tap("tutor");
             settle(1000);
@@ -188,8 +199,13 @@ protected:
     void rightBarIcon(Seat& s, std::string_view icon) {
         openRightBar(s);
         const char* column = "root>Startup>rightBar>bar>parchment";
-        for (int i = 0; i < 40 && !canPress(s, icon); ++i) s.driver().wheel(column, -6);
-        for (int i = 0; i < 80 && !canPress(s, icon); ++i) s.driver().wheel(column, 6);
+        // Each turn of the wheel waits until no blocker stands over the column.
+        const auto turn = [&](int lines) {
+            ready(s, column);
+            s.driver().wheel(column, lines);
+        };
+        for (int i = 0; i < 40 && !canPress(s, icon); ++i) turn(-6);
+        for (int i = 0; i < 80 && !canPress(s, icon); ++i) turn(6);
         tap(s, icon);
     }
 
@@ -551,20 +567,25 @@ void Evening::exportTheMap(Seat& s) {
     EXPECT_EQ(s.textOf("coBtn"), "Download");
 
     const QString chosen = QDir(saved.path()).filePath("gaol.jpg");
-    bool picked = false;
+    int ticks = 0;
     QTimer answer;  // the modal dialog runs its own loop; this answers it from inside
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            // The file is chosen at one tick and the dialog accepted at the
-            // next, once it has taken the choice in.
-            if (!picked) {
-                dialog->setDirectory(saved.path());
-                dialog->selectFile(chosen);
-                picked = true;
-            } else {
-                static_cast<QDialog*>(dialog)->accept();
-            }
+        auto* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        // Anything else that stands (a question whether to overwrite, say)
+        // or a dialog that will not take the name ends the wait, rather
+        // than leaving the run in a modal loop for good.
+        if (auto* other = qobject_cast<QDialog*>(modal); other && (!dialog || ++ticks > 200)) {
+            other->reject();
+            return;
         }
+        if (!dialog) return;
+        // The dialog fills in the proposed name again as it reads its folder,
+        // so the whole path is typed into the name field and accepted at once.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return;
+        name->setText(chosen);
+        if (dialog->selectedFiles() == QStringList{chosen}) static_cast<QDialog*>(dialog)->accept();
     });
     answer.start(50);
     tap(s, "coBtn");
@@ -632,10 +653,7 @@ void Evening::gameAsLeft(Seat& s) {
     shot(s, "morning-chat");
 }
 
-// Disabled while it fails now and then on a loaded machine: a new message's
-// popup comes up over the game's first tutorial and neither can be tapped
-// away. Run it with --gtest_also_run_disabled_tests.
-TEST_F(Evening, DISABLED_FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
+TEST_F(Evening, FromThreeEmptyMachinesToTheTableAndBackTheNextMorning) {
     everyoneStarts();
     for (Person* p : {&host, &ann, &bryn}) {
         makeAccount(seat(*p));

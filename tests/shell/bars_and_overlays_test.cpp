@@ -157,6 +157,16 @@ TEST_F(BarsAndOverlays, TheReadoutShowsALongMessageWholeAndAShortOneAtFullSize) 
         EXPECT_TRUE(big->textWidth() <= big->width() || big->wordWrap()) << "none of it runs off the line";
     }
     EXPECT_EQ(show("Hi")->format().size, full) << "the next popup starts at the full size again";
+
+    // The readout comes without a message: no empty sheet stands under it,
+    // until a message of the bar goes into the dialog.
+    auto sheet = shell.overlay().clip()->child("msg");
+    EXPECT_FALSE(sheet->visible());
+    shell.setUpBB("BB", "message", "Night falls.");
+    EXPECT_TRUE(sheet->visible());
+    EXPECT_EQ(overlayMessage(), "Night falls.");
+    shell.overlay().makeCancelOverlay({.btnTxt = "Okay"});
+    EXPECT_TRUE(sheet->visible()) << "a dialog's message has no sheet";
 }
 
 TEST_F(BarsAndOverlays, WithACodeOnlyTheBackdropCloses) {
