@@ -1,5 +1,6 @@
 #include "core/Layers.h"
 
+#include "core/Layout.h"
 #include "platform/stage/TextField.h"
 
 namespace vellane::core {
@@ -35,6 +36,14 @@ Layers Layers::from(const stage::ClipPtr& app) {
     l.loadingOffDebug = app->field("loadingOff_debug");
     l.currentEnv = app->field("currentEnv");
     return l;
+}
+
+void placeInvisilock(const Layers& layers, const Layout& layout) {
+    auto lock = layers.invisilock;
+    lock->setAlpha(0);
+    lock->setWidth(layout.appWidth);
+    lock->setHeight(layout.appHeight);
+    lock->setPosition(layout.leftAlign(), layout.topAlign());
 }
 
 }  // namespace vellane::core

@@ -18,4 +18,9 @@ struct Layers {
     static Layers from(const stage::ClipPtr& app);
 };
 
+struct Layout;
+
+// The invisible lock covers the whole area; after every layout pass.
+void placeInvisilock(const Layers& layers, const Layout& layout);
+
 }  // namespace vellane::core

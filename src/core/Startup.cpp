@@ -349,17 +349,8 @@ void Startup::measureAndLayOut() {
                                          .arg(screen->availableGeometry().height())
                                    : QString();
     gwahString_ += core::metricsBlock(resolution, QSizeF(stage_.size()), resolution, bounds, visible);
-    placeInvisilock();
+    core::placeInvisilock(*layers_, layout_);
     core::pinFramePieces(*layers_->frame, layout_);
-}
-
-void Startup::placeInvisilock() {
-    // It covers the whole area after every layout pass.
-    auto lock = layers_->invisilock;
-    lock->setAlpha(0);
-    lock->setWidth(layout_.appWidth);
-    lock->setHeight(layout_.appHeight);
-    lock->setPosition(layout_.leftAlign(), layout_.topAlign());
 }
 
 void Startup::prepareIntro() {

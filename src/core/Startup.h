@@ -162,7 +162,6 @@ private:
     void buildStage();
     void measureAndLayOut();
     void prepareIntro();
-    void placeInvisilock();
     void setUpDesktopWindow();
     void setUpPointer();
     void wireShellToCore();

@@ -41,6 +41,7 @@ class ShellFixture : public ::testing::Test {
 protected:
     ShellFixture() {
         shell.build();
+        core::placeInvisilock(world.layers, layout);
         registry.addEL(world.stage, stage::EventType::KeyDown,
                        stage::Handler(&shell, &shell::Shell::pressBackOnPhone), "pressBackOnPhone");
     }
