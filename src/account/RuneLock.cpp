@@ -205,6 +205,8 @@ void RuneLock::reviewerAdmission() {
 }
 
 void RuneLock::press(stage::Event& event) {
+    // A page on its way out still takes presses until it is gone.
+    if (!page_) return;
     mousePressed_ = true;
     didyouhittherunes_ = false;
     auto target = event.targetObject();
@@ -219,7 +221,7 @@ void RuneLock::press(stage::Event& event) {
 }
 
 void RuneLock::enterRune(int n) {
-    if (mousePressed_) countRune(n);
+    if (mousePressed_ && page_) countRune(n);
 }
 
 void RuneLock::countRune(int n) {

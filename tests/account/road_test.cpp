@@ -225,6 +225,31 @@ TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
+TEST_F(Road, ASwipeOverTheLockAsItFadesOutIsIgnored) {
+    createAccount("Cato", "cato@example.org", "8642");
+    accounts.signOutUser();
+    settle();
+    typeInto("userName", "cato@example.org");
+    world.driver.tap("login_btn");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    settle(1000);
+    auto page = accounts.lock().page();
+    auto centre = [&](int n) {
+        return page->child("runeHits")->child("rune_" + std::to_string(n))->localToGlobal(QPointF(0, 0));
+    };
+    const QPointF first = centre(1), second = centre(2);
+    world.driver.tap("bbButton");
+    ASSERT_FALSE(accounts.lock().open());
+    ASSERT_TRUE(page->parentPtr()) << "the page is still fading out";
+    world.stage.pointerDown(first);
+    world.stage.pointerMove(second);
+    world.stage.pointerUp(second);
+    settle(1000);
+    EXPECT_FALSE(accounts.lock().open());
+    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
 TEST_F(Road, AnUnknownNameOrAddressIsNamedInTheDialog) {
     shell.setUpPage("title page");
     settle();

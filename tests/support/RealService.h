@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include "support/ScriptedHttpServer.h"
 
 namespace vellane::testing {
@@ -37,6 +40,9 @@ public:
         port_ = probe.serverPort();
         probe.close();
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that crashes takes its service with it: a service left
+        // running would hold the test runner's output open for ever.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         start();
     }
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSet>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -35,6 +36,7 @@ public:
             if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) continue;
             pid_ = fork();
             if (pid_ == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test takes its X server along
                 execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
                        static_cast<char*>(nullptr));
                 _exit(127);
