@@ -72,6 +72,21 @@ TEST_F(Room, AnswerThatIsNoListDeletesNothingAndSaysSo) {
     EXPECT_FALSE(ann.db.callDB(Db::User, "gameData", "id", {"WHERE gameId = 999", {}}).empty());
 }
 
+TEST_F(Room, AListRequestGivenUpLeavesNoBlockerOverItsOfferToTryAgain) {
+    Seat& ann = seat("ann");
+    sitAt(ann);
+    bool givenUp = false;
+    ann.rest.hooks().weakConnection = [&](const QString&, std::function<void()>) {
+        shell.blockers().releaseHolds();  // as the application wires it
+        givenUp = true;
+    };
+    ann.rest.setApiBase("http://127.0.0.1:1/api/");
+    shell.setUpPage("game room");
+    ASSERT_TRUE(until([&] { return givenUp; }, 20'000));
+    settle(1000);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
 TEST_F(Room, LeavingThePageWhileSlidesComeInStopsThemAndDeletesNothing) {
     Seat& ann = seat("ann");
     makeMap(ann, 7, "Marsh");

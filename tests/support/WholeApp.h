@@ -190,6 +190,7 @@ public:
     // A press on the first rune, moves over the others in turn, a release.
     void swipe(const QString& code) {
         auto hits = lockRunes();
+        if (!hits) return;
         auto centre = [&](QChar rune) {
             return hits->child("rune_" + std::to_string(rune.digitValue()))->localToGlobal(QPointF(0, 0));
         };
@@ -234,6 +235,8 @@ public:
         }
         if (!lockOpen()) return settled();
         run(1500);
+        // A lock seen as it faded out (after an earlier entry) is gone by now.
+        if (!lockOpen()) return until([&] { return settled(); });
         swipe(code);
         return until([&] { return !lockOpen() && settled(); });
     }
