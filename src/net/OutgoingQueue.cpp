@@ -45,6 +45,15 @@ QJsonArray toArray(const std::vector<Queued>& rows) {
     return array;
 }
 
+// How row 1 stores a deletion among the rows: the row's key, its time and
+// the mark that tells it from a row.
+QJsonObject deletionEntry(std::int64_t mapId, std::int64_t id, std::int64_t time) {
+    return {{"id", d(id)}, {"mapId", d(mapId)}, {"lastModified", d(time)}, {"deleted", 1}};
+}
+bool isDeletion(const QJsonObject& entry) {
+    return entry.value("deleted").toInt() == 1;
+}
+
 // A change whose answer only frees its line.
 RestCall lineCall(Method method, const QString& page, QJsonValue body, const QString& tag,
                   const std::function<void()>& done, std::vector<Header> headers = {}) {
@@ -67,6 +76,7 @@ struct OutgoingQueue::Flush {
     std::int64_t mapId = 0;
     std::int64_t time = 0;
     std::vector<QueuedRow> rows;
+    std::vector<std::int64_t> deletes;  // a held batch's, sent before its rows
 };
 
 OutgoingQueue::QueuedRow::QueuedRow(MapDataRow r)
@@ -125,18 +135,42 @@ bool OutgoingQueue::holdsMapRow(std::int64_t mapId, std::int64_t id) const {
         return true;
     // Rows of a run that ended before they were confirmed are stored but not
     // yet taken up again: they are still on their way.
-    const Rows stored = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = ?", {1}});
-    if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return false;
     try {
-        for (const QJsonValue& v : storage::parseJSONstring(stored.front()["jSON"].toText()))
-            if (v.isObject()) {
-                const MapDataRow r = MapDataRow::fromJson(v.toObject());
+        for (const QJsonObject& entry : storedMapEntries())
+            if (!isDeletion(entry)) {
+                const MapDataRow r = MapDataRow::fromJson(entry);
                 if (r.mapId == mapId && r.id == id) return true;
             }
     } catch (const storage::JsonError&) {
         return true;  // unreadable: nothing is given up on a guess
     }
     return false;
+}
+
+std::set<std::int64_t> OutgoingQueue::deletedMapRows(std::int64_t mapId) const {
+    std::set<std::int64_t> ids;
+    for (const Deletion& x : deletions_)
+        if (x.mapId == mapId) ids.insert(x.id);
+    for (const auto& f : flushes_)
+        if (f->mapId == mapId) ids.insert(f->deletes.begin(), f->deletes.end());
+    try {
+        for (const QJsonObject& entry : storedMapEntries())
+            if (isDeletion(entry) && entry.value("mapId").toInteger() == mapId)
+                ids.insert(entry.value("id").toInteger());
+    } catch (const storage::JsonError&) {
+        // Unreadable: the service's copies are taken in as before.
+    }
+    return ids;
+}
+
+// Row 1 as stored: the objects of its list.
+std::vector<QJsonObject> OutgoingQueue::storedMapEntries() const {
+    const Rows stored = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = ?", {1}});
+    if (stored.empty() || stored.front()["jSON"].toText().isEmpty()) return {};
+    std::vector<QJsonObject> entries;
+    for (const QJsonValue& v : storage::parseJSONstring(stored.front()["jSON"].toText()))
+        if (v.isObject()) entries.push_back(v.toObject());
+    return entries;
 }
 
 // --- the lines ---------------------------------------------------------------
@@ -244,16 +278,10 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
 
     if (change.verb == Verb::Delete) {
         pushDataQueue(type, change.fromWhere);  // a queued copy goes out first
-        auto write = std::make_shared<Write>();
         if (use == MapUse::Map) {
-            const std::int64_t mapId = change.typeId;
-            write->start = [this, user, mapId, when, id = change.itemId](const std::function<void()>& done) {
-                ctx_.send(lineCall(Method::Post,
-                                   QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId),
-                                   QJsonArray{d(id)}, "mapRowDelete", done, {{"timestamp", when}}));
-            };
-            enqueue(*mapLine_, write);
+            queueDeletion(change.typeId, change.itemId, when);
         } else {
+            auto write = std::make_shared<Write>();
             const QJsonObject body{{"lastModified", d(when)},
                                    {"id", d(change.itemId)},
                                    {"gameId", d(ctx_.currentGameId())},
@@ -318,6 +346,84 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     if (change.hbOff) ctx_.hitBlockersOff();
 }
 
+// --- deletions ---------------------------------------------------------------
+
+void OutgoingQueue::queueDeletion(std::int64_t mapId, std::int64_t id, std::int64_t when) {
+    const auto same = [&](const Deletion& x) { return x.mapId == mapId && x.id == id; };
+    if (const auto it = std::find_if(deletions_.begin(), deletions_.end(), same); it != deletions_.end())
+        it->time = std::max(it->time, when);
+    else
+        deletions_.push_back({mapId, id, when});
+    storeMapQueue(when, Stamp::On);
+    sendDeletion(mapId, id);
+}
+
+void OutgoingQueue::sendDeletion(std::int64_t mapId, std::int64_t id) {
+    const auto it = std::find_if(deletions_.begin(), deletions_.end(),
+                                 [&](const Deletion& x) { return x.mapId == mapId && x.id == id; });
+    if (it == deletions_.end() || it->sending) return;
+    it->sending = true;
+    const std::int64_t user = ctx_.currentUser();
+    const QPointer<OutgoingQueue> self(this);
+    auto write = std::make_shared<Write>();
+    auto unsent = [self, mapId, id] {
+        if (!self) return;
+        for (Deletion& x : self->deletions_)
+            if (x.mapId == mapId && x.id == id) x.sending = false;
+    };
+    write->start = [this, self, user, mapId, id, unsent,
+                    generation = generation_](const std::function<void()>& done) {
+        const auto at = std::find_if(deletions_.begin(), deletions_.end(),
+                                     [&](const Deletion& x) { return x.mapId == mapId && x.id == id; });
+        if (at == deletions_.end()) return done();
+        // A row stored again under the id since (a tile laid after a
+        // restart) is a newer change than the deletion: it goes out instead.
+        const Rows local =
+            db_.callDB(Db::User, "mapData", "id", {"WHERE id = ? AND mapId = ?", {n(id), n(mapId)}});
+        if (!local.empty()) {
+            deletions_.erase(at);
+            storeMapQueue(ctx_.now(), Stamp::Off);
+            return done();
+        }
+        const std::int64_t time = at->time;
+        ctx_.send({.method = Method::Post,
+                   .page = RestPath(QStringLiteral("accounts/%1/mapSwath/%2/delete").arg(user).arg(mapId)),
+                   .success =
+                       [self, generation, mapId, id, time, done](const RestReply&) {
+                           if (self && self->generation_ == generation) {
+                               std::erase_if(self->deletions_, [&](const Deletion& x) {
+                                   return x.mapId == mapId && x.id == id && x.time <= time;
+                               });
+                               for (Deletion& x : self->deletions_)
+                                   if (x.mapId == mapId && x.id == id) x.sending = false;
+                               self->storeMapQueue(self->ctx_.now(), Stamp::Off);
+                           }
+                           done();
+                       },
+                   .body = QJsonArray{d(id)},
+                   .fail =
+                       [unsent, done](const RestFailure&) {
+                           unsent();
+                           done();
+                       },
+                   .loadingOverlay = false,
+                   .conditional = {{"timestamp", time}},
+                   .turnLoadingOff = false,
+                   .tag = "mapRowDelete"});
+    };
+    // Unanswered by the put-back time: it stays stored and goes again.
+    write->onTimeout = unsent;
+    write->dropped = unsent;
+    enqueue(*mapLine_, write);
+}
+
+void OutgoingQueue::resendDeletions() {
+    std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+    for (const Deletion& x : deletions_)
+        if (!x.sending) keys.emplace_back(x.mapId, x.id);
+    for (const auto& [mapId, id] : keys) sendDeletion(mapId, id);
+}
+
 // --- flushing ----------------------------------------------------------------
 
 void OutgoingQueue::pushDataQueue(QueueType type, const QString&) {
@@ -327,8 +433,8 @@ void OutgoingQueue::pushDataQueue(QueueType type, const QString&) {
     }
     // While a swath is laid outside a map, small queues wait.
     if (ctx_.swathing() && pending_.size() < 25 && ctx_.usingMapFor() != MapUse::Map) return;
-    if (pending_.empty()) return;
-    flushMapRows(ctx_.now());
+    if (!pending_.empty()) flushMapRows(ctx_.now());
+    resendDeletions();
 }
 
 void OutgoingQueue::flushMapRows(std::int64_t when) {
@@ -339,7 +445,7 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         auto it =
             std::find_if(batches.begin(), batches.end(), [&](const auto& f) { return f->mapId == mapId; });
         if (it == batches.end()) {
-            batches.push_back(std::make_shared<Flush>(Flush{mapId, when, {}}));
+            batches.push_back(std::make_shared<Flush>(Flush{mapId, when, {}, {}}));
             it = batches.end() - 1;
         }
         (*it)->rows.push_back(std::move(queued));
@@ -354,6 +460,14 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
+            // A row deleted here since it was queued goes no more: the service
+            // keeps no deletions, so a copy that reached it after the deletion
+            // would bring the row back.
+            std::erase_if(f->rows, [this](const QueuedRow& q) { return !storedHere(q.row); });
+            if (f->rows.empty()) {
+                confirm(f);
+                return done();
+            }
             const QPointer<OutgoingQueue> self(this);
             const auto generation = generation_;
             // No failure callback: an unconfirmed batch goes back after the
@@ -381,8 +495,9 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
 }
 
 OutgoingQueue::HeldBatch OutgoingQueue::holdBatch(std::int64_t mapId, std::int64_t time,
-                                                  std::vector<MapDataRow> rows) {
-    auto flush = std::make_shared<Flush>(Flush{mapId, time, {}});
+                                                  std::vector<MapDataRow> rows,
+                                                  std::vector<std::int64_t> deletes) {
+    auto flush = std::make_shared<Flush>(Flush{mapId, time, {}, std::move(deletes)});
     flush->rows.reserve(rows.size());
     for (MapDataRow& row : rows) flush->rows.emplace_back(std::move(row));
     flushes_.push_back(flush);
@@ -405,6 +520,11 @@ void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
     if (it == flushes_.end()) return;  // already put back: it goes out again later
     flushes_.erase(it);
     storeMapQueue(ctx_.now(), Stamp::Off);
+}
+
+bool OutgoingQueue::storedHere(const MapDataRow& row) const {
+    return !db_.callDB(Db::User, "mapData", "id", {"WHERE id = ? AND mapId = ?", {n(row.id), n(row.mapId)}})
+                .empty();
 }
 
 bool OutgoingQueue::isStale(const MapDataRow& row) const {
@@ -440,12 +560,26 @@ void OutgoingQueue::storeMapQueue(std::int64_t when, Stamp stamp) {
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (seen.insert(keyOf((*it)->row)).second) kept.push_back(*it);
     std::reverse(kept.begin(), kept.end());
+    // Then every deletion not yet confirmed, a held batch's among them.
+    std::vector<QByteArray> deleted;
+    std::unordered_set<Key, KeyHash> gone;
+    auto addDeletion = [&](std::int64_t mapId, std::int64_t id, std::int64_t time) {
+        if (gone.insert({mapId, id}).second)
+            deleted.push_back(QJsonDocument(deletionEntry(mapId, id, time)).toJson(QJsonDocument::Compact));
+    };
+    for (const Deletion& x : deletions_) addDeletion(x.mapId, x.id, x.time);
+    for (const auto& f : flushes_)
+        for (std::int64_t id : f->deletes) addDeletion(f->mapId, id, f->time);
     QString text;
-    if (!kept.empty()) {
+    if (!kept.empty() || !deleted.empty()) {
         QByteArray json = "[";
         for (const QueuedRow* q : kept) {
             if (json.size() > 1) json += ',';
             json += q->json;
+        }
+        for (const QByteArray& entry : deleted) {
+            if (json.size() > 1) json += ',';
+            json += entry;
         }
         json += ']';
         text = QString::fromUtf8(json);
@@ -479,7 +613,7 @@ void OutgoingQueue::flushGameRows() {
 }
 
 void OutgoingQueue::checkDataQueues() {
-    if (!pending_.empty()) pushDataQueue(QueueType::Map);
+    if (!pending_.empty() || !deletions_.empty()) pushDataQueue(QueueType::Map);
 }
 
 void OutgoingQueue::sendStoredQueue(QueueType type) {
@@ -496,8 +630,19 @@ void OutgoingQueue::sendStoredQueue(QueueType type) {
         return;  // unreadable: left stored as it is
     }
     pending_.clear();
+    // The deletions go out after the rows: one whose row was laid again
+    // since gives way to it (see sendDeletion), and a row deleted since is
+    // stale below.
+    for (const QJsonValue& v : rows)
+        if (v.isObject() && isDeletion(v.toObject())) {
+            const QJsonObject o = v.toObject();
+            const std::int64_t mapId = o.value("mapId").toInteger(), id = o.value("id").toInteger();
+            if (!std::any_of(deletions_.begin(), deletions_.end(),
+                             [&](const Deletion& x) { return x.mapId == mapId && x.id == id; }))
+                deletions_.push_back({mapId, id, o.value("lastModified").toInteger()});
+        }
     for (const QJsonValue& v : rows) {
-        if (!v.isObject()) continue;
+        if (!v.isObject() || isDeletion(v.toObject())) continue;
         const MapDataRow row = MapDataRow::fromJson(v.toObject());
         const bool sent = std::any_of(flushes_.begin(), flushes_.end(), [&](const auto& f) {
             return std::any_of(f->rows.begin(), f->rows.end(),
@@ -513,6 +658,7 @@ void OutgoingQueue::clearMapQueue() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
+    deletions_.clear();
     dropLines();
     const std::int64_t when = ctx_.now();
     db_.updateDB(Db::User, when, "mapDataQueue", {{"jSON", Value(QString())}, {"lastModified", n(when)}},
@@ -523,6 +669,7 @@ void OutgoingQueue::reset() {
     ++generation_;
     pending_.clear();
     flushes_.clear();
+    deletions_.clear();
     dropLines();
     lastPanX_ = lastPanY_ = lastZoom_ = 0;
 }

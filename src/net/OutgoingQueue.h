@@ -5,8 +5,10 @@
 // On a map, changed rows wait in the map queue and go out in batches; in a
 // game, each row goes at once. Rows stay stored in mapDataQueue row 1 until
 // the service confirms them, so an exit or a crash loses none: they go out
-// after the next unlock. Writes of one kind go out one at a time, in order,
-// so a deletion never overtakes the batch that carries the row.
+// after the next unlock. A map row's deletion is stored there too, and sent
+// again until the service confirms it, so that an erased tile never comes
+// back with the next download. Writes of one kind go out one at a time, in
+// order, so a deletion never overtakes the batch that carries the row.
 
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
@@ -19,6 +21,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace vellane::net {
 
@@ -90,12 +93,14 @@ public:
     void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped);
 
     // A batch that its writer sends by itself (a swath's). Until it is
-    // confirmed its rows count as unconfirmed and are stored with the rest,
-    // so that a run that ends while it is on its way loses none of them;
-    // returned, they wait in the queue like any other.
+    // confirmed its rows and the deletions it sends first count as
+    // unconfirmed and are stored with the rest, so that a run that ends
+    // while it is on its way loses none of them; returned, they wait in the
+    // queue like any other.
     struct Flush;
     using HeldBatch = std::shared_ptr<Flush>;
-    HeldBatch holdBatch(std::int64_t mapId, std::int64_t time, std::vector<storage::MapDataRow> rows);
+    HeldBatch holdBatch(std::int64_t mapId, std::int64_t time, std::vector<storage::MapDataRow> rows,
+                        std::vector<std::int64_t> deletes = {});
     void confirmBatch(const HeldBatch& batch);
     void returnBatch(const HeldBatch& batch);
 
@@ -104,6 +109,9 @@ public:
     std::size_t inFlight() const;
     // Whether a row of a map waits in the queue or is on its way to the service.
     bool holdsMapRow(std::int64_t mapId, std::int64_t id) const;
+    // The rows of a map whose deletion has yet to reach the service: the
+    // service's copies are no rows to take in meanwhile.
+    std::set<std::int64_t> deletedMapRows(std::int64_t mapId) const;
     QTimer& uploadTimer() { return tickTimer_; }
 
 private:
@@ -118,13 +126,26 @@ private:
         explicit QueuedRow(storage::MapDataRow r);
     };
 
+    // A map row deleted here whose deletion the service has not confirmed.
+    struct Deletion {
+        std::int64_t mapId = 0;
+        std::int64_t id = 0;
+        std::int64_t time = 0;
+        bool sending = false;
+    };
+
     void queueMapRow(const QueuedChange& change, std::int64_t when);
+    void queueDeletion(std::int64_t mapId, std::int64_t id, std::int64_t when);
+    void sendDeletion(std::int64_t mapId, std::int64_t id);
+    void resendDeletions();
+    std::vector<QJsonObject> storedMapEntries() const;
     void sendGameRow(const QueuedChange& change);
     void flushMapRows(std::int64_t when);
     void flushGameRows();
     void putBack(const std::shared_ptr<Flush>& flush);
     void confirm(const std::shared_ptr<Flush>& flush);
     bool isStale(const storage::MapDataRow& row) const;
+    bool storedHere(const storage::MapDataRow& row) const;
     void storeMapQueue(std::int64_t when, storage::Stamp stamp);
     void tick();
 
@@ -140,6 +161,7 @@ private:
     unsigned ticks_ = 0;
     std::vector<QueuedRow> pending_;
     std::list<std::shared_ptr<Flush>> flushes_;  // sent or waiting their turn, unconfirmed
+    std::vector<Deletion> deletions_;
     std::unique_ptr<Line> mapLine_;
     std::unique_ptr<Line> gameLine_;
     std::uint64_t generation_ = 0;

@@ -15,10 +15,14 @@ protected:
         mine.db.createTableDB(Db::User, *storage::schema::findUserTable("mapDataQueue"));
         for (int id : {1, 2}) mine.db.insertDB(Db::User, 0, "mapDataQueue", {"id", "lastModified"}, {id, 0});
     }
-    std::unique_ptr<net::OutgoingQueue> makeQueue() {
+    // `reaches` false: a run whose requests never leave the device.
+    std::unique_ptr<net::OutgoingQueue> makeQueue(bool reaches = true) {
         return std::make_unique<net::OutgoingQueue>(
             mine.db, net::QueueContext{.now = [this] { return ++clock; },
-                                       .send = [this](net::RestCall c) { rest.restAPI(std::move(c)); },
+                                       .send =
+                                           [this, reaches](net::RestCall c) {
+                                               if (reaches) rest.restAPI(std::move(c));
+                                           },
                                        .currentUser = [this] { return mine.id; },
                                        .usingMapFor = [] { return net::MapUse::Map; },
                                        .currentMapId = [] { return std::int64_t{4}; },
@@ -96,6 +100,45 @@ TEST_F(UncleanExit, QueuedRowsOfAKilledRunSurviveTheNextOpeningAndReachTheServic
     EXPECT_EQ(serviceIds(), (std::set<std::int64_t>{1, 2, 3, 4}));
     openTheMap();
     EXPECT_EQ(ids(local), (std::set<std::int64_t>{1, 2, 3, 4}));
+}
+
+// Tiles erased by a run that was killed before their deletions went out:
+// the next opening does not take the service's copies back in, and once the
+// stored queue is sent the service forgets them too.
+TEST_F(UncleanExit, RowsErasedByAKilledRunStayErasedAndTheServiceForgetsThem) {
+    addMap(4, "Keep", 1);
+    {
+        auto earlier = makeQueue();
+        queue = earlier.get();
+        for (int id : {1, 2, 3}) {
+            writeRow(id, "barrel");
+            earlier->pushQueue({.itemId = id, .typeId = 4});
+        }
+        earlier->checkDataQueues();
+        ASSERT_TRUE(until([&] { return earlier->inFlight() == 0 && serviceIds().size() == 3; }));
+    }
+    {
+        auto killed = makeQueue(false);
+        queue = killed.get();
+        for (int id : {2, 3}) {
+            mine.db.deleteFromDB(++clock, Db::User, "mapData", {"WHERE mapId = 4 AND id = ?", {id}});
+            killed->pushQueue({.itemId = id, .typeId = 4, .verb = net::Verb::Delete});
+        }
+    }
+    const auto local = [&] {
+        return mine.db.callDB(Db::User, "mapData", "id", {"WHERE mapId = ?", {std::int64_t{4}}});
+    };
+
+    auto next = makeQueue();
+    queue = next.get();
+    openTheMap();
+    EXPECT_EQ(ids(local), (std::set<std::int64_t>{1}));
+
+    next->sendStoredQueue(net::QueueType::Map);
+    ASSERT_TRUE(until([&] { return next->deletedMapRows(4).empty(); }));
+    EXPECT_EQ(serviceIds(), (std::set<std::int64_t>{1}));
+    openTheMap();
+    EXPECT_EQ(ids(local), (std::set<std::int64_t>{1}));
 }
 
 }  // namespace

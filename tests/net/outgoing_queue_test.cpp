@@ -98,6 +98,41 @@ TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
     EXPECT_TRUE(!header(del, "timestamp").isEmpty());
 }
 
+// An erased row's deletion that the service did not take stays stored, goes
+// again after the next start, and gives way to a row laid under its id since.
+TEST_F(OutgoingQueueTest, ADeletionStaysStoredUntilConfirmedAndGoesAgainAfterTheNextStart) {
+    auto storedText = [&] { return rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(); };
+    for (int id = 1; id <= 3; ++id) change(id);
+    queue->checkDataQueues();
+    service.answer(200);  // all three reached the service
+    for (int id = 1; id <= 3; ++id) {
+        db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {id, 3}});
+        queue->pushQueue({.itemId = id, .typeId = 3, .verb = Verb::Delete});
+    }
+    EXPECT_EQ(queue->deletedMapRows(3), (std::set<std::int64_t>{1, 2, 3}));
+    service.answer(500);  // the deletion of 1 refused
+    service.answer(200);  // that of 2 confirmed
+    service.drop();       // that of 3 never answered: the run is killed
+    EXPECT_EQ(queue->deletedMapRows(3), (std::set<std::int64_t>{1, 3}));
+    EXPECT_TRUE(storedText().contains("\"deleted\":1")) << storedText().toStdString();
+
+    queue.reset();
+    makeQueue();
+    queue->sendStoredQueue(QueueType::Map);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{1});
+    change(3, "laid again");  // meanwhile a tile is laid under the id of 3
+    service.answer(200);
+    EXPECT_TRUE(service.sent.empty()) << "the deletion of 3 goes no more";
+    queue->checkDataQueues();
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(bodyRows(service.sent.front()).front()["tileName"].toString(), "laid again");
+    service.answer(200);
+    EXPECT_TRUE(queue->deletedMapRows(3).empty());
+    EXPECT_EQ(storedText(), "");
+}
+
 TEST_F(OutgoingQueueTest, UnconfirmedBatchComesBackWithoutRevivingOrOverriding) {
     for (int id = 1; id <= 3; ++id) change(id);
     queue->checkDataQueues();

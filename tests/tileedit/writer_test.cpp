@@ -139,6 +139,51 @@ TEST_F(WriterTest, ABatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
     EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
 }
 
+// A swath erase whose batch holds only deletions, the run ended before the
+// service answered: the next start sends them, and no download brings the
+// erased rows back meanwhile.
+TEST_F(WriterTest, AnErasingBatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
+    writer->writeBatch(3, {.time = 10, .localDeletes = {1, 2}, .serviceDeletes = {1, 2}});
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    service.drop();
+    net::OutgoingQueue next(db, net::QueueContext{.now = [this] { return now(); },
+                                                  .send = service.sender(),
+                                                  .currentUser = [] { return 7; },
+                                                  .usingMapFor = [] { return net::MapUse::Map; },
+                                                  .currentMapId = [] { return 3; },
+                                                  .currentGameId = [] { return 0; }});
+    EXPECT_EQ(next.deletedMapRows(3), (std::set<std::int64_t>{1, 2}));
+    next.sendStoredQueue(net::QueueType::Map);
+    for (const QJsonArray& ids : {QJsonArray{1}, QJsonArray{2}}) {
+        ASSERT_EQ(service.sent.size(), 1u);
+        EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+        EXPECT_EQ(bodyOf(service.sent.front()).toArray(), ids);
+        service.answer(200);
+    }
+    EXPECT_TRUE(next.deletedMapRows(3).empty());
+    EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
+}
+
+// A batch waiting its turn while one of its rows is erased: the row does
+// not go out again, since the service, keeping no deletions, would take it
+// back in after its deletion had gone ahead.
+TEST_F(WriterTest, ARowErasedWhileItsBatchWaitsDoesNotGoOut) {
+    writer->writeBatch(3, {.time = 10, .rows = {row(1, "grass")}});
+    writer->writeBatch(3, {.time = 11, .rows = {row(2, "grass"), row(3, "grass")}});
+    db.deleteFromDB(now(), Db::User, "mapData", {"WHERE mapId = 3 AND id = 3", {}});
+    queue->pushQueue({.itemId = 3, .typeId = 3, .verb = net::Verb::Delete});
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    ASSERT_EQ(bodyOf(service.sent.front()).toArray().size(), 1);
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray()[0].toObject()["id"].toInt(), 2);
+    service.answer(200);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{3});
+}
+
 TEST_F(WriterTest, ErasingTheMapLeavesNothingQueuedToSendLater) {
     writer->write(scope,
                   {{RowChange::Kind::Insert, row(1, "grass")}, {RowChange::Kind::Insert, row(2, "moss")}});

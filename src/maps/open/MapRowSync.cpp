@@ -40,9 +40,11 @@ struct Run {
 
 void write(Run& run, const QJsonArray& rows, bool bulk, qint64 now) {
     auto& db = *run.o.db;
+    const std::set<qint64> deleted = run.o.deletedHere ? run.o.deletedHere() : std::set<qint64>{};
     auto tx = db.transaction(Db::User);
     for (const auto& v : rows) {
         auto row = storage::MapDataRow::fromJson(v.toObject());
+        if (deleted.count(row.id)) continue;
         row.mapId = run.o.mapId;  // rows are always the open map's
         if (bulk)
             db.batchDB(storage::MapDataRow::columns(), row.values());

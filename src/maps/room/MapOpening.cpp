@@ -86,6 +86,14 @@ void MapOpening::syncRows(bool download, const QString& text) {
                  auto* queue = call(services_.queue);
                  return queue && queue->holdsMapRow(mapId, id);
              },
+         .deletedHere =
+             [this, mapId] {
+                 auto* queue = call(services_.queue);
+                 std::set<qint64> ids;
+                 if (queue)
+                     for (const std::int64_t id : queue->deletedMapRows(mapId)) ids.insert(id);
+                 return ids;
+             },
          .progress = [this](double f) { shell_.loading().setProgress(f); }},
         [this, download, mapId, before] {
             call(services_.restartInactiveTimer);

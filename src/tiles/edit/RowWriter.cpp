@@ -113,14 +113,15 @@ void RowWriter::storeBatch(Batch& b) {
     if (ctx_.db.batchSize() > 0) ctx_.db.batchDBWrite(Db::User, batch.time, "mapData");
     ctx_.db.updateDB(Db::User, batch.time, "maps", {{"lastModified", v(batch.time)}},
                      {"WHERE id = ?", {v(mapId)}});
-    if (auto* q = ctx_.queue(); q && !batch.rows.empty()) {
+    if (auto* q = ctx_.queue(); q && !(batch.rows.empty() && batch.serviceDeletes.empty())) {
         std::vector<storage::MapDataRow> rows;
         for (const TileRow& r : batch.rows) {
             auto row = storage::MapDataRow::fromJson(r.toJson(false));
             row.mapId = mapId;
             rows.push_back(std::move(row));
         }
-        b.held = q->holdBatch(mapId, batch.time, std::move(rows));
+        b.held = q->holdBatch(mapId, batch.time, std::move(rows),
+                              {batch.serviceDeletes.begin(), batch.serviceDeletes.end()});
     }
     t.commit();
 }
@@ -160,7 +161,15 @@ void RowWriter::startBatch(const std::shared_ptr<Batch>& b) {
 }
 
 void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
+    // A row deleted here since the batch was laid goes no more: sent after
+    // its deletion, it would come back at the service.
+    std::erase_if(b->rows.rows, [this, &b](const TileRow& r) {
+        return ctx_.db
+            .callDB(Db::User, "mapData", "id", {"WHERE mapId = ? AND id = ?", {v(b->mapId), v(r.id)}})
+            .empty();
+    });
     if (b->rows.rows.empty()) {
+        if (auto* q = ctx_.queue()) q->confirmBatch(b->held);
         batchDone(b);
         return;
     }
