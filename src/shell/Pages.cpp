@@ -180,7 +180,9 @@ void Pages::sizePage(const stage::ClipPtr& page) const {
     };
     // A ground smaller than the area grows until it covers it both ways: a
     // wide ground grown to the height can still fall short of a wider window.
-    const double grow = std::max(l.appWidth / page->width(), l.appHeight / page->height());
+    const double pageW = page->width(), pageH = page->height();
+    if (pageW <= 0 || pageH <= 0) return;  // nothing to stretch
+    const double grow = std::max(l.appWidth / pageW, l.appHeight / pageH);
     if (grow > 1) {
         scaleBy(grow);
         background->setPosition(l.leftAlign() / r, l.topAlign() / r);
