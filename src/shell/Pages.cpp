@@ -8,6 +8,8 @@
 #include "shell/BottomBar.h"
 #include "shell/ModalOverlay.h"
 
+#include <algorithm>
+
 namespace vellane::shell {
 
 using stage::TweenProperty;
@@ -172,23 +174,29 @@ void Pages::sizePage(const stage::ClipPtr& page) const {
     page->setScale(r);
     page->setY(l.topAlign());
     auto background = page->childAt(0);
+    const auto scaleBy = [&background](double k) {
+        background->setScaleX(background->scaleX() * k);
+        background->setScaleY(background->scaleY() * k);
+    };
+    // A ground smaller than the area grows until it covers it both ways: a
+    // wide ground grown to the height can still fall short of a wider window.
     const double pageW = page->width(), pageH = page->height();
-    if (pageH < l.appHeight) {
-        background->setScale(background->scaleX() * l.appHeight / pageH);
-        background->setY(l.topAlign() / r);
-    } else if (pageW < l.appWidth) {
-        background->setScale(background->scaleX() * l.appWidth / pageW);
-        background->setX(l.leftAlign() / r);
+    if (pageW <= 0 || pageH <= 0) return;  // nothing to stretch
+    const double grow = std::max(l.appWidth / pageW, l.appHeight / pageH);
+    if (grow > 1) {
+        scaleBy(grow);
+        background->setPosition(l.leftAlign() / r, l.topAlign() / r);
     }
     if (!l.widescreenAspect) return;
     const double bw = background->width() * r, bh = background->height() * r;
     if (bw <= l.appWidth || bh <= l.appHeight) return;
+    // Larger both ways: shrink it until one side fits, the other centred.
     const double rw = bw / l.appWidth, rh = bh / l.appHeight;
     if (rw < rh) {
-        background->setScale(background->scaleX() / rw);
+        scaleBy(1 / rw);
         background->setX(l.leftAlign() / r);
     } else {
-        background->setScale(background->scaleX() / rh);
+        scaleBy(1 / rh);
         background->setY((l.topAlign() - (background->height() * r - l.appHeight) / 2) / r);
         background->setX((l.leftAlign() - (background->width() * r - l.appWidth) / 2) / r);
     }

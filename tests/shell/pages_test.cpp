@@ -196,3 +196,50 @@ TEST_F(ShellFixture, TheReadableFaceTakesTitlesSmallerAndGivesTheirSizeBack) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+class PageGround : public PageFramework {
+protected:
+    // Lays the shell out for a window of this size, as a resize does.
+    void layOutFor(QSizeF window) {
+        layout = core::computeLayout({.screen = window});
+        world.layers.pages->setY(layout.pagesY);
+    }
+    // The area the window shows, in the pages layer's coordinates.
+    QRectF area() const {
+        return QRectF(layout.leftAlign(), layout.topAlign() - layout.pagesY, layout.appWidth,
+                      layout.appHeight);
+    }
+    QRectF groundOfTopPage() const {
+        auto& pages = *world.layers.pages;
+        const auto page = std::dynamic_pointer_cast<stage::Clip>(pages.childAt(pages.numChildren() - 1));
+        return page->childAt(0)->bounds(world.layers.pages.get());
+    }
+};
+
+TEST_F(PageGround, EveryGroundCoversTheWholeAreaAtEveryWindowShape) {
+    // Portrait and wide grounds in portrait, square, phone and desktop
+    // windows. A category's ground that is not shipped ("WS_generic") falls
+    // back to the blank one, whose chips reach beyond its wood.
+    const std::vector<QSizeF> windows = {{600, 1000}, {540, 1170},  {1000, 1000},
+                                         {1280, 720}, {1920, 1080}, {2560, 1080}};
+    const QStringList grounds = {"Home_pg",  "Home_ws",    "GameRoom_pg", "GameRoom_ws",
+                                 "Blank_ws", "PG_generic", "WS_generic"};
+    for (const QSizeF window : windows) {
+        layOutFor(window);
+        for (const QString& ground : grounds) {
+            shell.pages().pageDict["game title page"].page = ground;
+            shell.pages().setUpPage("game title page");
+            settle();
+            const QRectF covered = groundOfTopPage();
+            EXPECT_TRUE(covered.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area()))
+                << window.width() << "x" << window.height() << " " << ground.toStdString() << ": ground "
+                << covered.x() << "," << covered.y() << " " << covered.width() << "x" << covered.height();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace shelltest
