@@ -51,6 +51,43 @@ TEST_F(PaintTest, NoSeamsAtFractionalScales) {
     }
 }
 
+// A map cut into cells, some kept as one bitmap and some still painted tile by
+// tile: where two cells meet, at a fractional scale and an odd pan, no line of
+// the background shows.
+TEST_F(PaintTest, CachedCellsMeetWithoutSeams) {
+    stage.setBackground(Qt::black);
+    const QColor floor(200, 180, 120);
+    const QImage tile = solidImage({54, 54}, floor);
+    for (double scale : {0.27, 0.3375, 0.37, 0.5, 1.3}) {
+        for (QPointF pan : {QPointF(3.3, 7.7), QPointF(-1017.5, -683.25), QPointF(-41.51, 12.49)}) {
+            stage.root()->removeChildren();
+            auto map = Clip::make("map");
+            for (int cx = 0; cx < 4; ++cx)
+                for (int cy = 0; cy < 4; ++cy) {
+                    auto cell = Clip::make();
+                    for (int i = 0; i < 8; ++i)
+                        for (int j = 0; j < 8; ++j) {
+                            auto sq = Clip::make();
+                            sq->graphics().image(tile, QRectF(-50, -50, 100, 100));
+                            sq->setPosition((cx * 8 + i) * 100, (cy * 8 + j) * 100);
+                            cell->addChild(sq);
+                        }
+                    cell->setCacheAsBitmap((cx + cy) % 2 == 0);
+                    map->addChild(cell);
+                }
+            map->setScale(scale);
+            map->setPosition(pan.x(), pan.y());
+            stage.root()->addChild(map);
+            const QImage img = shot();
+            const QRectF covered = map->bounds(nullptr) & QRectF(0, 0, 200, 200);
+            for (int y = static_cast<int>(std::ceil(covered.top())) + 1; y < covered.bottom() - 1; ++y)
+                for (int x = static_cast<int>(std::ceil(covered.left())) + 1; x < covered.right() - 1; ++x)
+                    ASSERT_EQ(at(img, x, y), floor) << "seam at " << x << "," << y << " scale " << scale
+                                                    << " pan " << pan.x() << "," << pan.y();
+        }
+    }
+}
+
 TEST_F(PaintTest, CompositionOfAlphaMultiplyMaskTintAndGradient) {
     stage.setBackground(Qt::white);
     auto root = stage.root();
