@@ -20,9 +20,12 @@ bool axisAligned(const QTransform& m) {
            (std::abs(m.m11()) < kEps && std::abs(m.m22()) < kEps);
 }
 
-// A device rectangle whose edges are each rounded to the nearest pixel.
+// A device rectangle whose edges are each rounded to the nearest pixel. An
+// edge half way between two pixels is common (a square of 27 pixels centred on
+// its point); the tiny error of one road through the transforms must not send
+// it one way in a cell's bitmap and the other way beside it.
 int nearest(double v) {
-    return static_cast<int>(std::floor(v + 0.5));
+    return static_cast<int>(std::floor(v + 0.5 + 1e-7));
 }
 
 QRect snapped(const QRectF& r) {
