@@ -201,8 +201,9 @@ void Composer::newPlaceholder() {
 
 double Composer::lowestSendY() const {
     // The panel is raised to raisedY and rests at cmy_, with only its strip
-    // showing above the bottom bar; the button stays clear of the bar.
-    constexpr double kStrip = 56, kClear = 6;
+    // showing above the bottom bar; the button stays clear of the bar and
+    // of the title ribbon that stands on its edge.
+    constexpr double kStrip = 56, kClear = 24;
     const double barTop = cmy_ + kStrip - raisedY;
     return std::max(drawn_.sendY, barTop - maker_->child("send_btn")->height() - kClear);
 }
