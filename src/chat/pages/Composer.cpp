@@ -55,6 +55,11 @@ Composer::~Composer() {
                                            Handler(this, &Composer::checkSendBtn));
     ctx_.shell.context().registry.removeEL(ctx_.shell.context().stage, EventType::KeyUp,
                                            Handler(this, &Composer::fitField));
+    // The panel may outlive the composer while its page fades.
+    if (auto box = std::dynamic_pointer_cast<stage::Clip>(maker_->find("descriptionTxt")))
+        if (auto field = box->find("txt"))
+            ctx_.shell.context().registry.removeEL(field, EventType::Change,
+                                                   Handler(this, &Composer::fitField));
 }
 
 void Composer::wire(const ClipPtr& target, std::function<void()> action, const char* name) {
