@@ -9,6 +9,8 @@
 #include "core/Layers.h"
 #include "platform/stage/Stage.h"
 
+#include <cmath>
+
 namespace chatpagestest {
 namespace {
 
@@ -177,6 +179,40 @@ TEST_F(ChatScreens, TheComposerSendsPublicAndSecretMessagesThatOnlyTheirEarsGet)
     EXPECT_TRUE(holds(odoRoom, "Hello, everyone"));
     EXPECT_TRUE(holds(hostRoom, "The key is under the mat"));
     EXPECT_FALSE(holds(odoRoom, "The key is under the mat")) << "a secret never reaches a third player";
+}
+
+// The message field shows a longer message whole as far as the panel has
+// room, the send button riding below it and never under the bottom bar.
+TEST_F(ChatScreens, TheMessageFieldGrowsWithItsTextDownToTheBottomBar) {
+    layout.appHeight = 1170;  // a tall phone: room below the panel's drawn bottom
+    storeGame();
+    openChat();
+    auto* composer = chat->room()->composer();
+    ASSERT_NE(composer, nullptr);
+    shell.bottomBar().current().action();
+    settleAll();
+    auto maker = composer->maker();
+    auto box = maker->child("descriptionTxt");
+    auto field = box->field("txt");
+    auto well = box->child("well");
+    auto send = maker->child("send_btn");
+    auto clear = [&] {
+        EXPECT_LE(box->y() + well->y() + well->height(), send->y()) << "the well stays above the button";
+        EXPECT_LE(send->y(), composer->lowestSendY()) << "the button stays above the bar";
+    };
+    type("A word.");
+    const double resting = field->height();
+    clear();
+
+    type(QString("We go down at dusk, and the lantern goes with us. ").repeated(6));
+    EXPECT_GT(field->height(), resting);
+    EXPECT_GE(field->height(), field->textHeight()) << "the whole message shows";
+    clear();
+
+    type(QString("Bring rope, bring oil. ").repeated(21));  // the longest a message may be
+    clear();
+    const double line = field->textHeight() / field->numLines();
+    EXPECT_NEAR(std::fmod(field->height() - 4, line), 0, 0.01) << "it scrolls by whole lines";
 }
 
 TEST_F(ChatScreens, APageChangeClosesTheChatAndSignOutLeavesNothingOnScreen) {

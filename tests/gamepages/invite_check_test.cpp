@@ -51,5 +51,26 @@ TEST_F(InviteCheck, TheIconTellsOfInvitationsAndAGoneGameIsToldOnce) {
     EXPECT_FALSE(pages->gameDeletedMsgUp);
 }
 
+// With games of one's own and nothing to count, the icon shows its stud of
+// waiting games and no seal; an invitation brings the seal with its count.
+TEST_F(InviteCheck, TheSealComesOnlyWithACount) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    makeMap(host, 1, "Keep");
+    hostAt(host, "Raid", {});
+    sitAt(host);
+    pages->checkInviteChatStatus();
+    ASSERT_TRUE(until([&] { return icon()->currentFrame() == 2; }));
+    EXPECT_TRUE(icon()->childOnFrame(*icon()->child("gamesWait")));
+    EXPECT_FALSE(icon()->child("numberOf")->visible()) << "no empty seal";
+
+    hostAt(host, "Ambush", {"ann"});
+    sitAt(ann);
+    pages->checkInviteChatStatus();
+    ASSERT_TRUE(until([&] { return icon()->child("numberOf")->visible(); }));
+    EXPECT_TRUE(icon()->child("numberOf")->child("badge")->visible());
+    EXPECT_EQ(icon()->child("numberOf")->field("txt")->text(), "1");
+}
+
 }  // namespace
 }  // namespace gamepagestest

@@ -1,6 +1,8 @@
 #include "PagesFixture.h"
 
 #include "games/GameRecord.h"
+#include "platform/stage/TextField.h"
+#include "shell/tutorials/Tutorials.h"
 
 namespace gamepagestest {
 namespace {
@@ -118,6 +120,40 @@ TEST_F(Room, FourGamesShowNoCreateSlideAndTheMapRoomIsRefusedAFifth) {
     ASSERT_TRUE(until([&] { return overlayShown(); }));
     EXPECT_EQ(shell.pages().currentPg(), "game room");
     EXPECT_TRUE(overlayMessage().contains("maximum number of open games")) << overlayMessage().toStdString();
+}
+
+// The room's tutorial, over the cards a first visit meets (a game of one's
+// own and the card that hosts a new one), lays none of its words on a card.
+TEST_F(Room, TheTutorialsWordsStayOffTheCards) {
+    Seat& ann = seat("ann");
+    makeMap(ann, 7, "Marsh");
+    hostAt(ann, "One", {}, 7);
+    sitAt(ann);
+    openRoom();
+    ASSERT_EQ(slides().size(), 2u);
+    shell::Tutorials tutorials{
+        shell, shell::TutorialServices{.database = ann.db,
+                                       .rest = ann.rest,
+                                       .currentUser = [&] { return ann.id; },
+                                       .now = [] { return QDateTime::currentMSecsSinceEpoch(); }}};
+    tutorials.clickHelp();
+    ASSERT_TRUE(until([&] { return tutorials.currentTutor() && !tutorials.tutorOn(); }));
+    std::vector<stage::TextFieldPtr> words;
+    std::function<void(const stage::Clip&)> gather = [&](const stage::Clip& c) {
+        for (const auto& child : c.children()) {
+            if (!child->visible()) continue;
+            if (auto text = std::dynamic_pointer_cast<stage::TextField>(child))
+                words.push_back(text);
+            else if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
+                gather(*clip);
+        }
+    };
+    gather(*tutorials.currentTutor());
+    ASSERT_FALSE(words.empty());
+    for (const auto& word : words)
+        for (const auto& card : slides())
+            EXPECT_FALSE(word->bounds(nullptr).intersects(card->bounds(nullptr)))
+                << word->name() << " \"" << word->text().toStdString() << "\" lies on a card";
 }
 
 TEST_F(Room, LeavingAGameAsksFirstAndThenItsRowsGo) {

@@ -51,6 +51,67 @@ TEST_F(PaintTest, NoSeamsAtFractionalScales) {
     }
 }
 
+// A map cut into cells, some kept as one bitmap and some still painted tile by
+// tile, inside a window scaled to the screen: where two cells meet, at every
+// zoom and at odd pans, no line of the ground shows.
+TEST_F(PaintTest, CachedCellsMeetWithoutSeams) {
+    stage.setBackground(Qt::black);
+    const QColor floor(200, 180, 120);
+    const QImage grain = solidImage({54, 54}, floor);
+    for (double screen : {1.08, 1.35, 0.9})
+        for (bool throughDevice : {false, true}) {
+            // The screen's scale is the window's or the device's own pixel ratio.
+            stage.setDevicePixelRatio(throughDevice ? screen : 1);
+            for (int zoom : {1, 2, 4}) {
+                for (QPointF pan : {QPointF(3.3, 7.7), QPointF(-1017.5, -683.25), QPointF(-50, -50),
+                                    QPointF(100, 100), QPointF(-41.51, 12.49)}) {
+                    stage.root()->removeChildren();
+                    auto window = Clip::make("window");
+                    window->setScale(throughDevice ? 1 : screen);
+                    window->setPosition(0, 0);
+                    auto map = Clip::make("map");
+                    for (int cx = -2; cx < 2; ++cx)
+                        for (int cy = -2; cy < 2; ++cy) {
+                            auto cell = Clip::make();
+                            for (int i = 0; i < 8; ++i)
+                                for (int j = 0; j < 8; ++j) {
+                                    // A square as the library makes one: a flat face under
+                                    // its grain, each a child set back to the corner.
+                                    auto sq = Clip::make();
+                                    auto face = box("face", {0, 0, 100, 100}, floor);
+                                    auto art = Clip::make("grain");
+                                    art->graphics().image(grain, QRectF(0, 0, 100, 100));
+                                    for (const ClipPtr& c : {face, art}) {
+                                        c->setPosition(-50, -50);
+                                        sq->addChild(c);
+                                    }
+                                    sq->setPosition((cx * 8 + i) * 100, (cy * 8 + j) * 100);
+                                    cell->addChild(sq);
+                                }
+                            cell->setCacheAsBitmap((cx + cy) % 2 == 0);
+                            map->addChild(cell);
+                        }
+                    map->setScale(1.0 / zoom);
+                    map->setPosition(pan.x(), pan.y());
+                    window->addChild(map);
+                    stage.root()->addChild(window);
+                    const QImage img = shot();
+                    const double ratio = throughDevice ? screen : 1;
+                    const QRectF covered = QTransform::fromScale(ratio, ratio).mapRect(map->bounds(nullptr)) &
+                                           QRectF(QPointF(0, 0), img.size());
+                    for (int y = static_cast<int>(std::ceil(covered.top())) + 1; y < covered.bottom() - 1;
+                         ++y)
+                        for (int x = static_cast<int>(std::ceil(covered.left())) + 1; x < covered.right() - 1;
+                             ++x)
+                            ASSERT_EQ(at(img, x, y), floor)
+                                << "seam at " << x << "," << y << " screen " << screen << " zoom " << zoom
+                                << " pan " << pan.x() << "," << pan.y() << " device " << throughDevice;
+                }
+            }
+        }
+    stage.setDevicePixelRatio(1);
+}
+
 TEST_F(PaintTest, CompositionOfAlphaMultiplyMaskTintAndGradient) {
     stage.setBackground(Qt::white);
     auto root = stage.root();

@@ -22,6 +22,18 @@ TEST_F(Designer, OpensWithANewUnnamedDesign) {
     EXPECT_EQ(shell.bottomBar().current().content, "tokenList-foe");
 }
 
+// Where the page fills a narrow window, the right bar's tab stands over its
+// right edge: the icon picker's forward arrow keeps clear of it.
+TEST_F(Designer, TheIconArrowsKeepClearOfTheRightBarsTab) {
+    open("pc token page");
+    ASSERT_EQ(subPage()->name(), "Token Icon");
+    const QRectF tab = shell.rightBar().clip()->child("rbMain")->child("tab")->bounds(nullptr);
+    for (const char* arrow : {"iconFwd", "iconBck"}) {
+        const QRectF at = subPage()->child("iconPicker")->child(arrow)->child("hit")->bounds(nullptr);
+        EXPECT_FALSE(at.intersects(tab)) << arrow << " meets the tab";
+    }
+}
+
 TEST_F(Designer, DoneWaitsForAName) {
     open("npc token page");
     world.driver.type(page()->child("tokenName")->field("txt")->path(), "Od");

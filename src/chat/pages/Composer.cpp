@@ -18,6 +18,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellane::chat {
 
@@ -52,6 +53,13 @@ Composer::~Composer() {
     if (updateInfoLineTimer_) updateInfoLineTimer_->stop();
     ctx_.shell.context().registry.removeEL(ctx_.shell.context().stage, EventType::KeyUp,
                                            Handler(this, &Composer::checkSendBtn));
+    ctx_.shell.context().registry.removeEL(ctx_.shell.context().stage, EventType::KeyUp,
+                                           Handler(this, &Composer::fitField));
+    // The panel may outlive the composer while its page fades.
+    if (auto box = std::dynamic_pointer_cast<stage::Clip>(maker_->find("descriptionTxt")))
+        if (auto field = box->find("txt"))
+            ctx_.shell.context().registry.removeEL(field, EventType::Change,
+                                                   Handler(this, &Composer::fitField));
 }
 
 void Composer::wire(const ClipPtr& target, std::function<void()> action, const char* name) {
@@ -139,6 +147,17 @@ void Composer::setUpChatMaker() {
 
     auto box = maker_->child("descriptionTxt");
     auto field = box->field("txt");
+    auto send = maker_->child("send_btn");
+    auto sheet = maker_->child("paper");
+    drawn_ = {.top = box->y(),
+              .restingHeight = field->height(),
+              .wellExtra = box->child("well")->height() - field->height(),
+              .sendY = send->y(),
+              .sendGap = send->y() - (box->y() + box->child("well")->y() + box->child("well")->height()),
+              .sheetScaleY = sheet->scaleY(),
+              .sheetHeight = sheet->height()};
+    registry.addEL(field, EventType::Change, Handler(this, &Composer::fitField), "fitChatMsg");
+    registry.addEL(shell.context().stage, EventType::KeyUp, Handler(this, &Composer::fitField), "fitChatMsg");
     newPlaceholder();
     registry.addEL(field, EventType::FocusIn, Handler([this, box] {
                        auto f = box->field("txt");
@@ -182,6 +201,41 @@ void Composer::newPlaceholder() {
     auto box = maker_->child("descriptionTxt");
     box->field("txt")->setText(placeholder_);
     box->setAlpha(kPlaceholderAlpha);
+    fitField();
+}
+
+double Composer::lowestSendY() const {
+    // The panel is raised to raisedY and rests at cmy_, with only its strip
+    // showing above the bottom bar; the button stays clear of the bar and
+    // of the title ribbon that stands on its edge.
+    constexpr double kStrip = 56, kClear = 24;
+    const double barTop = cmy_ + kStrip - raisedY;
+    return std::max(drawn_.sendY, barTop - maker_->child("send_btn")->height() - kClear);
+}
+
+void Composer::fitField() {
+    auto box = maker_->child("descriptionTxt");
+    auto field = box->field("txt");
+    auto well = box->child("well");
+    auto send = maker_->child("send_btn");
+    // How far the well reaches below the text's box.
+    const double wellBelow = well->y() + drawn_.wellExtra - field->y();
+    const double most = lowestSendY() - drawn_.sendGap - wellBelow - drawn_.top - field->y();
+    const double wanted = field->textHeight() + 6;
+    double height = std::max(drawn_.restingHeight, std::min(wanted, most));
+    if (wanted > height && field->numLines() > 0) {
+        // A text longer than the room scrolls by whole lines, none cut in half.
+        const double line = field->textHeight() / field->numLines();
+        height = std::max(line + 4, 4 + std::floor((height - 4) / line) * line);
+    }
+    field->setHeight(height);
+    well->setHeight(height + drawn_.wellExtra);
+    const double sendY =
+        std::max(drawn_.sendY, drawn_.top + field->y() + height + wellBelow + drawn_.sendGap);
+    send->setY(sendY);
+    auto sheet = maker_->child("paper");
+    const double grown = sendY - drawn_.sendY;
+    sheet->setScaleY(drawn_.sheetScaleY * (drawn_.sheetHeight + grown) / drawn_.sheetHeight);
 }
 
 void Composer::checkSendBtn() {
@@ -417,9 +471,14 @@ void Composer::updateChatInfoLine() {
     auto& registry = ctx_.shell.context().registry;
     stage::tween(old, {{TweenProperty::Alpha, 0}},
                  {.seconds = kFi, .onComplete = [old, &registry] { registry.killChild(old); }});
+    // The field stands 5 below the preview's text and takes the height the
+    // preview leaves, its bottom staying where it was drawn.
     auto box = maker_->child("descriptionTxt");
     const double below = fresh->y() + fresh->field("txt")->y() + fresh->field("txt")->textHeight() + 5;
-    stage::tween(box, {{TweenProperty::Y, std::max(below, box->y())}}, {.seconds = kFi});
+    drawn_.restingHeight += drawn_.top - below;
+    drawn_.top = below;
+    stage::tween(box, {{TweenProperty::Y, below}}, {.seconds = kFi});
+    fitField();
 }
 
 void Composer::openChatMaker() {

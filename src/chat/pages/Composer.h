@@ -62,6 +62,12 @@ public:
 
     void updateChatInfoLine();
 
+    // The message field grows with its text, from its drawn height down to
+    // where the send button below it would meet the bottom bar.
+    void fitField();
+    // The lowest the send button's top may come, in the panel's units.
+    double lowestSendY() const;
+
 private:
     void setUpWhichBtn();
     void setUpWhos();
@@ -95,6 +101,17 @@ private:
     bool chatMakerOn_ = false;
     double privateX_ = 0;
     double cmy_ = 0;
+    // The field and what rides on it, as drawn: the top it is moving to, its
+    // text's resting height, and the send button's and the sheet's places.
+    struct FieldLayout {
+        double top = 0;
+        double restingHeight = 0;
+        double wellExtra = 0;  // the well's height beyond the text's
+        double sendY = 0;
+        double sendGap = 0;  // from the well's bottom to the send button
+        double sheetScaleY = 1;
+        double sheetHeight = 0;
+    } drawn_;
     std::shared_ptr<bool> switchHold_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -20,9 +20,12 @@ bool axisAligned(const QTransform& m) {
            (std::abs(m.m11()) < kEps && std::abs(m.m22()) < kEps);
 }
 
-// A device rectangle whose edges are each rounded to the nearest pixel.
+// A device rectangle whose edges are each rounded to the nearest pixel. An
+// edge half way between two pixels is common (a square of 27 pixels centred on
+// its point); the tiny error of one road through the transforms must not send
+// it one way in a cell's bitmap and the other way beside it.
 int nearest(double v) {
-    return static_cast<int>(std::floor(v + 0.5));
+    return static_cast<int>(std::floor(v + 0.5 + 1e-7));
 }
 
 QRect snapped(const QRectF& r) {
@@ -323,38 +326,41 @@ void Painter::paintCached(const DisplayObject& o, const QTransform& toDevice, co
                           double alpha, const ColorTransform& ct, QPainter::CompositionMode mode) {
     if (!o.paintCache_) o.paintCache_ = std::make_unique<DisplayObject::PaintCache>();
     auto& cache = *o.paintCache_;
+    // The picture is made at the origin's own fraction of a pixel, so that
+    // its edges round exactly as a neighbour painted directly rounds them.
     const QPointF origin(toDevice.dx(), toDevice.dy());
+    const QPoint whole(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y())));
+    const QPointF fraction = origin - QPointF(whole);
     const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
     std::int32_t colour[8];
     SpriteCache::quantise(ct, colour);
     // What must show now, relative to the origin.
-    const QRect needed = (deviceBounds.toAlignedRect() & viewport_).translated(-origin.toPoint());
+    const QRect needed = (deviceBounds.toAlignedRect() & viewport_).translated(-whole);
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
     const bool fits = cache.valid && !cache.bitmap.isNull() && cache.linear == linear &&
+                      near(cache.fraction.x(), fraction.x()) && near(cache.fraction.y(), fraction.y()) &&
                       std::equal(colour, colour + 8, cache.colour) && cache.area.contains(needed);
     if (!fits) {
         // Cover some room around the viewport, so that a pan reuses the picture.
         const QRect room = viewport_.adjusted(-viewport_.width() / 2, -viewport_.height() / 2,
                                               viewport_.width() / 2, viewport_.height() / 2);
-        cache.area = (deviceBounds.toAlignedRect() & room).translated(-origin.toPoint());
+        cache.area = (deviceBounds.toAlignedRect() & room).translated(-whole);
         cache.linear = linear;
+        cache.fraction = fraction;
         std::copy(colour, colour + 8, cache.colour);
         cache.bitmap = QImage(cache.area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         cache.bitmap.fill(Qt::transparent);
         QPainter cp(&cache.bitmap);
-        const QTransform shift = QTransform::fromTranslate(-cache.area.x(), -cache.area.y());
-        const QTransform toBitmap = linear * shift;
+        const QPoint corner = whole + cache.area.topLeft();  // the bitmap's first pixel on the device
+        const QTransform toBitmap = toDevice * QTransform::fromTranslate(-corner.x(), -corner.y());
         Painter sub(cp, QRect(QPoint(0, 0), cache.area.size()),
-                    stageToDevice_ *
-                        QTransform::fromTranslate(-origin.x() - cache.area.x(), -origin.y() - cache.area.y()),
-                    cache_);
+                    stageToDevice_ * QTransform::fromTranslate(-corner.x(), -corner.y()), cache_);
         sub.paintContent(o, toBitmap, 1.0, ct);
         cache.valid = true;
     }
     setWorldExactly(deviceToWorld_);
     setBlend(alpha, mode);
-    p_.drawImage(QPoint(static_cast<int>(std::lround(origin.x())) + cache.area.x(),
-                        static_cast<int>(std::lround(origin.y())) + cache.area.y()),
-                 cache.bitmap);
+    p_.drawImage(whole + cache.area.topLeft(), cache.bitmap);
 }
 
 void Painter::drawPicture(const Graphics::Picture& pic, const Affine& toDevice, double alpha,

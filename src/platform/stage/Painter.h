@@ -60,6 +60,7 @@ struct DisplayObject::PaintCache {
     bool valid = false;
     QImage bitmap;
     QTransform linear;            // the device transform it was made with, without translation
+    QPointF fraction;             // how far its origin lay off the pixel grid
     QRect area;                   // what it covers, in device pixels from the object's origin
     std::int32_t colour[8] = {};  // the colour transform baked into it
     // A large container's descendants as one contiguous list, so that a

@@ -12,8 +12,8 @@ using stage::ClipLibrary;
 using stage::EventType;
 using stage::Handler;
 
-RoomBar::RoomBar(shell::Shell& shell, RoomBarHooks hooks)
-    : shell_(shell), hooks_(std::move(hooks)), table_(builtInRoomTable()) {}
+RoomBar::RoomBar(shell::Shell& shell, RoomBarHooks hooks, RoomTable table)
+    : shell_(shell), hooks_(std::move(hooks)), table_(std::move(table)) {}
 
 const RoomTemplate* RoomBar::chosenRoom() const {
     const QString brush = hooks_.brush();
@@ -45,6 +45,15 @@ void RoomBar::getRoommaker() {
                        }),
                        "rmRoomRotation");
 
+    // Without a room to lay, the strip says so rather than standing empty,
+    // and there is nothing to turn.
+    auto none = holder->field("noRooms");
+    none->setVisible(table_.rooms.empty());
+    turn->setVisible(!table_.rooms.empty());
+    if (table_.rooms.empty()) {
+        const QString why = table_.error.isEmpty() ? QString() : "\r" + table_.error;
+        none->setText(ctx.words("There are no rooms to lay.") + why);
+    }
     double x = turn->x() + 86;
     for (const RoomTemplate& room : table_.rooms) {
         auto button = ClipLibrary::make("RoomMaker_btn");

@@ -34,7 +34,7 @@ struct RoomBarHooks {
 
 class RoomBar {
 public:
-    RoomBar(shell::Shell& shell, RoomBarHooks hooks);
+    RoomBar(shell::Shell& shell, RoomBarHooks hooks, RoomTable table = builtInRoomTable());
 
     void getRoommaker();
 
