@@ -17,6 +17,7 @@
 #include "support/RealService.h"
 #include "support/WholeApp.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,10 @@ private:
         outsideFor_ = 0;
         const monkey::Weather weather = proxy_.weather();
         proxy_.setWeather(monkey::Weather::Fine);
+        // Hundreds of sign-ins an hour are many users, not one: each way back
+        // in comes from an address of its own, or the service's limits on
+        // sign-ins and new accounts would keep the monkey out for good.
+        proxy_.moveHouse();
         stage_.pointerUp({1, 1});
         stage_.setSize({600, 1000});
         ++signIns_;
@@ -240,7 +245,10 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
         vellane::testing::WholeApp app(home.path());
         ASSERT_TRUE(app.launch());
         Monkey monkey(app, proxy, seed);
+        QElapsedTimer took;
+        took.start();
         for (int i = 0; i < events && escaped.isEmpty(); ++i) monkey.step();
+        const qint64 eventsMs = took.elapsed();
 
         proxy.setWeather(monkey::Weather::Fine);
         app.stage().pointerUp({1, 1});
@@ -249,8 +257,8 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
                              << app.app().layers().loadingHolder->children().size()
                              << " loading overlays stayed up on " << app.page().toStdString()
                              << " after seed " << seed;
-        std::cout << "seed " << seed << ", " << events << " events, " << monkey.signIns()
-                  << " ways back in; pages:";
+        std::cout << "seed " << seed << ", " << events << " events in " << eventsMs << " ms, "
+                  << monkey.signIns() << " ways back in; pages:";
         for (const auto& [page, steps] : monkey.pagesSeen())
             std::cout << " [" << page.toStdString() << "] " << steps;
         std::cout << std::endl;
