@@ -149,6 +149,22 @@ TEST_F(Room, OpenedAgainBeforeItsListCameTheRoomLeavesNoBlocker) {
     EXPECT_TRUE(until([&] { return shell.blockers().depth() == 0; }, 3000));
 }
 
+TEST_F(Room, AListGivenUpLeavesNoBlockerOverTheOfferToTryAgain) {
+    Seat& ann = seat("ann");
+    sitAt(ann);
+    bool offered = false;
+    // As the application wires it: a request given up lowers what was held for it.
+    ann.rest.hooks().weakConnection = [&](const QString&, const std::function<void()>&) {
+        offered = true;
+        shell.blockers().releaseHolds();
+    };
+    service.stop();
+    shell.setUpPage("game room");
+    ASSERT_TRUE(until([&] { return offered; }, 20'000));
+    settle(1000);
+    EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
 TEST_F(Room, ShineSweepsEachSlideOnlyWithMasking) {
     Seat& ann = seat("ann");
     makeMap(ann, 7, "Marsh");

@@ -82,8 +82,7 @@ void GamePages::setUpGameRoom() {
     // The pages stand centred in a wide window, so the slides keep to the
     // page's own edge rather than the window's.
     visit_->finalX = -75;
-    shell_.blockers().hitBlockersOn("gameRoom");
-    visit_->blocking = true;
+    visit_->blocker = shell_.blockers().hold("gameRoom");
     room_.load([this, visit](const std::vector<GameRecord>&) { listAnswered(visit); }, false,
                [this, visit] {
                    // No list: nothing local changes, and the user hears why the room is empty.
@@ -99,9 +98,8 @@ void GamePages::setUpGameRoom() {
 }
 
 void GamePages::releaseRoomBlocker() {
-    if (!visit_ || !visit_->blocking) return;
-    visit_->blocking = false;
-    shell_.blockers().hitBlockersOff("gameRoom");
+    if (!visit_ || !visit_->blocker) return;
+    shell_.blockers().release(std::exchange(visit_->blocker, nullptr));
 }
 
 void GamePages::listAnswered(std::uint64_t visit) {
