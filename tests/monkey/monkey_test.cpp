@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ public:
         samePageFor_ = page == lastPage_ ? samePageFor_ + 1 : 0;
         lastPage_ = page;
         if (stuckOutside()) return comeBackIn();
+        waitForTheService();
         if (samePageFor_ > 150) return moveOn();
         const int roll = pick(100);
         if (roll < 48)
@@ -154,6 +156,19 @@ private:
                           : roll < 7 ? monkey::Weather::Slow
                           : roll < 9 ? monkey::Weather::Down
                                      : monkey::Weather::Rubbish);
+    }
+    // The service answers in real time and the clock here runs many times
+    // faster: a page waiting behind the loading overlay for an answer gets
+    // the time a user would give it, not thousands of events that reach
+    // nothing. A wait that lasts is abused like any other screen.
+    void waitForTheService() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!app_.app().layers().loadingHolder->children().empty() && app_.requestsOut() &&
+               waited.elapsed() < 1500) {
+            QThread::msleep(10);
+            app_.run(10);
+        }
     }
     // A right-bar icon, when it shows and nothing covers it.
     void takeARoad() {
