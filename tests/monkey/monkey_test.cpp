@@ -262,7 +262,8 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
         Monkey monkey(app, proxy, seed);
         QElapsedTimer took;
         took.start();
-        for (int i = 0; i < events && escaped.isEmpty(); ++i) monkey.step();
+        int done = 0;
+        for (; done < events && escaped.isEmpty(); ++done) monkey.step();
         const qint64 eventsMs = took.elapsed();
 
         proxy.setWeather(monkey::Weather::Fine);
@@ -272,7 +273,7 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
                              << app.app().layers().loadingHolder->children().size()
                              << " loading overlays stayed up on " << app.page().toStdString()
                              << " after seed " << seed;
-        std::cout << "seed " << seed << ", " << events << " events in " << eventsMs << " ms, "
+        std::cout << "seed " << seed << ", " << done << " events in " << eventsMs << " ms, "
                   << monkey.signIns() << " ways back in; pages:";
         for (const auto& [page, steps] : monkey.pagesSeen())
             std::cout << " [" << page.toStdString() << "] " << steps;
