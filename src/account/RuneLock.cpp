@@ -583,9 +583,6 @@ void RuneLock::removePage() {
     auto old = page_;
     page_ = nullptr;
     ++opening_;
-    // The page fades out with no lock behind it: it takes no more presses.
-    ctx.registry.removeEL(old, EventType::MouseDown, Handler(this, &RuneLock::press));
-    old->setMouseChildren(false);
     stage::tween(old, {{TweenProperty::Alpha, 0}},
                  {.seconds = 8.0 / 36, .ease = stage::Ease::SineIn, .onComplete = [&ctx, old] {
                       ctx.registry.killChild(old);

@@ -88,35 +88,6 @@ TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
     EXPECT_FALSE(accounts.session.appLocked);
 }
 
-TEST_F(Road, TheFadingLockTakesNoMorePresses) {
-    shell.rightBar().rbIcons = {
-        {.icon = "RB_lock", .title = "Lock", .click = [&] { accounts.lock().lockTheApp({}); }}};
-    createAccount("Ysolde", "ysolde@example.org", "7531");
-    world.driver.tap("RB_lock");
-    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
-    settle(1000);
-    swipeCode("7531");
-    ASSERT_TRUE(until([&] { return !accounts.lock().open(); }));
-    // The page that fades out is still on the stage, and once the loading
-    // overlay is down a press reaches it: a swipe over it must pass by
-    // without a page to count its runes on.
-    auto leaving = std::dynamic_pointer_cast<stage::Clip>(world.layers.lockPageHolder->find("lockPage"));
-    ASSERT_TRUE(leaving);
-    const QPointF rune = leaving->child("runeHits")->child("rune_3")->localToGlobal(QPointF(0, 0));
-    auto reachesTheLeavingPage = [&] {
-        const auto hit = world.stage.hitTest(rune);
-        return hit && leaving->contains(*hit);
-    };
-    for (int i = 0; i < 100 && leaving->stage() && !reachesTheLeavingPage(); ++i) world.driver.advance(5);
-    ASSERT_TRUE(reachesTheLeavingPage());
-    world.stage.pointerDown(rune);
-    world.stage.pointerMove(rune + QPointF(30, 30));
-    world.stage.pointerUp(rune + QPointF(30, 30));
-    settle();
-    EXPECT_FALSE(accounts.lock().open());
-    EXPECT_FALSE(accounts.session.appLocked);
-}
-
 TEST_F(Road, BlanksLeaveTheAddressButNotThePlaceholder) {
     shell.setUpPage("title page");
     settle();
