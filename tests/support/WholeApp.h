@@ -255,6 +255,7 @@ public:
         // runes is tapped away.
         until([&] { return !app_->layers().invisilock->visible(); }, 10'000);
         closeDialog();
+        if (!lockOpen()) return settled();  // that answer opened it
         swipe(code);
         return until([&] { return !lockOpen() && settled(); });
     }
