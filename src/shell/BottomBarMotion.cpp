@@ -72,8 +72,9 @@ void BottomBarMotion::bottomBarClose() {
 
 void BottomBarMotion::bbDragOn() {
     auto layer = ctx_.layers.bottomBar;
-    // Only from rest: a press while the bar slides starts nothing.
-    if (layer->y() != bbOpenPos() && layer->y() != bbClosePos()) return;
+    // Only from rest: a press while the bar slides starts nothing, nor one
+    // during a drag whose release never came.
+    if (draggingBBar_ || (layer->y() != bbOpenPos() && layer->y() != bbClosePos())) return;
     blockers_.hitBlockersOn("bbDragOn");
     draggingBBar_ = true;
     bbDragOffset_ = ctx_.layers.app->mousePosition().y() - layer->y();

@@ -306,8 +306,10 @@ void RightBar::setGrab(bool on) {
 
 void RightBar::rbDragOn() {
     auto layer = ctx_.layers.rightBar;
-    // A press while the bar slides is ignored.
-    if (layer->x() != openPos_ && layer->x() != rbClosePos()) return;
+    // A press while the bar slides is ignored, and so is one during a drag
+    // whose release never came (the pointer left the window): a second set
+    // of blockers would outlast the one release that ends the drag.
+    if (dragging_ || (layer->x() != openPos_ && layer->x() != rbClosePos())) return;
     blockers_.hitBlockersOn("rbDragOn");
     dragging_ = true;
     dragOffset_ = ctx_.layers.app->mousePosition().x() - layer->x();

@@ -1,5 +1,7 @@
 #include "account/AccountFixture.h"
 
+#include "platform/stage/UncaughtErrors.h"
+
 #include "account/AccountPages.h"
 #include "core/shortcuts/ShortcutFile.h"
 
@@ -132,6 +134,22 @@ TEST_F(Options, VolumeStepsFollowTheSoundSwitch) {
     click("volume_7");  // ignored while sound is off
     EXPECT_EQ(accounts.session.options.currentVolume, 3u);
     EXPECT_TRUE(puts.empty());
+}
+
+// A switch tapped just before the page changes finishes its turn over
+// another page, which has no sections: nothing may escape.
+TEST_F(Options, ASwitchThatFinishesOverAnotherPageLetsNothingEscape) {
+    QStringList escaped;
+    const stage::Handler listener([&escaped](stage::Event& e) { escaped << e.text; });
+    auto& errors = stage::UncaughtErrors::instance();
+    errors.addEventListener(stage::EventType::UncaughtError, listener);
+    arrow("pgFwd");
+    ASSERT_EQ(header(), "Sound");
+    world.driver.tap(section()->child("sounds_toggle"));
+    shell.setUpPage("home page");
+    settle(2000);
+    errors.removeEventListener(stage::EventType::UncaughtError, listener);
+    EXPECT_TRUE(escaped.isEmpty()) << escaped.join("\n").toStdString();
 }
 
 TEST_F(Options, MapAndTokenSwitchesSendTheirKeys) {

@@ -25,6 +25,10 @@ public:
 
     quint16 port() const { return server_.serverPort(); }
     void setWeather(Weather weather) { weather_ = weather; }
+    // Later connections reach the service from another loopback address, as
+    // if from another machine: the service counts sign-ins and new accounts
+    // per address.
+    void moveHouse() { host_ = host_ >= 254 ? 2 : host_ + 1; }
     Weather weather() const { return weather_; }
 
 private:
@@ -65,6 +69,7 @@ private:
 
     void pipe(QTcpSocket* client, bool slow) {
         auto* upstream = new QTcpSocket(client);
+        upstream->bind(QHostAddress((127u << 24) | host_));
         upstream->connectToHost(QHostAddress::LocalHost, servicePort_);
         const int delay = slow ? 200 + random_.bounded(1500) : 0;
         auto forward = [delay](QTcpSocket* from, QPointer<QTcpSocket> to) {
@@ -96,6 +101,7 @@ private:
     quint16 servicePort_;
     QRandomGenerator random_;
     Weather weather_ = Weather::Fine;
+    quint32 host_ = 1;
 };
 
 }  // namespace monkey

@@ -17,7 +17,9 @@
 #include "support/RealService.h"
 #include "support/WholeApp.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,7 @@ public:
         samePageFor_ = page == lastPage_ ? samePageFor_ + 1 : 0;
         lastPage_ = page;
         if (stuckOutside()) return comeBackIn();
+        waitForTheService();
         if (samePageFor_ > 150) return moveOn();
         const int roll = pick(100);
         if (roll < 48)
@@ -154,6 +157,19 @@ private:
                           : roll < 9 ? monkey::Weather::Down
                                      : monkey::Weather::Rubbish);
     }
+    // The service answers in real time and the clock here runs many times
+    // faster: a page waiting behind the loading overlay for an answer gets
+    // the time a user would give it, not thousands of events that reach
+    // nothing. A wait that lasts is abused like any other screen.
+    void waitForTheService() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!app_.app().layers().loadingHolder->children().empty() && app_.requestsOut() &&
+               waited.elapsed() < 1500) {
+            QThread::msleep(10);
+            app_.run(10);
+        }
+    }
     // A right-bar icon, when it shows and nothing covers it.
     void takeARoad() {
         const auto icon = app_.rbIcon(kRoads[pick(int(std::size(kRoads)))]);
@@ -188,6 +204,10 @@ private:
         outsideFor_ = 0;
         const monkey::Weather weather = proxy_.weather();
         proxy_.setWeather(monkey::Weather::Fine);
+        // Hundreds of sign-ins an hour are many users, not one: each way back
+        // in comes from an address of its own, or the service's limits on
+        // sign-ins and new accounts would keep the monkey out for good.
+        proxy_.moveHouse();
         stage_.pointerUp({1, 1});
         stage_.setSize({600, 1000});
         ++signIns_;
@@ -240,7 +260,11 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
         vellane::testing::WholeApp app(home.path());
         ASSERT_TRUE(app.launch());
         Monkey monkey(app, proxy, seed);
-        for (int i = 0; i < events && escaped.isEmpty(); ++i) monkey.step();
+        QElapsedTimer took;
+        took.start();
+        int done = 0;
+        for (; done < events && escaped.isEmpty(); ++done) monkey.step();
+        const qint64 eventsMs = took.elapsed();
 
         proxy.setWeather(monkey::Weather::Fine);
         app.stage().pointerUp({1, 1});
@@ -249,8 +273,8 @@ TEST(Monkey, NothingEscapesAndNothingStaysBlockedWhateverTheServiceDoes) {
                              << app.app().layers().loadingHolder->children().size()
                              << " loading overlays stayed up on " << app.page().toStdString()
                              << " after seed " << seed;
-        std::cout << "seed " << seed << ", " << events << " events, " << monkey.signIns()
-                  << " ways back in; pages:";
+        std::cout << "seed " << seed << ", " << done << " events in " << eventsMs << " ms, "
+                  << monkey.signIns() << " ways back in; pages:";
         for (const auto& [page, steps] : monkey.pagesSeen())
             std::cout << " [" << page.toStdString() << "] " << steps;
         std::cout << std::endl;

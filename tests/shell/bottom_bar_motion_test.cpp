@@ -79,6 +79,29 @@ TEST_F(BottomBarMotion, APressOnTheHandleWhileTheBarSlidesStartsNothing) {
     EXPECT_DOUBLE_EQ(barY(), motion().bbClosePos());
 }
 
+// The pointer leaves the window holding a bar's handle, so that no release
+// comes, and presses the handle again: one release must lower every blocker.
+TEST_F(BottomBarMotion, APressDuringADragWhoseReleaseWasLostLeavesNoBlockerUp) {
+    shell.rightBar().setGrab(true);
+    const std::pair<const char*, stage::ClipPtr> handles[] = {
+        {"bottom bar", shell.bottomBar().clip()->child("grab")},
+        {"right bar", world.layers.rightBar->child("bar")->child("grab")}};
+    for (const auto& [bar, grab] : handles) {
+        SCOPED_TRACE(bar);
+        const QPointF at = grab->localToGlobal(grab->localBounds().center());
+        world.stage.pointerMove(at);
+        world.stage.pointerDown(at);
+        world.driver.advance(50);
+        world.stage.pointerLeave();
+        world.stage.pointerMove(at);
+        world.stage.pointerDown(at);
+        world.driver.advance(50);
+        world.stage.pointerUp(at);
+        world.driver.advance(1000);
+        EXPECT_EQ(shell.blockers().depth(), 0);
+    }
+}
+
 TEST_F(BottomBarMotion, ANarrowStripDoesNotMove) {
     auto strip = makeStrip(layout.appWidth - 15);
     dragAt(onStrip(), QPointF(-200, 0));

@@ -7,6 +7,8 @@
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/Startup.h"
+#include "core/services/Services.h"
+#include "net/RestClient.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/testing/Application.h"
@@ -68,6 +70,11 @@ public:
         return true;
     }
 
+    // Whether the REST client has a request sent or waiting at its gate.
+    bool requestsOut() {
+        const auto& rest = *app_->services().rest;
+        return rest.inFlight() > 0 || rest.waiting() > 0;
+    }
     int blockersUp() {
         int up = 0;
         for (const auto& child : app_->layers().pagesBlockerHolder->children())
@@ -112,6 +119,15 @@ public:
         if (!shows(tutor)) return false;
         driver_->tap(tutor);
         run(400);
+        return true;
+    }
+    // A dialog over the page or the lock taken away as a user would: a tap
+    // on its message, which closes it without its button's action.
+    bool closeDialog() {
+        auto message = sub(sub(app_->layers().app, "cancelOverlay"), "msg");
+        if (!shows(message)) return false;
+        driver_->tap(message);
+        run(600);
         return true;
     }
     // Taps what `object` finds once it shows, taking a tutorial out of the
@@ -226,8 +242,9 @@ public:
     // From the title page, or from the lock that covers any page: the
     // passcode, and the remembered name where the page asks for one.
     bool signIn(const QString& name, const QString& code) {
-        // A remembered sign-in may enter from the title page by itself.
-        until([&] { return lockOpen() || (settled() && page() != "title page"); }, 3000);
+        // A remembered sign-in may enter from the title page by itself, by
+        // requests that follow one another: once none is left, none comes.
+        until([&] { return lockOpen() || (settled() && (page() != "title page" || !requestsOut())); }, 3000);
         if (!lockOpen() && page() == "title page") {
             typeInto("userName", name);
             driver_->tap("login_btn");
@@ -235,7 +252,11 @@ public:
         }
         if (!lockOpen()) return settled();
         run(1500);
-        // A lock seen as it faded out (after an earlier entry) is gone by now.
+        // A code swiped before is answered first; then a dialog over the
+        // runes is tapped away.
+        until([&] { return !app_->layers().invisilock->visible(); }, 10'000);
+        closeDialog();
+        // That answer opened it, or the lock seen was fading out after an earlier entry.
         if (!lockOpen()) return until([&] { return settled(); });
         swipe(code);
         return until([&] { return !lockOpen() && settled(); });

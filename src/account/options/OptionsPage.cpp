@@ -81,9 +81,9 @@ void OptionsPage::wireHighlight(const stage::ClipPtr& arrow, const stage::ClipPt
 
 stage::ClipPtr OptionsPage::sectionShown() const {
     auto page = accounts_.shell().pages().getTheContent("sectionShown");
-    if (!page) return nullptr;
-    auto holder = page->child("sPage");
-    if (holder->numChildren() == 0) return nullptr;
+    // A switch's turn may end after the page changed: another page has no section.
+    auto holder = page ? std::dynamic_pointer_cast<stage::Clip>(page->find("sPage")) : nullptr;
+    if (!holder || holder->numChildren() == 0) return nullptr;
     return std::static_pointer_cast<stage::Clip>(holder->childAt(holder->numChildren() - 1));
 }
 
