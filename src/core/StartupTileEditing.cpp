@@ -67,11 +67,9 @@ void Startup::buildTileEditing() {
         if (outer) outer();
         tiles.dragStarted();
     };
-    hooks.rowChanges = [&tiles](std::vector<tiles::RowChange> changes) {
-        tiles.rowChanges(std::move(changes));
-    };
-    hooks.otherChanges = [&tiles](std::vector<tiles::SceneChange> changes) {
-        tiles.otherChanges(std::move(changes));
+    hooks.rowChanges = [&tiles](const std::vector<tiles::RowChange>& changes) { tiles.rowChanges(changes); };
+    hooks.otherChanges = [&tiles](const std::vector<tiles::SceneChange>& changes) {
+        tiles.otherChanges(changes);
     };
     page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
                        .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },

@@ -98,7 +98,7 @@ void BottomBar::setUpBB(const QString& titleIn, const QString& content, const QS
         if (title == kPrevious || content == kPrevious || message == kPrevious) return;
         if (!overlay_->removingCO()) {
             if (content.startsWith("message")) {
-                overlay_->showMessage(message, std::move(action));
+                overlay_->showMessage(message, action);
                 return;
             }
             buildNormally(title, content, message, std::move(action), makePrev, attentionNeeded);

@@ -49,18 +49,19 @@ void TokenOrder::deleteDesign(const QString& kind, Placed design, const std::fun
          .tag = "deleteToken"});
 }
 
-void TokenOrder::storeSwap(const QString& kind, Placed token, Placed neighbour, std::function<void()> done) {
-    storePlaces(kind, {token, neighbour}, 0, hooks_.now(), std::move(done));
+void TokenOrder::storeSwap(const QString& kind, Placed token, Placed neighbour,
+                           const std::function<void()>& done) {
+    storePlaces(kind, {token, neighbour}, 0, hooks_.now(), done);
 }
 
-void TokenOrder::repairOrder(const QString& kind, std::function<void()> done) {
+void TokenOrder::repairOrder(const QString& kind, const std::function<void()>& done) {
     std::vector<Placed> places;
     for (const auto& row : db_.callDB(Db::User, "Tokens", "id, displayOrder", {"WHERE typeId = ?", {kind}}))
         places.push_back({row["id"].toInt(), static_cast<int>(row["displayOrder"].toInt())});
     std::stable_sort(places.begin(), places.end(),
                      [](const Placed& a, const Placed& b) { return a.displayOrder < b.displayOrder; });
     for (std::size_t i = 0; i < places.size(); ++i) places[i].displayOrder = static_cast<int>(i);
-    storePlaces(kind, std::move(places), 0, hooks_.now(), std::move(done));
+    storePlaces(kind, std::move(places), 0, hooks_.now(), done);
 }
 
 // One design after the other: each request waits for the one before it.

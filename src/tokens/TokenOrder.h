@@ -38,10 +38,11 @@ public:
                       const std::function<void()>& done);
     // Stores a swap made on screen: the token's new place, then its
     // neighbour's; the neighbour's is not sent when the token's fails.
-    void storeSwap(const QString& kind, Placed token, Placed neighbour, std::function<void()> done = {});
+    void storeSwap(const QString& kind, Placed token, Placed neighbour,
+                   const std::function<void()>& done = {});
     // Renumbers the kind 0, 1, 2, ... in its present order, one design at a
     // time at the service and then locally, all with one time.
-    void repairOrder(const QString& kind, std::function<void()> done);
+    void repairOrder(const QString& kind, const std::function<void()>& done);
 
 private:
     void storePlaces(const QString& kind, std::vector<Placed> places, std::size_t next, std::int64_t now,
