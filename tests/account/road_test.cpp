@@ -12,7 +12,21 @@ namespace {
 
 using account::LockMode;
 
-class Road : public AccountFixture {};
+class Road : public AccountFixture {
+protected:
+    // Cato's account made and signed out of, his address given: the lock
+    // waits for his runes.
+    void signOutAndOpenTheSignInLock() {
+        createAccount("Cato", "cato@example.org", "8642");
+        accounts.signOutUser();
+        ASSERT_TRUE(onPage("title page"));
+        settle();
+        typeInto("userName", "cato@example.org");
+        world.driver.tap("login_btn");
+        ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+        settle(1000);
+    }
+};
 
 // The name holds a blank, an apostrophe and letters beyond ASCII.
 const QString kName = QString::fromUtf8("Ann O'Dell/ëЖ");
@@ -209,14 +223,7 @@ TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {
 }
 
 TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
-    createAccount("Cato", "cato@example.org", "8642");
-    accounts.signOutUser();
-    ASSERT_TRUE(onPage("title page"));
-    settle();
-    typeInto("userName", "cato@example.org");
-    world.driver.tap("login_btn");
-    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
-    settle(1000);
+    ASSERT_NO_FATAL_FAILURE(signOutAndOpenTheSignInLock());
     world.driver.tap("bbButton");
     settle(1000);
     EXPECT_FALSE(accounts.lock().open());
@@ -226,13 +233,7 @@ TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
 }
 
 TEST_F(Road, ASwipeOverTheLockAsItFadesOutIsIgnored) {
-    createAccount("Cato", "cato@example.org", "8642");
-    accounts.signOutUser();
-    settle();
-    typeInto("userName", "cato@example.org");
-    world.driver.tap("login_btn");
-    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
-    settle(1000);
+    ASSERT_NO_FATAL_FAILURE(signOutAndOpenTheSignInLock());
     auto page = accounts.lock().page();
     auto centre = [&](int n) {
         return page->child("runeHits")->child("rune_" + std::to_string(n))->localToGlobal(QPointF(0, 0));
