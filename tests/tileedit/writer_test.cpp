@@ -16,18 +16,22 @@ class WriterTest : public SyncFixture {
 protected:
     void SetUp() override {
         SyncFixture::SetUp();
-        queue = std::make_unique<net::OutgoingQueue>(
-            db, net::QueueContext{.now = [this] { return now(); },
-                                  .send = service.sender(),
-                                  .currentUser = [] { return 7; },
-                                  .usingMapFor = [] { return net::MapUse::Map; },
-                                  .currentMapId = [] { return 3; },
-                                  .currentGameId = [] { return 0; }});
+        queue = std::make_unique<net::OutgoingQueue>(db, queueContext());
         writer = std::make_unique<RowWriter>(RowWriterContext{.db = db,
                                                               .queue = [this] { return queue.get(); },
                                                               .send = service.sender(),
                                                               .currentUser = [] { return 7; }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
+    }
+    // The queue of a device signed in as account 7 with map 3 open; a second
+    // one over the same database is the next start of the application.
+    net::QueueContext queueContext() {
+        return {.now = [this] { return now(); },
+                .send = service.sender(),
+                .currentUser = [] { return 7; },
+                .usingMapFor = [] { return net::MapUse::Map; },
+                .currentMapId = [] { return 3; },
+                .currentGameId = [] { return 0; }};
     }
     TileRow row(qint64 id, const char* name, int kind = 1, qint64 owner = 7) {
         TileRow r;
@@ -124,12 +128,7 @@ TEST_F(WriterTest, ABatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
     const QString stored = rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText();
     EXPECT_TRUE(stored.contains("\"id\":1") && stored.contains("\"id\":2")) << stored.toStdString();
     {
-        net::OutgoingQueue next(db, net::QueueContext{.now = [this] { return now(); },
-                                                      .send = service.sender(),
-                                                      .currentUser = [] { return 7; },
-                                                      .usingMapFor = [] { return net::MapUse::Map; },
-                                                      .currentMapId = [] { return 3; },
-                                                      .currentGameId = [] { return 0; }});
+        net::OutgoingQueue next(db, queueContext());
         next.sendStoredQueue(net::QueueType::Map);
         ASSERT_EQ(service.sent.size(), 2u);
         EXPECT_EQ(bodyOf(service.sent.back()).toArray().size(), 2);
@@ -147,12 +146,7 @@ TEST_F(WriterTest, AnErasingBatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
     service.drop();
-    net::OutgoingQueue next(db, net::QueueContext{.now = [this] { return now(); },
-                                                  .send = service.sender(),
-                                                  .currentUser = [] { return 7; },
-                                                  .usingMapFor = [] { return net::MapUse::Map; },
-                                                  .currentMapId = [] { return 3; },
-                                                  .currentGameId = [] { return 0; }});
+    net::OutgoingQueue next(db, queueContext());
     EXPECT_EQ(next.deletedMapRows(3), (std::set<std::int64_t>{1, 2}));
     next.sendStoredQueue(net::QueueType::Map);
     for (const QJsonArray& ids : {QJsonArray{1}, QJsonArray{2}}) {
