@@ -7,7 +7,19 @@
 namespace gamepagestest {
 namespace {
 
-using Room = PagesFixture;
+class Room : public PagesFixture {
+protected:
+    // Ann's room with her one game on the map "Marsh": its card and the
+    // card that hosts a new one.
+    Seat& annsRoomWithOneGame() {
+        Seat& ann = seat("ann");
+        makeMap(ann, 7, "Marsh");
+        hostAt(ann, "One", {}, 7);
+        sitAt(ann);
+        openRoom();
+        return ann;
+    }
+};
 
 // A local game that the service no longer lists, with a row of its own.
 void staleGame(Seat& s, std::int64_t id) {
@@ -125,11 +137,7 @@ TEST_F(Room, FourGamesShowNoCreateSlideAndTheMapRoomIsRefusedAFifth) {
 // The room's tutorial, over the cards a first visit meets (a game of one's
 // own and the card that hosts a new one), lays none of its words on a card.
 TEST_F(Room, TheTutorialsWordsStayOffTheCards) {
-    Seat& ann = seat("ann");
-    makeMap(ann, 7, "Marsh");
-    hostAt(ann, "One", {}, 7);
-    sitAt(ann);
-    openRoom();
+    Seat& ann = annsRoomWithOneGame();
     ASSERT_EQ(slides().size(), 2u);
     shell::Tutorials tutorials{
         shell, shell::TutorialServices{.database = ann.db,
@@ -201,11 +209,7 @@ TEST_F(Room, OpenedAgainBeforeItsListCameTheRoomLeavesNoBlocker) {
 }
 
 TEST_F(Room, ShineSweepsEachSlideOnlyWithMasking) {
-    Seat& ann = seat("ann");
-    makeMap(ann, 7, "Marsh");
-    hostAt(ann, "One", {}, 7);
-    sitAt(ann);
-    openRoom();
+    annsRoomWithOneGame();
     settle(2000);
     auto shine = slides()[0]->child("enterShine");
     EXPECT_TRUE(shine->visible());

@@ -218,9 +218,7 @@ protected:
     void paint(Device& d, GameDataRow row, bool erased) {
         for (const auto& old : gameRows(d.seat))
             if (old.id == row.id && !isToken(old)) {
-                const tiles::Layer layer = old.blob == 1   ? tiles::Layer::Area
-                                           : old.blob == 2 ? tiles::Layer::Edge
-                                                           : tiles::Layer::Object;
+                const tiles::Layer layer = layerOfBlob(old.blob);
                 if (auto* sq = d.view->squares().find({int(old.XX), int(old.YY)}))
                     std::erase_if(sq->indiv,
                                   [&](const tiles::PlacedTile& t) { return t.zOrder == old.zOrder; });
@@ -228,17 +226,9 @@ protected:
             }
         d.seat.change(row, erased);
         if (erased) return;
-        tiles::TileRow drawn;
-        drawn.id = row.id;
+        tiles::TileRow drawn = tileRowOf(row);
         drawn.mapId = d.seat.mapId;
         drawn.gameId = d.seat.gameId;
-        drawn.XX = int(row.XX);
-        drawn.YY = int(row.YY);
-        drawn.tileName = row.tileName;
-        drawn.zOrder = row.zOrder;
-        drawn.blob = int(row.blob);
-        drawn.whichTile = int(row.whichTile);
-        drawn.tType = row.tType;
         drawn.tokenOwner = d.seat.id;
         d.view->engine().placeTile(drawn);
         d.view->applyScene();

@@ -39,6 +39,17 @@ protected:
         return list ? list->front() : storage::GameRecord{};
     }
     // Ann goes through the title page into the game.
+    // Ann invited to a game under block fog whose host's foe stands at
+    // (400, 0), beyond the sight of the map's centre.
+    struct FoeOutOfSight {
+        storage::GameRecord record;
+        std::int64_t foe = 0;
+    };
+    FoeOutOfSight foeOutOfSight(Seat& host, Seat& ann) {
+        FoeOutOfSight game{.record = invite(host, ann, 1), .foe = host.design("foe")};
+        host.change(token(1, 400, 0, game.foe, "foe"));
+        return game;
+    }
     void enter(Device& d, const storage::GameRecord& record) {
         d.game->enterGame(record, true);
         ASSERT_EQ(d.pages.back(), "game title page");
@@ -111,9 +122,9 @@ TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
 TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
     Seat& host = seat("hostess");
     Seat& ann = seat("ann");
-    const auto record = invite(host, ann, 1);
-    const std::int64_t foe = host.design("foe");
-    host.change(token(1, 400, 0, foe, "foe"));
+    const FoeOutOfSight game = foeOutOfSight(host, ann);
+    const auto& record = game.record;
+    const std::int64_t foe = game.foe;
 
     Device annDevice(ann);
     enter(annDevice, record);
@@ -157,9 +168,9 @@ TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
 TEST_F(PlayTable, AFoeThatLeftUnseenIsNotShownWhereItStoodOnceThatSquareIsSeen) {
     Seat& host = seat("hostess");
     Seat& ann = seat("ann");
-    const auto record = invite(host, ann, 1);
-    const std::int64_t foe = host.design("foe");
-    host.change(token(1, 400, 0, foe, "foe"));
+    const FoeOutOfSight game = foeOutOfSight(host, ann);
+    const auto& record = game.record;
+    const std::int64_t foe = game.foe;
     Device annDevice(ann);
     enter(annDevice, record);
     const std::int64_t pc = ann.design("pc");

@@ -22,6 +22,13 @@ namespace {
 
 constexpr double kUpdateFadeSeconds = 0.5;  // updateTokenFadeTime
 
+template <class List>
+const QString& pick(fws::RandomSource* random, const List& list) {
+    return list[random ? fws::pickIndex(*random, int(list.size())) : 0];
+}
+
+}  // namespace
+
 tiles::TileRow tileRowOf(const GameDataRow& r) {
     tiles::TileRow t;
     t.id = r.id;
@@ -45,13 +52,6 @@ tiles::TileRow tileRowOf(const GameDataRow& r) {
 tiles::Layer layerOfBlob(std::int64_t blob) {
     return blob == 1 ? tiles::Layer::Area : blob == 2 ? tiles::Layer::Edge : tiles::Layer::Object;
 }
-
-template <class List>
-const QString& pick(fws::RandomSource* random, const List& list) {
-    return list[random ? fws::pickIndex(*random, int(list.size())) : 0];
-}
-
-}  // namespace
 
 InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.scheduler) {
     painter_ = std::make_unique<FogPainter>(ctx_.fogLayer, fog_.overlay());

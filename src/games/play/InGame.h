@@ -14,6 +14,8 @@
 #include "games/play/FogPainter.h"
 #include "games/play/GameFog.h"
 #include "platform/stage/Clip.h"
+#include "tiles/rules/SceneChange.h"
+#include "tiles/rules/TileRow.h"
 
 #include <memory>
 
@@ -82,6 +84,11 @@ struct InGameContext {
     std::function<void()> flushStoredGameQueue = [] {};
     InGameScreen screen;
 };
+
+// A stored row of the game as the tile engine and the token drawing take it.
+tiles::TileRow tileRowOf(const storage::GameDataRow& r);
+// The clip layer of a tile row's kind.
+tiles::Layer layerOfBlob(std::int64_t blob);
 
 class InGame {
 public:
