@@ -23,7 +23,7 @@ struct Service {
     Mailer mailer;
 
     // Sign-in attempts of an account from places it has never signed in from,
-    // wherever they come from: trying all 336 three-rune passcodes takes five weeks.
+    // wherever they come from: trying all 336 three-rune passcodes takes 34 days.
     StoredThrottle signInByStranger{db, "sign-in stranger", {10, std::chrono::minutes(150)}};
     // The same allowance for each place it has signed in from, apart, so that
     // a stranger's guesses never lock its owner out.
