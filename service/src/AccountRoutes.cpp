@@ -98,8 +98,8 @@ Reply unknownAccount() {
                                    {"SessID", qs(randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789"))}});
 }
 
-// A throttled attempt is answered exactly as a wrong passcode, so that a
-// guesser cannot tell when to stop, nor an owner's right passcode be learnt.
+// A throttled attempt is answered exactly as a wrong passcode: a guesser
+// learns nothing from it, not even that the throttle holds.
 Reply wrongPasscode() {
     return Reply::error(status::unauthorized, "wrong name or passcode");
 }
