@@ -69,7 +69,7 @@ void DicePages::getDiceSetsBB() {
         shell_.pages().formatPgTxt(line);
         line->setX(kBarLineStep * static_cast<double>(i));
         line->field("formula")->setText(QString::number(e.amt) + "d" + QString::number(e.dieValue) +
-                                        (e.bonus != 0 ? bonusText(e.bonus) : QString()));
+                                        bonusText(e.bonus));
         line->field("name")->setText(e.dsName);
         const auto& types = dieTypes();
         if (std::find(types.begin(), types.end(), e.dieValue) != types.end()) {
