@@ -79,6 +79,8 @@ struct Device {
                           .screen = {.setUpPage = [this](const QString& key) { show(key); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
+                                     .inviteCheck = [this] { ++inviteChecks; },
+                                     .invitationTapped = [this] { ++invitationsTapped; },
                                      .realisticFog = [this] { return realistic; }}});
     }
 
@@ -157,6 +159,7 @@ struct Device {
     bool realistic = false;
     QStringList pages;
     QStringList messages;
+    int inviteChecks = 0, invitationsTapped = 0;  // the invitation count lowered; the slide tapped
 };
 
 }  // namespace vellane::games::testing

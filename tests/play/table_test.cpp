@@ -68,6 +68,8 @@ TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
 
     Device annDevice(ann);
     enter(annDevice, record);
+    EXPECT_EQ(annDevice.invitationsTapped, 1) << "the slide's tap shows one invitation fewer";
+    EXPECT_EQ(annDevice.inviteChecks, 1) << "entering lowers the count of invitations once";
     const core::PlayState& p = annDevice.play;
     EXPECT_TRUE(p.inGame());
     EXPECT_TRUE(p.isPlayer());
@@ -196,6 +198,56 @@ TEST_F(PlayTable, AFoeThatLeftUnseenIsNotShownWhereItStoodOnceThatSquareIsSeen) 
             EXPECT_EQ(c->y(), -400) << "the foe shows where it no longer stands";
         }
     EXPECT_EQ(foes, 1);
+}
+
+// What a grid sees, ordered, to compare with a fresh build's.
+std::vector<std::pair<int, int>> seen(const Visibility& fog) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [square, count] : fog.visible) out.emplace_back(square.x, square.y);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ann's X1 PC stands at (200, 0) under block fog. Re-saved as an X2 it
+// stands and sees as a fresh build of the game would show it; deleted, its
+// sight goes with it.
+TEST_F(PlayTable, AResavedDesignStandsAndSeesAsAFreshBuildAndADeletedOneTakesItsSightAlong) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 1);
+    Device annDevice(ann);
+    enter(annDevice, record);
+    const int radius = annDevice.play.selectedFOWRadius;
+    Visibility* grid = annDevice.game->fog().grid();
+    ASSERT_TRUE(grid);
+    const std::int64_t pc = ann.design("pc");
+    auto bar = annDevice.builder->makeToken(
+        {.look = {}, .tokenName = "ann pc", .status = tokens::TokenStatus::BB, .dbID = pc, .which = "pc"});
+    annDevice.placing->clickBBTokenMap(bar);
+    annDevice.stage.pointerMove(annDevice.view->content()->localToGlobal({200, 0}));
+    annDevice.placing->addATokenToTheMap();
+    Device::settle();
+    const auto placed =
+        ann.db.callDB(Db::User, "gameData", "id", {"WHERE tokenOwner = ? AND blob = 999", {ann.id}});
+    ASSERT_EQ(placed.size(), 1u);
+    const std::int64_t id = placed.front()["id"].toInt();
+    auto before = annDevice.tokenOnMap(ann.id, id);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(QPointF(before->x(), before->y()), QPointF(200, 0));
+    ASSERT_EQ(seen(*grid), seen(rebuildVisibility({{{200, 0}, 1}}, radius).fog));
+
+    tokens::TokenLook x2;
+    x2.tSize = "X2";
+    annDevice.placing->redrawDesign(pc, x2, "ann pc", "");
+    auto after = annDevice.tokenOnMap(ann.id, id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(QPointF(after->x(), after->y()), QPointF(250, 50)) << "where a fresh build draws it";
+    EXPECT_EQ(seen(*grid), seen(rebuildVisibility({{{200, 0}, 2}}, radius).fog)) << "and what it sees";
+    EXPECT_TRUE(after->visible());
+
+    annDevice.placing->removeDesign(pc);
+    EXPECT_FALSE(annDevice.tokenOnMap(ann.id, id)) << "a token that lit the fog goes at once";
+    EXPECT_EQ(seen(*grid), seen(rebuildVisibility({}, radius).fog)) << "no lit patch around nothing";
 }
 
 TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {

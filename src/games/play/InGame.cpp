@@ -159,7 +159,7 @@ void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
     ctx_.screen.setUpPage("game title page");
-    if (invitation) ctx_.screen.inviteCheck();
+    if (invitation) ctx_.screen.invitationTapped();
     ctx_.screen.checkChat();
 }
 
