@@ -96,7 +96,6 @@ protected:
 
     dice::DiceRoller rollerFor(Client& c) {
         return dice::DiceRoller({.chat = &c.store,
-                                 .db = &c.db,
                                  .random = [](std::int64_t high, std::int64_t) { return high; },
                                  .now = [this] { return ++clock; },
                                  .currentUser = [&c] { return c.account.id; }});
@@ -250,7 +249,7 @@ TEST_F(ChatInAGame, OnASlowServiceTheChatComesBeforeTheChattersAndAPostShowsItIs
 
 TEST_F(ChatInAGame, RollsGoToTheGameAndAHiddenRollToTheHostAlone) {
     auto roller = rollerFor(*mira);
-    const dice::Roller inGame{.gameId = game};
+    const dice::Roller inGame{.gameId = game, .hostId = host->account.id};
     const auto& open =
         roller.clickRollIt({.amt = 2, .dieValue = 6, .bonus = 3, .dsName = "Dice Set 1"}, inGame);
     EXPECT_EQ(open.theRoll, 15);
@@ -258,6 +257,10 @@ TEST_F(ChatInAGame, RollsGoToTheGameAndAHiddenRollToTheHostAlone) {
     EXPECT_EQ(roller.newestChatRoom(), game);
     settle(*mira);
     EXPECT_TRUE(mira->store.chatters().fetched);
+    // The host the dice roller learned from the service, whatever this
+    // device keeps of the game.
+    mira->db.deleteFromDB(1, storage::Db::User, "games",
+                          {"WHERE id = ?", {sqlite::Value(static_cast<long long>(game))}});
     roller.clickRollIt({.amt = 1, .dieValue = 20, .visible = false, .dsName = "Sneak"}, inGame);
     settle(*mira);
 

@@ -77,6 +77,7 @@ struct Device {
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
                           .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .progress = [this](double f) { onProgress(f); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
                                      .inviteCheck = [this] { ++inviteChecks; },
@@ -159,7 +160,8 @@ struct Device {
     bool realistic = false;
     QStringList pages;
     QStringList messages;
-    int inviteChecks = 0, invitationsTapped = 0;  // the invitation count lowered; the slide tapped
+    std::function<void(double)> onProgress = [](double) {};  // the loading bar moved to a fraction
+    int inviteChecks = 0, invitationsTapped = 0;             // the invitation count lowered; the slide tapped
 };
 
 }  // namespace vellane::games::testing

@@ -4,6 +4,8 @@
 
 #include "play/GameDevice.h"
 
+#include <QTimer>
+
 namespace vellane::games::testing {
 namespace {
 
@@ -248,6 +250,35 @@ TEST_F(PlayTable, AResavedDesignStandsAndSeesAsAFreshBuildAndADeletedOneTakesIts
     annDevice.placing->removeDesign(pc);
     EXPECT_FALSE(annDevice.tokenOnMap(ann.id, id)) << "a token that lit the fog goes at once";
     EXPECT_EQ(seen(*grid), seen(rebuildVisibility({}, radius).fog)) << "no lit patch around nothing";
+}
+
+// The host's three foes come with the game: their designs are written one
+// a timer tick, the bar moving before each, with the screen's turn between.
+TEST_F(PlayTable, TheDownloadsDesignsComeOneATickAndTheBarFollowsThem) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 0);
+    for (int i = 1; i <= 3; ++i) host.change(token(i, 100 * i, 0, host.design("foe"), "foe"));
+    Device annDevice(ann);
+    int turns = 0;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] { ++turns; });
+    everyTurn.start(0);
+    std::vector<std::pair<double, int>> seen;  // a fraction, and the turn it came in
+    annDevice.onProgress = [&](double f) { seen.emplace_back(f, turns); };
+    enter(annDevice, record);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(annDevice.tokenOnMap(host.id, i)) << "foe " << i;
+
+    // The designs' part: from the last 0 (before the first design) to the full bar.
+    auto last0 = std::find_if(seen.rbegin(), seen.rend(), [](const auto& p) { return p.first == 0; });
+    ASSERT_NE(last0, seen.rend());
+    const std::vector<std::pair<double, int>> designs(last0.base() - 1, seen.end());
+    ASSERT_EQ(designs.size(), 4u) << "a fraction before each of the three designs, then the full bar";
+    EXPECT_EQ(designs.back().first, 1);
+    for (std::size_t i = 1; i < designs.size(); ++i)
+        EXPECT_GT(designs[i].first, designs[i - 1].first) << "the bar moves on";
+    for (std::size_t i = 1; i + 1 < designs.size(); ++i)
+        EXPECT_GT(designs[i].second, designs[i - 1].second) << "with a turn of the screen between";
 }
 
 TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {

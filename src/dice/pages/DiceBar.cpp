@@ -122,7 +122,8 @@ void DicePages::clickRollIt(const ClipPtr& line) {
     const Roll& r = roller_.clickRollIt(set, {.gameId = play.currentDiceRollerGameId,
                                               .selectedToken = play.currentSelectedGameToken,
                                               .tokenDbId = play.currentSelectedGameTokendbId,
-                                              .tokenLabel = play.currentSelectedGameTokenName});
+                                              .tokenLabel = play.currentSelectedGameTokenName,
+                                              .hostId = play.currentDiceRollerGameOwner});
     if (shell_.pages().currentPg() == QLatin1String("dicesets"))
         if (auto l = list())
             l->field("txt")->setText(pageResultText(

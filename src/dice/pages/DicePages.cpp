@@ -52,7 +52,6 @@ DicePages::DicePages(shell::Shell& shell, DiceServices services, fws::RandomSour
              .currentUser = services_.currentUser}),
       roller_({.sets = &sets_,
                .chat = services_.chat ? &services_.chat->store() : nullptr,
-               .db = services_.db,
                .random =
                    [this](std::int64_t high, std::int64_t low) {
                        return static_cast<std::int64_t>(fws::fwsMath::getRand(

@@ -20,7 +20,8 @@ using storage::Value;
 namespace {
 
 constexpr double kInactiveAlpha = 0.35;
-constexpr double kCardWidth = 120;  // a card's place in the six-card grid
+constexpr double kCardWidth = 120;    // a card's place in the six-card grid
+constexpr double kCardNameSize = 14;  // its name, as shown
 
 // What a card holder carries of its map.
 struct CardMap {
@@ -71,6 +72,11 @@ stage::ClipPtr mapCard(const CardMap& map) {
     const double scale = kCardWidth / art.width();
     card->setScale(scale);
     card->setX(-(art.left() + art.width() / 2) * scale);
+    // The name keeps a readable size however far the card is shrunk.
+    auto name = card->field("txt");
+    auto format = name->format();
+    format.size = kCardNameSize / scale;
+    name->setFormat(format);
     return card;
 }
 
