@@ -240,6 +240,21 @@ TEST(Http, DeleteCarriesItsBodyAndHeadersGoOutAsGiven) {
     EXPECT_EQ(request.header("timestamp"), "1735432123456789012");
 }
 
+// "If-Modified-Since" without a time asks for every row; it must not vanish.
+TEST(Http, AHeaderWithAnEmptyValueStillGoesOut) {
+    ScriptedHttpServer server;
+    HttpClient client;
+    Outcome outcome;
+    auto call =
+        client.send({.url = server.base(), .headers = {{"If-Modified-Since", ""}, {"timestamp", "5"}}},
+                    outcome.events_());
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+    const auto& request = server.received().at(0);
+    EXPECT_TRUE(request.hasHeader("If-Modified-Since"));
+    EXPECT_EQ(request.header("If-Modified-Since"), "");
+    EXPECT_EQ(request.header("timestamp"), "5");
+}
+
 TEST(Http, RefusesHeadersThatWouldSplitTheRequest) {
     ScriptedHttpServer server;
     HttpClient client;

@@ -91,43 +91,42 @@ private:
     // The README's server block, on a free port and with the log and the
     // temporary files in this run's folder.
     QByteArray config(quint16 servicePort) const {
-        const QByteArray dir = dir_.path().toUtf8();
-        return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
-               "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n"
-               "  log_format counted '$connection $server_protocol $request_uri';\n"
-               "  access_log " +
-               dir +
-               "/access.log counted;\n"
-               "  client_body_temp_path " +
-               dir + "/body;\n  proxy_temp_path " + dir +
-               "/proxy;\n"
-               "  fastcgi_temp_path " +
-               dir + "/fastcgi;\n  uwsgi_temp_path " + dir +
-               "/uwsgi;\n"
-               "  scgi_temp_path " +
-               dir +
-               "/scgi;\n"
-               "  server {\n"
-               "    listen 127.0.0.1:" +
-               QByteArray::number(port_) +
-               " ssl http2;\n"
-               "    server_name 127.0.0.1;\n"
-               "    ssl_certificate " +
-               dir +
-               "/cert.pem;\n"
-               "    ssl_certificate_key " +
-               dir +
-               "/key.pem;\n"
-               "    client_max_body_size 32m;\n"
-               "    location / {\n"
-               "      proxy_pass http://127.0.0.1:" +
-               QByteArray::number(servicePort) +
-               ";\n"
-               "      proxy_http_version 1.1;\n"
-               "      proxy_buffering off;\n"
-               "      proxy_read_timeout 24h;\n"
-               "      proxy_set_header Connection \"\";\n"
-               "    }\n  }\n}\n";
+        QByteArray text = R"(daemon off;
+master_process off;
+pid @DIR@/nginx.pid;
+error_log @DIR@/error.log warn;
+events { worker_connections 1024; }
+http {
+  log_format counted '$connection $server_protocol $request_uri';
+  access_log @DIR@/access.log counted;
+  client_body_temp_path @DIR@/body;
+  proxy_temp_path @DIR@/proxy;
+  fastcgi_temp_path @DIR@/fastcgi;
+  uwsgi_temp_path @DIR@/uwsgi;
+  scgi_temp_path @DIR@/scgi;
+  upstream vellane {
+    server 127.0.0.1:@SERVICE@;
+    keepalive 16;
+  }
+  server {
+    listen 127.0.0.1:@PORT@ ssl http2;
+    server_name 127.0.0.1;
+    ssl_certificate     @DIR@/cert.pem;
+    ssl_certificate_key @DIR@/key.pem;
+    client_max_body_size 32m;
+    location / {
+      proxy_pass http://vellane;
+      proxy_http_version 1.1;
+      proxy_buffering off;
+      proxy_read_timeout 24h;
+      proxy_set_header Connection "";
+    }
+  }
+}
+)";
+        return text.replace("@DIR@", dir_.path().toUtf8())
+            .replace("@PORT@", QByteArray::number(port_))
+            .replace("@SERVICE@", QByteArray::number(servicePort));
     }
 
     QTemporaryDir dir_;

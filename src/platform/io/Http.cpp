@@ -173,8 +173,13 @@ private:
         if (events_.chunk) curl_easy_setopt(easy_, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
 
         // Only the caller's headers: none that libcurl would add of itself.
-        for (const HttpHeader& header : request_.headers)
-            headers_ = curl_slist_append(headers_, (header.name + ": " + header.value).constData());
+        // libcurl reads "Name:" as "leave the header out" and "Name;" as a
+        // header without a value.
+        for (const HttpHeader& header : request_.headers) {
+            const QByteArray line =
+                header.value.isEmpty() ? header.name + ";" : header.name + ": " + header.value;
+            headers_ = curl_slist_append(headers_, line.constData());
+        }
         headers_ = curl_slist_append(headers_, "Accept:");
         headers_ = curl_slist_append(headers_, "Expect:");
         if (request_.method == HttpMethod::Get) {
