@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QTimer>
 
 #include "net/rest_support.h"
 #include "platform/stage/Clock.h"
@@ -186,6 +187,56 @@ TEST_F(Rest, WithTheConnectionDownAGetGoesOutSixTimesThenAsksForATap) {
     EXPECT_EQ(ui.loadingOns.back(), "") << "the tap raises the overlay without a text";
     until([&] { return !heard.log.empty(); });
     EXPECT_EQ(ui.loading, false) << "the repeated request takes the overlay down";
+}
+
+// A change heard by its status alone still reads its answer to the end, so
+// that the next request finds the connection free instead of opening another.
+TEST_F(Rest, RequestsInARowShareOneConnection) {
+    server.setHandler([](const ReceivedRequest&, QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+        socket->flush();
+        const QPointer<QTcpSocket> later(socket);
+        QTimer::singleShot(30, socket, [later] {
+            if (later) later->write("[{}]");
+        });
+    });
+    Heard heard;
+    rest.restAPI({.method = Put, .page = "accounts/1/maps", .success = heard.success()});
+    rest.restAPI({.method = Delete, .page = "accounts/1/maps/2", .success = heard.success()});
+    until([&] { return heard.log.size() == 2; });
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t before = heard.log.size();
+        rest.restAPI({.method = i == 1 ? Post : Put, .page = "accounts/1/maps", .success = heard.success()});
+        until([&] { return heard.log.size() > before; });
+        settle();
+    }
+    rest.restAPI({.page = "accounts/1/maps", .success = heard.success()});
+    until([&] { return heard.log.size() == 6; });
+    EXPECT_EQ(server.count(), 6u);
+    EXPECT_EQ(server.connections(), 2) << "two at once take two; the rest follow on them";
+}
+
+// Nothing listens where the service should be.
+TEST_F(Rest, AServiceThatIsDownIsTriedSixTimesAndThenTheUserIsAsked) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QByteArray down = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/api/";
+    closed.close();
+    rest.setApiBase(down);
+    Heard heard;
+    rest.restAPI({.page = "accounts/1/games", .success = heard.success(), .fail = heard.fail()});
+    for (int i = 0; i < 6; ++i) {
+        until([&] { return rest.inFlight() == 0 && clock.waiting() > 0; });
+        settle();
+        clock.advance(1000ms);
+    }
+    until([&] { return !ui.weakMessages.empty(); });
+    EXPECT_TRUE(heard.log.empty());
+    rest.setApiBase(server.base() + "api/");
+    ui.retry();
+    until([&] { return !heard.log.empty(); });
+    EXPECT_EQ(heard.log, Log{"success 200 []"});
 }
 
 TEST_F(Rest, AChangeRetriesAtOnceAndTheSignInLockHasItsOwnWords) {
