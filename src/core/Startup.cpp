@@ -75,6 +75,10 @@ void stopTweensBelow(const stage::DisplayObject& object) {
 Startup::~Startup() {
     // Animations under way would complete into parts that are gone.
     if (layers_) stopTweensBelow(*layers_->app);
+    // The hook outlives this object; a later application must not reach a freed reporter.
+    if (errorReporter_)
+        registry_->removeEL(stage::UncaughtErrors::instance(), stage::EventType::UncaughtError,
+                            {errorReporter_.get(), &core::ErrorReporter::uncaughtErrors});
 }
 
 bool Startup::isDesktop() const {
