@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "account/Accounts.h"
 #include "account/IdleLock.h"
 #include "maps/page/MapPage.h"
 
@@ -278,6 +279,14 @@ void Startup::openStorageAndStart() {
             .storageRoot = s.storageRoot,
             .introProgress = [this](double f) { intro_->setProgress(f); },
             .startAppAnimation = [this] { intro_->startAppAnimation(); },
+            // The title page reads the build's state from the session.
+            .buildOutdated =
+                [this](const QString& url) {
+                    if (!shellParts_) return;
+                    auto& session = shellParts_->accounts->session;
+                    session.outdatedBuild = true;
+                    if (!url.isEmpty()) session.downloadNewAppURL = url;
+                },
             .preload = [this](const QStringList& names,
                               const std::function<void()>& done) { services_->images->preload(names, done); },
             .handOver =
