@@ -538,7 +538,11 @@ void Evening::roll(Seat& s, QPointF token, bool hidden) {
     s.stage().pointerDown(token);
     s.stage().pointerUp(token);
     settle(1000);
-    ASSERT_TRUE(until([&] { return s.exists("diceSetsBB/diceSetBB0"); })) << "no dice in the bar";
+    const bool bar = until([&] { return s.exists("diceSetsBB/diceSetBB0"); });
+    if (!bar) shot(s, "no-dice-bar");
+    const auto hit = s.stage().hitTest(token);
+    ASSERT_TRUE(bar) << "no dice in the bar after a tap at " << token.x() << ", " << token.y() << " on "
+                     << (hit ? hit->path() : std::string("nothing"));
     shot(s, "dice-bar");
     if (hidden) {
         tap(s, "diceSetsBB/edit_btn", 1000);

@@ -26,6 +26,7 @@ TEST_F(SignedIn, TheWheelShowsTheLevelItChoosesAndHoldsTheMapUntilItZooms) {
     app->run(100);
     ASSERT_TRUE(app->shows(dialog())) << "no readout while the wheel turns";
     EXPECT_EQ(dialogText("zoomTxt"), "50%");
+    EXPECT_FALSE(WholeApp::sub(dialog(), "msg")->visible()) << "an empty sheet stands under the level";
     app->stage().wheel(middle, -1);
     app->run(100);
     EXPECT_EQ(dialogText("zoomTxt"), "25%");

@@ -382,6 +382,8 @@ void MapPage::makeZoom() {
         hooks.wheelOverlayOn = [this, &shell] {
             auto& overlay = shell.overlay();
             overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}});
+            // Only the level shows: no empty sheet under it.
+            overlay.clip()->child("msg")->setVisible(false);
             shell.context().registry.addEL(overlay.clip(), stage::EventType::MouseWheel,
                                            stage::Handler([this](stage::Event& e) {
                                                if (zoom_ && zoom_->scrollingZoom)
