@@ -322,7 +322,11 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
                                   {"If-Modified-Since", std::int64_t{9007199254740993}}}});
     rest.restAPI(
         {.method = Delete, .page = RestPath("accounts") / "bob smith", .conditional = {{"timestamp", 5}}});
-    until([&] { return server.count() == 3; });
+    rest.restAPI({.method = Post,
+                  .page = "accounts/bob/create",
+                  .body = QJsonObject{{"password", "1357"}, {"email", "b@c.org"}, {"SessID", "s-1"}},
+                  .bodyKeyOrder = {"password", "email", "SessID"}});
+    until([&] { return server.count() == 4; });
     std::map<QByteArray, ReceivedRequest> byMethod;
     for (const auto& request : server.received()) byMethod[request.method] = request;
 
@@ -341,6 +345,9 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
     EXPECT_EQ(del.target, "/api/accounts/bob%20smith");
     EXPECT_EQ(del.body, "null");
     EXPECT_FALSE(del.hasHeader("timestamp")) << "DELETE sends no extra headers";
+
+    EXPECT_EQ(byMethod["POST"].body, R"({"password":"1357","email":"b@c.org","SessID":"s-1"})")
+        << "the keys go in the order that the service reads them";
 }
 
 TEST_F(Rest, ARequestThatCannotBeMadeIsDroppedAndGivesItsPlaceBack) {
