@@ -5,6 +5,7 @@
 #include "MapPageFixture.h"
 
 #include "maps/export/MapExport.h"
+#include "platform/stage/Clock.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -215,4 +216,16 @@ TEST_F(ExportRun, EveryEndClearsTheRunAndWritesWholeOrNothing) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(QFile::exists(saved("Keep.jpg")));
     }
+}
+
+// Runs follow one another while the clock stands (here it moves only when
+// the test moves it), and a pause comes only once a slice of time is spent.
+TEST_F(ExportRun, RunsPauseOnlyOnceTheirSliceOfTimeIsSpent) {
+    addRow(7, 1, 0, 0, "barrel", 1, TileKind::Object);
+    addRow(7, 2, 3000, 3000, "barrel", 2, TileKind::Object);  // some 1,200 squares: a dozen runs
+    const double began = stage::Clock::current().now();
+    exportMap();
+    ASSERT_EQ(messages, QStringList{"Keep has been downloaded successfully."});
+    // The first pause, one for the art and one before saving; no pause between runs.
+    EXPECT_LE(stage::Clock::current().now() - began, 40);
 }

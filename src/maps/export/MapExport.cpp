@@ -85,6 +85,10 @@ MapExport::~MapExport() {
     *alive_ = false;
 }
 
+bool MapExport::sliceSpent(double began) const {
+    return stage::Clock::current().now() - began >= sliceMs;
+}
+
 void MapExport::later(double ms, std::function<void()> step) {
     stage::Clock::current().schedule(ms, [alive = std::weak_ptr<bool>(alive_), step = std::move(step)] {
         if (alive.lock()) step();
@@ -192,13 +196,18 @@ void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
             stage::drawToImage(*square, QSize(100, 100), {.matrix = QTransform::fromTranslate(50, 50)});
     }
     const int columns = run->bounds.columns(), total = run->squareCount();
-    const int to = std::min(total, from + runLength);
-    // An invisible background still sets the picture's size and frame, but draws nothing.
-    for (int i = o.dlMapTransparentBG ? to : from; i < to; ++i) {
-        const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
-        const QPointF at = run->at(x, y);
-        run->squares->graphics().image(run->square, QRectF(at.x() - 50, at.y() - 50, 100, 100));
-    }
+    const double began = stage::Clock::current().now();
+    int to = from;
+    do {
+        const int end = std::min(total, to + runLength);
+        // An invisible background still sets the picture's size and frame, but draws nothing.
+        for (int i = o.dlMapTransparentBG ? end : to; i < end; ++i) {
+            const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
+            const QPointF at = run->at(x, y);
+            run->squares->graphics().image(run->square, QRectF(at.x() - 50, at.y() - 50, 100, 100));
+        }
+        to = end;
+    } while (to < total && !sliceSpent(began));
     if (ctx_.progress) ctx_.progress(double(to) / total);
     if (to < total) return later(pauseMs, [this, run, to] { placeSquares(run, to); });
 
@@ -218,22 +227,26 @@ void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
 void MapExport::requestArt(const std::shared_ptr<Run>& run, std::size_t from) {
     if (run != run_) return;
     if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
-    const std::size_t to = std::min(run->entries.size(), from + static_cast<std::size_t>(runLength));
-    std::vector<tiles::SceneChange> drawn;
-    for (std::size_t i = from; i < to; ++i) {
-        const auto& [layer, e] = run->entries[i];
-        const QPointF at = run->at(e->x, e->y);
-        drawn.emplace_back(tiles::TileDrawn{.layer = layer,
-                                            .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
-                                            .name = e->tileName,
-                                            .zOrder = static_cast<qint64>(i + 1),
-                                            .art = e->art,
-                                            .variant = e->whichTile,
-                                            .rotation = e->rotation,
-                                            .isNew = true});
-    }
-    run->requested = to;
-    run->clips->apply(std::move(drawn));
+    const double began = stage::Clock::current().now();
+    std::size_t to = from;
+    do {
+        const std::size_t end = std::min(run->entries.size(), to + static_cast<std::size_t>(runLength));
+        std::vector<tiles::SceneChange> drawn;
+        for (std::size_t i = to; i < end; ++i) {
+            const auto& [layer, e] = run->entries[i];
+            const QPointF at = run->at(e->x, e->y);
+            drawn.emplace_back(tiles::TileDrawn{.layer = layer,
+                                                .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
+                                                .name = e->tileName,
+                                                .zOrder = static_cast<qint64>(i + 1),
+                                                .art = e->art,
+                                                .variant = e->whichTile,
+                                                .rotation = e->rotation,
+                                                .isNew = true});
+        }
+        run->requested = to = end;
+        run->clips->apply(std::move(drawn));
+    } while (to < run->entries.size() && !sliceSpent(began));
     if (ctx_.progress) ctx_.progress(double(*run->arrived) / run->entries.size());
     if (to < run->entries.size()) return later(pauseMs, [this, run, to] { requestArt(run, to); });
     waitForArt(run, 0, *run->arrived);

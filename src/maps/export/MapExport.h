@@ -77,8 +77,11 @@ public:
     void getDownloadableData(const MapExportRequest& request);
     bool running() const { return run_ != nullptr; }
 
-    // Runs of work between pauses, and the wait for pictures.
+    // Work goes in runs of `runLength` steps, as many in a row as fit in
+    // `sliceMs` of the clock, then pauses so that the progress bar is
+    // drawn; a pause after every run would make the wait mostly pauses.
     int runLength = 100;
+    double sliceMs = 12;
     double pauseMs = 5;
     int maxIdlePolls = 1000;
 
@@ -91,6 +94,7 @@ private:
     void drawAndSave(const std::shared_ptr<Run>& run);
     void save(Run& run);
     void finish(const QString& message);
+    bool sliceSpent(double began) const;
     void later(double ms, std::function<void()> step);
 
     MapExportContext ctx_;
