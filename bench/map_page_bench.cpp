@@ -141,19 +141,23 @@ int exportMap(const bench::Report& report) {
     // the pictures still on disk, then again with them in memory, as for
     // the map just viewed.
     stage::SystemClock realClock;
-    double frameMaxMs = 0;
+    double frameMaxMs = 0, workMs = 0;
     auto once = [&] {
         stage::ScopedClock real(realClock);
         LoopWatch watch;
         QElapsedTimer t;
         t.start();
+        const double work = bench::cpuMs();
         exporter.getDownloadableData({.mapId = 1, .mapName = "Bench"});
         while (exporter.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         frameMaxMs = std::max(frameMaxMs, watch.longestMs());
+        workMs = bench::cpuMs() - work;
         return static_cast<double>(t.nsecsElapsed()) / 1e6;
     };
     const double coldMs = once();
+    const double coldWorkMs = workMs;
     const double warmMs = once();
+    QImageReader::setAllocationLimit(0);  // the picture is larger than a reader's default allows
     const QImage saved(written);
     if (saved.isNull()) return std::cerr << "export: nothing was written\n", 1;
     report.put("rss_mb", bench::peakRssMb());
@@ -162,6 +166,7 @@ int exportMap(const bench::Report& report) {
     report.put("pixels", QString("%1x%2").arg(saved.width()).arg(saved.height()).toStdString());
     report.put("cold_ms", coldMs);
     report.put("warm_ms", warmMs);
+    report.put("cold_work_ms", coldWorkMs);
     report.put("encode_ms", encode);
     report.put("wall_ratio", coldMs / encode);
     report.put("frame_max_ms", frameMaxMs);
@@ -171,7 +176,7 @@ int exportMap(const bench::Report& report) {
 const bench::Register regPan("pan", "cross a map of 100,000 rows on the real map page at zoom 4, 1920 x 1080",
                              pan);
 const bench::Register regOpen("open", "the same view of a map of 100,000 rows against 10,000, zoom 4", open);
-const bench::Register regExport("export", "a map of 100 x 100 squares saved as a JPEG on the real clock, against encoding it",
-                                exportMap);
+const bench::Register regExport(
+    "export", "a map of 100 x 100 squares saved as a JPEG on the real clock, against encoding it", exportMap);
 
 }  // namespace

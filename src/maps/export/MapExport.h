@@ -87,12 +87,16 @@ public:
 
 private:
     struct Run;
+    void readRows(const std::shared_ptr<Run>& run);
+    void prepare(const std::shared_ptr<Run>& run);
     void readExtent(Run& run);
     void placeSquares(const std::shared_ptr<Run>& run, int from);
     void requestArt(const std::shared_ptr<Run>& run, std::size_t from);
     void waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_t seen);
     void drawAndSave(const std::shared_ptr<Run>& run);
-    void save(Run& run);
+    void drawPicture(const std::shared_ptr<Run>& run);
+    void awaitEncoding(const std::shared_ptr<Run>& run);
+    void save(Run& run, const QByteArray& bytes);
     void finish(const QString& message);
     bool sliceSpent(double began) const;
     void later(double ms, std::function<void()> step);
