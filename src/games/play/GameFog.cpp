@@ -77,6 +77,10 @@ void GameFog::forget() {
     overlay_.deactivate(true, false);
 }
 
+bool GameFog::revealed(MapPoint square) const {
+    return !on_ || facts_.role == Role::Cartographer || fog_.isVisible(square);
+}
+
 double GameFog::squareAlpha(MapPoint square) const {
     return blockFog() ? parchmentAlpha(fog_.isVisible(square), facts_.role) : 1.0;
 }

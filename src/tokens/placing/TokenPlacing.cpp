@@ -296,10 +296,17 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
 
 void TokenPlacing::pushGameToken(const GameTokenPush& push) {
     if (!ctx_.send) return;
+    const QJsonObject body = push.toJson();
+    // The answer carries the service's time of the change, which the local
+    // row takes; a refused change (410) changes nothing here.
     ctx_.send({.method = net::Put,
                .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
-               .body = QJsonValue(push.toJson()),
+               .success = [stored = ctx_.gameRowStored,
+                           body](const net::RestReply& reply) { stored(body, reply.body); },
+               .body = QJsonValue(body),
+               .fail = [](const net::RestFailure&) {},
                .loadingOverlay = false,
+               .withResponse = true,
                .turnLoadingOff = false,
                .tag = QStringLiteral("gameToken")});
 }
