@@ -103,7 +103,7 @@ struct Device {
                                        return placing->drawPlacedToken(row, layer) != nullptr;
                                    },
                                .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); },
-                               .revealed = [this](MapPoint p) { return game->revealed(p); }});
+                               .revealed = revealed});
         view->build();
         game->mapBuilt(*view);
         stage.root()->addChildAt(view->content(), 0);
@@ -158,6 +158,8 @@ struct Device {
     std::unique_ptr<InGame> game;
     std::unique_ptr<maps::MapView> view;
     bool realistic = false;
+    // What the fog shows this user, as the map page hands it to its overview map.
+    std::function<bool(MapPoint)> revealed = [this](MapPoint p) { return game->revealed(p); };
     QStringList pages;
     QStringList messages;
 };

@@ -170,7 +170,7 @@ std::string overviewDifference(Device& d, const std::vector<GameDataRow>& rows, 
     std::string diff;
     for (const auto& m : list.marks) {
         const MapPoint p{int(std::lround(m.x * 10)), int(std::lround(m.y * 10))};
-        const bool shown = maps::overviewMarkSeen(m, 0, [&](MapPoint q) { return d.game->revealed(q); });
+        const bool shown = maps::overviewMarkSeen(m, 0, d.revealed);
         if (shown != (seesAll || fresh.fog.isVisible(p)))
             diff += std::string(shown ? " shows" : " hides") +
                     (m.kind == maps::OverviewMarkItem::Kind::Token ? " token" : " tile") + at(p.x, p.y);

@@ -134,6 +134,9 @@ void GameFog::changed(const FogDelta& delta) {
 }
 
 void GameFog::lookAgain(stage::Clip& token) {
+    // A fade still running from where the token stood would end in that
+    // square's look.
+    stage::stopTweens(token);
     const tokens::TokenInfo* info = tokens::findTokenInfo(token);
     const int size = sizeNumberOf(info ? info->look.tSize : QStringLiteral("X1"));
     if (!on_ || tokenSeen({token.x(), token.y()}, size)) {

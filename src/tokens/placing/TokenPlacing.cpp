@@ -635,6 +635,7 @@ void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
     if (ctx_.fog.reveals(info.which)) {
         games::applyVision(*grid, where, ctx_.fog.radius(), size, games::VisionChange::Add);
         ctx_.fog.shown(where, size);
+        stage::stopTweens(*d.token);  // a fade from where it stood would dim it again
         d.token->setVisible(true);
         d.token->setAlpha(1);
     } else {
