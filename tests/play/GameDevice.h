@@ -79,8 +79,11 @@ struct Device {
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
                           .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .progress = [this](double f) { onProgress(f); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
+                                     .inviteCheck = [this] { ++inviteChecks; },
+                                     .invitationTapped = [this] { ++invitationsTapped; },
                                      .realisticFog = [this] { return realistic; }}});
     }
 
@@ -162,6 +165,8 @@ struct Device {
     std::function<bool(MapPoint)> revealed = [this](MapPoint p) { return game->revealed(p); };
     QStringList pages;
     QStringList messages;
+    std::function<void(double)> onProgress = [](double) {};  // the loading bar moved to a fraction
+    int inviteChecks = 0, invitationsTapped = 0;             // the invitation count lowered; the slide tapped
 };
 
 }  // namespace vellane::games::testing
