@@ -30,7 +30,7 @@ constexpr Route kRoutes[] = {
     {Post,   "api/FWSMailer",                           Anyone, postRelayMail},
     {Get,    "stream",                                  Access::QueryOwner, openStream},
     {Get,    "files/{}/{}/{}",                          Anyone, getFile},
-    {Post,   "upload",                                  Access::QueryOwner, postUpload},
+    {Post,   "upload",                                  Access::Uploader, postUpload},
 
     {Get,    "api/accounts/{}",                         Anyone, lookUpAccount},
     {Get,    "api/accounts/{}/email/{}",                Anyone, lookUpAddress},
@@ -167,7 +167,7 @@ Reply dispatch(Service& service, Request& request) {
             if (auto refused =
                     checkOwner(service, request, request.segments[static_cast<size_t>(ownerIndex)]))
                 return *refused;
-        } else if (route.access == Access::QueryOwner) {
+        } else if (route.access == Access::QueryOwner || route.access == Access::Uploader) {
             auto it = request.query.find("accountName");
             if (auto refused = checkOwner(service, request, it == request.query.end() ? "" : it->second))
                 return *refused;

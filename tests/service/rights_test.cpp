@@ -44,7 +44,8 @@ TEST(Rights, EveryAccountRouteRefusesStrangersAndOtherAccounts) {
     for (const auto& route : vellane::service::routeTable()) {
         if (route.access == Access::Anyone) continue;
         std::string path = fill(route.path, victim.id);
-        if (route.access == Access::QueryOwner) path += "?accountName=" + std::to_string(victim.id);
+        if (route.access == Access::QueryOwner || route.access == Access::Uploader)
+            path += "?accountName=" + std::to_string(victim.id);
         for (const std::string& token : {std::string(), std::string("not-a-token"), other.token}) {
             const Answer a = service.call({methodName(route.method), path, "{}", token});
             EXPECT_EQ(a.status, 401) << methodName(route.method) << " " << path << " with '" << token << "'";
