@@ -5,6 +5,7 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
@@ -65,7 +66,11 @@ void Startup::buildMapPage() {
                           .usingMapFor = [&state] { return state.usingMapFor; },
                           .currentMapId = [&state] { return state.currentMapId; },
                           .currentGameId = [&state] { return state.currentGameId; },
-                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
+                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
+                          .gameRowStored =
+                              [this](const QJsonObject& sent, const QByteArray& answer) {
+                                  if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
+                              }});
     auto& queue = *play_->queue;
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
     shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };

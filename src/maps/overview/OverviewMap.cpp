@@ -191,9 +191,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
         s.inGame() && s.selectedFOW != 0 && s.userRole != QLatin1String("cartographer") && ctx_.revealed;
-    const auto seen = [&](double x, double y) {
-        return !fogged || ctx_.revealed({static_cast<int>(x) * 10, static_cast<int>(y) * 10});
-    };
+    const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
         const auto rows = ctx_.db.callDB(Db::User, "Tokens", "pColor, iColor, tIcon, tSize",
@@ -220,15 +218,11 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
                 holder->graphics().clear();
                 holder->graphics().image(image, QRectF(0, 0, 10, 10));
             });
-        bool visible = seen(at.x() + build.list.minX, at.y() + build.list.minY);
-        if (fogged && size == 1)
-            for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {10, 10}})
-                visible = visible || seen(m.x + dx, m.y + dy);
-        mark->setAlpha(visible ? 1 : 0);
+        mark->setAlpha(seen(size) ? 1 : 0);
         holder(build, "tokenHolder")->addChild(mark);
         return;
     }
-    const bool visible = seen(m.x, m.y);
+    const bool visible = seen(0);
     if (m.art) {
         auto& library = stage::ClipLibrary::shared();
         if (!library.has(m.art->toStdString())) return;

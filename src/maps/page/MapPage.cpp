@@ -89,8 +89,7 @@ MapPage::MapPage(MapPageContext context)
            },
            .icons = ctx_.icons,
            .now = ctx_.now,
-           .revealed =
-               [this](tiles::MapPoint p) { return !viewHooks.squareAlpha || viewHooks.squareAlpha(p) > 0; },
+           .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
            .rebuild = [this] { buildOutTheMap(); },
            .mapClicks =
