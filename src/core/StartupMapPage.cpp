@@ -97,7 +97,8 @@ void Startup::buildMapPage() {
         .options =
             [&session] {
                 return maps::MapPageOptions{.mapCenterPinOn = session.options.mapCenterPinOn,
-                                            .dragMomentumOn = session.options.dragMomentumOn};
+                                            .dragMomentumOn = session.options.dragMomentumOn,
+                                            .useMaskingOn = session.options.useMaskingOn};
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
