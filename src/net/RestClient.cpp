@@ -318,7 +318,7 @@ void RestClient::send(const RequestPtr& request) {
     http.headers.push_back({"Authorization", "Bearer " + authToken_.toUtf8()});
     if (call.method != Get) {
         http.headers.push_back({"Content-Type", "application/json"});
-        http.body = io::jsonText(call.body.value_or(QJsonValue(QJsonValue::Null)));
+        http.body = io::jsonText(call.body.value_or(QJsonValue(QJsonValue::Null)), call.keyOrder);
     }
     if (call.method != Delete) {
         for (const Header& header : call.conditional)

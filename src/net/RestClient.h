@@ -89,6 +89,9 @@ struct RestCall {
     RestSuccess success;
     // The JSON body of a POST, PUT or DELETE; none sends "null".
     std::optional<QJsonValue> body;
+    // The order in which the body's keys go out, where the receiver reads
+    // them in order; keys left out follow, sorted.
+    QStringList keyOrder;
     RestFail fail;
     // Raise the loading overlay when no outcome came within 2.5 s.
     bool loadingOverlay = true;

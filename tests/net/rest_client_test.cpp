@@ -271,7 +271,11 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
                                   {"If-Modified-Since", std::int64_t{9007199254740993}}}});
     rest.restAPI(
         {.method = Delete, .page = RestPath("accounts") / "bob smith", .conditional = {{"timestamp", 5}}});
-    until([&] { return server.count() == 3; });
+    rest.restAPI({.method = Post,
+                  .page = "accounts/7/favTiles",
+                  .body = QJsonObject{{"tileId", 3}, {"lastModified", 5}},
+                  .keyOrder = {"tileId", "lastModified"}});
+    until([&] { return server.count() == 4; });
     std::map<QByteArray, ReceivedRequest> byMethod;
     for (const auto& request : server.received()) byMethod[request.method] = request;
 
@@ -290,6 +294,8 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
     EXPECT_EQ(del.target, "/api/accounts/bob%20smith");
     EXPECT_EQ(del.body, "null");
     EXPECT_FALSE(del.hasHeader("timestamp")) << "DELETE sends no extra headers";
+
+    EXPECT_EQ(byMethod["POST"].body, R"({"tileId":3,"lastModified":5})") << "the keys in the order asked";
 }
 
 TEST_F(Rest, ARequestThatCannotBeMadeIsDroppedAndGivesItsPlaceBack) {

@@ -7,6 +7,7 @@
 #include "core/play/PlayParts.h"
 #include "core/shortcuts/ShortcutFile.h"
 #include "net/ImageLoader.h"
+#include "platform/io/Json.h"
 #include "platform/stage/TextField.h"
 #include "storage/Database.h"
 #include "storage/Schema.h"
@@ -130,6 +131,17 @@ TEST_F(TilesetsPage, AnAreaTileBecomesTheBrushAfterAQuarterSecondTheOthersAtOnce
     tiles.chooseTile(row(2));
     settle(300);
     EXPECT_EQ(tiles.brush(), "barrel");
+}
+
+TEST_F(TilesetsPage, AFavouriteGoesToTheServiceWithItsKeysInOrder) {
+    shell.setUpPage("tilesets page");
+    settle();
+    tiles.chooseTile(row(2));
+    settle(50);
+    content()->child("fU2")->child("fave_btn")->dispatchEvent(stage::EventType::Click);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].page.text(), "accounts/12/favTiles");
+    EXPECT_EQ(io::jsonText(*sent[0].body, sent[0].keyOrder), R"({"tileId":2,"lastModified":1700})");
 }
 
 }  // namespace

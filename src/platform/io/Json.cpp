@@ -15,6 +15,22 @@ QByteArray jsonText(const QJsonValue& value) {
     return text.mid(1, text.size() - 2);
 }
 
+QByteArray jsonText(const QJsonValue& value, const QStringList& keyOrder) {
+    if (!value.isObject() || keyOrder.isEmpty()) return jsonText(value);
+    const QJsonObject object = value.toObject();
+    QStringList keys;
+    for (const QString& key : keyOrder)
+        if (object.contains(key) && !keys.contains(key)) keys << key;
+    for (const QString& key : object.keys())
+        if (!keys.contains(key)) keys << key;
+    QByteArray text = "{";
+    for (const QString& key : keys) {
+        if (text.size() > 1) text += ',';
+        text += jsonText(QJsonValue(key)) + ':' + jsonText(object.value(key));
+    }
+    return text + '}';
+}
+
 std::optional<QJsonValue> parseJson(const QByteArray& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
     // Qt parses documents only, so a scalar is read as the one element of an

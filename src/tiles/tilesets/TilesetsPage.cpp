@@ -280,6 +280,7 @@ void TilesetsPage::clickFaveTile() {
                        },
                    .body = QJsonObject{{"tileId", static_cast<double>(id)},
                                        {"lastModified", static_cast<double>(time)}},
+                   .keyOrder = {"tileId", "lastModified"},
                    .fail = [done](const net::RestFailure&) { done(); },
                    .loadingOverlay = false,
                    .tag = "favTiles"});
