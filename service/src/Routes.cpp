@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "Handlers.h"
+#include "PathCodec.h"
 
 namespace vellane::service {
 
@@ -157,6 +158,8 @@ TokenState accountOfToken(Service& service, const std::string& authorization, st
 }
 
 Reply dispatch(Service& service, Request& request) {
+    // A path that is not text (an escape that decodes to no UTF-8) is no name of anything.
+    if (request.segments.empty()) return Reply::error(status::bad, "the path is not valid text");
     for (const Route& route : kRoutes) {
         int ownerIndex = -1;
         if (route.method != request.method || !matches(route.path, request.segments, ownerIndex)) continue;
@@ -169,6 +172,9 @@ Reply dispatch(Service& service, Request& request) {
             if (auto refused = checkOwner(service, request, it == request.query.end() ? "" : it->second))
                 return *refused;
         }
+        // Every body but an uploaded file is text.
+        if (route.access != Access::Uploader && !validUtf8(request.body))
+            return Reply::error(status::bad, "the body is not valid text");
         return route.handler(service, request);
     }
     return Reply::error(status::missing, "no such thing");

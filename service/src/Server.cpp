@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "CallerAddress.h"
 #include "PathCodec.h"
 #include "Routes.h"
 
@@ -267,6 +268,8 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
             reply = Reply::error(status::tooLarge, "the request is too large");
         } else {
             Request request = buildRequest(connection, *ex, *method);
+            request.peer =
+                callerAddress(request.peer, request.header("x-forwarded-for"), service_.options.trustedProxy);
             try {
                 reply = dispatch(service_, request);
             } catch (const std::exception& e) {

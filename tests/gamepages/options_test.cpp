@@ -280,7 +280,10 @@ TEST_F(Options, TheMapOrderSwitchesAtTheServiceAndHere) {
     settle(600);
     EXPECT_EQ(names(), (QStringList{"Alpha", "beta", "gamma"}));
     EXPECT_DOUBLE_EQ(sheet()->child("mapFiles")->child("sort_chrono")->alpha(), 0.35);
-    const auto account = host.call({.page = net::RestPath("accounts") / host.name});
+    // The account's options come with its passcode.
+    const auto account = host.call({.method = net::Post,
+                                    .page = net::RestPath("accounts") / host.name,
+                                    .body = QJsonObject{{"password", "1234"}}});
     EXPECT_EQ(host.first(account).toObject().value("mapSort").toString(), "alpha");
 }
 
