@@ -102,7 +102,8 @@ void Startup::buildMapPage() {
         .options =
             [&session] {
                 return maps::MapPageOptions{.mapCenterPinOn = session.options.mapCenterPinOn,
-                                            .dragMomentumOn = session.options.dragMomentumOn};
+                                            .dragMomentumOn = session.options.dragMomentumOn,
+                                            .useMaskingOn = session.options.useMaskingOn};
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
@@ -152,6 +153,8 @@ void Startup::buildMapPage() {
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         .ended = [&state] { state.downloadingMap = false; },
+        .formatTxt = [&sh](const stage::TextFieldPtr& field,
+                           const QString& text) { sh.context().formatTxt(field, &text); },
     });
     sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
 

@@ -207,9 +207,19 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
         mark->setPosition(at.x() + 5 * size, at.y() + 5 * size);
         mark->child("ovmParch")
             ->setColorTransform(stage::ColorTransform::tint(QColor(colour(t["pColor"].toInt()).parchment)));
-        mark->child("ovmIcon")->setVisible(false);
+        const QColor iconColour(colour(t["iColor"].toInt()).icon);
+        auto layer = mark->child("ovmIcon");
         auto icon = std::dynamic_pointer_cast<Clip>(mark->child("tknIcon"));
-        icon->setColorTransform(stage::ColorTransform::tint(QColor(colour(t["iColor"].toInt()).icon)));
+        if (ctx_.useMaskingOn()) {
+            // The icon's shape cut out of the icon colour.
+            layer->setColorTransform(stage::ColorTransform::tint(iconColour));
+            layer->setCacheAsBitmap(true);
+            icon->setCacheAsBitmap(true);
+            layer->setMask(icon);
+        } else {
+            layer->setVisible(false);
+            icon->setColorTransform(stage::ColorTransform::tint(iconColour));
+        }
         const QString file = "bbicons/" + t["tIcon"].toText();
         if (ctx_.icons)
             ctx_.icons(file, [weak = std::weak_ptr<Clip>(icon)](const QImage& image) {
@@ -271,7 +281,7 @@ void OverviewMap::complete(Build& build) {
         miniature_->y() + (l.appHeight / 2.0 + l.topAlign()) / r - scaled.center().y() + 5 * s);
 
     auto& hooks = ctx_.shell.pages().hooks;
-    ovmBBPreClosed = false;
+    ovmBBPreClosed = ctx_.layers.bottomBar->y() == ctx_.shell.bottomBarMotion().bbClosePos();
     if (hooks.bottomBarClose) hooks.bottomBarClose();
     miniature_->setAlpha(1);
     if (build.loadingShown)

@@ -197,6 +197,8 @@ private:
         QPointF dragOffset;  // the same when the drag started
         QPointF point;       // the pointer at the press
         QPointF lastPointer;
+        double lastPointerMs = 0;  // when the pointer last moved
+        double pointerGapMs = 0;   // the wait before that move
         QPointF lastContent;
         Deltas deltas;
     };
