@@ -5,7 +5,7 @@
 
 #include "Credentials.h"
 #include "Database.h"
-#include "Mailer.h"
+#include "MailQueue.h"
 #include "Options.h"
 #include "StreamHub.h"
 
@@ -19,7 +19,7 @@ struct Service {
     std::string catalogueDir;
     Database db;
     StreamHub streams;
-    Mailer mailer;
+    MailQueue mail;
 
     Throttle signInByAccount{8, std::chrono::minutes(15)};
     Throttle signInByPeer{40, std::chrono::minutes(15)};
