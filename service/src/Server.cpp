@@ -311,6 +311,9 @@ MHD_Result Server::begin(MHD_Connection* connection, const char* url, const char
         if (!within) return refuse(connection, status::tooMany, "too many connections from your address");
     }
     if (lengthsDisagree(connection)) return refuse(connection, status::bad, "two different lengths");
+    if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length") &&
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding"))
+        return refuse(connection, status::bad, "a length and chunks at once");
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length"))
         if (std::strtoull(length, nullptr, 10) > ex->limit)
             return refuse(connection, status::tooLarge, "the request is too large");
