@@ -13,15 +13,12 @@ void drop(std::map<Key, size_t>& counts, const Key& key) {
 
 }  // namespace
 
-bool ConnectionCaps::mayOpen(const std::string& address) const {
+bool ConnectionCaps::open(const std::string& address) {
     std::lock_guard lock(mutex_);
-    auto it = addresses_.find(address);
-    return it == addresses_.end() || it->second < limits_.perAddress;
-}
-
-void ConnectionCaps::opened(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    ++addresses_[address];
+    size_t& count = addresses_[address];
+    if (count >= limits_.perAddress) return false;
+    ++count;
+    return true;
 }
 
 void ConnectionCaps::closed(const std::string& address) {

@@ -19,8 +19,9 @@ class ConnectionCaps {
 public:
     explicit ConnectionCaps(CapLimits limits = {}) : limits_(limits) {}
 
-    bool mayOpen(const std::string& address) const;  // before a connection is taken
-    void opened(const std::string& address);
+    // Counts a connection about to be taken; false, and not counted, when
+    // its address holds its share already.
+    bool open(const std::string& address);
     void closed(const std::string& address);
     // The connection turned out to speak for another address; false when
     // that address holds too many now.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <unordered_map>
 
 namespace vellane::service {
 
@@ -118,17 +119,65 @@ CREATE TABLE IF NOT EXISTS counters (
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql, bool readOnly) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+namespace {
+
+// Prepared statements are kept per connection and handed out again: the
+// same few statements run for every request, and preparing them anew would
+// cost more than running them.
+class StatementCache {
+public:
+    sqlite3_stmt* take(sqlite3* db, std::string_view sql) {
+        std::lock_guard lock(mutex_);
+        auto& free = kept_[db];
+        auto it = free.find(std::string(sql));
+        if (it == free.end()) return nullptr;
+        sqlite3_stmt* stmt = it->second;
+        free.erase(it);
+        return stmt;
+    }
+    void giveBack(sqlite3* db, std::string sql, sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        std::lock_guard lock(mutex_);
+        kept_[db].emplace(std::move(sql), stmt);
+    }
+    void forget(sqlite3* db) {
+        std::lock_guard lock(mutex_);
+        for (auto& [sql, stmt] : kept_[db]) sqlite3_finalize(stmt);
+        kept_.erase(db);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<sqlite3*, std::unordered_multimap<std::string, sqlite3_stmt*>> kept_;
+};
+
+StatementCache& statementCache() {
+    static StatementCache cache;
+    return cache;
+}
+
+void closeConnection(sqlite3* db) {
+    statementCache().forget(db);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql, bool readOnly) : db_(db), sql_(sql) {
+    stmt_ = statementCache().take(db, sql);
+    if (!stmt_ &&
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
         throw DbError(std::string("prepare: ") + sqlite3_errmsg(db));
     if (readOnly && !sqlite3_stmt_readonly(stmt_)) {
-        sqlite3_finalize(stmt_);
+        statementCache().giveBack(db, sql_, stmt_);
+        stmt_ = nullptr;
         throw NeedsWriter();
     }
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (stmt_) statementCache().giveBack(db_, std::move(sql_), stmt_);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -181,6 +230,7 @@ std::string Statement::text(int column) const {
 namespace {
 
 thread_local Database::Mode tMode = Database::Mode::Write;
+thread_local const Database* tBatch = nullptr;  // the database whose batch this thread holds
 
 // Past this size of the journal, its commits are copied into the database
 // file by the syncing thread, away from the writers.
@@ -242,9 +292,9 @@ Database::~Database() {
     }
     syncWake_.notify_all();
     syncer_.join();
-    for (sqlite3* reader : idleReaders_) sqlite3_close(reader);
-    sqlite3_close(checkpointer_);
-    sqlite3_close(db_);
+    for (sqlite3* reader : idleReaders_) closeConnection(reader);
+    closeConnection(checkpointer_);
+    closeConnection(db_);
     if (journalFd_ >= 0) ::close(journalFd_);
 }
 
@@ -351,14 +401,44 @@ void Database::syncLoop() {
     sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+Database::Batch::Batch(Database& db) : db_(db) {
+    db_.writeLock_.lock();
+    try {
+        db_.execRaw(db_.db_, "BEGIN IMMEDIATE");
+    } catch (...) {
+        db_.writeLock_.unlock();
+        throw;
+    }
+    tBatch = &db_;
+}
+
+Database::Batch::~Batch() {
+    if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    tBatch = nullptr;
+    db_.writeLock_.unlock();
+}
+
+void Database::Batch::commit() {
+    done_ = true;
+    if (sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db_.db_);
+        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw DbError("commit: " + message);
+    }
+    ++db_.committed_;
+}
+
 Database::Transaction::Transaction(Database& db)
-    : db_(db), reading_(tMode == Mode::Read), connection_(reading_ ? db.takeReader() : db.db_) {
-    if (!reading_) {
+    : db_(db),
+      reading_(tMode == Mode::Read && tBatch != &db),
+      nested_(tBatch == &db),
+      connection_(reading_ ? db.takeReader() : db.db_) {
+    if (!reading_ && !nested_) {
         db_.writeLock_.lock();
         locked_ = true;
     }
     try {
-        db_.execRaw(connection_, reading_ ? "BEGIN" : "BEGIN IMMEDIATE");
+        db_.execRaw(connection_, nested_ ? "SAVEPOINT tx" : reading_ ? "BEGIN" : "BEGIN IMMEDIATE");
     } catch (...) {
         release();
         throw;
@@ -366,7 +446,9 @@ Database::Transaction::Transaction(Database& db)
 }
 
 Database::Transaction::~Transaction() {
-    if (!done_) sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!done_)
+        sqlite3_exec(connection_, nested_ ? "ROLLBACK TO tx; RELEASE tx" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
     release();
 }
 
@@ -383,13 +465,15 @@ void Database::Transaction::release() {
 void Database::Transaction::commit() {
     if (done_) return;
     done_ = true;
-    if (sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(connection_, nested_ ? "RELEASE tx" : "COMMIT", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
         const std::string message = sqlite3_errmsg(connection_);
-        sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection_, nested_ ? "ROLLBACK TO tx; RELEASE tx" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
         release();
         throw DbError("commit: " + message);
     }
-    if (!reading_) {
+    if (!reading_ && !nested_) {
         ++db_.committed_;
         release();
     }

@@ -63,6 +63,7 @@ public:
 
 private:
     sqlite3* db_;
+    std::string sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -102,6 +103,22 @@ public:
     std::uint64_t committed() const { return committed_.load(); }
     void whenDurable(std::uint64_t commit, std::function<void()> then);
 
+    // One write transaction around the small writes that arrived together:
+    // each one's Transaction on this thread is a savepoint inside it, and
+    // the whole is committed (and synced) once.
+    class Batch {
+    public:
+        explicit Batch(Database& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        Database& db_;
+        bool done_ = false;
+    };
+
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -138,6 +155,7 @@ public:
 
         Database& db_;
         const bool reading_;
+        const bool nested_;  // a savepoint in this thread's batch
         sqlite3* connection_;
         bool done_ = false;
         bool locked_ = false;

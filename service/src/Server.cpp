@@ -27,7 +27,9 @@ struct Exchange {
     Request request;
     Match match;
     size_t limit = kDefaultBodyLimit;
-    std::int64_t account = 0;  // counted against the account's cap while set
+    std::int64_t account = 0;      // counted against the account's cap while set
+    size_t declared = 0;           // the length its headers give
+    std::optional<Reply> refusal;  // answered once a short body is dropped
     bool parked = false;
     std::mutex mutex;
     std::optional<Reply> ready;
@@ -155,10 +157,18 @@ MHD_Result queueReply(MHD_Connection* connection, const Reply& reply, bool closi
     return queue(connection, response, reply.status);
 }
 
-// A refusal before the body was read: the body stays unread and the
-// connection ends after the answer.
-MHD_Result refuse(MHD_Connection* connection, int code, const std::string& message) {
-    return queueReply(connection, Reply::error(code, message), true);
+// A refusal before the body was read. A large body stays unread and the
+// connection ends after the answer; a short one is read and dropped first,
+// so that the answer surely reaches its caller (a connection closed on
+// unread data may lose what was sent on it).
+MHD_Result refuse(MHD_Connection* connection, Exchange& ex, Reply reply) {
+    if (ex.declared > kSmallBodyLimit) return queueReply(connection, reply, true);
+    ex.refusal = std::move(reply);
+    return MHD_YES;
+}
+
+MHD_Result refuse(MHD_Connection* connection, Exchange& ex, int code, const std::string& message) {
+    return refuse(connection, ex, Reply::error(code, message));
 }
 
 Reply runSafely(const std::function<Reply()>& job) {
@@ -191,7 +201,7 @@ void onRequestDone(void* cls, MHD_Connection*, void** state, MHD_RequestTerminat
 
 }  // namespace
 
-Server::Server(Service& service, CapLimits caps) : service_(service), caps_(caps) {}
+Server::Server(Service& service, CapLimits caps) : service_(service), caps_(caps), writer_(service.db) {}
 
 Server::~Server() {
     stop();
@@ -212,6 +222,8 @@ bool Server::start(std::string& error) {
     sockaddr_storage address{};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    // A few event loops share the connections: each only reads, checks and
+    // writes, and together they keep up with a burst.
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (inet_pton(AF_INET, service_.options.host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
@@ -226,13 +238,13 @@ bool Server::start(std::string& error) {
     }
     // Strict for clients: a request that a proxy in front might read
     // otherwise (no Host, a blank in the path) is refused.
-    daemon_ = MHD_start_daemon(flags, service_.options.port, &onAccept, this, &onRequest, this,
-                               MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-                               MHD_OPTION_CONNECTION_LIMIT, 4096u, MHD_OPTION_CONNECTION_TIMEOUT, 120u,
-                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64u << 10),
-                               MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes,
-                               nullptr, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
-                               MHD_OPTION_NOTIFY_COMPLETED, &onRequestDone, this, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(
+        flags, service_.options.port, &onAccept, this, &onRequest, this, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT, 4096u,
+        MHD_OPTION_CONNECTION_TIMEOUT, 120u, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        static_cast<size_t>(64u << 10), MHD_OPTION_THREAD_POOL_SIZE, 4u, MHD_OPTION_STRICT_FOR_CLIENT, 1,
+        MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr, MHD_OPTION_NOTIFY_CONNECTION, &onConnection,
+        this, MHD_OPTION_NOTIFY_COMPLETED, &onRequestDone, this, MHD_OPTION_END);
     if (!daemon_) {
         error = "cannot listen on " + service_.options.host + ":" + std::to_string(service_.options.port);
         return false;
@@ -246,6 +258,7 @@ void Server::stop() {
     // may hand on to another), its answers reach the disk, streams end.
     MHD_quiesce_daemon(daemon_);
     for (int round = 0; round < 3; ++round) {
+        writer_.drain();
         requests_.drain();
         hashing_.drain();
         service_.mail.drain();
@@ -268,15 +281,15 @@ void Server::stop() {
 }
 
 MHD_Result Server::admit(const sockaddr* address, socklen_t) {
-    return caps_.mayOpen(addressText(address)) ? MHD_YES : MHD_NO;
+    // Counted from here: the socket's peer is what the connection counts
+    // under until a request says otherwise.
+    return caps_.open(addressText(address)) ? MHD_YES : MHD_NO;
 }
 
 void Server::connectionEvent(MHD_Connection* connection, void** context,
                              MHD_ConnectionNotificationCode code) {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        auto* state = new ConnectionState{callerAddress(connection)};
-        caps_.opened(state->address);
-        *context = state;
+        *context = new ConnectionState{callerAddress(connection)};
     } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
         auto* state = static_cast<ConnectionState*>(*context);
         if (!state) return;
@@ -297,9 +310,13 @@ void Server::requestEnded(Exchange* exchange) {
 MHD_Result Server::begin(MHD_Connection* connection, const char* url, const char* methodName, void** state) {
     Database::setThreadMode(Database::Mode::Read);
     const auto method = methodOf(methodName);
-    if (!method) return refuse(connection, status::bad, "unknown method");
+    if (!method) return queueReply(connection, Reply::error(status::bad, "unknown method"), true);
     auto* ex = new Exchange;
     *state = ex;
+    if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length"))
+        ex->declared = std::strtoull(length, nullptr, 10);
+    else if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding"))
+        ex->declared = SIZE_MAX;  // unknown: taken as large
     ex->request = readHeaders(connection, url, *method);
     ex->request.peer = callerAddress(connection);
     ex->limit = bodyLimitFor(url);
@@ -308,15 +325,16 @@ MHD_Result Server::begin(MHD_Connection* connection, const char* url, const char
     if (auto* held = info ? static_cast<ConnectionState*>(info->socket_context) : nullptr) {
         const bool within = caps_.move(held->address, ex->request.peer);
         held->address = ex->request.peer;
-        if (!within) return refuse(connection, status::tooMany, "too many connections from your address");
+        if (!within)
+            return refuse(connection, *ex, status::tooMany, "too many connections from your address");
     }
-    if (lengthsDisagree(connection)) return refuse(connection, status::bad, "two different lengths");
+    if (lengthsDisagree(connection))
+        return queueReply(connection, Reply::error(status::bad, "two different lengths"), true);
     if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length") &&
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding"))
-        return refuse(connection, status::bad, "a length and chunks at once");
-    if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length"))
-        if (std::strtoull(length, nullptr, 10) > ex->limit)
-            return refuse(connection, status::tooLarge, "the request is too large");
+        return queueReply(connection, Reply::error(status::bad, "a length and chunks at once"), true);
+    if (ex->declared != SIZE_MAX && ex->declared > ex->limit)
+        return refuse(connection, *ex, status::tooLarge, "the request is too large");
 
     ex->match = findRoute(ex->request);
     std::optional<Reply> refused;
@@ -326,10 +344,10 @@ MHD_Result Server::begin(MHD_Connection* connection, const char* url, const char
         std::cerr << "request failed: " << e.what() << '\n';
         refused = Reply::error(status::failed, "the service could not complete the request");
     }
-    if (refused) return queueReply(connection, *refused, true);
+    if (refused) return refuse(connection, *ex, std::move(*refused));
     if (ex->request.caller) {
         if (!caps_.enter(ex->request.caller))
-            return refuse(connection, status::tooMany, "too many requests of your account at once");
+            return refuse(connection, *ex, status::tooMany, "too many requests of your account at once");
         ex->account = ex->request.caller;
     }
     return MHD_YES;
@@ -339,6 +357,11 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
                           const char* uploadData, size_t* uploadSize, void** state) {
     auto* ex = static_cast<Exchange*>(*state);
     if (!ex) return begin(connection, url, methodName, state);
+    if (ex->refusal) {
+        if (*uploadSize == 0) return queueReply(connection, *ex->refusal, true);
+        *uploadSize = 0;  // a refused short body is dropped as it comes
+        return MHD_YES;
+    }
     if (*uploadSize > 0) {
         // Only a body sent without a length can grow past its limit here;
         // its connection ends without an answer.
@@ -356,29 +379,30 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
     }
     ex->parked = true;
     MHD_suspend_connection(connection);
-    requests_.post([this, ex, connection] { run(ex, connection); });
+    if (ex->request.method != Method::Get && ex->request.body.size() <= kSmallBodyLimit)
+        writer_.post([this, ex] { return run(ex); },
+                     [this, ex, connection](Reply reply) { finish(ex, connection, std::move(reply)); });
+    else
+        requests_.post([this, ex, connection] { finish(ex, connection, run(ex)); });
     return MHD_YES;
 }
 
-// On a request worker. Reading routes run on a reading connection, beside
-// the writers; one that turns out to write runs again as a writer.
-void Server::run(Exchange* ex, MHD_Connection* connection) {
+// Runs the handler. Reading routes run on a reading connection, beside the
+// writers; one that turns out to write runs again as a writer.
+Reply Server::run(Exchange* ex) {
     const Handler handler = ex->match.route->handler;
-    const bool reading = ex->request.method == Method::Get;
-    Database::setThreadMode(reading ? Database::Mode::Read : Database::Mode::Write);
-    Reply reply;
+    Database::setThreadMode(ex->request.method == Method::Get ? Database::Mode::Read : Database::Mode::Write);
     try {
         try {
-            reply = handler(service_, ex->request);
+            return handler(service_, ex->request);
         } catch (const NeedsWriter&) {
             Database::setThreadMode(Database::Mode::Write);
-            reply = handler(service_, ex->request);
+            return handler(service_, ex->request);
         }
     } catch (const std::exception& e) {
         std::cerr << "request failed: " << e.what() << '\n';
-        reply = Reply::error(status::failed, "the service could not complete the request");
+        return Reply::error(status::failed, "the service could not complete the request");
     }
-    finish(ex, connection, std::move(reply));
 }
 
 // Hands slow work on to its threads; a finished answer waits until what it

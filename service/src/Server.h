@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "BatchWriter.h"
 #include "ConnectionCaps.h"
 #include "Http.h"
 #include "Service.h"
@@ -16,9 +17,10 @@ struct Exchange;
 
 // The HTTP front: one event loop (libmicrohttpd with epoll) reads requests,
 // checks each one's right and size as soon as its headers are in, and parks
-// its connection while the handler runs on a worker. Nothing slow runs on
-// the loop: handlers on the request workers, passcode hashing and mail on
-// threads of their own; an answer goes out once what it did is on disk.
+// its connection while the handler runs apart: small writes together on the
+// batch writer, reads and large writes on the request workers, passcode
+// hashing and mail on threads of their own. Nothing slow runs on the loop,
+// and an answer goes out once what it did is on disk.
 class Server {
 public:
     explicit Server(Service& service, CapLimits caps = {});
@@ -43,12 +45,13 @@ public:
 
 private:
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method, void** state);
-    void run(Exchange* exchange, MHD_Connection* connection);
+    Reply run(Exchange* exchange);
     void finish(Exchange* exchange, MHD_Connection* connection, Reply reply);
     MHD_Result answer(MHD_Connection* connection, Exchange& exchange);
 
     Service& service_;
     ConnectionCaps caps_;
+    BatchWriter writer_;
     WorkerPool requests_{8};
     WorkerPool hashing_{3};
     MHD_Daemon* daemon_ = nullptr;

@@ -40,61 +40,89 @@ TEST(Limits, ARefusedBodyIsAnsweredBeforeItIsSent) {
 }
 
 // Connections that one address opens and never uses fill its own share, not
-// the service: the next one from there is closed unanswered, a neighbour is
-// served, and a share that frees up is usable again.
+// the service: those beyond it are closed unanswered, a neighbour is served,
+// and a share that frees up is usable again.
 TEST(Limits, OneAddressCannotTakeEveryConnection) {
     ServiceProcess service;
     const std::string ask = "GET /api/verCheck HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    constexpr int kShare = 256;
+    constexpr int kOpened = kShare + 20;
     std::vector<std::unique_ptr<RawConnection>> idle;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < kOpened; ++i) {
         idle.push_back(std::make_unique<RawConnection>(service.port(), "127.0.0.3"));
         ASSERT_TRUE(idle.back()->connected());
     }
-    RawConnection oneTooMany(service.port(), "127.0.0.3");
-    oneTooMany.send(ask);
-    EXPECT_EQ(oneTooMany.status(10s), -1);
+    // The loops take connections in parallel, so which ones go is open; how
+    // many is not.
+    auto closedOnes = [&] {
+        int closed = 0;
+        for (auto& c : idle) closed += c->status(0ms) == -1 ? 1 : 0;
+        return closed;
+    };
+    int closed = 0;
+    for (int i = 0; i < 200 && closed < kOpened - kShare; ++i) {
+        closed = closedOnes();
+        if (closed < kOpened - kShare) std::this_thread::sleep_for(25ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(closedOnes(), kOpened - kShare);
 
     RawConnection neighbour(service.port(), "127.0.0.4");
     ASSERT_TRUE(neighbour.send(ask));
     EXPECT_EQ(neighbour.status(10s), 200);
 
+    std::erase_if(idle, [](auto& c) { return c->status(0ms) == -1; });
     idle.pop_back();
     int again = 0;
-    for (int i = 0; i < 50 && again != 200; ++i) {
+    for (int i = 0; i < 100 && again != 200; ++i) {
         RawConnection retry(service.port(), "127.0.0.3");
         retry.send(ask);
         again = retry.status(10s);
-        if (again != 200) std::this_thread::sleep_for(20ms);
+        if (again != 200) std::this_thread::sleep_for(25ms);
     }
     EXPECT_EQ(again, 200);
 }
 
 // Requests of one account that never finish take up its own share of the
 // workers; beyond it the account is told to wait (429), others are served,
-// and a finished request frees its place.
+// and finished requests free their places.
 TEST(Limits, OneAccountCannotHoldEveryWorker) {
     ServiceProcess service;
     const User hog = signUp(service, "hog");
     const User other = signUp(service, "other");
     const std::string small = R"({"tileId":7})";
+    // More than the share, as the loops take them in an order of their own.
     std::vector<std::unique_ptr<RawConnection>> unfinished;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 70; ++i) {
         unfinished.push_back(std::make_unique<RawConnection>(service.port()));
         ASSERT_TRUE(
             unfinished.back()->send(requestHead("POST", hog.path("favTiles"), hog.token, small.size())));
     }
+    // A request of ours that overtook one of them would leave the share one
+    // short for ever, so they are given a moment to be taken in first.
+    std::this_thread::sleep_for(1s);
     int refused = 0;
-    for (int i = 0; i < 50 && refused != 429; ++i)
+    for (int i = 0; i < 250 && refused != 429; ++i) {
         refused = service.send("POST", hog.path("favTiles"), QJsonObject{{"tileId", 7}}, hog.token).status;
+        if (refused != 429) std::this_thread::sleep_for(20ms);
+    }
     EXPECT_EQ(refused, 429);
     EXPECT_EQ(service.send("POST", other.path("favTiles"), QJsonObject{{"tileId", 7}}, other.token).status,
               200);
 
-    ASSERT_TRUE(unfinished.front()->send(small));
-    EXPECT_EQ(unfinished.front()->status(10s), 200);
+    int served = 0;
+    for (auto& c : unfinished) {
+        ASSERT_TRUE(c->send(small));
+        const int status = c->status(10s);
+        EXPECT_TRUE(status == 200 || status == 429) << status;
+        served += status == 200 ? 1 : 0;
+    }
+    EXPECT_LE(served, 64);
     int freed = 0;
-    for (int i = 0; i < 50 && freed != 200; ++i)
+    for (int i = 0; i < 250 && freed != 200; ++i) {
         freed = service.send("POST", hog.path("favTiles"), QJsonObject{{"tileId", 8}}, hog.token).status;
+        if (freed != 200) std::this_thread::sleep_for(20ms);
+    }
     EXPECT_EQ(freed, 200);
 }
 

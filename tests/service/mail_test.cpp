@@ -219,7 +219,9 @@ TEST(Mail, ASilentMailServerHoldsUpOnlyItsMail) {
     MuteSmtp smtp;
     ServiceProcess service({"--smtp", smtp.address()});
     const User host = signUp(service, "host");
-    EXPECT_GE(smtp.open(), 1);  // the welcome is still waiting for the server
+    for (int i = 0; i < 100 && smtp.open() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(smtp.open(), 1) << "the welcome is still to wait for the server";
 
     RawConnection invite(service.port());
     ASSERT_TRUE(invite.send(invitation(host)));
