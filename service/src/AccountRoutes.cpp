@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Accounts.h"
+#include "CallerAddress.h"
 #include "Handlers.h"
 
 namespace vellane::service::handlers {
@@ -56,7 +57,8 @@ QJsonObject defaultOptions() {
             {"iaAlert", false}};
 }
 
-// What the look-up shows: options and state, never the address, a hash or a token.
+// The whole record, for the owner once the passcode was accepted: options
+// and state, never the address, a hash or a token.
 QJsonObject accountRecord(const Account& a) {
     QJsonObject r = defaultOptions();
     for (auto it = a.options.begin(); it != a.options.end(); ++it) r[it.key()] = it.value();
@@ -67,6 +69,19 @@ QJsonObject accountRecord(const Account& a) {
     r["locked"] = a.locked;
     r["newUser"] = a.lastLogon == 0;
     r["lastLogon"] = a.lastLogon == 0 ? 0 : static_cast<qint64>((nowMs() - a.lastLogon) / kDayMs);
+    return r;
+}
+
+// What anyone may learn of an account before its passcode: what the title
+// page decides on (who it is, whether the lock or the remembered passcode
+// follows) and how the lock page looks and sounds. The other options, the
+// maker's lock and the days since the last sign-in come with the passcode.
+QJsonObject lookUpRecord(const Account& a) {
+    const QJsonObject all = accountRecord(a);
+    QJsonObject r{
+        {"Exists", true}, {"ID", all.value("ID")}, {"userName", all.value("userName")}, {"SessID", ""}};
+    for (const char* key : {"alwaysLock", "rememberMe", "readabilityMode", "soundsOn", "currentVolume"})
+        r[key] = all.value(key);
     return r;
 }
 
@@ -82,6 +97,47 @@ Reply unknownAccount() {
     return Reply::json(QJsonObject{{"Exists", false},
                                    {"SessID", qs(randomCode(16, "abcdefghijklmnopqrstuvwxyz0123456789"))}});
 }
+
+// A throttled attempt is answered exactly as a wrong passcode: a guesser
+// learns nothing from it, not even that the throttle holds.
+Reply wrongPasscode() {
+    return Reply::error(status::unauthorized, "wrong name or passcode");
+}
+
+// One sign-in attempt, counted before the passcode is looked at and given back
+// when it was right. From a place the account has signed in from, only that
+// place's own attempts count; from anywhere else, the attempts of all
+// strangers together, and those of the caller at every account.
+class SignInAttempt {
+public:
+    SignInAttempt(Service& service, std::int64_t account, const std::string& place, bool known)
+        : service_(service), account_(std::to_string(account)), place_(place), known_(known) {
+        const std::int64_t now = nowMs();
+        if (known_)
+            allowed_ = service_.signInByPlace.allow(placeKey(), now);
+        else
+            allowed_ =
+                service_.signInByPeer.allow(place_, now) && service_.signInByStranger.allow(account_, now);
+    }
+    bool allowed() const { return allowed_; }
+    void succeeded() {
+        const std::int64_t now = nowMs();
+        if (known_) {
+            service_.signInByPlace.giveBack(placeKey(), now);
+        } else {
+            service_.signInByPeer.giveBack(place_, now);
+            service_.signInByStranger.giveBack(account_, now);
+        }
+    }
+
+private:
+    std::string placeKey() const { return account_ + " " + place_; }
+    Service& service_;
+    const std::string account_;
+    const std::string place_;
+    const bool known_;
+    bool allowed_ = false;
+};
 
 std::string passcodeOf(const Request& r) {
     QJsonValue body;
@@ -102,10 +158,13 @@ std::string runeText(const std::string& code) {
 }  // namespace
 
 Reply lookUpAccount(Service& service, Request& r) {
+    const std::string& key = r.segment(2);
+    // Nobody signs in by number: a walk of ids learns no names.
+    if (isAccountNumber(key)) return unknownAccount();
     Tx tx(service.db);
-    auto account = findAccount(tx, r.segment(2));
+    auto account = findAccount(tx, key);
     if (!account) return unknownAccount();
-    return Reply::json(accountRecord(*account));
+    return Reply::json(lookUpRecord(*account));
 }
 
 Reply lookUpAddress(Service& service, Request& r) {
@@ -123,14 +182,15 @@ Reply createAccount(Service& service, Request& r) {
     const std::string email = str(body.toObject().value("email"));
     if (!validUserName(name) || !validEmail(email) || !validPasscode(code))
         return Reply::error(status::gone, "that name, address or passcode cannot be used");
-    if (!service.createByPeer.allow(r.peer))
+    const std::string place = placeOf(r.peer);
+    if (!service.createByPeer.allow(place, nowMs()))
         return Reply::error(status::gone, "too many new accounts; try later");
     {
         Tx tx(service.db);
         if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
     }
     Reply later;
-    later.deferred = [&service, name, email, code]() -> Reply {
+    later.deferred = [&service, name, email, code, place]() -> Reply {
         const std::string hash = hashSecret(code);
         Tx tx(service.db);
         if (findAccount(tx, name)) return Reply::error(status::gone, "that name is taken");
@@ -138,6 +198,7 @@ Reply createAccount(Service& service, Request& r) {
                 email, hash, toText(defaultOptions()), nowMs());
         const std::int64_t id = tx.lastInsertId();
         const std::string token = issueToken(tx, id);
+        rememberPlace(tx, id, place, nowMs());
         tx.commit();
         // The welcome never carries the passcode: mail is not a safe place for
         // it. It goes out on its own: the account is there whether or not it
@@ -161,27 +222,31 @@ Reply createAccount(Service& service, Request& r) {
 Reply signIn(Service& service, Request& r) {
     const std::string key = r.segment(2);
     const std::string code = passcodeOf(r);
-    if (!service.signInByPeer.allow(r.peer)) return Reply::error(status::unauthorized, "too many attempts");
+    const std::string place = placeOf(r.peer);
     std::optional<Account> account;
     std::string recoveryHash;
+    bool known = false;
     {
         Tx tx(service.db);
         account = findAccount(tx, key);
-        if (account)
+        if (account) {
             recoveryHash = tx.text("SELECT pass_hash FROM recovery WHERE account = ? AND expires > ?",
                                    account->id, nowMs())
                                .value_or("");
+            known = knownPlace(tx, account->id, place);
+        }
     }
-    if (!account || account->locked || !validPasscode(code))
-        return Reply::error(status::unauthorized, "wrong name or passcode");
-    if (!service.signInByAccount.allow(std::to_string(account->id)))
-        return Reply::error(status::unauthorized, "too many attempts");
+    if (!account || !validPasscode(code)) return wrongPasscode();
     Reply later;
-    later.deferred = [&service, account = *account, code, recoveryHash]() -> Reply {
+    later.deferred = [&service, account = *account, code, recoveryHash, place, known]() -> Reply {
+        SignInAttempt attempt(service, account.id, place, known);
+        if (!attempt.allowed()) return wrongPasscode();
         const bool current = verifySecret(account.passHash, code);
         const bool recovered = !current && verifySecret(recoveryHash, code);
-        if (!current && !recovered) return Reply::error(status::unauthorized, "wrong name or passcode");
-        service.signInByAccount.clear(std::to_string(account.id));
+        if (!current && !recovered) return wrongPasscode();
+        attempt.succeeded();
+        // The owner is told, and nothing more: no token opens a locked account.
+        if (account.locked) return Reply::json(QJsonObject{{"Exists", true}, {"locked", true}});
         Tx tx(service.db);
         if (recovered) {
             // The mailed passcode replaces the old one once it is used.
@@ -192,6 +257,7 @@ Reply signIn(Service& service, Request& r) {
         const std::string token = issueToken(tx, account.id);
         QJsonObject record = accountRecord(account);
         tx.exec("UPDATE accounts SET last_logon = ? WHERE id = ?", nowMs(), account.id);
+        rememberPlace(tx, account.id, place, nowMs());
         tx.commit();
         record["auth_token"] = qs(token);
         record["EmailAddress"] = qs(account.email);
@@ -207,9 +273,12 @@ Reply recoverPasscode(Service& service, Request& r) {
         account = findAccount(tx, r.segment(2));
     }
     if (!account) return Reply::error(status::missing, "no such account");
-    if (!service.recoveryByPeer.allow(r.peer) ||
-        !service.recoveryByAccount.allow(std::to_string(account->id)))
-        return Reply::error(status::gone, "a passcode was sent a short while ago; look for it first");
+    // Beyond the limit nothing is sent, but the answer is the same: the page
+    // would otherwise say that the account does not exist.
+    const std::int64_t now = nowMs();
+    if (!service.recoveryByPeer.allow(placeOf(r.peer), now) ||
+        !service.recoveryByAccount.allow(std::to_string(account->id), now))
+        return Reply::empty();
     // The new passcode is hashed on the hashing threads and mailed from the
     // mail threads; it is kept only once the mail went.
     Reply later;

@@ -31,9 +31,13 @@ std::optional<Account> accountById(Tx& tx, std::int64_t id) {
     return readAccount(s);
 }
 
+bool isAccountNumber(const std::string& key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<Account> findAccount(Tx& tx, const std::string& key) {
     if (key.empty()) return std::nullopt;
-    if (std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (isAccountNumber(key)) {
         if (key.size() > 18) return std::nullopt;
         return accountById(tx, std::stoll(key));
     }
@@ -101,11 +105,29 @@ std::vector<std::int64_t> deleteAccount(Tx& tx, std::int64_t account) {
          {"DELETE FROM records WHERE account = ?", "DELETE FROM table_times WHERE account = ?",
           "DELETE FROM map_rows WHERE account = ?", "DELETE FROM shares WHERE account = ?",
           "DELETE FROM auth_tokens WHERE account = ?", "DELETE FROM recovery WHERE account = ?",
-          "DELETE FROM token_ids WHERE account = ?", "DELETE FROM accounts WHERE id = ?"})
+          "DELETE FROM token_ids WHERE account = ?", "DELETE FROM sign_in_places WHERE account = ?",
+          "DELETE FROM accounts WHERE id = ?"})
         tx.exec(sql, account);
     std::sort(told.begin(), told.end());
     told.erase(std::unique(told.begin(), told.end()), told.end());
     return told;
+}
+
+bool knownPlace(Tx& tx, std::int64_t account, const std::string& place) {
+    return tx.integer("SELECT 1 FROM sign_in_places WHERE account = ? AND place = ?", account, place)
+        .has_value();
+}
+
+void rememberPlace(Tx& tx, std::int64_t account, const std::string& place, std::int64_t now) {
+    constexpr int kPlacesKept = 20;
+    tx.exec(
+        "INSERT INTO sign_in_places(account, place, seen) VALUES(?, ?, ?) "
+        "ON CONFLICT(account, place) DO UPDATE SET seen = excluded.seen",
+        account, place, now);
+    tx.exec(
+        "DELETE FROM sign_in_places WHERE account = ? AND place NOT IN "
+        "(SELECT place FROM sign_in_places WHERE account = ? ORDER BY seen DESC LIMIT ?)",
+        account, account, kPlacesKept);
 }
 
 }  // namespace vellane::service

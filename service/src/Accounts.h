@@ -22,6 +22,8 @@ struct Account {
 // A user name, an e-mail address or an account id, without regard to case.
 std::optional<Account> findAccount(Tx& tx, const std::string& nameAddressOrId);
 std::optional<Account> accountById(Tx& tx, std::int64_t id);
+// Digits alone: an account id, never a name.
+bool isAccountNumber(const std::string& key);
 bool validUserName(const std::string& name);
 bool validEmail(const std::string& address);
 bool validPasscode(const std::string& code);
@@ -29,5 +31,9 @@ bool validPasscode(const std::string& code);
 // Removes an account and everything it owns; its id is never given again.
 // Gives the accounts whose games it hosted, for their invitation word.
 std::vector<std::int64_t> deleteAccount(Tx& tx, std::int64_t account);
+
+// Places (see placeOf) that an account has signed in from, the latest kept.
+bool knownPlace(Tx& tx, std::int64_t account, const std::string& place);
+void rememberPlace(Tx& tx, std::int64_t account, const std::string& place, std::int64_t now);
 
 }  // namespace vellane::service

@@ -115,6 +115,19 @@ CREATE TABLE IF NOT EXISTS uploads (
 CREATE TABLE IF NOT EXISTS counters (
   name TEXT PRIMARY KEY,
   value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS throttle (
+  kind TEXT NOT NULL,
+  key TEXT NOT NULL,
+  allowance REAL NOT NULL,
+  updated INTEGER NOT NULL,
+  full_at INTEGER NOT NULL,
+  PRIMARY KEY (kind, key));
+CREATE INDEX IF NOT EXISTS throttle_full ON throttle(kind, full_at);
+CREATE TABLE IF NOT EXISTS sign_in_places (
+  account INTEGER NOT NULL,
+  place TEXT NOT NULL,
+  seen INTEGER NOT NULL,
+  PRIMARY KEY (account, place));
 )sql";
 
 }  // namespace

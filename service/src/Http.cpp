@@ -2,6 +2,8 @@
 
 #include <QJsonParseError>
 
+#include "PathCodec.h"
+
 namespace vellane::service {
 
 const std::string& Request::segment(size_t i) const {
@@ -69,6 +71,7 @@ bool parseBody(const std::string& body, QJsonValue& out, int maxDepth) {
             --depth;
         }
     }
+    if (!validUtf8(body)) return false;
     const QByteArray bytes = QByteArray::fromStdString(body);
     if (bytes.trimmed().isEmpty() || bytes.trimmed() == "null") {
         out = QJsonValue();

@@ -13,6 +13,8 @@ namespace vellane::service::handlers {
 namespace {
 
 constexpr size_t kMaxRelayBody = 60000;
+// Room for a few databases sent for support and many token pictures.
+constexpr std::uintmax_t kUploadQuota = 64u << 20;
 
 // The words a stream starts with: nothing else catches a client up after a
 // lock or an outage.
@@ -68,6 +70,24 @@ std::vector<Part> multipartParts(const std::string& contentType, const std::stri
     return parts;
 }
 
+// What an account's uploads take on disk now.
+std::uintmax_t storedBytes(Service& service, const std::string& folder, std::int64_t account) {
+    std::vector<std::string> files;
+    {
+        Tx tx(service.db);
+        auto s = tx.prepare("SELECT file FROM uploads WHERE account = ?");
+        s.bind(1, account);
+        while (s.step()) files.push_back(s.text(0));
+    }
+    std::uintmax_t total = 0;
+    for (const auto& f : files) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(folder + "/" + f, ec);
+        if (!ec) total += size;
+    }
+    return total;
+}
+
 }  // namespace
 
 Reply openStream(Service& service, Request& r) {
@@ -114,6 +134,8 @@ Reply postUpload(Service& service, Request& r) {
     if (it == parts.end() || it->content.empty())
         return Reply::error(status::bad, "a field \"db\" or \"token\" is needed");
     const std::string folder = service.options.dataDir + "/uploads";
+    if (storedBytes(service, folder, r.caller) + it->content.size() > kUploadQuota)
+        return Reply::error(status::tooLarge, "the account's room for uploads is full");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     ::chmod(folder.c_str(), 0700);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "CallerAddress.h"
+
 namespace vellane::service {
 
 namespace {
@@ -37,6 +39,9 @@ std::string usage() {
            "                      (also VELLANE_RELAY_CODE; without one the relay refuses)\n"
            "  --download-url URL  where players get a newer build\n"
            "  --min-version V     builds older than V are asked to update\n"
+           "  --trusted-proxy ADDR\n"
+           "                      address of the proxy in front; only its\n"
+           "                      X-Forwarded-For header names the caller\n"
            "  --help              show this text\n";
 }
 
@@ -74,6 +79,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.downloadUrl = value;
         } else if (arg == "--min-version") {
             o.minimumVersion = value;
+        } else if (arg == "--trusted-proxy") {
+            o.trustedProxy = canonicalAddress(value);
+            if (o.trustedProxy.empty()) return fail("Not an IP address: " + value);
         } else {
             return fail("Unknown option: " + arg);
         }

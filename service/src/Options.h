@@ -18,6 +18,7 @@ struct Options {
     std::string relayCode;       // access code of the story tools' relay; empty refuses all
     std::string downloadUrl;     // where a newer build can be had
     std::string minimumVersion;  // builds below it are told they are outdated
+    std::string trustedProxy;    // the proxy whose X-Forwarded-For names the caller
 };
 
 struct ParsedOptions {

@@ -41,6 +41,41 @@ void appendUtf8(std::string& out, unsigned cp) {
 
 }  // namespace
 
+bool validUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned cp = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= text.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        constexpr unsigned kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> decodeSegment(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
@@ -77,7 +112,7 @@ std::optional<std::string> decodeSegment(std::string_view raw) {
         if (pendingHigh || *unit == 0) return std::nullopt;
         appendUtf8(out, *unit);
     }
-    if (pendingHigh) return std::nullopt;
+    if (pendingHigh || !validUtf8(out)) return std::nullopt;
     return out;
 }
 

@@ -8,9 +8,14 @@
 
 namespace vellane::service {
 
+// Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing
+// beyond U+10FFFF.
+bool validUtf8(std::string_view text);
+
 // The client escapes a path segment per code unit: "%E9" for one below 256
 // (Latin-1), "%uXXXX" for the others, and keeps "+" as it is. A path is split
-// on "/" first, so an escaped slash stays inside its segment.
+// on "/" first, so an escaped slash stays inside its segment. A segment that
+// does not decode to valid UTF-8 is refused.
 std::optional<std::string> decodeSegment(std::string_view raw);
 std::optional<std::vector<std::string>> splitPath(std::string_view rawPath);
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "CallerAddress.h"
 #include "Catalogue.h"
+#include "Credentials.h"
 #include "Handlers.h"
 #include "Store.h"
 
@@ -17,6 +19,7 @@ namespace vellane::service::handlers {
 namespace {
 
 constexpr size_t kMaxImageBytes = 8u << 20;
+constexpr size_t kMaxReportBytes = 4000;
 
 bool safeName(const std::string& name) {
     if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
@@ -55,9 +58,15 @@ Reply getVersionCheck(Service& service, Request&) {
     return Reply::json(QJsonObject{{"url", qs(service.options.downloadUrl)}});
 }
 
-Reply postError(Service&, Request& r) {
-    // Reports are for the operator's log; one line each, without control characters.
-    std::string line = r.body.substr(0, 4000);
+Reply postError(Service& service, Request& r) {
+    const std::int64_t now = nowMs();
+    if (!service.errorByPeer.allow(placeOf(r.peer), now) || !service.errorByAll.allow("", now))
+        return Reply::error(status::tooMany, "too many reports; try later");
+    // Reports are for the operator's log; one line each, without control
+    // characters, cut where a character begins.
+    size_t end = std::min<size_t>(r.body.size(), kMaxReportBytes);
+    while (end < r.body.size() && end > 0 && (static_cast<unsigned char>(r.body[end]) & 0xC0) == 0x80) --end;
+    std::string line = r.body.substr(0, end);
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     std::cerr << "client error report: " << line << '\n';

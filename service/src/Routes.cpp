@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "Handlers.h"
+#include "PathCodec.h"
 
 namespace vellane::service {
 
@@ -166,6 +167,8 @@ Match findRoute(const Request& request) {
 }
 
 std::optional<Reply> authorize(Service& service, Request& request, const Match& match) {
+    // A path that is not text (an escape that decodes to no UTF-8) is no name of anything.
+    if (request.segments.empty()) return Reply::error(status::bad, "the path is not valid text");
     if (!match.route) return Reply::error(status::missing, "no such thing");
     if (match.route->access == Access::Owner)
         return checkOwner(service, request, request.segments[static_cast<size_t>(match.ownerIndex)]);
@@ -176,9 +179,17 @@ std::optional<Reply> authorize(Service& service, Request& request, const Match& 
     return std::nullopt;
 }
 
+std::optional<Reply> checkBody(const Request& request, const Match& match) {
+    // Every body but an uploaded file is text.
+    if (match.route->access != Access::Uploader && !validUtf8(request.body))
+        return Reply::error(status::bad, "the body is not valid text");
+    return std::nullopt;
+}
+
 Reply dispatch(Service& service, Request& request) {
     const Match match = findRoute(request);
     if (auto refused = authorize(service, request, match)) return *refused;
+    if (auto refused = checkBody(request, match)) return *refused;
     return match.route->handler(service, request);
 }
 

@@ -39,7 +39,10 @@ Match findRoute(const Request& request);
 // Checks the route's right; a refusal is the answer. Sets request.caller.
 std::optional<Reply> authorize(Service& service, Request& request, const Match& match);
 
-// Finds the route, checks its right and runs it.
+// Checks the body, once it is in; a refusal is the answer.
+std::optional<Reply> checkBody(const Request& request, const Match& match);
+
+// Finds the route, checks its right and body and runs it.
 Reply dispatch(Service& service, Request& request);
 
 // Which account a bearer token opens, if any, and whether it has expired.

@@ -19,7 +19,7 @@ std::optional<QJsonObject> cleanRow(const QJsonObject& raw, bool withGame) {
     for (const char* c : kNumberColumns) {
         const QJsonValue v = raw.value(c);
         if (v.isUndefined() || v.isNull()) continue;
-        if (!isInteger(v) && !v.isDouble()) return std::nullopt;
+        if (!isInteger(v) && !(v.isDouble() && inRange(v))) return std::nullopt;
         row[c] = isInteger(v) ? QJsonValue(static_cast<qint64>(integer(v))) : v;
     }
     for (const char* c : kTextColumns) {

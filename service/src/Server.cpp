@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "CallerAddress.h"
 #include "Handlers.h"
 #include "PathCodec.h"
 #include "Routes.h"
@@ -215,7 +216,13 @@ std::uint16_t Server::port() const {
 
 std::string Server::callerAddress(MHD_Connection* connection) const {
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    return addressText(info ? info->client_addr : nullptr);
+    const char* forwarded = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
+    return vellane::service::callerAddress(addressText(info ? info->client_addr : nullptr),
+                                           forwarded ? forwarded : "", service_.options.trustedProxy);
+}
+
+std::string Server::capKey(const std::string& address) {
+    return placeOf(address);
 }
 
 bool Server::start(std::string& error) {
@@ -283,13 +290,15 @@ void Server::stop() {
 MHD_Result Server::admit(const sockaddr* address, socklen_t) {
     // Counted from here: the socket's peer is what the connection counts
     // under until a request says otherwise.
-    return caps_.open(addressText(address)) ? MHD_YES : MHD_NO;
+    const std::string peer =
+        vellane::service::callerAddress(addressText(address), "", service_.options.trustedProxy);
+    return caps_.open(capKey(peer)) ? MHD_YES : MHD_NO;
 }
 
 void Server::connectionEvent(MHD_Connection* connection, void** context,
                              MHD_ConnectionNotificationCode code) {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        *context = new ConnectionState{callerAddress(connection)};
+        *context = new ConnectionState{capKey(callerAddress(connection))};
     } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
         auto* state = static_cast<ConnectionState*>(*context);
         if (!state) return;
@@ -323,8 +332,9 @@ MHD_Result Server::begin(MHD_Connection* connection, const char* url, const char
 
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (auto* held = info ? static_cast<ConnectionState*>(info->socket_context) : nullptr) {
-        const bool within = caps_.move(held->address, ex->request.peer);
-        held->address = ex->request.peer;
+        const std::string key = capKey(ex->request.peer);
+        const bool within = caps_.move(held->address, key);
+        held->address = key;
         if (!within)
             return refuse(connection, *ex, status::tooMany, "too many connections from your address");
     }
@@ -390,6 +400,7 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
 // Runs the handler. Reading routes run on a reading connection, beside the
 // writers; one that turns out to write runs again as a writer.
 Reply Server::run(Exchange* ex) {
+    if (auto refused = checkBody(ex->request, ex->match)) return *refused;
     const Handler handler = ex->match.route->handler;
     Database::setThreadMode(ex->request.method == Method::Get ? Database::Mode::Read : Database::Mode::Write);
     try {

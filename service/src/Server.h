@@ -29,12 +29,15 @@ public:
     void stop();
     std::uint16_t port() const;
 
-    // The caller's address of this connection: throttles and the caps per
-    // address count by it. Before a request has arrived on the connection it
-    // must be the socket's peer, which is what a new connection is counted
-    // under; when a request speaks for another address, the connection is
-    // counted under that one from then on.
+    // The caller's address of this connection: the socket's peer, or what the
+    // trusted proxy says in X-Forwarded-For. Throttles and the caps per
+    // address count by it. A new connection is counted under its peer (the
+    // proxy, for one from there) until its first request names the caller;
+    // from then on it counts under the address its latest request named, so
+    // a proxy's connections are shared out among the callers behind it.
     std::string callerAddress(MHD_Connection* connection) const;
+    // What the caps count an address under: an IPv6 caller by its network.
+    static std::string capKey(const std::string& address);
 
     // Called by libmicrohttpd.
     MHD_Result handle(MHD_Connection* connection, const char* url, const char* method, const char* uploadData,

@@ -41,8 +41,23 @@ std::string str(const QJsonValue& value) {
     return {};
 }
 
+namespace {
+
+// Whether a number has a 64-bit integer value: casting any other is undefined.
+bool fitsInteger(double d) {
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    return d >= -kLimit && d < kLimit;
+}
+
+}  // namespace
+
+bool inRange(const QJsonValue& value) {
+    return !value.isDouble() || fitsInteger(value.toDouble());
+}
+
 bool isInteger(const QJsonValue& value) {
-    if (value.isDouble()) return std::floor(value.toDouble()) == value.toDouble();
+    if (value.isDouble())
+        return fitsInteger(value.toDouble()) && std::floor(value.toDouble()) == value.toDouble();
     if (value.isString()) {
         bool ok = false;
         value.toString().toLongLong(&ok);
@@ -52,7 +67,8 @@ bool isInteger(const QJsonValue& value) {
 }
 
 std::int64_t integer(const QJsonValue& value, std::int64_t fallback) {
-    if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
+    if (value.isDouble())
+        return fitsInteger(value.toDouble()) ? static_cast<std::int64_t>(value.toDouble()) : fallback;
     if (value.isBool()) return value.toBool() ? 1 : 0;
     if (value.isString()) {
         bool ok = false;

@@ -24,7 +24,8 @@ std::string toText(const QJsonArray& array);
 QString qs(const std::string& text);
 std::string str(const QJsonValue& value);  // text of a string or a number
 std::int64_t integer(const QJsonValue& value, std::int64_t fallback = 0);
-bool isInteger(const QJsonValue& value);
+bool isInteger(const QJsonValue& value);  // a whole number within 64 bits
+bool inRange(const QJsonValue& value);    // anything but a number beyond 64 bits
 
 // Rows of the per-account tables, kept as the client sent them. Every change
 // also moves the table's change time, deletions included.

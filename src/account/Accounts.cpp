@@ -66,6 +66,20 @@ void Accounts::setUserStats(const AccountRecord& r) {
           .query = "version=" + services_.versionN});
 }
 
+void Accounts::applyAccepted(const QJsonObject& answer, bool signingIn) {
+    const AccountRecord r = AccountRecord::fromJson(answer);
+    auto& s = session;
+    if (answer.contains("locked")) s.acctFWSLocked = r.locked;
+    if (answer.contains("EmailAddress")) s.currentEmail = r.email;
+    if (!signingIn || !answer.contains("ID")) return;
+    s.newUser = r.newUser;
+    s.mapSort = r.mapSort;
+    s.lastLoginDays = r.lastLoginDays;
+    s.options = r.options;
+    shell_.context().readabilityMode = r.options.readabilityMode;
+    if (services_.optionsApplied) services_.optionsApplied();
+}
+
 void Accounts::makeNewUserDB() {
     storage::enterUserDatabase(services_.database, services_.cipher, services_.dbFolder,
                                QString::number(session.currentUser),

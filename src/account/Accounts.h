@@ -86,6 +86,9 @@ public:
     // Applies an account record to the signed-in state, then fetches the
     // announcements and opens the stream.
     void setUserStats(const AccountRecord& record);
+    // The answer to an accepted passcode: the maker's lock always, and when
+    // signing in also the options and state that the look-up does not show.
+    void applyAccepted(const QJsonObject& answer, bool signingIn);
     // Opens the account's database, writes the passcode and starts the sync.
     void enterApp();
     // The one way the lock page goes away.

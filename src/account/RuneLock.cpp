@@ -397,10 +397,9 @@ void RuneLock::checkReply(int status, const QByteArray& body, const QString& sen
     }
     if (status > 0 && status < 400) {
         accounts_.services().rest.setAuthToken(tokenOf(body));
-        // The address comes with the accepted passcode, not with the look-up.
+        // The options and the address come with the accepted passcode, not with the look-up.
         const auto list = net::parseJSON(body);
-        if (!list.empty() && list.front().toObject().contains("EmailAddress"))
-            accounts_.session.currentEmail = list.front().toObject().value("EmailAddress").toString();
+        if (!list.empty()) accounts_.applyAccepted(list.front().toObject(), mode_ == LockMode::SignIn);
         // The digits that were checked, not those of a later swipe.
         accounts_.session.passCode = sent;
         confirmedPC();

@@ -253,10 +253,9 @@ void TitlePage::enterRemembered(const QString& typed, const AccountRecord& recor
                             const auto list = net::parseJSON(reply);
                             const QJsonObject answer = list.empty() ? QJsonObject() : list.front().toObject();
                             accounts_.services().rest.setAuthToken(answer.value("auth_token").toString());
-                            // The address comes with the accepted passcode, as on the lock.
-                            if (answer.contains("EmailAddress"))
-                                accounts_.session.currentEmail = answer.value("EmailAddress").toString();
-                            if (record.locked) {
+                            // The options and the address come with the accepted passcode, as on the lock.
+                            accounts_.applyAccepted(answer, true);
+                            if (accounts_.session.acctFWSLocked) {
                                 // As the lock page treats an account that its maker locked.
                                 if (accounts_.services().introOut) accounts_.services().introOut();
                                 accounts_.lock().lockTheApp({.mode = LockMode::SignIn});

@@ -74,6 +74,10 @@ void Startup::buildInGame() {
             [&play] {
                 if (play.gamePages) play.gamePages->checkInviteChatStatus(false);
             },
+        .invitationTapped =
+            [&play] {
+                if (play.gamePages) play.gamePages->invitationTapped();
+            },
         // The chat is built after the game; these find it when they run.
         .resetChat =
             [this] {

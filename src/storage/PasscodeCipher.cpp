@@ -5,7 +5,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <stdexcept>
 
@@ -26,14 +25,29 @@ QByteArray readKey(const QString& path) {
     return file.readAll();
 }
 
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The key's folder is the owner's alone, whether it was there or not.
+void makePrivateFolder(const QString& folder) {
+    const auto owner = kOwnerOnly | QFileDevice::ExeOwner;
+    const QFileInfo info(folder);
+    if (!info.isDir() && !(QDir().mkpath(info.absolutePath()) && QDir().mkdir(folder, owner)))
+        throw std::runtime_error(("Cannot make the folder " + folder).toStdString());
+    if (!QFile::setPermissions(folder, owner))
+        throw std::runtime_error(("Cannot make the folder " + folder + " private").toStdString());
+}
+
 QByteArray makeKey(const QString& path) {
     QByteArray key(crypto_secretbox_KEYBYTES, '\0');
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(key) != key.size() || !file.commit())
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    // Created owner-only, never readable by others for a moment; a damaged
+    // key of the wrong length goes first.
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) || file.write(key) != key.size() ||
+        !file.flush())
         throw std::runtime_error(("Cannot write the key file " + path).toStdString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return key;
 }
 

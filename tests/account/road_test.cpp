@@ -80,6 +80,33 @@ TEST_F(Road, SignInWithTheLockAfterSignOut) {
     EXPECT_EQ(accounts.session.passCode, "2468");
 }
 
+TEST_F(Road, TheOptionsComeWithTheAcceptedPasscode) {
+    createAccount("Ines", "ines@example.org", "3571");
+    bool stored = false;
+    rest.restAPI({.method = net::Put,
+                  .page = net::RestPath("accounts") / QString::number(accounts.session.currentUser),
+                  .success = [&](const net::RestReply&) { stored = true; },
+                  .body = QJsonObject{{"mapSort", "alpha"}, {"dragMomentum", false}, {"soundsOn", false}}});
+    ASSERT_TRUE(until([&] { return stored; }));
+    accounts.signOutUser();
+    ASSERT_TRUE(onPage("title page"));
+    settle();
+    typeInto("userName", "Ines");
+    world.driver.tap("login_btn");
+    ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
+    // The lock sounds as the account asks; the rest is not told before the passcode.
+    EXPECT_FALSE(accounts.session.options.soundsOn);
+    EXPECT_TRUE(accounts.session.mapSort.isEmpty());
+    settle(1000);
+    swipeCode("3571");
+    ASSERT_TRUE(onPage("home page"));
+    EXPECT_EQ(accounts.session.mapSort, "alpha");
+    EXPECT_FALSE(accounts.session.options.dragMomentumOn);
+    EXPECT_TRUE(accounts.session.options.autoLockOn);
+    EXPECT_FALSE(accounts.session.newUser);
+    EXPECT_EQ(accounts.session.currentEmail, "ines@example.org");
+}
+
 TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
     shell.rightBar().rbIcons = {
         {.icon = "RB_lock", .title = "Lock", .click = [&] { accounts.lock().lockTheApp({}); }}};

@@ -80,6 +80,15 @@ struct FakeService {
         QCoreApplication::processEvents();  // what the answer set off for the next turn
     }
     void drop() { sent.pop_front(); }
+
+    // Turns the event loop until a request waits, as a busy machine may take
+    // longer than a few milliseconds to hand over the next one.
+    void awaitRequest(int realMs = 5'000) {
+        QElapsedTimer t;
+        t.start();
+        while (sent.empty() && t.elapsed() < realMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 };
 
 }  // namespace vellane::net::testing

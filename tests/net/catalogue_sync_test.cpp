@@ -59,8 +59,9 @@ protected:
     void runChain(const QJsonArray& tiles, const QJsonArray& marks, const QJsonArray& icons) {
         service.answer(200);  // verCheck
         service.answer(200, tiles);
-        spin(20);
+        service.awaitRequest();
         service.answer(200, marks);
+        service.awaitRequest();
         service.answer(200, icons);
         spin(20);
     }

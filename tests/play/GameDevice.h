@@ -77,8 +77,11 @@ struct Device {
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
                           .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .progress = [this](double f) { onProgress(f); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
+                                     .inviteCheck = [this] { ++inviteChecks; },
+                                     .invitationTapped = [this] { ++invitationsTapped; },
                                      .realisticFog = [this] { return realistic; }}});
     }
 
@@ -157,6 +160,8 @@ struct Device {
     bool realistic = false;
     QStringList pages;
     QStringList messages;
+    std::function<void(double)> onProgress = [](double) {};  // the loading bar moved to a fraction
+    int inviteChecks = 0, invitationsTapped = 0;             // the invitation count lowered; the slide tapped
 };
 
 }  // namespace vellane::games::testing

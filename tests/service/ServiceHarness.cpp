@@ -19,12 +19,13 @@ namespace servicetest {
 
 namespace {
 
-int connectTo(std::uint16_t port, const char* from = nullptr) {
+int connectTo(std::uint16_t port, const std::string& from = {}) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (from) {
+    if (!from.empty()) {
+        // Every 127.x.y.z is this machine: a caller from elsewhere, as the service sees it.
         sockaddr_in source{};
         source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &source.sin_addr);
+        ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
             ::close(fd);
             return -1;
@@ -151,7 +152,7 @@ void ServiceProcess::kill(int signal) {
 }
 
 Answer ServiceProcess::call(const Call& c) const {
-    const int fd = connectTo(port_);
+    const int fd = connectTo(port_, c.from);
     if (fd < 0) throw std::runtime_error("cannot connect");
     std::string request = c.method + " " + c.path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n";
     request += "Authorization: Bearer " + c.token + "\r\n";
@@ -242,8 +243,7 @@ bool StreamReader::waitFor(const std::string& word, std::chrono::milliseconds li
     return true;
 }
 
-RawConnection::RawConnection(std::uint16_t port, const std::string& from)
-    : fd_(connectTo(port, from.c_str())) {}
+RawConnection::RawConnection(std::uint16_t port, const std::string& from) : fd_(connectTo(port, from)) {}
 
 RawConnection::~RawConnection() {
     if (fd_ >= 0) ::close(fd_);

@@ -28,6 +28,7 @@ struct Call {
     std::string body;
     std::string token;
     std::map<std::string, std::string> headers;
+    std::string from;  // the loopback address to call from (127.0.0.2, ...); empty: 127.0.0.1
 };
 
 class ServiceProcess {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <filesystem>
 #include <fstream>
 
@@ -77,9 +79,10 @@ TEST_F(Accounts, NamesMayHoldBlanksQuotesSlashesAndAnyLetters) {
               QString::fromUtf8("Zo\u00eb O'Neil/\u0416\u0430\u0440"));
 }
 
-TEST_F(Accounts, SignInIsThrottledPerAccount) {
+TEST_F(Accounts, SignInIsThrottledAtTheOwnersOwnPlaceToo) {
     signUp(service, "dave");
-    for (int i = 0; i < 8; ++i) service.send("POST", "/api/accounts/dave", QJsonObject{{"password", "8765"}});
+    for (int i = 0; i < 10; ++i)
+        service.send("POST", "/api/accounts/dave", QJsonObject{{"password", "8765"}});
     // Even the right passcode waits now.
     EXPECT_EQ(service.send("POST", "/api/accounts/dave", QJsonObject{{"password", "1234"}}).status, 401);
 }
@@ -96,7 +99,8 @@ TEST_F(Accounts, NewPasscodeEndsOtherSignIns) {
 
 TEST_F(Accounts, ANewAccountStartsWithTheApplicationsDefaults) {
     signUp(service, "fay");
-    const QJsonObject record = service.get("/api/accounts/fay").first();
+    const QJsonObject record =
+        service.send("POST", "/api/accounts/fay", QJsonObject{{"password", "1234"}}).first();
     // Locked on sign-in and on idle, not remembered: a missing key would read as false.
     for (const char* on :
          {"alwaysLock", "lockTimeout", "wiggleToken", "foeTokenRingRandom", "dragMomentum", "useMasking",
@@ -114,7 +118,8 @@ TEST_F(Accounts, OptionsAreKeptAndUnknownKeysDropped) {
                         QJsonObject{{"mapSort", "alpha"}, {"soundsOn", false}, {"evil", "x"}}, f.token)
                   .status,
               200);
-    const QJsonObject record = service.get("/api/accounts/frank").first();
+    const QJsonObject record =
+        service.send("POST", "/api/accounts/frank", QJsonObject{{"password", "1234"}}).first();
     EXPECT_EQ(record.value("mapSort").toString(), "alpha");
     EXPECT_FALSE(record.value("soundsOn").toBool());
     EXPECT_FALSE(record.contains("evil"));
@@ -142,6 +147,38 @@ TEST_F(Accounts, RecoveryMailsAPasscodeThatReplacesTheOldOnceUsed) {
             .status,
         200);
     EXPECT_EQ(service.send("POST", "/api/accounts/gina", QJsonObject{{"password", "1234"}}).status, 401);
+}
+
+namespace {
+
+int recoveryMails(const ServiceProcess& service) {
+    int mails = 0;
+    for (const auto& e : std::filesystem::directory_iterator(service.dataDir() + "/outbox")) {
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        mails += text.find("new passcode is") != std::string::npos;
+    }
+    return mails;
+}
+
+}  // namespace
+
+TEST_F(Accounts, RecoveryBeyondItsLimitSendsNothingButSaysNoLessThanBefore) {
+    // The page words a refusal as "no such account": beyond the limit the
+    // answer is the same as within it, and only the mail stays away.
+    signUp(service, "lena");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(service.send("POST", "/api/accounts/lena/forgot", QJsonValue()).status, 200) << i;
+    EXPECT_EQ(recoveryMails(service), 3);
+
+    // Ten from one address an hour, whichever the accounts.
+    for (int i = 0; i < 11; ++i) {
+        const std::string name = "mia" + std::string(1, char('a' + i));
+        signUp(service, name);
+        EXPECT_EQ(service.call({"POST", "/api/accounts/" + name + "/forgot", {}, {}, {}, "127.0.0.5"}).status,
+                  200);
+    }
+    EXPECT_EQ(recoveryMails(service), 13);
 }
 
 TEST_F(Accounts, DeletionRemovesEverythingAndNeverReusesTheId) {
@@ -172,7 +209,7 @@ TEST_F(Accounts, AnExpiredTokenIsToldApartFromAWrongOne) {
               200);
 }
 
-TEST_F(Accounts, ALockedAccountOpensNothing) {
+TEST_F(Accounts, ALockedAccountOpensNothingAndIsToldSoOnlyWithItsPasscode) {
     const User jo = signUp(service, "jo");
     {
         vellane::service::Database db(service.dataDir() + "/vellane.db");
@@ -181,6 +218,33 @@ TEST_F(Accounts, ALockedAccountOpensNothing) {
         tx.commit();
     }
     EXPECT_EQ(service.get(jo.path("lastsync"), jo.token).status, 401);
-    EXPECT_EQ(service.send("POST", "/api/accounts/jo", QJsonObject{{"password", "1234"}}).status, 401);
-    EXPECT_TRUE(service.get("/api/accounts/jo").first().value("locked").toBool());
+    // The right passcode is accepted, to say that the maker locked it, and opens nothing.
+    const Answer right = service.send("POST", "/api/accounts/jo", QJsonObject{{"password", "1234"}});
+    EXPECT_EQ(right.status, 200);
+    EXPECT_TRUE(right.first().value("locked").toBool());
+    EXPECT_FALSE(right.first().contains("auth_token"));
+    EXPECT_EQ(service.send("POST", "/api/accounts/jo", QJsonObject{{"password", "4321"}}).status, 401);
+    EXPECT_FALSE(service.get("/api/accounts/jo").first().contains("locked"));
+}
+
+TEST_F(Accounts, ALookUpGivesWhatTheSignInNeedsAndNoMore) {
+    const User kim = signUp(service, "kim");
+    service.send("PUT", kim.path(), QJsonObject{{"mapSort", "alpha"}}, kim.token);
+    const QStringList shown = service.get("/api/accounts/kim").first().keys();
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()),
+              (QSet<QString>{"Exists", "ID", "userName", "SessID", "alwaysLock", "rememberMe",
+                             "readabilityMode", "soundsOn", "currentVolume"}));
+    // The rest comes with the passcode.
+    const QJsonObject accepted =
+        service.send("POST", "/api/accounts/kim", QJsonObject{{"password", "1234"}}).first();
+    for (const char* key : {"mapSort", "lockTimeout", "newUser", "lastLogon", "locked", "EmailAddress"})
+        EXPECT_TRUE(accepted.contains(key)) << key;
+    EXPECT_EQ(accepted.value("mapSort").toString(), "alpha");
+
+    // A walk of ids names nobody.
+    for (std::int64_t id = 0; id <= kim.id + 1; ++id) {
+        const Answer walk = service.get("/api/accounts/" + std::to_string(id));
+        EXPECT_FALSE(walk.first().value("Exists").toBool()) << id;
+        EXPECT_EQ(walk.body.find("kim"), std::string::npos) << id;
+    }
 }

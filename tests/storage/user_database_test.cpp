@@ -7,6 +7,8 @@
 
 #include <QtCore/QFile>
 
+#include <sys/stat.h>
+
 using namespace vellane::storage;
 
 namespace {
@@ -234,6 +236,24 @@ TEST(PasscodeCipherTest, EnciphersWithAPrivateKeyAndReadsOldClearRows) {
     PasscodeCipher other(tmp.file("elsewhere.key"));
     EXPECT_EQ(other.decrypt(stored), std::nullopt);
     EXPECT_EQ(cipher.decrypt("sb1:broken"), std::nullopt);
+}
+
+TEST(PasscodeCipherTest, TheKeyAndItsFolderAreTheOwnersAloneWhateverTheUmask) {
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    TempDir tmp;
+    // Start-up makes its folders readable by all, and a permissive umask every new file.
+    const mode_t before = ::umask(0);
+    QDir().mkpath(tmp.file("cnfg"));
+    const QString keyFile = tmp.file("cnfg/passcode.key");
+    { QFile(keyFile).open(QIODevice::WriteOnly); }  // a damaged key, readable by all
+    PasscodeCipher cipher(keyFile);
+    PasscodeCipher fresh(tmp.file("new/cnfg/passcode.key"));  // no folder yet
+    ::umask(before);
+    for (const char* path : {"cnfg", "cnfg/passcode.key", "new/cnfg", "new/cnfg/passcode.key"})
+        EXPECT_EQ(QFile::permissions(tmp.file(path)) & others, 0) << path;
+    EXPECT_EQ(QFileInfo(keyFile).size(), 32);
+    EXPECT_EQ(PasscodeCipher(keyFile).decrypt(cipher.encrypt("1234")), "1234");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
         DownloadContext{.now = ctx_.now,
                         .send = ctx_.send,
                         .currentUser = ctx_.currentUser,
-                        .currentGameId = [this] { return ctx_.play->currentGameId; }},
+                        .currentGameId = [this] { return ctx_.play->currentGameId; },
+                        .scheduler = ctx_.scheduler},
         DownloadHooks{.stopInactivity = [this] { ctx_.screen.stopInactivity(); },
                       .restartInactivity = [this] { ctx_.screen.restartInactivity(); },
                       .loadingOn = [this] { ctx_.screen.loadingOn(); },
@@ -159,7 +160,7 @@ void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
     ctx_.screen.setUpPage("game title page");
-    if (invitation) ctx_.screen.inviteCheck();
+    if (invitation) ctx_.screen.invitationTapped();
     ctx_.screen.checkChat();
 }
 

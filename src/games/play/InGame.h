@@ -61,6 +61,8 @@ struct InGameScreen {
     std::function<void(const QString& host)> commonFriend = [](const QString&) {};
     // The invitation check without a request (one open invitation fewer).
     std::function<void()> inviteCheck = [] {};
+    // An invitation's slide was tapped: the icon shows one fewer waiting.
+    std::function<void()> invitationTapped = [] {};
     // The chat of the game starts afresh, and its badge is brought up to date.
     std::function<void()> resetChat = [] {};
     std::function<void()> checkChat = [] {};
