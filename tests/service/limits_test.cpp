@@ -83,6 +83,21 @@ TEST(Limits, OneAddressCannotTakeEveryConnection) {
     EXPECT_EQ(again, 200);
 }
 
+// Behind the trusted proxy every connection comes from the proxy: each is
+// counted under the caller its request names, so the proxy's own address
+// never fills up while its callers stay within their shares.
+TEST(Limits, TheTrustedProxyCarriesMoreThanOneAddressesShare) {
+    ServiceProcess service({"--trusted-proxy", "127.0.0.5"});
+    std::vector<std::unique_ptr<RawConnection>> kept;
+    for (int i = 0; i < 300; ++i) {
+        kept.push_back(std::make_unique<RawConnection>(service.port(), "127.0.0.5"));
+        ASSERT_TRUE(
+            kept.back()->send("GET /api/verCheck HTTP/1.1\r\nHost: localhost\r\nX-Forwarded-For: 10.0." +
+                              std::to_string(i / 200) + "." + std::to_string(i % 200 + 1) + "\r\n\r\n"));
+        ASSERT_EQ(kept.back()->status(10s), 200) << i;
+    }
+}
+
 // Requests of one account that never finish take up its own share of the
 // workers; beyond it the account is told to wait (429), others are served,
 // and finished requests free their places.
