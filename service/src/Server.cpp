@@ -229,8 +229,8 @@ bool Server::start(std::string& error) {
     sockaddr_storage address{};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    // A few event loops share the connections: each only reads, checks and
-    // writes, and together they keep up with a burst.
+    // One event loop: requests reach the handlers in the order it read them,
+    // so that the writes a client sends one after another are stored so.
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (inet_pton(AF_INET, service_.options.host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
@@ -245,13 +245,13 @@ bool Server::start(std::string& error) {
     }
     // Strict for clients: a request that a proxy in front might read
     // otherwise (no Host, a blank in the path) is refused.
-    daemon_ = MHD_start_daemon(
-        flags, service_.options.port, &onAccept, this, &onRequest, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT, 4096u,
-        MHD_OPTION_CONNECTION_TIMEOUT, 120u, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<size_t>(64u << 10), MHD_OPTION_THREAD_POOL_SIZE, 4u, MHD_OPTION_STRICT_FOR_CLIENT, 1,
-        MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr, MHD_OPTION_NOTIFY_CONNECTION, &onConnection,
-        this, MHD_OPTION_NOTIFY_COMPLETED, &onRequestDone, this, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(flags, service_.options.port, &onAccept, this, &onRequest, this,
+                               MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+                               MHD_OPTION_CONNECTION_LIMIT, 4096u, MHD_OPTION_CONNECTION_TIMEOUT, 120u,
+                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64u << 10),
+                               MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes,
+                               nullptr, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
+                               MHD_OPTION_NOTIFY_COMPLETED, &onRequestDone, this, MHD_OPTION_END);
     if (!daemon_) {
         error = "cannot listen on " + service_.options.host + ":" + std::to_string(service_.options.port);
         return false;
@@ -389,12 +389,58 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
     }
     ex->parked = true;
     MHD_suspend_connection(connection);
-    if (ex->request.method != Method::Get && ex->request.body.size() <= kSmallBodyLimit)
-        writer_.post([this, ex] { return run(ex); },
-                     [this, ex, connection](Reply reply) { finish(ex, connection, std::move(reply)); });
-    else
+    if (ex->request.method == Method::Get)
         requests_.post([this, ex, connection] { finish(ex, connection, run(ex)); });
+    else
+        startWrite(ex, connection);
     return MHD_YES;
+}
+
+// Small writes go to the batch writer, which keeps their order; a large one
+// runs on a worker, and the account's later writes wait until it is done.
+void Server::startWrite(Exchange* ex, MHD_Connection* connection) {
+    const std::int64_t account = ex->request.caller;
+    const bool large = ex->request.body.size() > kSmallBodyLimit;
+    std::function<void()> start;
+    if (large)
+        start = [this, ex, connection, account] {
+            requests_.post([this, ex, connection, account] {
+                Reply reply = run(ex);
+                if (account) afterLargeWrite(account);
+                finish(ex, connection, std::move(reply));
+            });
+        };
+    else
+        start = [this, ex, connection] {
+            writer_.post([this, ex] { return run(ex); },
+                         [this, ex, connection](Reply reply) { finish(ex, connection, std::move(reply)); });
+        };
+    if (account) {
+        std::lock_guard lock(orderMutex_);
+        if (auto it = held_.find(account); it != held_.end()) {
+            it->second.push_back({large, std::move(start)});
+            return;
+        }
+        if (large) held_[account];  // later writes of the account wait behind it
+    }
+    start();
+}
+
+void Server::afterLargeWrite(std::int64_t account) {
+    std::vector<std::function<void()>> starts;
+    {
+        std::lock_guard lock(orderMutex_);
+        auto it = held_.find(account);
+        if (it == held_.end()) return;
+        bool largeStarted = false;
+        while (!it->second.empty() && !largeStarted) {
+            largeStarted = it->second.front().large;  // the rest wait behind it
+            starts.push_back(std::move(it->second.front().start));
+            it->second.pop_front();
+        }
+        if (!largeStarted) held_.erase(it);
+    }
+    for (auto& start : starts) start();
 }
 
 // Runs the handler. Reading routes run on a reading connection, beside the

@@ -3,6 +3,10 @@
 #include <microhttpd.h>
 #include <sys/socket.h>
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "BatchWriter.h"
@@ -49,6 +53,8 @@ public:
 private:
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method, void** state);
     Reply run(Exchange* exchange);
+    void startWrite(Exchange* exchange, MHD_Connection* connection);
+    void afterLargeWrite(std::int64_t account);
     void finish(Exchange* exchange, MHD_Connection* connection, Reply reply);
     MHD_Result answer(MHD_Connection* connection, Exchange& exchange);
 
@@ -57,6 +63,14 @@ private:
     BatchWriter writer_;
     WorkerPool requests_{8};
     WorkerPool hashing_{3};
+    // Writes of one account keep their order: while a large write of it runs
+    // on a worker, its later writes wait here, in order, for it to end.
+    struct HeldWrite {
+        bool large;
+        std::function<void()> start;
+    };
+    std::mutex orderMutex_;
+    std::map<std::int64_t, std::deque<HeldWrite>> held_;
     MHD_Daemon* daemon_ = nullptr;
 };
 

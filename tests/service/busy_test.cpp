@@ -66,3 +66,28 @@ TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
     EXPECT_EQ(swath.status(60s), 200);
     EXPECT_EQ(storedRows(service, builder.id), 31000);
 }
+
+// Writes that a client sends one after another are stored in that order,
+// even when the first is a swath that takes a while and the next a small
+// removal of one of its rows.
+TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
+    ServiceProcess service;
+    const User builder = signUp(service, "builder");
+    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
+                 builder.token);
+    const std::string body = swathOf(31000);
+    RawConnection swath(service.port());
+    ASSERT_TRUE(
+        swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
+    std::this_thread::sleep_for(20ms);  // the swath's body is in before the removal is sent
+    RawConnection removal(service.port());
+    const std::string ids = "[5]";
+    ASSERT_TRUE(removal.send(
+        requestHead("POST", builder.path("mapSwath/1/delete"), builder.token, ids.size()) + ids));
+    EXPECT_EQ(removal.status(60s), 200);
+    EXPECT_EQ(swath.status(60s), 200);
+    const QJsonArray held =
+        service.get(builder.path("mapData/1"), builder.token).first().value("ids").toArray();
+    EXPECT_EQ(held.size(), 30999);
+    EXPECT_FALSE(held.contains(5));
+}
