@@ -28,7 +28,7 @@ constexpr Route kRoutes[] = {
     {Get,    "api/tiles/mega",                          Anyone, getTileColours},
     {Get,    "api/tokens/all",                          Anyone, getTokenIcons},
     {Post,   "api/FWSMailer",                           Anyone, postRelayMail},
-    {Get,    "stream",                                  Anyone, openStream},
+    {Get,    "stream",                                  Access::QueryOwner, openStream},
     {Get,    "files/{}/{}/{}",                          Anyone, getFile},
     {Post,   "upload",                                  Access::Uploader, postUpload},
 
@@ -172,7 +172,7 @@ std::optional<Reply> authorize(Service& service, Request& request, const Match& 
     if (!match.route) return Reply::error(status::missing, "no such thing");
     if (match.route->access == Access::Owner)
         return checkOwner(service, request, request.segments[static_cast<size_t>(match.ownerIndex)]);
-    if (match.route->access == Access::Uploader) {
+    if (match.route->access == Access::QueryOwner || match.route->access == Access::Uploader) {
         auto it = request.query.find("accountName");
         return checkOwner(service, request, it == request.query.end() ? "" : it->second);
     }
