@@ -275,8 +275,9 @@ int run(const bench::Report& report) {
     std::vector<std::atomic<std::int64_t>> heard(static_cast<size_t>(members) + 1);
     for (int a = 1; a <= members; ++a) {
         fds[static_cast<size_t>(a)] = connectTo(service.port, a);
-        const std::string get =
-            "GET /stream/?accountName=" + std::to_string(a) + " HTTP/1.1\r\nHost: b\r\n\r\n";
+        const std::string get = "GET /stream/?accountName=" + std::to_string(a) +
+                                " HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer tok" + std::to_string(a) +
+                                "\r\n\r\n";
         ::send(fds[static_cast<size_t>(a)], get.data(), get.size(), MSG_NOSIGNAL);
     }
     std::atomic<bool> stop{false};
