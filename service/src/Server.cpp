@@ -390,10 +390,42 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
     ex->parked = true;
     MHD_suspend_connection(connection);
     if (ex->request.method == Method::Get)
-        requests_.post([this, ex, connection] { finish(ex, connection, run(ex)); });
+        startRead(ex, connection);
     else
         startWrite(ex, connection);
     return MHD_YES;
+}
+
+// A read runs beside the writers, but not before a write of its account
+// that arrived earlier is stored, as one caller's requests keep their order.
+void Server::startRead(Exchange* ex, MHD_Connection* connection) {
+    const std::int64_t account = ex->request.caller;
+    auto start = [this, ex, connection] {
+        requests_.post([this, ex, connection] { finish(ex, connection, run(ex)); });
+    };
+    if (account) {
+        std::lock_guard lock(orderMutex_);
+        if (writesUnderWay_.contains(account)) {
+            readsWaiting_[account].push_back(std::move(start));
+            return;
+        }
+    }
+    start();
+}
+
+void Server::writeDone(std::int64_t account) {
+    std::vector<std::function<void()>> reads;
+    {
+        std::lock_guard lock(orderMutex_);
+        auto it = writesUnderWay_.find(account);
+        if (it == writesUnderWay_.end() || --it->second > 0) return;
+        writesUnderWay_.erase(it);
+        if (auto waiting = readsWaiting_.find(account); waiting != readsWaiting_.end()) {
+            reads = std::move(waiting->second);
+            readsWaiting_.erase(waiting);
+        }
+    }
+    for (auto& read : reads) read();
 }
 
 // Small writes go to the batch writer, which keeps their order; a large one
@@ -406,17 +438,24 @@ void Server::startWrite(Exchange* ex, MHD_Connection* connection) {
         start = [this, ex, connection, account] {
             requests_.post([this, ex, connection, account] {
                 Reply reply = run(ex);
-                if (account) afterLargeWrite(account);
+                if (account) {
+                    afterLargeWrite(account);
+                    writeDone(account);
+                }
                 finish(ex, connection, std::move(reply));
             });
         };
     else
-        start = [this, ex, connection] {
+        start = [this, ex, connection, account] {
             writer_.post([this, ex] { return run(ex); },
-                         [this, ex, connection](Reply reply) { finish(ex, connection, std::move(reply)); });
+                         [this, ex, connection, account](Reply reply) {
+                             if (account) writeDone(account);
+                             finish(ex, connection, std::move(reply));
+                         });
         };
     if (account) {
         std::lock_guard lock(orderMutex_);
+        ++writesUnderWay_[account];
         if (auto it = held_.find(account); it != held_.end()) {
             it->second.push_back({large, std::move(start)});
             return;

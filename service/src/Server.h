@@ -55,6 +55,8 @@ private:
     Reply run(Exchange* exchange);
     void startWrite(Exchange* exchange, MHD_Connection* connection);
     void afterLargeWrite(std::int64_t account);
+    void startRead(Exchange* exchange, MHD_Connection* connection);
+    void writeDone(std::int64_t account);
     void finish(Exchange* exchange, MHD_Connection* connection, Reply reply);
     MHD_Result answer(MHD_Connection* connection, Exchange& exchange);
 
@@ -71,6 +73,10 @@ private:
     };
     std::mutex orderMutex_;
     std::map<std::int64_t, std::deque<HeldWrite>> held_;
+    // Writes of an account taken in and not yet stored, and the reads that
+    // came after them: a read sees every write that arrived before it.
+    std::map<std::int64_t, int> writesUnderWay_;
+    std::map<std::int64_t, std::vector<std::function<void()>>> readsWaiting_;
     MHD_Daemon* daemon_ = nullptr;
 };
 

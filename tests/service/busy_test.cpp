@@ -91,3 +91,27 @@ TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
     EXPECT_EQ(held.size(), 30999);
     EXPECT_FALSE(held.contains(5));
 }
+
+// A caller that sends a write and, before its answer, a read (the client
+// does, on connections of its own) reads what it wrote: reads run beside
+// the writer, but not ahead of a write of the same account that came first,
+// here held behind a swath of the same account.
+TEST(Busy, AReadSentAfterAWriteSeesIt) {
+    ServiceProcess service;
+    const User builder = signUp(service, "builder");
+    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
+                 builder.token);
+    const std::string swathBody = swathOf(31000);
+    RawConnection swath(service.port());
+    ASSERT_TRUE(swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, swathBody.size()) +
+                           swathBody));
+    std::this_thread::sleep_for(20ms);
+    const std::string body = R"({"mapId":"2","mapName":"Keep"})";
+    RawConnection write(service.port());
+    ASSERT_TRUE(write.send(requestHead("POST", builder.path("maps"), builder.token, body.size()) + body));
+    std::this_thread::sleep_for(20ms);  // the write has arrived when the read is sent
+    const Answer maps = service.get(builder.path("maps"), builder.token);
+    EXPECT_NE(maps.body.find("Keep"), std::string::npos) << "the read did not see the write sent before it";
+    EXPECT_EQ(write.status(60s), 201);
+    EXPECT_EQ(swath.status(60s), 200);
+}
