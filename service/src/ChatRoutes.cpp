@@ -206,7 +206,8 @@ Reply postChat(Service& service, Request& r) {
             {"fromAccount", qs(sender->name)},
             {"fromDM", role == Role::Host},
             {"toTokenName", namedTokens ? QJsonValue(toNames.join(",")) : QJsonValue()},
-            {"toAccount", toAccounts.join(",")},
+            // Addressed to everyone, the record names the group rather than each member.
+            {"toAccount", in.value("toAll").toBool() ? QStringLiteral("the group") : toAccounts.join(",")},
             {"toAll", in.value("toAll").toBool()},
             {"private", secret},
             {"verb", qs(verb)},

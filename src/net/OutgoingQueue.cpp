@@ -460,10 +460,9 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
-            // A row deleted here since it was queued goes no more: the service
-            // keeps no deletions, so a copy that reached it after the deletion
-            // would bring the row back.
-            std::erase_if(f->rows, [this](const QueuedRow& q) { return !storedHere(q.row); });
+            // A row deleted here since it was queued still goes: its deletion
+            // is written behind this batch and waits for its answer, so no
+            // copy reaches the service after the deletion.
             if (f->rows.empty()) {
                 confirm(f);
                 return done();
@@ -520,11 +519,6 @@ void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
     if (it == flushes_.end()) return;  // already put back: it goes out again later
     flushes_.erase(it);
     storeMapQueue(ctx_.now(), Stamp::Off);
-}
-
-bool OutgoingQueue::storedHere(const MapDataRow& row) const {
-    return !db_.callDB(Db::User, "mapData", "id", {"WHERE id = ? AND mapId = ?", {n(row.id), n(row.mapId)}})
-                .empty();
 }
 
 bool OutgoingQueue::isStale(const MapDataRow& row) const {

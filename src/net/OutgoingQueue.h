@@ -145,7 +145,6 @@ private:
     void putBack(const std::shared_ptr<Flush>& flush);
     void confirm(const std::shared_ptr<Flush>& flush);
     bool isStale(const storage::MapDataRow& row) const;
-    bool storedHere(const storage::MapDataRow& row) const;
     void storeMapQueue(std::int64_t when, storage::Stamp stamp);
     void tick();
 

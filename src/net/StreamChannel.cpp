@@ -18,7 +18,8 @@ StreamChannel::StreamChannel(StreamOptions options)
     : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
     if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
-        static io::HttpClient shared;
+        // Never destroyed: its connections may outlive the event loop.
+        static io::HttpClient& shared = *new io::HttpClient;
         options_.http = &shared;
     }
 }

@@ -29,5 +29,16 @@ TEST(Json, ReadsAndWritesScalarsAndRefusesWhatIsNotJson) {
     }
 }
 
+TEST(Json, KeysGoInTheOrderAskedAtEveryDepthAndTheRestAfterThem) {
+    const QJsonObject creation{{"password", "1357"}, {"email", "a@b.org"}, {"SessID", "s-1"}};
+    const QStringList order{"password", "email", "SessID"};
+    EXPECT_EQ(jsonText(creation, order), R"({"password":"1357","email":"a@b.org","SessID":"s-1"})");
+    const QJsonArray rows{QJsonObject{{"zeta", 1}, {"id", 2}, {"alpha", QJsonObject{{"b", 1}, {"id", 0}}}}};
+    EXPECT_EQ(jsonText(rows, {"id", "zeta", "missing"}), R"([{"id":2,"zeta":1,"alpha":{"id":0,"b":1}}])");
+    EXPECT_EQ(jsonText(QJsonValue(7), order), "7");
+    EXPECT_EQ(jsonText(creation, {}), jsonText(creation));
+    EXPECT_EQ(parseJson(jsonText(creation, order))->toObject(), creation);
+}
+
 }  // namespace
 }  // namespace vellane::io

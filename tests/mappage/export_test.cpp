@@ -114,6 +114,7 @@ protected:
                                    },
                                .message = [this](const QString& m) { messages << m; },
                                .loadingOff = [this] { ++loadingOffs; },
+                               .progress = [this](double p) { progress.push_back(p); },
                                .saveDialog =
                                    [this](const QString& title, const QString& proposed) {
                                        dialogTitle = title;
@@ -131,6 +132,7 @@ protected:
     QString saved(const char* name) { return dir.filePath(QString("Vellane Maps/") + name); }
 
     QStringList messages, proposals, missing;
+    std::vector<double> progress;
     QString dialogTitle, chosen;
     bool cancel = false;
     int loadingOffs = 0, ended = 0;
@@ -215,4 +217,16 @@ TEST_F(ExportRun, EveryEndClearsTheRunAndWritesWholeOrNothing) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(QFile::exists(saved("Keep.jpg")));
     }
+}
+
+// Runs follow one another while the clock stands (here it moves only when
+// the test moves it): the bar is shown anew, after a pause, only once a
+// slice of time is spent, and not after every run.
+TEST_F(ExportRun, RunsPauseOnlyOnceTheirSliceOfTimeIsSpent) {
+    addRow(7, 1, 0, 0, "barrel", 1, TileKind::Object);
+    addRow(7, 2, 3000, 3000, "barrel", 2, TileKind::Object);  // some 1,200 squares: a dozen runs
+    exportMap();
+    ASSERT_EQ(messages, QStringList{"Keep has been downloaded successfully."});
+    EXPECT_FALSE(progress.empty());
+    for (double p : progress) EXPECT_TRUE(p == 0 || p == 1) << p;  // no pause part of the way
 }

@@ -7,6 +7,7 @@
 #include "net/StreamChannel.h"
 #include "net/rest_support.h"
 #include "support/RealService.h"
+#include "support/TlsProxy.h"
 
 namespace vellane::net::testing {
 namespace {
@@ -138,6 +139,55 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     ASSERT_EQ(game.status, 201) << game.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
     EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+}
+
+// Over the internet, behind nginx with TLS as the README sets it up: the
+// requests of a session, at once and in a row, and the stream share one
+// connection, and the stream's words still pass at once.
+TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
+    vellane::testing::TlsProxy proxy(service.port());
+    ASSERT_TRUE(proxy.ready()) << "nginx did not start";
+    const QByteArray oldTrust = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", proxy.certificate().toUtf8());
+    rest.setApiBase(proxy.base() + "api/");
+
+    const auto [hostId, hostToken] = signUp("host");
+    const auto [playerId, playerToken] = signUp("player");
+    ASSERT_GT(playerId, 0);
+    std::vector<std::string> woke;
+    StreamChannel stream({.http = &http, .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    stream.checkSyncChannel(stream.addressFor(proxy.base() + "stream/", playerId));
+    int answered = 0;
+    for (int i = 0; i < 19; ++i) {
+        rest.restAPI({.page = RestPath("accounts") / ("nobody" + QString::number(i)),
+                      .success = [&](const RestReply&) { ++answered; },
+                      .loadingOverlay = false});
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == 19; }, 10s));
+
+    rest.setAuthToken(hostToken);
+    const QString host = "accounts/" + QString::number(hostId);
+    EXPECT_LT(call({.method = Post,
+                    .page = host + "/maps",
+                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+                  .status,
+              300);
+    const RestReply game = call({.method = Post,
+                                 .page = host + "/games",
+                                 .body = QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", "d"},
+                                                     {"invitedPlayers", QJsonArray{"player"}}},
+                                 .withResponse = true});
+    EXPECT_EQ(game.status, 201) << game.body.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
+    EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+
+    const auto logged = proxy.log();
+    EXPECT_EQ(logged.size(), 23u) << "two sign-ups, 19 look-ups, a map and a game; the stream is still open";
+    EXPECT_EQ(proxy.connectionsSince(0), 1u);
+    for (const auto& line : logged) EXPECT_EQ(line.protocol, "HTTP/2.0") << line.target.toStdString();
+    qputenv("SSL_CERT_FILE", oldTrust);
 }
 
 TEST_F(WithService, TakesAFileAsAMultipartUpload) {

@@ -48,8 +48,9 @@ using TokenIconOf = std::function<QString(const TileRow& tokenRow)>;
 std::vector<PreloadEntry> preloadList(const std::vector<TileRow>& rows, const tiles::TileCatalogue& catalogue,
                                       const TokenIconOf& tokenIcon);
 
-// Asks the image loader for the entries one after another, 100 ms apart,
-// and hands over once: when every picture has arrived, when the loader's
+// Asks the image loader for the entries one after another, 100 ms after
+// each entry that needed a download (none after one found in memory or on
+// the device), and hands over once: when every picture has arrived, when the loader's
 // stall gives up, or at once when there is nothing to load.
 class MapPreload {
 public:

@@ -376,6 +376,26 @@ void MapPage::makeZoom() {
     if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
     if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
     if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
+    // A wheel zoom is collected under a dialog without words that shows the level
+    // chosen so far and keeps clicks off the map until the zoom is made.
+    if (!hooks.wheelOverlayOn)
+        hooks.wheelOverlayOn = [this, &shell] {
+            auto& overlay = shell.overlay();
+            overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}});
+            // Only the level shows: no empty sheet under it.
+            overlay.clip()->child("msg")->setVisible(false);
+            shell.context().registry.addEL(overlay.clip(), stage::EventType::MouseWheel,
+                                           stage::Handler([this](stage::Event& e) {
+                                               if (zoom_ && zoom_->scrollingZoom)
+                                                   zoom_->wheelZoom(e.pointer.wheelLines);
+                                           }),
+                                           "wheelZoom");
+        };
+    if (!hooks.wheelText)
+        hooks.wheelText = [&shell](const QString& text) {
+            shell.overlay().clip()->field("zoomTxt")->setText(text);
+        };
+    if (!hooks.wheelOverlayOff) hooks.wheelOverlayOff = [&shell] { shell.overlay().removeCancelOverlay(); };
     hooks.rebuild = [this](int zoom, MapPoint pan) {
         auto& st = ctx_.state;
         if (zoom_) {
