@@ -28,7 +28,10 @@ void addOthersDesigns(Tx& tx, std::int64_t caller, std::int64_t since, QJsonArra
         "SELECT DISTINCT r.owner, json_extract(r.body, '$.tokenId') FROM game_rows r "
         "WHERE r.token = 1 AND r.deleted = 0 AND r.owner <> ?1 AND r.game IN ("
         " SELECT id FROM games WHERE owner = ?1"
-        " UNION SELECT game FROM game_members WHERE account = ?1 AND accepted = 1)");
+        " UNION SELECT game FROM game_members WHERE account = ?1 AND accepted = 1)"
+        // Only a member's token opens its design, whatever a row names.
+        " AND (r.owner IN (SELECT owner FROM games WHERE id = r.game)"
+        " OR r.owner IN (SELECT account FROM game_members WHERE game = r.game AND accepted = 1))");
     s.bind(1, caller);
     while (s.step()) {
         auto design = getRecord(tx, s.integer(0), "Tokens", std::to_string(s.integer(1)));
@@ -135,15 +138,22 @@ Reply postInvite(Service& service, Request& r) {
         if (!account) return Reply::error(status::unauthorized, "no such account");
         host = account->name;
     }
-    std::string error;
-    service.mailer.deliver(
-        {address, host + " invites you to the Vellane",
-         host +
-             " would like you to join a game in the Vellane.\n\nCreate an account with this "
-             "address, then ask " +
-             host + " to add you to the game.\n"},
-        error);
-    return Reply::empty();
+    const Mail mail{address, host + " invites you to the Vellane",
+                    host +
+                        " would like you to join a game in the Vellane.\n\nCreate an account with this "
+                        "address, then ask " +
+                        host + " to add you to the game.\n"};
+    // The answer waits for the mail on the mail threads; one that cannot go
+    // is a refusal (410), which the inviting application takes quietly.
+    Reply later;
+    later.lane = Reply::Lane::Mail;
+    later.deferred = [&service, mail, deadline = MailQueue::deadlineFromNow()]() -> Reply {
+        std::string error;
+        if (!service.mail.deliver(mail, deadline, error))
+            return Reply::error(status::gone, "the invitation could not be mailed");
+        return Reply::empty();
+    };
+    return later;
 }
 
 }  // namespace vellane::service::handlers

@@ -68,6 +68,21 @@ RestCall lineCall(Method method, const QString& page, QJsonValue body, const QSt
             .tag = tag};
 }
 
+// A game row goes to the service, which answers the time it gave the row;
+// a refusal (410) ends the write like any answer.
+RestCall gameRowCall(std::int64_t user, const QJsonObject& body, const QString& tag,
+                     const std::function<void()>& done,
+                     const std::function<void(const QJsonObject&, const QByteArray&)>& stored) {
+    RestCall call =
+        lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, tag, done);
+    call.withResponse = true;
+    call.success = [done, stored, body](const RestReply& reply) {
+        stored(body, reply.body);
+        done();
+    };
+    return call;
+}
+
 }  // namespace
 
 // A batch of one map's rows, from the moment it leaves the queue until the
@@ -288,8 +303,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"mapId", d(ctx_.currentMapId())},
                                    {"deleted", 1}};
             write->start = [this, user, body](const std::function<void()>& done) {
-                ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", done));
+                ctx_.send(gameRowCall(user, body, "gameRowDelete", done, ctx_.gameRowStored));
             };
             enqueue(*gameLine_, write);
         }
@@ -339,8 +353,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](const std::function<void()>& done) {
-        ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           done));
+        ctx_.send(gameRowCall(user, body, "gameRow", done, ctx_.gameRowStored));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -596,8 +609,7 @@ void OutgoingQueue::flushGameRows() {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
         write->start = [this, user, row](const std::function<void()>& done) {
-            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
-                               "pushDataQueue", done));
+            ctx_.send(gameRowCall(user, row.toObject(), "pushDataQueue", done, ctx_.gameRowStored));
         };
         enqueue(*gameLine_, write);
     }

@@ -38,6 +38,9 @@ struct QueueContext {
     std::function<std::int64_t()> currentGameId;
     std::function<bool()> swathing = [] { return false; };
     std::function<void()> hitBlockersOff = [] {};
+    // The service stored a game row and answered its time of the change.
+    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored =
+        [](const QJsonObject&, const QByteArray&) {};
 };
 
 struct QueueTimings {

@@ -3,9 +3,12 @@
 
 #include "core/Startup.h"
 #include "StartupHome.h"
+#include "account/IdleLock.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
+#include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/room/MapRoom.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "storage/AppDatabase.h"
@@ -78,4 +81,19 @@ TEST_F(FirstStart, AnApplicationThatEndsTakesItsUncaughtErrorHookAlong) {
     Startup second(stage);
     second.launchApp();
     EXPECT_EQ(hook.listenerCount(stage::EventType::UncaughtError), 1u);
+}
+
+TEST_F(FirstStart, TheAutoLockWaitsWhileAMapsRowsSync) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    ASSERT_TRUE(app.idleLock() && app.play().mapRoom);
+    const auto& opening = app.play().mapRoom->opening().services();
+    ASSERT_TRUE(opening.stopInactiveTimer && opening.restartInactiveTimer);
+    opening.restartInactiveTimer();
+    EXPECT_TRUE(app.idleLock()->running());
+    opening.stopInactiveTimer();
+    EXPECT_FALSE(app.idleLock()->running());
+    opening.restartInactiveTimer();
+    EXPECT_TRUE(app.idleLock()->running());
 }

@@ -40,5 +40,24 @@ TEST(Json, KeysGoInTheOrderAskedAtEveryDepthAndTheRestAfterThem) {
     EXPECT_EQ(parseJson(jsonText(creation, order))->toObject(), creation);
 }
 
+TEST(Json, KeysNamedInAnOrderGoFirstInThatOrderAndTheOthersFollowSorted) {
+    const QJsonObject body{
+        {"tileId", 3}, {"lastModified", 5}, {"b", QJsonObject{{"z", 1}, {"a", 2}}}, {"a\"q", 0}};
+    struct Case {
+        QStringList order;
+        QByteArray text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{}, R"({"a\"q":0,"b":{"a":2,"z":1},"lastModified":5,"tileId":3})"},
+             {{"tileId", "lastModified"}, R"({"tileId":3,"lastModified":5,"a\"q":0,"b":{"a":2,"z":1}})"},
+             // Names the object lacks, and names given twice, are passed over.
+             {{"gone", "b", "tileId", "b"}, R"({"b":{"a":2,"z":1},"tileId":3,"a\"q":0,"lastModified":5})"},
+         }) {
+        EXPECT_EQ(jsonText(body, c.order), c.text) << c.order.join(",").toStdString();
+        EXPECT_EQ(parseJson(jsonText(body, c.order))->toObject(), body);
+    }
+    EXPECT_EQ(jsonText(QJsonArray{1, 2}, {"a"}), "[1,2]");
+}
+
 }  // namespace
 }  // namespace vellane::io

@@ -102,27 +102,29 @@ TEST(ExportPlan, FileNamesArePlainAndNumberedWhileTaken) {
 
 class ExportRun : public MapPageFixture {
 protected:
-    maps::MapExport exporter{
-        maps::MapExportContext{.db = db,
-                               .art =
-                                   [this](const QString& file, std::function<void(const QImage&)> place) {
-                                       for (const auto& m : missing)
-                                           if (file.contains(m)) return;
-                                       QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-                                       img.fill(Qt::darkGreen);
-                                       place(img);
-                                   },
-                               .message = [this](const QString& m) { messages << m; },
-                               .loadingOff = [this] { ++loadingOffs; },
-                               .progress = [this](double p) { progress.push_back(p); },
-                               .saveDialog =
-                                   [this](const QString& title, const QString& proposed) {
-                                       dialogTitle = title;
-                                       proposals << proposed;
-                                       return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
-                                   },
-                               .documentsDir = dir.path(),
-                               .ended = [this] { ++ended; }}};
+    maps::MapExport exporter{maps::MapExportContext{
+        .db = db,
+        .art =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                for (const auto& m : missing)
+                    if (file.contains(m)) return;
+                QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::darkGreen);
+                place(img);
+            },
+        .message = [this](const QString& m) { messages << m; },
+        .loadingOff = [this] { ++loadingOffs; },
+        .progress = [this](double p) { progress.push_back(p); },
+        .saveDialog =
+            [this](const QString& title, const QString& proposed) {
+                dialogTitle = title;
+                proposals << proposed;
+                return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
+            },
+        .documentsDir = dir.path(),
+        .ended = [this] { ++ended; },
+        .formatTxt = [this](const stage::TextFieldPtr& field,
+                            const QString& text) { shell.context().formatTxt(field, &text); }}};
 
     void exportMap(maps::ExportOptions options = {}) {
         exporter.getDownloadableData(
@@ -150,6 +152,20 @@ TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
     // A second export proposes the next free name.
     exportMap();
     EXPECT_EQ(proposals.last(), saved("Keep (1).jpg"));
+}
+
+TEST_F(ExportRun, TheTitleBlockIsWrittenInTheFaceTheAccountReadsIn) {
+    addRow(7, 1, 0, 0, "barrel", 1, TileKind::Object);
+    const auto titleBlock = [&] {
+        exportMap();
+        QImage image(saved("Keep.jpg"));
+        QFile::remove(saved("Keep.jpg"));
+        return image.copy(0, image.height() - 115, 240, 115);
+    };
+    const QImage plain = titleBlock();
+    ASSERT_FALSE(plain.isNull());
+    shell.context().readabilityMode = true;
+    EXPECT_NE(titleBlock(), plain);
 }
 
 TEST_F(ExportRun, AnInvisibleBackgroundGivesAPngWhoseSquaresStillSetItsSize) {

@@ -63,6 +63,25 @@ TEST(MapPreload, EveryCodeATileMayShowInAllItsVariants) {
     EXPECT_EQ(list[3].files(), (QStringList{"tilesets/barrel_x_1.png"}));  // variants below 1 read as 1
 }
 
+TEST_F(MapFixture, APlacedTokenPreloadsTheIconOfItsStoredDesign) {
+    db.createTableDB(storage::Db::User, *storage::schema::findUserTable("Tokens"));
+    db.insertDB(storage::Db::User, 1, "Tokens", {"id", "typeId", "tIcon"}, {4, "pc", "owl.png"});
+    db.insertDB(storage::Db::User, 1, "Tokens", {"id", "typeId", "tIcon"}, {5, "foe", "bat.png"});
+    auto token = [](qint64 id, const QString& type) {
+        tiles::TileRow r;
+        r.tileName = "token";
+        r.blob = static_cast<int>(TileKind::Token);
+        r.tokenId = id;
+        r.mapObjectType = type;
+        return r;
+    };
+    // A design of another kind under the same id, and a design gone, add nothing.
+    const auto list = maps::preloadList({token(4, "pc"), token(5, "pc"), token(6, "pc")}, catalogue,
+                                        maps::storedTokenIcons(db));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].files(), (QStringList{"x1icons/owl.png"}));
+}
+
 TEST(MapPreload, HandsOverOnceWhenEveryPictureHasComeAndAtOnceWithoutAny) {
     stage::testing::ensureApplication();
     QTemporaryDir dir;

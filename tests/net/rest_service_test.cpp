@@ -118,7 +118,8 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     StreamChannel stream({.http = &http,
                           .hooks = {.chat = [&] { woke.push_back("chat"); },
                                     .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [token = playerToken] { return token; }});
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
     vellane::testing::spin(300ms);
 
@@ -155,7 +156,9 @@ TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
     const auto [playerId, playerToken] = signUp("player");
     ASSERT_GT(playerId, 0);
     std::vector<std::string> woke;
-    StreamChannel stream({.http = &http, .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    StreamChannel stream({.http = &http,
+                          .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [token = playerToken] { return token; }});
     stream.checkSyncChannel(stream.addressFor(proxy.base() + "stream/", playerId));
     int answered = 0;
     for (int i = 0; i < 19; ++i) {
@@ -213,21 +216,24 @@ TEST_F(WithService, TakesAFileAsAMultipartUpload) {
 }
 
 TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
+    const auto [id, token] = signUp("beat");
     io::ManualScheduler clock;
     std::vector<std::string> woke;
     StreamChannel stream({.http = &http,
                           .scheduler = &clock,
                           .hooks = {.chat = [&] { woke.push_back("chat"); },
                                     .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
-    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", 1));
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [t = token] { return t; }});
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", id));
     // A young stream hears "Sync" every second: five of them within the
-    // probe's ten seconds keep the full stream.
-    vellane::testing::spin(5500ms);
+    // probe's ten seconds keep the full stream. The beats keep the service's
+    // own pace, so the fifth may come a second after opening and four later.
+    vellane::testing::spin(6500ms);
     clock.advance(StreamChannel::kProbe);
     EXPECT_FALSE(stream.shortSync());
     EXPECT_TRUE(stream.isOpen());
-    EXPECT_EQ(stream.address(), service.base() + "stream/?accountName=1");
+    EXPECT_EQ(stream.address(), service.base() + "stream/?accountName=" + QByteArray::number(id));
     EXPECT_TRUE(woke.empty()) << "\"Sync\" wakes nothing";
 }
 

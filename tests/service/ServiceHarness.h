@@ -58,20 +58,51 @@ private:
 // An open stream: collects the chunks that arrive.
 class StreamReader {
 public:
-    StreamReader(std::uint16_t port, const std::string& accountId);
+    // Opens the account's stream with its bearer token (none: without one).
+    StreamReader(std::uint16_t port, const std::string& accountId, const std::string& token = {});
     ~StreamReader();
     // Reads until `word` arrived in a chunk or the time is over.
     bool waitFor(const std::string& word, std::chrono::milliseconds limit);
     const std::vector<std::string>& chunks() const { return chunks_; }
     bool heard(const std::string& word) const;
+    // The status of the answer, once its head has been read (0 before).
+    int status() {
+        if (!headersDone_) pump(std::chrono::milliseconds(2000));
+        return status_;
+    }
 
 private:
     void pump(std::chrono::milliseconds limit);
     int fd_ = -1;
     std::string buffer_;
     bool headersDone_ = false;
+    int status_ = 0;
     std::vector<std::string> chunks_;
 };
+
+// A raw connection, for requests that the caller sends in pieces or never
+// finishes. `from` is the loopback address it comes from.
+class RawConnection {
+public:
+    RawConnection(std::uint16_t port, const std::string& from = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& text);
+    // The status of the answer that arrives within the limit; 0 for none, -1
+    // when the service closed the connection without one.
+    int status(std::chrono::milliseconds limit);
+
+private:
+    int fd_ = -1;
+    std::string received_;
+};
+
+// The head of a request with a bearer token and a declared body length.
+std::string requestHead(const std::string& method, const std::string& path, const std::string& token,
+                        size_t length);
 
 std::string programPath();
 std::string makeTempDir();

@@ -297,10 +297,12 @@ void MapExport::waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_
 void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
     // The title block over everything, at the picture's lower-left corner.
     auto title = makeOrPlain("MapDownloadLogo");
-    if (auto name = std::dynamic_pointer_cast<stage::TextField>(title->find("mapName")))
-        name->setText(storage::unDBizeText(run->request.mapName));
-    if (auto maker = std::dynamic_pointer_cast<stage::TextField>(title->find("mapCreator")))
-        maker->setText(makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
+    const auto write = [this, &title](const char* name, const QString& text) {
+        auto field = std::dynamic_pointer_cast<stage::TextField>(title->find(name));
+        if (field) ctx_.formatTxt(field, text);
+    };
+    write("mapName", storage::unDBizeText(run->request.mapName));
+    write("mapCreator", makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
     if (auto url = title->find("fwsUrl")) url->setX(run->pixels.width() - (url->width() + 40));
     title->setScale(1 / kExportScale);
     title->setPosition(0, run->pixels.height() / kExportScale);

@@ -42,6 +42,8 @@ struct MapExportContext {
     QString documentsDir;
     // Every end of an export, whatever its outcome (the auto-lock may run again).
     std::function<void()> ended;
+    // Sets the title block's texts in the wording and face of the account's options.
+    std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatTxt;
 };
 
 struct MapExportRequest {

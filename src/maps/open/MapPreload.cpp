@@ -2,6 +2,7 @@
 
 #include "net/ImageLoader.h"
 #include "platform/stage/Clock.h"
+#include "storage/Database.h"
 
 #include <cmath>
 #include <set>
@@ -56,6 +57,15 @@ QStringList PreloadEntry::files() const {
             break;
     }
     return out;
+}
+
+TokenIconOf storedTokenIcons(storage::Database& db) {
+    return [&db](const TileRow& row) {
+        const auto rows = db.callDB(
+            storage::Db::User, "Tokens", "tIcon",
+            {"WHERE id = ? AND typeId = ?", {static_cast<long long>(row.tokenId), row.mapObjectType}});
+        return rows.empty() ? QString() : rows.front()["tIcon"].toText();
+    };
 }
 
 std::vector<PreloadEntry> preloadList(const std::vector<TileRow>& rows, const tiles::TileCatalogue& catalogue,

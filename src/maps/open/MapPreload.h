@@ -19,6 +19,9 @@
 namespace vellane::net {
 class ImageLoader;
 }
+namespace vellane::storage {
+class Database;
+}
 
 namespace vellane::maps {
 
@@ -41,6 +44,8 @@ struct PreloadEntry {
 // The icon of a token row's design, when the design exists (a map matches
 // its kind too); empty otherwise.
 using TokenIconOf = std::function<QString(const TileRow& tokenRow)>;
+// The icons of the designs stored in the user's `Tokens` table.
+TokenIconOf storedTokenIcons(storage::Database& db);
 
 // The distinct sources of the rows (in ascending zOrder), in order of
 // first appearance; tiles the catalogue lacks and tokens without a design

@@ -88,9 +88,9 @@ MapPage::MapPage(MapPageContext context)
                return ctx_.overviewColours ? ctx_.overviewColours() : kNone;
            },
            .icons = ctx_.icons,
+           .useMaskingOn = [this] { return ctx_.options().useMaskingOn; },
            .now = ctx_.now,
-           .revealed =
-               [this](tiles::MapPoint p) { return !viewHooks.squareAlpha || viewHooks.squareAlpha(p) > 0; },
+           .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
            .rebuild = [this] { buildOutTheMap(); },
            .mapClicks =
@@ -370,7 +370,7 @@ void MapPage::makeZoom() {
             shell.loading().loadingOn(
                 {.where = "zoom",
                  .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
-                 .loadingAlpha = 0.455});
+                 .loadingAlpha = 0.5});
         };
     if (!hooks.openOverview) hooks.openOverview = [this] { overview_.makeOverviewMap(); };
     if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
