@@ -10,7 +10,13 @@ namespace vellane::service::handlers {
 
 namespace {
 
-constexpr std::int64_t kClockSlackMs = 10LL * 60 * 1000;
+// Map rows carry the time the service stored them, from one counter that
+// rises with every store: a device that took an answer whole keeps the
+// answer's newest storage time as its mark, and every row stored later is
+// above it, even one stored in the same millisecond.
+std::int64_t nextRowStamp(Tx& tx) {
+    return nextStamp(tx, "map_rows");
+}
 const std::set<QString> kMapProperties = {"mapName",      "category", "mapDescription", "backgroundColor",
                                           "lastModified", "mapPanX",  "mapPanY",        "lastZoom"};
 
@@ -25,25 +31,26 @@ void noteMapId(Tx& tx, std::int64_t account, std::int64_t map) {
     tx.exec("UPDATE accounts SET max_map_id = max(max_map_id, ?) WHERE id = ?", map, account);
 }
 
-void storeRow(Tx& tx, std::int64_t account, std::int64_t map, const QJsonObject& row, std::int64_t now) {
+void storeRow(Tx& tx, std::int64_t account, std::int64_t map, const QJsonObject& row, std::int64_t stamp) {
     tx.exec(
         "INSERT INTO map_rows(account, map, id, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(account, map, id) DO UPDATE SET body = excluded.body, lastModified = "
         "excluded.lastModified, "
         "stored = excluded.stored",
-        account, map, integer(row.value("id")), toText(row), integer(row.value("lastModified")), now);
+        account, map, integer(row.value("id")), toText(row), integer(row.value("lastModified")), stamp);
 }
 
 // Copies one map's rows into another map of the same or another account.
 void copyRows(Tx& tx, std::int64_t fromAccount, std::int64_t fromMap, std::int64_t toAccount,
-              std::int64_t toMap, bool withTokens, std::int64_t now) {
+              std::int64_t toMap, bool withTokens) {
+    const std::int64_t stamp = nextRowStamp(tx);
     auto s = tx.prepare("SELECT body FROM map_rows WHERE account = ? AND map = ?");
     s.bindAll(fromAccount, fromMap);
     while (s.step()) {
         QJsonObject row = parseObject(s.text(0));
         if (!withTokens && isTokenRow(row)) continue;
         row["mapId"] = static_cast<qint64>(toMap);
-        storeRow(tx, toAccount, toMap, row, now);
+        storeRow(tx, toAccount, toMap, row, stamp);
     }
 }
 
@@ -157,7 +164,7 @@ Reply cloneMap(Service& service, Request& r) {
     (*map)["id"] = static_cast<qint64>(*target);
     (*map)["mapName"] = body.toObject().value("mapName");
     putRecord(tx, r.caller, "maps", std::to_string(*target), *map, now);
-    copyRows(tx, r.caller, *source, r.caller, *target, true, now);
+    copyRows(tx, r.caller, *source, r.caller, *target, true);
     noteMapId(tx, r.caller, *target);
     tx.commit();
     return Reply::empty();
@@ -205,7 +212,7 @@ Reply importSharedMap(Service& service, Request& r) {
     (*map)["mapPanY"] = 0;
     (*map)["lastModified"] = static_cast<qint64>(now);
     putRecord(tx, r.caller, "maps", std::to_string(id), *map, now);
-    copyRows(tx, owner, source, r.caller, id, false, now);
+    copyRows(tx, owner, source, r.caller, id, false);
     noteMapId(tx, r.caller, id);
     tx.commit();
     return Reply::json(QJsonObject{{"mapId", static_cast<qint64>(id)}});
@@ -228,17 +235,20 @@ Reply getMapRows(Service& service, Request& r) {
         while (s.step()) ids.append(static_cast<qint64>(s.integer(0)));
         return Reply::json(QJsonArray{QJsonObject{{"ids", ids}}});
     }
-    const std::int64_t since = r.ifModifiedSince();
+    // The mark is the newest storage time of an answer the device took
+    // whole (below); no mark, or none yet, asks for every row.
+    const std::int64_t since = std::max<std::int64_t>(r.ifModifiedSince(), 0);
+    const std::int64_t newest =
+        tx.integer("SELECT max(stored) FROM map_rows WHERE account = ? AND map = ?", r.caller, map)
+            .value_or(0);
     QJsonArray rows;
-    auto s = tx.prepare(
-        "SELECT body FROM map_rows WHERE rowid IN ("
-        "SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND stored >= ?3 "
-        "UNION SELECT rowid FROM map_rows WHERE account = ?1 AND map = ?2 AND lastModified >= ?3) ORDER BY "
-        "id");
-    s.bindAll(r.caller, map, since > 0 ? since - kClockSlackMs : 0);
+    auto s = tx.prepare("SELECT body FROM map_rows WHERE account = ? AND map = ? AND stored > ? ORDER BY id");
+    s.bindAll(r.caller, map, since);
     while (s.step()) rows.append(parseObject(s.text(0)));
     if (rows.isEmpty()) rows.append("No Updates");
-    return Reply::json(QJsonArray{QJsonObject{{"count", static_cast<qint64>(count)}}, rows});
+    return Reply::json(QJsonArray{
+        QJsonObject{{"count", static_cast<qint64>(count)}, {"updatedToDB", static_cast<qint64>(newest)}},
+        rows});
 }
 
 Reply deleteMapRows(Service& service, Request& r) {
@@ -274,11 +284,12 @@ Reply recentreMap(Service& service, Request& r) {
     std::vector<QJsonObject> rows;
     while (s.step()) rows.push_back(parseObject(s.text(0)));
     const std::int64_t restamp = std::max(stamp, now);
+    const std::int64_t stored = nextRowStamp(tx);
     for (QJsonObject& row : rows) {
         row["XX"] = static_cast<qint64>(integer(row.value("XX")) - dx);
         row["YY"] = static_cast<qint64>(integer(row.value("YY")) - dy);
         row["lastModified"] = static_cast<qint64>(restamp);
-        storeRow(tx, r.caller, map, row, now);
+        storeRow(tx, r.caller, map, row, stored);
     }
     tx.commit();
     return Reply::empty();
@@ -311,9 +322,9 @@ Reply putSwath(Service& service, Request& r) {
     // is not confirmed; the client sends it again, and storing a row twice
     // changes nothing.
     constexpr size_t kRowsPerPart = 1000;
-    const std::int64_t now = nowMs();
     for (size_t start = 0; start < clean.size(); start += kRowsPerPart) {
         Tx tx(service.db);
+        const std::int64_t stamp = nextRowStamp(tx);
         auto stored =
             tx.prepare("SELECT lastModified FROM map_rows WHERE account = ? AND map = ? AND id = ?");
         auto store = tx.prepare(
@@ -326,7 +337,7 @@ Reply putSwath(Service& service, Request& r) {
             stored.bindAll(r.caller, row.map, row.id);
             if (stored.step() && stored.integer(0) > row.lastModified) continue;  // a newer row is kept
             store.reset();
-            store.bindAll(r.caller, row.map, row.id, row.text, row.lastModified, now);
+            store.bindAll(r.caller, row.map, row.id, row.text, row.lastModified, stamp);
             store.run();
         }
         stored.reset();

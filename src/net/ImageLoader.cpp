@@ -71,6 +71,12 @@ void ImageLoader::loadImg(ImageRequest ask) {
     ++active_;
     const bool hasDest = static_cast<bool>(r->ask.place);
     const QString page = hooks_.currentPage();
+    if (page != page_) {
+        page_ = page;
+        ++pageTurns_;
+        releaseUnshown();
+    }
+    askedOnTurn_.insert(r->name, pageTurns_);
     if (hasDest && kPlaceholderPages.contains(page) && r->name.contains(QStringLiteral("tilesets/")) &&
         r->ask.addPlaceholder) {
         r->ask.addPlaceholder(!r->name.contains('_'));
@@ -88,6 +94,19 @@ void ImageLoader::loadImg(ImageRequest ask) {
         r->overlayDelay->start(overlayDelayMs);
     }
     tryLoad(r);
+}
+
+void ImageLoader::releaseUnshown() {
+    // A picture on display shares its data with this cache; one held here
+    // alone is shown by nothing.
+    for (auto it = loadedImgs.begin(); it != loadedImgs.end();) {
+        if (it.value().isDetached() && askedOnTurn_.value(it.key(), 0) < pageTurns_ - 1) {
+            askedOnTurn_.remove(it.key());
+            it = loadedImgs.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool ImageLoader::atHand(const QString& fileName) const {

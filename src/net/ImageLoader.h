@@ -79,6 +79,9 @@ public:
 
     // Memory cache: lower-case name to picture. A caller releases a picture
     // by emptying its entry; the reset of the application empties it all.
+    // When the page changes, pictures that nothing shows any more are let go,
+    // except those asked for on the page before: a page's pictures are
+    // preloaded while the page before it still shows.
     QHash<QString, QImage> loadedImgs;
     // Tile name to art code to the variants delivered so far.
     std::map<QString, std::map<QString, std::set<int>>> mapTilesLoaded;
@@ -106,8 +109,12 @@ private:
     void loadingImagesDone(const std::shared_ptr<Request>& r);
     void ilsDone();
     void ended();
+    void releaseUnshown();
 
     ImageLoaderHooks hooks_;
+    QString page_;
+    int pageTurns_ = 0;
+    QHash<QString, int> askedOnTurn_;
     QTimer stall_;
     std::function<void()> preloadFunctionOuter_;
     std::function<void()> startupDone_;

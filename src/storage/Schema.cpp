@@ -99,6 +99,9 @@ const TableDef kGames{"games", gameColumns(true), {}};
 
 const TableDef kGameData{"gameData", tileRowColumns(true), "PRIMARY KEY (id, gameId, mapId, tokenOwner)"};
 
+// The service's storage time of the newest row of a map's last whole answer,
+// sent back as the mark of the next sync of that map.
+const TableDef kMapRowMarks{"mapRowMarks", {{"mapId", "INTEGER PRIMARY KEY"}, {"updatedToDB", kInt}}, {}};
 const TableDef kMapDataQueue{"mapDataQueue", {{"id", kInt}, {"lastModified", kInt}, {"jSON", kText}}, {}};
 const TableDef kTutors{"tutors", {{"page", kText}, {"lastModified", kInt}}, {}};
 const TableDef kFavoriteTiles{
@@ -157,14 +160,14 @@ const TableDef kPlayerData{
     "playerData", {{"playerId", kInt}, {"playerName", kText}, {"gameCode", kText}}, {}};
 const TableDef kOldTutors{"tutors", {{"page", kText}}, {}};
 
-const std::vector<TableDef> kNewUserTables{kUserData,      kTokens,        kMaps,          kMapData,
-                                           kGames,         kGameData,      kMapDataQueue,  kTutors,
-                                           kFavoriteTiles, kCommonFriends, kLastModifieds, kMapObjectType,
-                                           kAnnouncements, kSavedPC,       kDiceSets,      kLogins};
+const std::vector<TableDef> kNewUserTables{
+    kUserData,      kTokens,  kMaps,          kMapData,       kGames,         kGameData,
+    kMapDataQueue,  kTutors,  kFavoriteTiles, kCommonFriends, kLastModifieds, kMapObjectType,
+    kAnnouncements, kSavedPC, kDiceSets,      kLogins,        kMapRowMarks};
 
-const std::vector<TableDef> kAddedUserTables{kColumnsAdded,  kOldCommonFriends, kOldGameData, kOldGames,
-                                             kAnnouncements, kSavedPC,          kDiceSets,    kLogins,
-                                             kConfigOptions, kPlayerData,       kOldTutors,   kFavoriteTiles};
+const std::vector<TableDef> kAddedUserTables{
+    kColumnsAdded, kOldCommonFriends, kOldGameData, kOldGames,  kAnnouncements, kSavedPC,    kDiceSets,
+    kLogins,       kConfigOptions,    kPlayerData,  kOldTutors, kFavoriteTiles, kMapRowMarks};
 
 // Tile rows are looked up by square: by map (and game) and position. A press
 // also asks for the map's highest id and lowest zOrder; their indexes answer

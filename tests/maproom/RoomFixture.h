@@ -44,7 +44,7 @@ struct Account {
     }
     void makeTables() {
         for (const char* table :
-             {"maps", "mapData", "games", "gameData", "lastModifieds", "userData", "Tokens"})
+             {"maps", "mapData", "games", "gameData", "lastModifieds", "userData", "Tokens", "mapRowMarks"})
             db.createTableDB(Db::User, *storage::schema::findUserTable(table));
         for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(Db::User, index);
     }

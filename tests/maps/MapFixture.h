@@ -22,7 +22,7 @@ struct MapFixture : ::testing::Test {
     MapFixture() {
         stage::testing::ensureApplication();
         db.openUser(dir.filePath("user.db"));
-        for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds"})
+        for (const char* table : {"maps", "mapData", "games", "gameData", "lastModifieds", "mapRowMarks"})
             db.createTableDB(storage::Db::User, *storage::schema::findUserTable(table));
         for (const auto& index : storage::schema::userIndexes()) db.createIndexDB(storage::Db::User, index);
         db.insertDB(storage::Db::User, 1, "maps", {"id", "mapPanX", "mapPanY"}, {7, 0, 0});

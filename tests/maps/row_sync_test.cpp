@@ -121,3 +121,32 @@ TEST_F(MapRowSyncTest, RowsTheServiceLostGoUnlessTheyAreOnTheirWayToIt) {
     ASSERT_TRUE(sync([](qint64 id) { return id == 9; }));
     EXPECT_EQ(allIds(), (std::vector<qint64>{1, 9}));
 }
+
+// Reopening a map that changed nowhere takes in no row, even when all its
+// rows share one time; what was stored since comes, whatever the clock of
+// the device that made it, and a device that lost its rows gets them all.
+TEST_F(MapRowSyncTest, AReopeningTakesInOnlyWhatWasStoredSince) {
+    putRows(QJsonArray{serviceRow(1, 0, 1000), serviceRow(2, 100, 1000), serviceRow(3, 200, 1000)});
+    ASSERT_TRUE(sync());
+    // Marked here, so that a row sent again would show.
+    auto xOf = [&](qint64 id) {
+        return db.callDB(storage::Db::User, "mapData", "XX", {"WHERE mapId = 7 AND id = ?", {id}})
+            .front()["XX"]
+            .toInt();
+    };
+    db.updateDB(storage::Db::User, 0, "mapData", {{"XX", 999}}, {"WHERE mapId = 7", {}}, storage::Stamp::Off);
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(xOf(1), 999);
+    EXPECT_EQ(xOf(3), 999);
+
+    putRows(QJsonArray{serviceRow(4, 400, 10), serviceRow(5, 500, 90000000000000)});
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(allIds(), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(xOf(4), 400);
+    EXPECT_EQ(xOf(1), 999);
+
+    db.deleteFromDB(0, storage::Db::User, "mapData", {"WHERE mapId = 7", {}}, storage::Stamp::Off);
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(allIds(), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(xOf(1), 0);
+}

@@ -101,6 +101,36 @@ TEST_F(ImageLoaderTest, CacheFileIsReadAndABrokenOneIsReplaced) {
     EXPECT_EQ(rewritten.size(), QSize(6, 6));
 }
 
+// Pages come and go; the pictures of one no longer shown are let go, but
+// not those on display nor those asked for on the page before, which the
+// next page's preload fetched while the old one still showed.
+TEST_F(ImageLoaderTest, PicturesThatNothingShowsAreLetGoWhenThePageChanges) {
+    for (const char* name : {"shown", "dropped", "preloaded", "new"})
+        files.put(QString("/bbicons/%1.png").arg(name).toUtf8(), png(300, 300, Qt::gray));
+    QImage shown;
+    auto load = [&](const char* name, bool keep) {
+        int placed = 0;
+        loader->loadImg({.fileName = QString("bbicons/%1.png").arg(name), .place = [&](const QImage& i) {
+                             if (keep) shown = i;
+                             ++placed;
+                         }});
+        until([&] { return placed == 1; });
+        ASSERT_EQ(placed, 1) << name;
+    };
+    load("shown", true);
+    load("dropped", false);
+    page = "map room";
+    load("preloaded", false);
+    page = "map actual";
+    load("new", false);
+    for (const auto& [name, kept] :
+         {std::pair{"shown", true}, {"dropped", false}, {"preloaded", true}, {"new", true}})
+        EXPECT_EQ(loader->loadedImgs.contains(QString("bbicons/%1.png").arg(name)), kept) << name;
+    // One let go comes back from the device's cache, not the file server.
+    load("dropped", false);
+    EXPECT_EQ(files.asked("/bbicons/dropped.png"), 1);
+}
+
 TEST_F(ImageLoaderTest, FiveFailedTriesPlaceNothingAndLeaveNoBlocker) {
     bool placed = false;
     page = "map actual";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include "ServiceHarness.h"
 
 using namespace servicetest;
@@ -100,6 +102,61 @@ TEST_F(Maps, SwathRowsAreFiledByTheirOwnMapAndNewerRowsKept) {
 
     ASSERT_EQ(service.send("POST", user.path("mapSwath/3/delete"), QJsonArray{1}, user.token).status, 200);
     EXPECT_EQ(rowsOf(3, "0").at(0).toObject().value("count").toInt(), 0);
+}
+
+// A device keeps the newest storage time of an answer it took whole and
+// sends it as its next mark: rows that share one time of a device's clock
+// are not sent again, and a row stored right after an answer, in the same
+// millisecond or from a clock hours away, is never missed.
+TEST_F(Maps, RowMarksAreTheServicesStorageTimes) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_EQ(
+        service
+            .send("PUT", user.path("mapSwath/3"),
+                  QJsonArray{row(1, 3, 0, 0, now), row(2, 3, 1, 0, now), row(3, 3, 2, 0, now)}, user.token)
+            .status,
+        200);
+    auto markOf = [](const QJsonArray& answer) {
+        return answer.at(0).toObject().value("updatedToDB").toInteger();
+    };
+    auto idsOf = [](const QJsonArray& answer) {
+        std::vector<qint64> ids;
+        for (const auto& r : answer.at(1).toArray())
+            if (r.isObject()) ids.push_back(r.toObject().value("id").toInteger());
+        return ids;
+    };
+    QJsonArray answer = rowsOf(3, "");
+    EXPECT_EQ(idsOf(answer), (std::vector<qint64>{1, 2, 3}));
+    qint64 mark = markOf(answer);
+    ASSERT_GT(mark, 0);
+    answer = rowsOf(3, std::to_string(mark).c_str());
+    EXPECT_EQ(answer.at(1).toArray().at(0).toString(), "No Updates");
+    EXPECT_EQ(markOf(answer), mark);
+
+    // Stored back to back, each right after the answer before it.
+    int id = 10;
+    for (const qint64 clock : {now, now, now, qint64{100}, now + 3'600'000, now - 3'600'000}) {
+        ASSERT_EQ(
+            service.send("PUT", user.path("mapSwath/3"), QJsonArray{row(id, 3, id, 0, clock)}, user.token)
+                .status,
+            200);
+        answer = rowsOf(3, std::to_string(mark).c_str());
+        EXPECT_EQ(idsOf(answer), (std::vector<qint64>{id})) << "device clock " << clock;
+        EXPECT_GT(markOf(answer), mark);
+        mark = markOf(answer);
+        ++id;
+    }
+    // A recentring moves every row, so every row comes again.
+    const QJsonObject recentre{{"id", 0},
+                               {"verb", "PUT"},
+                               {"json", QJsonObject{{"lastModified", now},
+                                                    {"id", 0},
+                                                    {"changeType", "centerMap"},
+                                                    {"XX", 1},
+                                                    {"YY", 0},
+                                                    {"mapId", 3}}}};
+    ASSERT_EQ(service.send("PUT", user.path("mapData"), recentre, user.token).status, 200);
+    EXPECT_EQ(idsOf(rowsOf(3, std::to_string(mark).c_str())).size(), 9u);
 }
 
 TEST_F(Maps, RecentringShiftsOnceAndRestampsEveryRow) {

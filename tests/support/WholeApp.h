@@ -68,6 +68,12 @@ public:
     }
 
     Startup& app() { return *app_; }
+    // From here on time is the system's, for timers and frames alike; the
+    // driver goes with its virtual clock.
+    void toSystemClock() {
+        driver_.reset();
+        stage_->restartFrames();
+    }
     stage::Stage& stage() { return *stage_; }
     stage::testing::StageDriver& driver() { return *driver_; }
     QString page() { return app_->neighbours.currentPg(); }

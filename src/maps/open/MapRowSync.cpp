@@ -30,6 +30,18 @@ struct Run {
         const auto rows = o.db->callDB(Db::User, "mapData", "count(*) [n]", ofMap());
         return rows.empty() ? 0 : rows.front()["n"].toInt();
     }
+    // The mark holds only while the device holds the rows it stands for.
+    net::HeaderValue mark() const {
+        if (localRows() == 0) return net::HeaderValue("");
+        const auto rows = o.db->callDB(Db::User, "mapRowMarks", "updatedToDB", ofMap());
+        if (rows.empty() || rows.front()["updatedToDB"].isNull()) return net::HeaderValue("");
+        return net::HeaderValue(rows.front()["updatedToDB"].toInt());
+    }
+    void keepMark(qint64 stored) {
+        o.db->insertOrUpdateDB(Db::User, 0, "mapRowMarks", {"mapId", "updatedToDB"},
+                               {static_cast<long long>(o.mapId), static_cast<long long>(stored)},
+                               storage::Stamp::Off);
+    }
     void end() {
         if (ended) return;
         ended = true;
@@ -38,7 +50,7 @@ struct Run {
     }
 };
 
-void write(Run& run, const QJsonArray& rows, bool bulk, qint64 now) {
+void write(Run& run, const QJsonArray& rows, bool bulk, qint64 now, qint64 stored) {
     auto& db = *run.o.db;
     const std::set<qint64> deleted = run.o.deletedHere ? run.o.deletedHere() : std::set<qint64>{};
     auto tx = db.transaction(Db::User);
@@ -52,6 +64,7 @@ void write(Run& run, const QJsonArray& rows, bool bulk, qint64 now) {
             db.insertOrUpdateDB(Db::User, now, "mapData", storage::MapDataRow::columns(), row.values());
     }
     if (bulk) db.batchDBWrite(Db::User, now, "mapData");
+    run.keepMark(stored);
     tx.commit();
 }
 
@@ -90,10 +103,9 @@ void prune(const std::shared_ptr<Run>& run) {
 void MapRowSync::syncMapData(MapRowSyncOptions options, std::function<void()> handOver,
                              std::function<void(int)> failed) {
     auto run = std::make_shared<Run>(Run{std::move(options), std::move(handOver), std::move(failed)});
-    const auto newest = run->o.db->callDB(Db::User, "mapData", "max(lastModified) [t]", run->ofMap());
-    const bool anyTime = !newest.empty() && !newest.front()["t"].isNull();
-    const net::HeaderValue since =
-        anyTime ? net::HeaderValue(newest.front()["t"].toInt()) : net::HeaderValue("");
+    // The service's own storage time rather than a time of this device's
+    // clock: the answer holds what was stored since, and nothing else.
+    const net::HeaderValue since = run->mark();
     if (run->o.loadingOn) run->o.loadingOn();
     if (run->o.progress) run->o.progress(0);
     run->o.rest->restAPI({.page = run->path(),
@@ -112,9 +124,13 @@ void MapRowSync::syncMapData(MapRowSyncOptions options, std::function<void()> ha
                                   const QJsonArray rows = answer[1].toArray();
                                   const bool noUpdates = rows.isEmpty() || rows.first().toString() ==
                                                                                QLatin1String("No Updates");
+                                  const QJsonObject head = answer[0].toObject();
+                                  const qint64 stored = head.value("updatedToDB").toInteger();
                                   if (!noUpdates)
-                                      write(*run, rows, local == 0, run->o.now ? run->o.now() : 0);
-                                  const qint64 count = answer[0].toObject().value("count").toInteger();
+                                      write(*run, rows, local == 0, run->o.now ? run->o.now() : 0, stored);
+                                  else if (head.contains("updatedToDB") && local > 0)
+                                      run->keepMark(stored);
+                                  const qint64 count = head.value("count").toInteger();
                                   if (run->localRows() > count) return prune(run);
                                   run->end();
                               },
