@@ -31,6 +31,7 @@
 #include "shell/Shell.h"
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
+#include "tokens/designer/TokenDesigner.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -274,6 +275,7 @@ void Startup::openStorageAndStart() {
             .storageRoot = s.storageRoot,
             .introProgress = [this](double f) { intro_->setProgress(f); },
             .startAppAnimation = [this] { intro_->startAppAnimation(); },
+            .iconPageSize = [] { return tokens::TokenDesigner::iconPickerPageSize(); },
             .preload = [this](const QStringList& names,
                               const std::function<void()>& done) { services_->images->preload(names, done); },
             .handOver =
