@@ -41,31 +41,36 @@ void ChatStore::fetchChatters(const std::function<void()>& then, bool evenAfterF
 }
 
 void ChatStore::openChat(const std::function<void()>& ready) {
-    fetchChatters(
-        [this, ready] {
-            rest_.restAPI({.page = path("chat"),
-                           .success =
-                               [this, ready](const net::RestReply& reply) {
-                                   const auto answer =
-                                       isAnswer(reply.status) ? readChatAnswer(reply.body) : std::nullopt;
-                                   if (answer) {
-                                       if (rooms_.loaded && rooms_.lastChatToDB != 0)
-                                           rooms_.merge(*answer);
-                                       else
-                                           rooms_.firstLoad(*answer);
-                                   }
-                                   hooks_.settled();
-                                   if (ready) ready();
-                               },
-                           .fail =
-                               [this, ready](const net::RestFailure&) {
-                                   hooks_.settled();
-                                   if (ready) ready();
-                               },
-                           .conditional = {{"If-Modified-Since", rooms_.lastChatToDB}},
-                           .tag = "chat"});
-        },
-        true);
+    // The chat first; the chatters follow on its answer, and the room is
+    // drawn once both are in.
+    auto chattersThenReady = [this, ready] {
+        fetchChatters(
+            [this, ready] {
+                hooks_.settled();
+                if (ready) ready();
+            },
+            true);
+    };
+    rest_.restAPI({.page = path("chat"),
+                   .success =
+                       [this, chattersThenReady](const net::RestReply& reply) {
+                           const auto answer =
+                               isAnswer(reply.status) ? readChatAnswer(reply.body) : std::nullopt;
+                           if (answer) {
+                               if (rooms_.loaded && rooms_.lastChatToDB != 0)
+                                   rooms_.merge(*answer);
+                               else
+                                   rooms_.firstLoad(*answer);
+                           }
+                           chattersThenReady();
+                       },
+                   .fail =
+                       [this, ready](const net::RestFailure&) {
+                           hooks_.settled();
+                           if (ready) ready();
+                       },
+                   .conditional = {{"If-Modified-Since", rooms_.lastChatToDB}},
+                   .tag = "chat"});
 }
 
 void ChatStore::askServerForChatUpdate() {
@@ -108,7 +113,7 @@ void ChatStore::post(const QJsonObject& chatPostBody, const std::function<void(b
                            hooks_.settled();
                            if (done) done(false);
                        },
-                   .loadingOverlay = false,
+                   // A slow answer shows the loading overlay while the composer waits.
                    .withResponse = true,
                    .conditional = {{"If-Modified-Since", rooms_.lastChatToDB}},
                    .tag = "chat post"});

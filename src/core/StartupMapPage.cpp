@@ -5,6 +5,7 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
@@ -72,7 +73,11 @@ void Startup::buildMapPage() {
                                   auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
                                   return view && view->engine().swathing();
                               },
-                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
+                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
+                          .gameRowStored =
+                              [this](const QJsonObject& sent, const QByteArray& answer) {
+                                  if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
+                              }});
     auto& queue = *play_->queue;
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
     shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
@@ -108,7 +113,8 @@ void Startup::buildMapPage() {
         .options =
             [&session] {
                 return maps::MapPageOptions{.mapCenterPinOn = session.options.mapCenterPinOn,
-                                            .dragMomentumOn = session.options.dragMomentumOn};
+                                            .dragMomentumOn = session.options.dragMomentumOn,
+                                            .useMaskingOn = session.options.useMaskingOn};
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
@@ -158,6 +164,8 @@ void Startup::buildMapPage() {
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         .ended = [&state] { state.downloadingMap = false; },
+        .formatTxt = [&sh](const stage::TextFieldPtr& field,
+                           const QString& text) { sh.context().formatTxt(field, &text); },
     });
     sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
 

@@ -3,7 +3,6 @@
 #include "chat/ChatStore.h"
 #include "dice/DiceSetStore.h"
 #include "dice/rules/RollPost.h"
-#include "storage/Database.h"
 
 namespace vellane::dice {
 
@@ -18,19 +17,13 @@ const Roll& DiceRoller::clickRollIt(const RolledSet& set, const Roller& roller) 
     return *last_;
 }
 
-std::int64_t DiceRoller::hostOf(std::int64_t gameId) const {
-    const auto rows = options_.db->callDB(storage::Db::User, "games", "ownerId",
-                                          {"WHERE id = ?", {sqlite::Value(static_cast<long long>(gameId))}});
-    return rows.empty() ? 0 : rows.front()["ownerId"].toInt();
-}
-
 void DiceRoller::post(const Roll& roll, const Roller& roller, const QString& name) {
     RollPost post{.fromId = options_.currentUser(),
                   .fromTokenId = roller.selectedToken == -1 ? std::nullopt : std::optional(roller.tokenDbId),
                   .gameId = roller.gameId,
                   .whichToken = roller.selectedToken == -1 ? 0 : copyNumber(name)};
     if (!roll.set.visible) {
-        post.hostId = hostOf(roller.gameId);
+        post.hostId = roller.hostId;
         post.ts = options_.now();
         options_.chat->postRoll(rollPostBody(roll, post));
         return;

@@ -10,9 +10,6 @@
 #include <functional>
 #include <optional>
 
-namespace vellane::storage {
-class Database;
-}
 namespace vellane::chat {
 class ChatStore;
 }
@@ -27,12 +24,12 @@ struct Roller {
     std::int64_t selectedToken = -1;  // the placement row, -1 for none
     std::int64_t tokenDbId = -1;      // its Tokens id
     QString tokenLabel;               // its tray label or display name
+    std::int64_t hostId = -1;         // the game's host, as the service named it
 };
 
 struct DiceRollerOptions {
     DiceSetStore* sets = nullptr;
     chat::ChatStore* chat = nullptr;
-    storage::Database* db = nullptr;
     RandomRange random;
     std::function<std::int64_t()> now;
     std::function<std::int64_t()> currentUser;
@@ -56,8 +53,6 @@ public:
 
 private:
     void post(const Roll& roll, const Roller& roller, const QString& name);
-    // The host of a game as the local game row has it.
-    std::int64_t hostOf(std::int64_t gameId) const;
 
     DiceRollerOptions options_;
     std::optional<Roll> last_;

@@ -81,11 +81,18 @@ void DiceSetStore::saveDSValues(bool clear) {
 
 void DiceSetStore::write(const SavePlan& plan) {
     auto& db = *options_.db;
-    // A failed statement changes nothing and says nothing: the entries are
-    // marked saved all the same.
-    try {
-        for (const auto& u : plan.updates) {
-            const auto r = stored(u);
+    // Each statement stands alone: one that fails changes nothing and says
+    // nothing, and the others are written all the same. The entries are
+    // marked saved either way.
+    auto alone = [](const auto& statement) {
+        try {
+            statement();
+        } catch (const storage::DbError&) {
+        }
+    };
+    for (const auto& u : plan.updates) {
+        const auto r = stored(u);
+        alone([&] {
             db.updateDB(Db::User, r.lastModified, kTable,
                         {{"dsName", r.dsName},
                          {"amt", n(r.amt)},
@@ -97,16 +104,17 @@ void DiceSetStore::write(const SavePlan& plan) {
                          {"displayOrder", n(r.displayOrder)},
                          {"lastModified", n(r.lastModified)}},
                         {.clause = "WHERE id = ?", .values = {n(r.id)}});
-        }
-        if (!plan.inserts.empty()) {
-            for (const auto& i : plan.inserts) db.batchDB(DiceSetRecord::columns(), stored(i).values());
-            db.batchDBWrite(Db::User, plan.lastChange, kTable);
-        }
-        const std::int64_t deleteTime = plan.lastChange ? plan.lastChange : options_.now();
-        for (std::int64_t id : plan.deletes)
-            db.deleteFromDB(deleteTime, Db::User, kTable, {.clause = "WHERE id = ?", .values = {n(id)}});
-    } catch (const storage::DbError&) {
+        });
     }
+    if (!plan.inserts.empty()) {
+        for (const auto& i : plan.inserts) db.batchDB(DiceSetRecord::columns(), stored(i).values());
+        alone([&] { db.batchDBWrite(Db::User, plan.lastChange, kTable); });
+    }
+    const std::int64_t deleteTime = plan.lastChange ? plan.lastChange : options_.now();
+    for (std::int64_t id : plan.deletes)
+        alone([&] {
+            db.deleteFromDB(deleteTime, Db::User, kTable, {.clause = "WHERE id = ?", .values = {n(id)}});
+        });
 }
 
 void DiceSetStore::send(const SavePlan& plan) {

@@ -169,19 +169,33 @@ void GameDownload::gotDesigns(const std::shared_ptr<Run>& run, int status, const
     // Without the designs the map would drop the placements it cannot draw.
     const auto answer = arrayOf(status, body);
     if (!answer) return fail(run);
-    const std::int64_t now = ctx_.now();
-    auto tx = db_.transaction(Db::User);
-    const double total = double(std::max<qsizetype>(answer->size(), 1));
-    qsizetype i = 0;
-    for (const auto& v : *answer) {
-        hooks_.progress(double(i++) / total);
-        if (!v.isObject() || json::toFlag(v.toObject().value("deleted"))) continue;
-        storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
-        if (design.id == 0) continue;
-        design.deleted = false;
-        db_.insertOrUpdateDB(Db::User, now, "Tokens", storage::TokenRecord::columns(), design.values());
-    }
-    tx.commit();
+    writeDesign(run, *answer, 0, ctx_.now());
+}
+
+// One design a timer tick, so that the bar moves and the screen stays live
+// between two of them.
+void GameDownload::writeDesign(const std::shared_ptr<Run>& run, const QJsonArray& designs, qsizetype index,
+                               std::int64_t answeredAt) {
+    if (index >= designs.size()) return designsWritten(run);
+    std::weak_ptr<Run> weak = run;
+    io::Scheduler& clock = ctx_.scheduler ? *ctx_.scheduler : io::applicationClock();
+    clock.after(std::chrono::milliseconds(1), [this, weak, designs, index, answeredAt] {
+        auto run = weak.lock();
+        if (!run || run != run_) return;
+        hooks_.progress(double(index) / double(designs.size()));
+        const QJsonValue v = designs[index];
+        if (v.isObject() && !json::toFlag(v.toObject().value("deleted"))) {
+            storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
+            design.deleted = false;
+            if (design.id != 0)
+                db_.insertOrUpdateDB(Db::User, answeredAt, "Tokens", storage::TokenRecord::columns(),
+                                     design.values());
+        }
+        writeDesign(run, designs, index + 1, answeredAt);
+    });
+}
+
+void GameDownload::designsWritten(const std::shared_ptr<Run>& run) {
     // Rows the service no longer holds are asked for only when there are more here.
     if (run->serviceCount && localCount(run->game) > *run->serviceCount) {
         std::weak_ptr<Run> weak = run;

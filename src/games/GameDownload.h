@@ -5,6 +5,7 @@
 // be built. Every way into a game ends here.
 
 #include "net/ServiceCall.h"
+#include "platform/io/Scheduler.h"
 #include "storage/Database.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ struct DownloadContext {
     net::ServiceSend send;
     std::function<std::int64_t()> currentUser;
     std::function<std::int64_t()> currentGameId;
+    io::Scheduler* scheduler = nullptr;  // the timer ticks between writes; unset: the application's clock
 };
 
 class GameDownload {
@@ -51,6 +53,9 @@ private:
     void gotRows(const std::shared_ptr<Run>& run, int status, const QByteArray& body);
     void askDesigns(const std::shared_ptr<Run>& run);
     void gotDesigns(const std::shared_ptr<Run>& run, int status, const QByteArray& body);
+    void writeDesign(const std::shared_ptr<Run>& run, const QJsonArray& designs, qsizetype index,
+                     std::int64_t answeredAt);
+    void designsWritten(const std::shared_ptr<Run>& run);
     void gotDeleted(const std::shared_ptr<Run>& run, int status, const QByteArray& body);
     void finish(const std::shared_ptr<Run>& run);
     void fail(const std::shared_ptr<Run>& run);

@@ -98,10 +98,15 @@ stage::ClipPtr StoryTools::makeEntry(StoryTool tool, const QString& text, int ag
 
 void StoryTools::setUpEntry(StoryTool tool, const stage::ClipPtr& entry, bool makeCurrentTokenName) {
     auto field = entry->field("txt");
-    // Generated text keeps its own words; only the face follows the options.
+    // Generated text keeps its own words (a "tap" in a hook is no button);
+    // the face follows the options, and a wide desktop layout folds a
+    // hook's line break into a blank, as it does every text's.
     shell_.context().formatTxt(field);
     const QString text = entry->data<EntryData>().entry;
-    field->setText(tool == StoryTool::Hooks ? shownHookText(text) : shownText(text));
+    QString shown = tool == StoryTool::Hooks ? shownHookText(text) : shownText(text);
+    if (const auto wording = shell_.context().wording(); wording.desktop && wording.widescreen)
+        shown.replace(u'\r', u' ');
+    field->setText(shown);
     sizeText(field, lookOf(tool).size);
     auto hit = entry->child("hit");
     hit->setPosition(field->x(), field->y());

@@ -179,6 +179,7 @@ void TokenBuilder::finishList(const ClipPtr& token, const TokenRequest& request,
 // The name under a token of the list, in stage units whatever the token's
 // scale, shortened with an ellipsis where it is wider than its place.
 void TokenBuilder::addListName(const ClipPtr& token, const QString& tokenName) const {
+    if (auto old = token->find("listName")) token->removeChild(*old);
     if (tokenName.isEmpty() || !library_.has("TokenListName")) return;
     auto caption = library_.create("TokenListName");
     caption->setName("listName");

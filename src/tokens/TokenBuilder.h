@@ -99,6 +99,9 @@ public:
     stage::ClipPtr changeTokenSizeStyle(const QString& tSize, const stage::ClipPtr& token,
                                         const QString& rStyle = "Circle");
 
+    // The caption under a copy of the list, replacing the one it had.
+    void addListName(const stage::ClipPtr& token, const QString& tokenName) const;
+
     // A quarter turn, never the one drawn last (the first is never 0).
     int getRingTextureRotation();
     // A random look for the designer token, keeping its size and style.
@@ -120,7 +123,6 @@ private:
     stage::ClipPtr layerArt(const QString& className) const;
     void finishDesigning(const stage::ClipPtr& token);
     void finishList(const stage::ClipPtr& token, const TokenRequest& request, const TokenScene& scene);
-    void addListName(const stage::ClipPtr& token, const QString& tokenName) const;
     static constexpr double kListNameY = 36;  // below the centre of a listed token, stage units
     void finishOnMap(const stage::ClipPtr& token, const TokenScene& scene);
     bool seenInFog(const stage::Clip& token, const TokenScene& scene) const;

@@ -11,8 +11,10 @@
 namespace vellane::tokens {
 
 QImage tokenExportImage(const stage::DisplayObject& token) {
-    const QRectF shown = token.boundsInParent();
-    const double w = std::ceil(shown.width()), h = std::ceil(shown.height());
+    // The designer may show a large token shrunk to fit its page: the
+    // picture takes the token at its own size, tilt included, not as shrunk.
+    const QRectF own = QTransform().rotate(token.rotation()).mapRect(token.localBounds());
+    const double w = std::ceil(own.width()), h = std::ceil(own.height());
     stage::DrawOptions options{.matrix = QTransform::fromScale(2, 2) * QTransform::fromTranslate(w, h),
                                .background = QColor(255, 255, 255, 0)};
     return stage::drawToImage(token, QSize(static_cast<int>(2 * w), static_cast<int>(2 * h)), options);

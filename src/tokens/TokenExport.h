@@ -1,6 +1,6 @@
 #pragma once
 
-// A token as a picture file: drawn upright at twice the size it shows, named
+// A token as a picture file: drawn upright at twice its own size, named
 // after the token inside the documents folder "Vellane Tokens". On desktop
 // the user picks the file; on touch devices it is written there, uploaded to
 // the service (which mails its path) and removed once the upload is done.
@@ -16,9 +16,9 @@
 
 namespace vellane::tokens {
 
-// The token on a clear canvas twice its shown bounding box (tilt
-// included), drawn upright at twice its own size with its centre in the
-// middle.
+// The token on a clear canvas twice the bounding box of the token at its own
+// size (tilt included, however much it is shrunk on screen), drawn upright
+// at twice its own size with its centre in the middle.
 QImage tokenExportImage(const stage::DisplayObject& token);
 QByteArray encodePng(const QImage& image);
 

@@ -27,6 +27,7 @@ ClipPtr applySavedDesign(TokenBuilder& builder, const ListPlace& list, const Sav
             TokenInfo& info = tokenInfo(*now);
             info.tokenName = name;
             info.tokenDesc = desc;
+            builder.addListName(now, name);
             builder.changeTokenIconColor(saved.look.iColor, *now);
             builder.changeTokenParchment(saved.look.pColor, *now);
             builder.changeTokenIcon(saved.look.tIcon, *now);

@@ -3,11 +3,14 @@
 
 #include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
+#include "chat/rules/BubbleWords.h"
 #include "chat/rules/PostBody.h"
 #include "dice/DiceRoller.h"
 #include "dice/ServiceAccounts.h"
 #include "storage/Database.h"
 #include "storage/Schema.h"
+
+#include "../monkey/TroubledProxy.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
@@ -94,7 +97,6 @@ protected:
 
     dice::DiceRoller rollerFor(Client& c) {
         return dice::DiceRoller({.chat = &c.store,
-                                 .db = &c.db,
                                  .random = [](std::int64_t high, std::int64_t) { return high; },
                                  .now = [this] { return ++clock; },
                                  .currentUser = [&c] { return c.account.id; }});
@@ -125,6 +127,16 @@ TEST_F(ChatInAGame, PublicMessagesReachEveryoneAndSecretsOnlyThoseNamed) {
     EXPECT_EQ(odo->room(game).size(), 1u);
     EXPECT_TRUE(mira->room(game).back().secret);
     EXPECT_GT(mira->store.rooms().lastChatToDB, 0);
+}
+
+TEST_F(ChatInAGame, AMessageToTheWholeGroupNamesTheGroupNotEveryone) {
+    const QString everyone =
+        QString::number(mira->account.id) + ":," + QString::number(odo->account.id) + ":";
+    send(*host, message(*host, everyone, false, "Torches out"));
+    odo->open();
+    ASSERT_EQ(odo->room(game).size(), 1u);
+    EXPECT_EQ(bubbleInfoLine(odo->room(game).front(), {.account = odo->account.id, .userName = "odo"}, {}),
+              "host said to the Group,");
 }
 
 TEST_F(ChatInAGame, TheComposersBodyAddressesWhomTheChattersOffer) {
@@ -208,9 +220,47 @@ TEST_F(ChatInAGame, AnErrorAnswerKeepsTheStoreAndTheChatters) {
     EXPECT_GT(mira->settled, 0) << "the blockers come down";
 }
 
+// Behind a service that takes its time: what goes out in which order, and
+// what the user sees while a post waits.
+TEST_F(ChatInAGame, OnASlowServiceTheChatComesBeforeTheChattersAndAPostShowsItIsAtWork) {
+    monkey::TroubledProxy proxy(service.port(), 1);
+    proxy.setWeather(monkey::Weather::Slow);
+    proxy.setSlowness(1500);
+    int overlayOn = 0, overlayOff = 0;
+    net::RestClient slow({.apiBase = "http://127.0.0.1:" + QByteArray::number(proxy.port()) + "/api/",
+                          .http = &http,
+                          .hooks = {.loadingOn = [&](const QString&) { ++overlayOn; },
+                                    .loadingOff = [&] { ++overlayOff; },
+                                    .loadingIsOn = [&] { return overlayOn > overlayOff; }}});
+    slow.setAuthToken(mira->account.rest->authToken());
+    ChatStore store(slow, {.currentUser = [this] { return mira->account.id; }});
+
+    bool ready = false;
+    store.openChat([&] { ready = true; });
+    ASSERT_TRUE(waitUntil([&] { return ready; }, std::chrono::milliseconds{20000}));
+    const auto& asked = proxy.requests();
+    const auto at = [&](const QByteArray& path) {
+        return std::find_if(asked.begin(), asked.end(),
+                            [&](const QByteArray& l) { return l.contains(path); });
+    };
+    const QByteArray base = "/api/" + mira->account.path().toUtf8();
+    ASSERT_NE(at(base + "/chat "), asked.end());
+    ASSERT_NE(at(base + "/chatters "), asked.end());
+    EXPECT_LT(at(base + "/chat "), at(base + "/chatters ")) << "the chat is asked for first";
+    EXPECT_TRUE(store.chatters().fetched);
+
+    overlayOn = overlayOff = 0;
+    std::optional<bool> sent;
+    store.post(message(*mira, "", false, "slowly"), [&](bool ok) { sent = ok; });
+    ASSERT_TRUE(waitUntil([&] { return sent.has_value(); }, std::chrono::milliseconds{20000}));
+    EXPECT_TRUE(*sent);
+    EXPECT_GT(overlayOn, 0) << "a slow post shows that it is at work";
+    EXPECT_GT(overlayOff, 0) << "and the overlay goes with the answer";
+}
+
 TEST_F(ChatInAGame, RollsGoToTheGameAndAHiddenRollToTheHostAlone) {
     auto roller = rollerFor(*mira);
-    const dice::Roller inGame{.gameId = game};
+    const dice::Roller inGame{.gameId = game, .hostId = host->account.id};
     const auto& open =
         roller.clickRollIt({.amt = 2, .dieValue = 6, .bonus = 3, .dsName = "Dice Set 1"}, inGame);
     EXPECT_EQ(open.theRoll, 15);
@@ -218,6 +268,10 @@ TEST_F(ChatInAGame, RollsGoToTheGameAndAHiddenRollToTheHostAlone) {
     EXPECT_EQ(roller.newestChatRoom(), game);
     settle(*mira);
     EXPECT_TRUE(mira->store.chatters().fetched);
+    // The host the dice roller learned from the service, whatever this
+    // device keeps of the game.
+    mira->db.deleteFromDB(1, storage::Db::User, "games",
+                          {"WHERE id = ?", {sqlite::Value(static_cast<long long>(game))}});
     roller.clickRollIt({.amt = 1, .dieValue = 20, .visible = false, .dsName = "Sneak"}, inGame);
     settle(*mira);
 

@@ -65,6 +65,46 @@ TEST_F(DiceScreens, SubPagesRunFromTheDefaultsThroughCharactersAndGames) {
     EXPECT_EQ(header(), "Set Up Your Dice");
 }
 
+TEST_F(DiceScreens, TheHeadersBackArrowTakesATapAtThePhonesSize) {
+    openDicePage();
+    auto back = dice->subPage()->child("pgID")->child("pgBck");
+    const QRectF hitArea = back->child("hit")->bounds(nullptr);
+    EXPECT_GE(hitArea.left(), 0) << "the arrow takes taps inside the window";
+    tapAndSettle(back);
+    EXPECT_EQ(header(), "Character Dice Sets") << "back from the defaults to the last sub-page";
+    tapAndSettle(dice->subPage()->child("pgID")->child("pgBck"));
+    EXPECT_EQ(header(), "Set Up Your Dice");
+}
+
+TEST_F(DiceScreens, AScrolledListKeepsItsPlaceAcrossSubPagesAndTheWheelWorksAnywhereOverThePage) {
+    addDesign(11, "Boris");  // starts from the defaults, so the characters' list is as long
+    openDicePage();
+    for (int i = 0; i < 6; ++i) tapAndSettle(dice->list()->child("addDiceSet")->child("d6"));
+    ASSERT_GT(dice->list()->height(), 1.5 * dice::DicePages::gapH) << "seven sets reach below the view";
+
+    // The wheel over a stretch of the page that holds none of the sub-page's parts.
+    const QPointF bare = dice->subPage()->localToGlobal({10, 150});
+    auto there = world.stage.hitTest(bare);
+    ASSERT_TRUE(there);
+    ASSERT_FALSE(dice->subPage()->contains(*there)) << "the point is off the sub-page: " << there->path();
+    world.stage.pointerMove(bare);
+    world.stage.wheel(bare, 1000);
+    EXPECT_DOUBLE_EQ(dice->list()->y(), dice::DicePages::listTop) << "wheeled up to its top";
+    world.stage.wheel(bare, -1000);
+    settle();
+    const double end = dice->list()->y();
+    EXPECT_LT(end, 0) << "scrolled to its end, above the list's own top";
+
+    dice->clickPgChange(1);
+    settleAll();
+    ASSERT_EQ(header(), "Character Dice Sets");
+    ASSERT_TRUE(line(6));
+    EXPECT_DOUBLE_EQ(dice->list()->y(), end) << "the next list keeps the old one's place";
+    world.stage.pointerMove(bare);
+    world.stage.wheel(bare, 3);
+    EXPECT_DOUBLE_EQ(dice->list()->y(), end + 30);
+}
+
 TEST_F(DiceScreens, LinesEditTheirSetAndTheSaveKeepsWhatChanged) {
     openDicePage();
     ASSERT_TRUE(line(0));
@@ -107,6 +147,12 @@ TEST_F(DiceScreens, LinesEditTheirSetAndTheSaveKeepsWhatChanged) {
     EXPECT_EQ(stored[0].bonus, -1);
     EXPECT_EQ(stored[1].dsName, "Axe");
     EXPECT_EQ(stored[2].dieValue, 8);
+
+    // Its own name again is still an edit: the set is stored and sent anew.
+    openDicePage();
+    ASSERT_FALSE(dice->sets().dsValues()[1].changed);
+    dice->rename(1, "Axe");
+    EXPECT_TRUE(dice->sets().dsValues()[1].changed);
 }
 
 TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
@@ -215,7 +261,7 @@ TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
     ASSERT_TRUE(strip);
     auto lineBB = std::dynamic_pointer_cast<stage::Clip>(strip)->child("lines")->child("diceSetBB0");
     ASSERT_TRUE(lineBB);
-    EXPECT_EQ(lineBB->field("formula")->text(), "1d20");
+    EXPECT_EQ(lineBB->field("formula")->text(), "1d20+0") << "a bonus of 0 shows too";
     EXPECT_EQ(shell.pages().currentGameBB.back(), "diceSetsBB");
     world.driver.tap(lineBB->find("rollIt"));
     settleAll();

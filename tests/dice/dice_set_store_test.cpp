@@ -155,6 +155,26 @@ TEST_F(DiceSets, ASetMadeAfterTheHighestWasDeletedIsNotDeletedWithIt) {
     EXPECT_EQ(remote.at(4).dieValue, 8);
 }
 
+// A statement that fails (here every insert, refused by the table) leaves
+// the save's other statements to be written.
+TEST_F(DiceSets, AFailedStatementOfASaveSkipsNoneOfTheOthers) {
+    store(1, 7, 1, "Dice Set 1");
+    store(2, 7, 2, "Dice Set 2");
+    db.connection(Db::User).exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON diceSets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    sets.context() = {.tokenDbId = 7, .gameIndex = -1, .diceSetsOn = true};
+    sets.getDSValues(7);
+    sets.change(0, [](DiceSetEntry& e) { e.amt = 5; });
+    sets.remove(1);
+    sets.addSet({.amt = 1, .dieValue = 8, .dsName = "Dice Set 3", .displayOrder = 3});
+    sets.saveDSValues(true);
+
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u) << "the new set was refused, the deleted one is gone";
+    EXPECT_EQ(stored.front().id, 1);
+    EXPECT_EQ(stored.front().amt, 5);
+}
+
 TEST_F(DiceSets, AStoredNewSetIsUpdatedAfterwardsAndItsNameKeepsItsMarks) {
     sets.context() = {.tokenDbId = 7, .gameIndex = -1, .diceSetsOn = true};
     sets.getDSValues(7);  // no sets, no defaults: the first set

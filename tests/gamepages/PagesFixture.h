@@ -55,18 +55,19 @@ protected:
     }
 
     // A map of the seat, at the service and in its maps table.
-    void makeMap(Seat& s, std::int64_t id, const QString& name, std::int64_t colour = 2) {
+    void makeMap(Seat& s, std::int64_t id, const QString& name, std::int64_t colour = 2,
+                 std::int64_t category = 1) {
         const auto r = s.call({.method = net::Post,
                                .page = s.path("maps"),
                                .body = QJsonObject{{"mapId", static_cast<qint64>(id)},
                                                    {"mapName", name},
-                                                   {"category", 1},
+                                                   {"category", static_cast<qint64>(category)},
                                                    {"mapDescription", name + " lies in ruin."},
                                                    {"backgroundColor", static_cast<qint64>(colour)}}});
         ASSERT_LT(r.status, 300) << r.body.toStdString();
         s.db.insertDB(Db::User, s.now(), "maps",
                       {"id", "mapName", "category", "mapDescription", "backgroundColor"},
-                      {id, name, 1, name + " lies in ruin.", colour});
+                      {id, name, category, name + " lies in ruin.", colour});
     }
 
     // A game of the host with these invitees, made at the service.

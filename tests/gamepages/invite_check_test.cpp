@@ -72,5 +72,33 @@ TEST_F(InviteCheck, TheSealComesOnlyWithACount) {
     EXPECT_EQ(icon()->child("numberOf")->field("txt")->text(), "1");
 }
 
+// Two invitations wait; the slide of one is tapped and its game entered:
+// the other still shows on the icon.
+TEST_F(InviteCheck, EnteringOneOfTwoInvitationsLeavesTheOtherOnTheIcon) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    makeMap(host, 1, "Keep");
+    hostAt(host, "Raid", {"ann"});
+    hostAt(host, "Ambush", {"ann"});
+    sitAt(ann);
+    pages->checkInviteChatStatus();
+    ASSERT_TRUE(until([&] { return icon()->currentFrame() == 2; }));
+    EXPECT_TRUE(icon()->child("numberOf")->visible());
+    EXPECT_EQ(icon()->child("numberOf")->field("txt")->text().toStdString(), "2");
+
+    pages->invitationTapped();
+    EXPECT_TRUE(icon()->child("numberOf")->visible());
+    pages->checkInviteChatStatus(false);  // entering the game
+    settle(300);
+    EXPECT_EQ(icon()->currentFrame(), 2);
+    EXPECT_TRUE(icon()->child("numberOf")->visible());
+    EXPECT_EQ(icon()->child("numberOf")->field("txt")->text().toStdString(), "1");
+
+    // The last one tapped: the badge goes.
+    pages->invitationTapped();
+    EXPECT_FALSE(icon()->child("numberOf")->visible());
+    EXPECT_EQ(icon()->currentFrame(), 2);
+}
+
 }  // namespace
 }  // namespace gamepagestest

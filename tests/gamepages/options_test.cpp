@@ -2,6 +2,7 @@
 
 #include "games/GameRecord.h"
 #include "games/rules/FogModes.h"
+#include "platform/stage/Render.h"
 #include "shell/InputBox.h"
 
 namespace gamepagestest {
@@ -247,6 +248,34 @@ TEST_F(Options, NoMapsLeadsToTheMapRoomAndHoldsTheCarousel) {
     shell.pages().pageDict["map room"].content = "GameRoom_pgCNT";
     tapAndSettle(link);
     EXPECT_EQ(shell.pages().currentPg(), "map room");
+}
+
+TEST_F(Options, EachCardIsTheMapRoomsCardWithItsCategorysArt) {
+    Seat& host = seat("hostess");
+    makeMap(host, 1, "Keep", 2, 2);
+    makeMap(host, 2, "Marsh", 2, 4);
+    sitAt(host);
+    pages->hostGame(1, 2);
+    settle(1000);
+    auto files = sheet()->child("mapFiles");
+    auto cardOf = [&](int k) { return files->child("msh_" + std::to_string(k))->child("card"); };
+    auto picture = [](const stage::ClipPtr& clip) { return stage::drawToImage(*clip); };
+    for (const auto& [k, word] : {std::pair{0, "wilds"}, std::pair{1, "castle"}}) {  // newest first
+        SCOPED_TRACE(word);
+        auto card = cardOf(k);
+        ASSERT_TRUE(card);
+        auto art = std::dynamic_pointer_cast<stage::Clip>(card->childAt(0));
+        ASSERT_TRUE(art);
+        EXPECT_EQ(picture(art), picture(stage::ClipLibrary::make(std::string("MSF_") + word)))
+            << "the category's art at the card's bottom";
+        for (const char* action : {"optionsMap", "deleteMap", "downloadMapVisual", "hostGameMapVisual"})
+            EXPECT_FALSE(card->child(action)->visible()) << action;
+    }
+    EXPECT_NE(picture(std::dynamic_pointer_cast<stage::Clip>(cardOf(0)->childAt(0))),
+              picture(std::dynamic_pointer_cast<stage::Clip>(cardOf(1)->childAt(0))));
+    EXPECT_FALSE(cardOf(0)->bounds(nullptr).intersects(cardOf(1)->bounds(nullptr))) << "each in its place";
+    tapAndSettle(files->child("msh_1"));
+    EXPECT_EQ(pages->state.currentGameMap, 1);
 }
 
 TEST_F(Options, TheMapOrderSwitchesAtTheServiceAndHere) {

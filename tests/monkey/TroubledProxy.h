@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <vector>
+
 namespace monkey {
 
 enum class Weather { Fine, Slow, Down, Rubbish };
@@ -25,11 +27,16 @@ public:
 
     quint16 port() const { return server_.serverPort(); }
     void setWeather(Weather weather) { weather_ = weather; }
+    // Slow weather with each piece held this long, not a random while.
+    void setSlowness(int ms) { slowness_ = ms; }
     // Later connections reach the service from another loopback address, as
     // if from another machine: the service counts sign-ins and new accounts
     // per address.
     void moveHouse() { host_ = host_ >= 254 ? 2 : host_ + 1; }
     Weather weather() const { return weather_; }
+    // The request lines that came through, in the order they arrived
+    // ("GET /api/accounts/7/chat HTTP/1.1").
+    const std::vector<QByteArray>& requests() const { return requests_; }
 
 private:
     void take(QTcpSocket* client) {
@@ -71,9 +78,10 @@ private:
         auto* upstream = new QTcpSocket(client);
         upstream->bind(QHostAddress((127u << 24) | host_));
         upstream->connectToHost(QHostAddress::LocalHost, servicePort_);
-        const int delay = slow ? 200 + random_.bounded(1500) : 0;
-        auto forward = [delay](QTcpSocket* from, QPointer<QTcpSocket> to) {
+        const int delay = !slow ? 0 : slowness_ ? slowness_ : 200 + random_.bounded(1500);
+        auto forward = [this, delay, client](QTcpSocket* from, QPointer<QTcpSocket> to) {
             const QByteArray bytes = from->readAll();
+            if (from == client) note(bytes);
             auto send = [to, bytes] {
                 if (to && to->state() != QAbstractSocket::UnconnectedState) to->write(bytes);
             };
@@ -97,11 +105,20 @@ private:
         QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
     }
 
+    void note(const QByteArray& bytes) {
+        for (const QByteArray& line : bytes.split('\n'))
+            for (const char* method : {"GET ", "POST ", "PUT ", "DELETE "})
+                if (line.startsWith(method) && line.trimmed().endsWith("HTTP/1.1"))
+                    requests_.push_back(line.trimmed());
+    }
+
     QTcpServer server_;
+    std::vector<QByteArray> requests_;
     quint16 servicePort_;
     QRandomGenerator random_;
     Weather weather_ = Weather::Fine;
     quint32 host_ = 1;
+    int slowness_ = 0;
 };
 
 }  // namespace monkey

@@ -61,6 +61,8 @@ struct Device {
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .gameRowRemoved = [this](const GameDataRow& r,
                                      std::int64_t at) { game->live().noteLocalRemoval(r, at); },
+            .gameRowStored = [this](const QJsonObject& sent,
+                                    const QByteArray& answer) { game->live().rowStored(sent, answer); },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
                     .radius = [this] { return play.selectedFOWRadius; },
@@ -77,8 +79,11 @@ struct Device {
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
                           .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                                     .progress = [this](double f) { onProgress(f); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
+                                     .inviteCheck = [this] { ++inviteChecks; },
+                                     .invitationTapped = [this] { ++invitationsTapped; },
                                      .realisticFog = [this] { return realistic; }}});
     }
 
@@ -100,7 +105,8 @@ struct Device {
                                    [this](const tiles::TileRow& row, stage::Clip& layer) {
                                        return placing->drawPlacedToken(row, layer) != nullptr;
                                    },
-                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); }});
+                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); },
+                               .revealed = revealed});
         view->build();
         game->mapBuilt(*view);
         stage.root()->addChildAt(view->content(), 0);
@@ -155,8 +161,12 @@ struct Device {
     std::unique_ptr<InGame> game;
     std::unique_ptr<maps::MapView> view;
     bool realistic = false;
+    // What the fog shows this user, as the map page hands it to its overview map.
+    std::function<bool(MapPoint)> revealed = [this](MapPoint p) { return game->revealed(p); };
     QStringList pages;
     QStringList messages;
+    std::function<void(double)> onProgress = [](double) {};  // the loading bar moved to a fraction
+    int inviteChecks = 0, invitationsTapped = 0;             // the invitation count lowered; the slide tapped
 };
 
 }  // namespace vellane::games::testing

@@ -4,6 +4,8 @@
 
 #include "play/GameDevice.h"
 
+#include <QTimer>
+
 namespace vellane::games::testing {
 namespace {
 
@@ -68,6 +70,8 @@ TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
 
     Device annDevice(ann);
     enter(annDevice, record);
+    EXPECT_EQ(annDevice.invitationsTapped, 1) << "the slide's tap shows one invitation fewer";
+    EXPECT_EQ(annDevice.inviteChecks, 1) << "entering lowers the count of invitations once";
     const core::PlayState& p = annDevice.play;
     EXPECT_TRUE(p.inGame());
     EXPECT_TRUE(p.isPlayer());
@@ -196,6 +200,85 @@ TEST_F(PlayTable, AFoeThatLeftUnseenIsNotShownWhereItStoodOnceThatSquareIsSeen) 
             EXPECT_EQ(c->y(), -400) << "the foe shows where it no longer stands";
         }
     EXPECT_EQ(foes, 1);
+}
+
+// What a grid sees, ordered, to compare with a fresh build's.
+std::vector<std::pair<int, int>> seen(const Visibility& fog) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [square, count] : fog.visible) out.emplace_back(square.x, square.y);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ann's X1 PC stands at (200, 0) under block fog. Re-saved as an X2 it
+// stands and sees as a fresh build of the game would show it; deleted, its
+// sight goes with it.
+TEST_F(PlayTable, AResavedDesignStandsAndSeesAsAFreshBuildAndADeletedOneTakesItsSightAlong) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 1);
+    Device annDevice(ann);
+    enter(annDevice, record);
+    const int radius = annDevice.play.selectedFOWRadius;
+    Visibility* grid = annDevice.game->fog().grid();
+    ASSERT_TRUE(grid);
+    const std::int64_t pc = ann.design("pc");
+    auto bar = annDevice.builder->makeToken(
+        {.look = {}, .tokenName = "ann pc", .status = tokens::TokenStatus::BB, .dbID = pc, .which = "pc"});
+    annDevice.placing->clickBBTokenMap(bar);
+    annDevice.stage.pointerMove(annDevice.view->content()->localToGlobal({200, 0}));
+    annDevice.placing->addATokenToTheMap();
+    Device::settle();
+    const auto placed =
+        ann.db.callDB(Db::User, "gameData", "id", {"WHERE tokenOwner = ? AND blob = 999", {ann.id}});
+    ASSERT_EQ(placed.size(), 1u);
+    const std::int64_t id = placed.front()["id"].toInt();
+    auto before = annDevice.tokenOnMap(ann.id, id);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(QPointF(before->x(), before->y()), QPointF(200, 0));
+    ASSERT_EQ(seen(*grid), seen(rebuildVisibility({{{200, 0}, 1}}, radius).fog));
+
+    tokens::TokenLook x2;
+    x2.tSize = "X2";
+    annDevice.placing->redrawDesign(pc, x2, "ann pc", "");
+    auto after = annDevice.tokenOnMap(ann.id, id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(QPointF(after->x(), after->y()), QPointF(250, 50)) << "where a fresh build draws it";
+    EXPECT_EQ(seen(*grid), seen(rebuildVisibility({{{200, 0}, 2}}, radius).fog)) << "and what it sees";
+    EXPECT_TRUE(after->visible());
+
+    annDevice.placing->removeDesign(pc);
+    EXPECT_FALSE(annDevice.tokenOnMap(ann.id, id)) << "a token that lit the fog goes at once";
+    EXPECT_EQ(seen(*grid), seen(rebuildVisibility({}, radius).fog)) << "no lit patch around nothing";
+}
+
+// The host's three foes come with the game: their designs are written one
+// a timer tick, the bar moving before each, with the screen's turn between.
+TEST_F(PlayTable, TheDownloadsDesignsComeOneATickAndTheBarFollowsThem) {
+    Seat& host = seat("hostess");
+    Seat& ann = seat("ann");
+    const auto record = invite(host, ann, 0);
+    for (int i = 1; i <= 3; ++i) host.change(token(i, 100 * i, 0, host.design("foe"), "foe"));
+    Device annDevice(ann);
+    int turns = 0;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] { ++turns; });
+    everyTurn.start(0);
+    std::vector<std::pair<double, int>> seen;  // a fraction, and the turn it came in
+    annDevice.onProgress = [&](double f) { seen.emplace_back(f, turns); };
+    enter(annDevice, record);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(annDevice.tokenOnMap(host.id, i)) << "foe " << i;
+
+    // The designs' part: from the last 0 (before the first design) to the full bar.
+    auto last0 = std::find_if(seen.rbegin(), seen.rend(), [](const auto& p) { return p.first == 0; });
+    ASSERT_NE(last0, seen.rend());
+    const std::vector<std::pair<double, int>> designs(last0.base() - 1, seen.end());
+    ASSERT_EQ(designs.size(), 4u) << "a fraction before each of the three designs, then the full bar";
+    EXPECT_EQ(designs.back().first, 1);
+    for (std::size_t i = 1; i < designs.size(); ++i)
+        EXPECT_GT(designs[i].first, designs[i - 1].first) << "the bar moves on";
+    for (std::size_t i = 1; i + 1 < designs.size(); ++i)
+        EXPECT_GT(designs[i].second, designs[i - 1].second) << "with a turn of the screen between";
 }
 
 TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {

@@ -66,6 +66,35 @@ TEST_F(DriverTest, ACoveredHiddenOrMissingButtonFailsTheStep) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(DriverTest, APressLandsWhereTheButtonAnswersWhenItsMiddleDoesNot) {
+    // Art that reaches off the window's left edge and takes no input, the
+    // hit area at its right end: the middle of what shows misses the hit area.
+    auto arrow = Clip::make("arrow");
+    auto art = Clip::make("art");
+    art->graphics().rect({-200, 0, 260, 40}, Fill::solid(QColor(0x8c, 0x2a, 0x1e)));
+    art->setMouseEnabled(false);
+    auto hit = Clip::make("hit");
+    hit->graphics().rect({40, 0, 20, 40}, Fill::solid(QColor(0, 0, 0, 1)));
+    arrow->addChild(art);
+    arrow->addChild(hit);
+    arrow->setPosition(0, 200);
+    int pressed = 0;
+    arrow->addEventListener(EventType::Click, Handler([&] { ++pressed; }));
+    page->addChild(arrow);
+    driver.tap("arrow");
+    EXPECT_EQ(pressed, 1);
+    const QPointF p = driver.pressPoint(arrow);
+    EXPECT_GE(p.x(), 40);
+    EXPECT_LE(p.x(), 60);
+
+    // Covered wherever it would answer, it still fails.
+    auto blocker = Clip::make("blocker");
+    blocker->graphics().rect({0, 180, 300, 80}, Fill::solid(QColor(0, 0, 0, 1)));
+    stage.root()->addChild(blocker);
+    EXPECT_NE(failureOf([&] { driver.tap("arrow"); }).find("covered by \"root>blocker\""), std::string::npos);
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(DriverTest, TypesDragsAndAdvancesTheVirtualClock) {
     auto name = TextField::make("nameField");
     name->setType(TextField::Type::Input);

@@ -163,6 +163,19 @@ TEST_F(Hooks, TheFirstHookComesAfterAQuarterSecondOnTwoLines) {
     EXPECT_EQ(entries().size(), 5);
 }
 
+// A wide desktop layout folds the hook's line break, as it does every
+// text's; the running list keeps the hook as it was made.
+TEST_F(Hooks, InAWideDesktopLayoutAHookStandsOnOneLineOfWords) {
+    layout.widescreenAspect = true;
+    shell.setUpPage("st-hook");
+    settle();
+    ASSERT_EQ(tools->hooksList.size(), 1);
+    EXPECT_TRUE(tools->hooksList.first().contains('\r'));
+    const QString twoLines = story::shownHookText(tools->hooksList.first());
+    ASSERT_TRUE(twoLines.contains('\r'));
+    EXPECT_EQ(shown(entries().back()), QString(twoLines).replace('\r', ' '));
+}
+
 using Stats = StoryFixture;
 
 TEST_F(Stats, ARollBlocksInputUntilItHasSettledAndShowsTheStoredBlock) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 namespace vellane::story {
 namespace {
 
@@ -80,6 +82,16 @@ TEST(StoryMail, UserTextIsEscapedInTheMailAndTheLink) {
     for (const char* base : {"http://h:1", "http://h:1/api", "http://h:1/api/"})
         EXPECT_TRUE(relayUrl(base, "c", mail).startsWith("http://h:1/api/FWSMailer?code=c&")) << base;
     EXPECT_EQ(relayBody(mail), "<HTML>" + mail.text.toUtf8() + "</HTML>");
+
+    // The link is plain text: the names read as typed there.
+    const RelayMail fallback{
+        .recipient = "a@x.org",
+        .subject = "s",
+        .text = senderLines("Bram & <Co> &lt;", "b\"r@x.org", "https://vellane.example/")};
+    const QString body = QUrl::fromPercentEncoding(mailLink(fallback).section("&body=", 1).toUtf8());
+    EXPECT_TRUE(body.startsWith("This message was sent to you by Bram & <Co> &lt; using "))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("them at b\"r@x.org.\n")) << body.toStdString();
 }
 
 }  // namespace

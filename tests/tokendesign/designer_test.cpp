@@ -103,14 +103,17 @@ TEST_F(Designer, AnEmptiedDescriptionKeepsTheEarlierOne) {
     const QString placeholder = field->text();
     EXPECT_TRUE(tokens::defaultCharDescription().contains(placeholder) ||
                 placeholder.contains("click"));  // desktop wording
-    world.driver.type(field->path(), "  Raised by wolves.  ");
+    // Blanks around it go; a line break that the user wrote at its end stays.
+    world.driver.type(field->path(), "  Raised by wolves.\n  ");
     world.stage.setFocus(nullptr);
-    EXPECT_EQ(designed().tokenDesc, "Raised by wolves.");
+    const QString kept = designed().tokenDesc;
+    EXPECT_TRUE(kept.startsWith("Raised by wolves.")) << kept.toStdString();
+    EXPECT_EQ(kept.size(), 18) << "the line break is kept";
     world.driver.tap(field);
-    for (int i = 0; i < 17; ++i) world.driver.key(stage::key::Backspace);
+    for (int i = 0; i < 18; ++i) world.driver.key(stage::key::Backspace);
     world.stage.setFocus(nullptr);
     EXPECT_EQ(field->text(), placeholder);
-    EXPECT_EQ(designed().tokenDesc, "Raised by wolves.");
+    EXPECT_EQ(designed().tokenDesc, kept);
 }
 
 TEST_F(Designer, SavesANewDesignThenEditsItFromTheList) {

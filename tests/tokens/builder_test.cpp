@@ -349,6 +349,21 @@ TEST_F(ListUpdate, AnEditedDesignRebuildsItsCopyWithTheSavedLook) {
     EXPECT_EQ(tokenInfo(*at(0)).tokenName, "T0");
 }
 
+TEST_F(ListUpdate, ARenamedDesignsCopyShowsTheNewNameUnderIt) {
+    const auto caption = [](const ClipPtr& copy) {
+        int captions = 0;
+        for (const auto& c : copy->children()) captions += c->name() == "listName";
+        EXPECT_EQ(captions, 1) << "one caption";
+        auto shown = std::dynamic_pointer_cast<Clip>(copy->find("listName"));
+        return shown ? shown->field("txt")->text() : QString();
+    };
+    ASSERT_EQ(caption(at(1)), "T1");
+    applySavedDesign(*builder, {.copies = holder}, design(1, false));  // the same size: kept, renamed
+    EXPECT_EQ(caption(at(1)), "Tom's");
+    applySavedDesign(*builder, {.copies = holder}, design(2, false, {.tSize = "X2"}));  // rebuilt
+    EXPECT_EQ(caption(at(2)), "Tom's");
+}
+
 }  // namespace
 }  // namespace vellane::tokens::testing
 

@@ -61,6 +61,24 @@ TEST_F(Export, TheImageIsTwiceTheShownTokenAndClearAroundIt) {
             << p.x() << "," << p.y();
 }
 
+TEST_F(Export, ALargeTokenShownShrunkIsExportedWholeAtTwiceItsOwnSize) {
+    for (const char* size : {"X2", "X3", "X4"}) {
+        SCOPED_TRACE(size);
+        auto t = make({.look = {.tSize = size}, .status = TokenStatus::DiceSets, .dest = holder});
+        setTokenWidth(*t, 120);  // as the designer shows it
+        const int own = 100 * tokenInfo(*t).builtSize;
+        const QImage image = tokenExportImage(*t);
+        EXPECT_GE(image.width(), 2 * own);
+        EXPECT_GE(image.height(), 2 * own);
+        const int w = image.width(), h = image.height();
+        for (QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+            EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << "clear outside the token";
+        EXPECT_EQ(image.pixelColor(w / 2, h / 2).alpha(), 255);
+        EXPECT_LT(image.pixelColor(0, h / 2).alpha(), 255) << "its left edge lies inside the picture";
+        EXPECT_LT(image.pixelColor(w - 1, h / 2).alpha(), 255) << "and so does its right edge";
+    }
+}
+
 TEST_F(Export, OnDesktopTheDialogProposesAFreeNameInTheTokensFolder) {
     hooks_.desktop = true;
     TokenExporter exporter(hooks_);

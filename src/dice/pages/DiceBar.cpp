@@ -69,7 +69,7 @@ void DicePages::getDiceSetsBB() {
         shell_.pages().formatPgTxt(line);
         line->setX(kBarLineStep * static_cast<double>(i));
         line->field("formula")->setText(QString::number(e.amt) + "d" + QString::number(e.dieValue) +
-                                        (e.bonus != 0 ? bonusText(e.bonus) : QString()));
+                                        bonusText(e.bonus));
         line->field("name")->setText(e.dsName);
         const auto& types = dieTypes();
         if (std::find(types.begin(), types.end(), e.dieValue) != types.end()) {
@@ -122,7 +122,8 @@ void DicePages::clickRollIt(const ClipPtr& line) {
     const Roll& r = roller_.clickRollIt(set, {.gameId = play.currentDiceRollerGameId,
                                               .selectedToken = play.currentSelectedGameToken,
                                               .tokenDbId = play.currentSelectedGameTokendbId,
-                                              .tokenLabel = play.currentSelectedGameTokenName});
+                                              .tokenLabel = play.currentSelectedGameTokenName,
+                                              .hostId = play.currentDiceRollerGameOwner});
     if (shell_.pages().currentPg() == QLatin1String("dicesets"))
         if (auto l = list())
             l->field("txt")->setText(pageResultText(

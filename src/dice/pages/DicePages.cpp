@@ -52,7 +52,6 @@ DicePages::DicePages(shell::Shell& shell, DiceServices services, fws::RandomSour
              .currentUser = services_.currentUser}),
       roller_({.sets = &sets_,
                .chat = services_.chat ? &services_.chat->store() : nullptr,
-               .db = services_.db,
                .random =
                    [this](std::int64_t high, std::int64_t low) {
                        return static_cast<std::int64_t>(fws::fwsMath::getRand(
@@ -126,6 +125,11 @@ void DicePages::setUpDiceRoller() {
     }
     auto content = shell_.pages().getTheContent("setUpDiceRoller");
     content->child("done_btn")->setVisible(false);
+    // The wheel works anywhere over the page, not only over the sub-page's own art.
+    if (auto page = content->parentPtr(); page && shell_.context().isDesktop())
+        shell_.context().registry.addEL(
+            page, EventType::MouseWheel,
+            Handler([this](stage::Event& e) { scrollList(e.pointer.wheelLines * kWheelStep); }), "dswheelRB");
     setDScontent(0.1);
     if (services_.tutorSeen && services_.runTutorial && !services_.tutorSeen("diceSets"))
         services_.runTutorial("diceSets");
@@ -184,7 +188,7 @@ void DicePages::setDScontent(double fade) {
 
     auto old = std::dynamic_pointer_cast<stage::Clip>(content->find("diceSets_int"));
     auto oldList = old ? old->find("diceSets") : nullptr;
-    const double rememberedY = oldList ? oldList->y() : -1;
+    const std::optional<double> rememberedY = oldList ? std::optional<double>(oldList->y()) : std::nullopt;
     if (old) fresh->setPosition(old->x(), old->y());
     fresh->setAlpha(0);
     auto& invisilock = shell_.context().layers.invisilock;
@@ -206,10 +210,6 @@ void DicePages::setDScontent(double fade) {
     auto list = fresh->child("diceSets");
     list->setAlpha(0);
     wireList(list);
-    if (shell_.context().isDesktop())
-        registry.addEL(fresh, EventType::MouseWheel,
-                       Handler([this](stage::Event& e) { scrollList(e.pointer.wheelLines * kWheelStep); }),
-                       "dswheelRB");
     ++subPageRun_;
     if (gameIndex_ == kDefaultsSubPage) {
         list->field("tknNameField")->setText({});
@@ -248,13 +248,13 @@ double DicePages::bottomScroll(const ClipPtr& list) const {
     return listTop - list->height() + gapH;
 }
 
-void DicePages::placeList(const ClipPtr& list, double rememberedY) {
+void DicePages::placeList(const ClipPtr& list, std::optional<double> rememberedY) {
     const double top = listTop;
-    if (list->height() <= gapH || rememberedY < 0) {
+    if (list->height() <= gapH || !rememberedY) {
         list->setY(top);
         return;
     }
-    list->setY(std::clamp(rememberedY, bottomScroll(list), top));
+    list->setY(std::clamp(*rememberedY, bottomScroll(list), top));
 }
 
 void DicePages::scrollList(double by) {

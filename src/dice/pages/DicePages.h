@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellane::chat {
@@ -116,7 +117,7 @@ private:
     void finishCrossFade(const stage::ClipPtr& fresh, const stage::ClipPtr& old);
     void wireList(const stage::ClipPtr& list);
     void helpLine(const stage::ClipPtr& list);
-    void placeList(const stage::ClipPtr& list, double rememberedY);
+    void placeList(const stage::ClipPtr& list, std::optional<double> rememberedY);
     double bottomScroll(const stage::ClipPtr& list) const;
     void downDiceSets();
     void dragTick();

@@ -253,8 +253,8 @@ void DicePages::rename(int position, const QString& typed) {
         line->field("diceSetName")->setText(accepted);
         return;
     }
+    // The same name again still counts as an edit: the set is stored and sent anew.
     line->field("diceSetName")->setText(name);
-    if (name == accepted) return;
     accepted = name;
     sets_.change(static_cast<std::size_t>(position), [name](DiceSetEntry& x) { x.dsName = name; });
 }

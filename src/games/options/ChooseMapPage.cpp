@@ -5,6 +5,7 @@
 
 #include "core/events/ListenerRegistry.h"
 #include "games/options/SheetWiring.h"
+#include "maps/room/MapLibraryRules.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
 #include "storage/Text.h"
@@ -19,6 +20,8 @@ using storage::Value;
 namespace {
 
 constexpr double kInactiveAlpha = 0.35;
+constexpr double kCardWidth = 120;    // a card's place in the six-card grid
+constexpr double kCardNameSize = 14;  // its name, as shown
 
 // What a card holder carries of its map.
 struct CardMap {
@@ -52,6 +55,29 @@ MapSort storedSort(storage::Database& db, std::int64_t now) {
     if (!rows.empty()) return mapSortFrom(rows.front()["mapSort"].toText());
     db.insertDB(Db::User, now, "userData", {"mapSort"}, {Value(QStringLiteral("chrono"))});
     return MapSort::Chrono;
+}
+
+// The map room's card, its category's art at the bottom, without its
+// actions, shrunk to the holder's place and centred on it.
+stage::ClipPtr mapCard(const CardMap& map) {
+    auto card = stage::ClipLibrary::make("MapSaveFile");
+    card->setName("card");
+    card->removeChildAt(0);
+    const QString category = maps::categoryWord(map.category).value_or(QStringLiteral("generic"));
+    card->addChildAt(stage::ClipLibrary::make(("MSF_" + category).toStdString()), 0);
+    for (const char* action :
+         {"optionsMap", "deleteMap", "downloadMap", "downloadMapVisual", "hostGame", "hostGameMapVisual"})
+        card->child(action)->setVisible(false);
+    const QRectF art = card->localBounds();
+    const double scale = kCardWidth / art.width();
+    card->setScale(scale);
+    card->setX(-(art.left() + art.width() / 2) * scale);
+    // The name keeps a readable size however far the card is shrunk.
+    auto name = card->field("txt");
+    auto format = name->format();
+    format.size = kCardNameSize / scale;
+    name->setFormat(format);
+    return card;
 }
 
 }  // namespace
@@ -113,10 +139,8 @@ void GamePages::setUpChooseAMap() {
         const CardMap& map = maps[static_cast<std::size_t>(shown.first + k)];
         auto holder = files->child("msh_" + std::to_string(k));
         holder->data<CardMap>() = map;
-        auto card = stage::ClipLibrary::make("GameMapCard");
-        card->setName("card");
+        auto card = mapCard(map);
         shell_.context().formatTxt(card->field("txt"), &map.mapName);
-        card->setX(-card->child("hit")->width() / 2);
         if (auto placeholder = holder->find("placeholder")) registry.killChild(placeholder);
         holder->addChild(card);
         std::weak_ptr<stage::Clip> weak = holder;

@@ -59,6 +59,8 @@ struct InGameScreen {
     std::function<void(const QString& host)> commonFriend = [](const QString&) {};
     // The invitation check without a request (one open invitation fewer).
     std::function<void()> inviteCheck = [] {};
+    // An invitation's slide was tapped: the icon shows one fewer waiting.
+    std::function<void()> invitationTapped = [] {};
     // The chat of the game starts afresh, and its badge is brought up to date.
     std::function<void()> resetChat = [] {};
     std::function<void()> checkChat = [] {};
@@ -111,6 +113,10 @@ public:
 
     // The stream's "gameData".
     void gameUpdateTimerTick() { live_->gameUpdateTimerTick(); }
+    // The game whose map a page holds, shown or kept behind other pages; 0: none.
+    std::int64_t openGameId() const;
+    // Whether the fog of war shows a square to this user (always, without fog).
+    bool revealed(MapPoint square);
 
     // The map page's extension: a game map was built, shown, or let go.
     void mapBuilt(maps::MapView& view);

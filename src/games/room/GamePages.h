@@ -101,6 +101,9 @@ public:
     // The invitation check: after the sync at unlock, on the stream's word,
     // and (without a request) from a game's title page.
     void checkInviteChatStatus(bool doRest = true);
+    // An invitation's slide was tapped: one waiting invitation fewer on the
+    // icon; the count itself is lowered once, when the game is entered.
+    void invitationTapped();
 
     GameRoom& room() { return room_; }
     GameSetup& setup() { return setup_; }

@@ -29,6 +29,16 @@ void GamePages::showIcon(const IconLook& look) {
         count->setText(QString::number(check_.counts().newInviteAmt));
 }
 
+void GamePages::invitationTapped() {
+    auto& counts = check_.counts();
+    if (counts.newInviteAmt > 0) --counts.newInviteAmt;
+    if (counts.newInviteAmt > 0) return;
+    if (auto icon = gameRoomIcon()) {
+        icon->gotoAndStop(2);
+        if (auto badge = icon->find("numberOf")) badge->setVisible(false);
+    }
+}
+
 void GamePages::applyCheck(const CheckOutcome& outcome) {
     showIcon(outcome.icon);
     if (outcome.forgetBuiltGame) play_.prevGameId = 0;

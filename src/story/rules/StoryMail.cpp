@@ -159,6 +159,10 @@ QString mailLink(const RelayMail& mail) {
     body.replace('\r', ' ').replace('\n', ' ');
     body.replace("<br>", "\n").replace("<BR>", "\n").replace("&nbsp;", " ");
     body.remove("<b>").remove("</b>");
+    // A mail program shows the link's text as it stands: the names escaped
+    // for the HTML mail read as typed again ("&amp;" last, so that an
+    // escaped "&lt;" that the user typed stays as typed).
+    body.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
     const auto enc = [](const QString& v, const QByteArray& keep = {}) {
         return QString::fromLatin1(QUrl::toPercentEncoding(v, keep));
     };

@@ -6,6 +6,7 @@
 
 #include "FWS/FwsMath.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/text/Wording.h"
 #include "net/ImageLoader.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Random.h"
@@ -231,7 +232,8 @@ void TokenDesigner::setUpTknDesc(const ClipPtr& sub) {
 
 void TokenDesigner::outTknDesc(const ClipPtr& sub) {
     auto field = sub->child("desc")->field("txt");
-    const QString text = field->text().trimmed();
+    // Only blanks go: a line break the user wrote is part of the description.
+    const QString text = core::removeSpaces(field->text());
     if (text != field->text()) field->setText(text);
     if (text.isEmpty()) {
         field->setText(descPlaceholder_);

@@ -44,6 +44,27 @@ MapPoint displayOf(const stage::DisplayObject& token) {
     return {int(std::lround(token.x())), int(std::lround(token.y()))};
 }
 
+// A placed token's vision leaves the fog: the squares that it alone lit
+// darken. False when it had none (no fog, or a token that does not reveal).
+bool takeVision(const PlacementFog& fog, games::Visibility* grid, const stage::DisplayObject& token) {
+    const TokenInfo* info = findTokenInfo(token);
+    if (!grid || !info || !fog.reveals(info->which)) return false;
+    const MapPoint at = displayOf(token);
+    const games::SquareSet before = grid->removed;
+    games::applyVision(*grid, at, fog.radius(), sizeOf(token), games::VisionChange::Remove);
+    games::SquareSet darkened;
+    for (auto it = grid->removed.begin(); it != grid->removed.end();) {
+        if (before.contains(*it)) {
+            ++it;
+            continue;
+        }
+        darkened.insert(*it);
+        it = grid->removed.erase(it);
+    }
+    fog.taken(at, darkened);
+    return true;
+}
+
 }  // namespace
 
 TokenPlacing::TokenPlacing(PlacingContext context)
@@ -296,10 +317,17 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
 
 void TokenPlacing::pushGameToken(const GameTokenPush& push) {
     if (!ctx_.send) return;
+    const QJsonObject body = push.toJson();
+    // The answer carries the service's time of the change, which the local
+    // row takes; a refused change (410) changes nothing here.
     ctx_.send({.method = net::Put,
                .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
-               .body = QJsonValue(push.toJson()),
+               .success = [stored = ctx_.gameRowStored,
+                           body](const net::RestReply& reply) { stored(body, reply.body); },
+               .body = QJsonValue(body),
+               .fail = [](const net::RestFailure&) {},
                .loadingOverlay = false,
+               .withResponse = true,
                .turnLoadingOff = false,
                .tag = QStringLiteral("gameToken")});
 }
@@ -387,7 +415,13 @@ void TokenPlacing::removeDesign(std::int64_t designId) {
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             going.push_back(child);
+    games::Visibility* grid = ctx_.play->inGame() ? ctx_.fog.grid() : nullptr;
     for (const auto& clip : going) {
+        // A token that lit the fog takes its light along at once.
+        if (takeVision(ctx_.fog, grid, *clip)) {
+            ctx_.listeners->killChild(clip);
+            continue;
+        }
         std::weak_ptr<stage::DisplayObject> weak = clip;
         stage::tween(clip, {{stage::TweenProperty::Alpha, 0}}, {.seconds = 0.5, .onComplete = [this, weak] {
                                                                     if (auto c = weak.lock())
@@ -405,16 +439,24 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             old.push_back(std::static_pointer_cast<stage::Clip>(child));
+    games::Visibility* grid = ctx_.play->inGame() ? ctx_.fog.grid() : nullptr;
+    const int size = games::sizeNumberOf(look.tSize);
     for (const ClipPtr& clip : old) {
         const TokenInfo was = tokenInfo(*clip);
         const int index = layer->childIndex(*clip);
+        // The row's place is the old display less the old size's offset; the
+        // new size puts the token, and its vision, where a fresh build would.
+        const MapPoint shown = displayOf(*clip);
+        const MapPoint stored = sizeOf(*clip) == 2 ? MapPoint{shown.x - 50, shown.y - 50} : shown;
+        const TokenSpot spot = spotOfStored(stored, size);
+        const bool lit = takeVision(ctx_.fog, grid, *clip);
         ClipPtr token = ctx_.builder->makeToken({.look = look,
                                                  .tokenName = storedName,
                                                  .tokenDesc = tokenDesc,
                                                  .status = TokenStatus::OnMap,
                                                  .dest = layer,
-                                                 .x = clip->x(),
-                                                 .y = clip->y(),
+                                                 .x = double(spot.display.x),
+                                                 .y = double(spot.display.y),
                                                  .dbID = designId,
                                                  .which = was.which,
                                                  .tokenOwner = was.tokenOwner,
@@ -428,6 +470,12 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         ctx_.listeners->killChild(clip);
         layer->setChildIndex(*token, std::min(index, layer->numChildren() - 1));
         if (!cartographer()) addTokenIndicatorRing(token);
+        if (lit) {
+            games::applyVision(*grid, spot.display, ctx_.fog.radius(), size, games::VisionChange::Add);
+            ctx_.fog.shown(spot.display, size);
+            token->setVisible(true);
+            token->setAlpha(1);
+        }
     }
 }
 
@@ -628,6 +676,7 @@ void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
     if (ctx_.fog.reveals(info.which)) {
         games::applyVision(*grid, where, ctx_.fog.radius(), size, games::VisionChange::Add);
         ctx_.fog.shown(where, size);
+        stage::stopTweens(*d.token);  // a fade from where it stood would dim it again
         d.token->setVisible(true);
         d.token->setAlpha(1);
     } else {

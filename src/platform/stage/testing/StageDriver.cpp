@@ -4,6 +4,9 @@
 #include "../TextField.h"
 
 #include <QFileInfo>
+#include <QLineF>
+
+#include <optional>
 
 namespace vellane::stage::testing {
 
@@ -91,24 +94,44 @@ bool StageDriver::exists(std::string_view nameOrPath) const {
     }
 }
 
+// Whether a press at p lands on the object or on something that passes it on.
+static bool reachesAt(const Stage& stage, const DisplayObjectPtr& object, QPointF p,
+                      DisplayObjectPtr* hitOut) {
+    const DisplayObjectPtr hit = stage.hitTest(p);
+    if (hitOut) *hitOut = hit;
+    const auto* clip = dynamic_cast<const Clip*>(object.get());
+    return hit &&
+           (hit == object || (clip && clip->contains(*hit)) ||
+            // an ancestor that takes its subtree's hits
+            (dynamic_cast<const Clip*>(hit.get()) && static_cast<const Clip*>(hit.get())->contains(*object) &&
+             !static_cast<const Clip*>(hit.get())->mouseChildren()));
+}
+
 QPointF StageDriver::pressPoint(const DisplayObjectPtr& object, QPointF offset) const {
     if (object->stage() != &stage_) throw DriverError(describe(object) + " is not on the stage");
     if (!shows(*object)) throw DriverError(describe(object) + " is hidden");
     const QRectF onStage = object->bounds(nullptr) & QRectF(QPointF(0, 0), QSizeF(stage_.size()));
     if (onStage.isEmpty()) throw DriverError(describe(object) + " lies outside the window");
     const QPointF p = onStage.center() + offset;
-    const DisplayObjectPtr hit = stage_.hitTest(p);
-    const auto* clip = dynamic_cast<const Clip*>(object.get());
-    const bool reaches = hit && (hit == object || (clip && clip->contains(*hit)) ||
-                                 // an ancestor that takes its subtree's hits
-                                 (dynamic_cast<const Clip*>(hit.get()) &&
-                                  static_cast<const Clip*>(hit.get())->contains(*object) &&
-                                  !static_cast<const Clip*>(hit.get())->mouseChildren()));
-    if (!reaches) {
-        if (!hit && !object->mouseEnabled()) throw DriverError(describe(object) + " takes no input");
-        throw DriverError(describe(object) + " is covered by " + describe(hit));
+    DisplayObjectPtr hit;
+    if (reachesAt(stage_, object, p, &hit)) return p;
+    // The middle of what shows need not be where the object takes presses
+    // (art wider than its hit area, half of it off the window): a user
+    // presses where it answers, so look for such a point, nearest the middle.
+    if (offset.isNull()) {
+        constexpr int steps = 16;
+        std::optional<QPointF> best;
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; j <= steps; ++j) {
+                const QPointF q(onStage.left() + onStage.width() * (i + 0.5) / (steps + 1),
+                                onStage.top() + onStage.height() * (j + 0.5) / (steps + 1));
+                if (!reachesAt(stage_, object, q, nullptr)) continue;
+                if (!best || QLineF(q, p).length() < QLineF(*best, p).length()) best = q;
+            }
+        if (best) return *best;
     }
-    return p;
+    if (!hit && !object->mouseEnabled()) throw DriverError(describe(object) + " takes no input");
+    throw DriverError(describe(object) + " is covered by " + describe(hit));
 }
 
 void StageDriver::tap(std::string_view nameOrPath, QPointF offset) {
