@@ -156,16 +156,15 @@ void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
 }
 
 void Accounts::recoverPC() {
+    // The answer is not awaited: a slow mail server keeps the service busy,
+    // and the REST client speaks for itself when the request cannot go.
     send({.method = net::Post,
           .page = net::RestPath("accounts") / QString::number(session.currentUser) / "forgot",
-          .success =
-              [this](const net::RestReply&) {
-                  shell_.bottomBar().setUpBB(
-                      "BB", "message", shell_.context().words(texts::recoverPCMsg), [this] { signOutUser(); },
-                      false, true);
-              },
+          .success = [](const net::RestReply&) {},
           .loadingOverlay = false,
           .tag = "recoverPC"});
+    shell_.bottomBar().setUpBB(
+        "BB", "message", shell_.context().words(texts::recoverPCMsg), [this] { signOutUser(); }, false, true);
 }
 
 void Accounts::clickResetApp() {

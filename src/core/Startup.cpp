@@ -32,6 +32,7 @@
 #include "shell/Shell.h"
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
+#include "tokens/designer/TokenDesigner.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -287,6 +288,7 @@ void Startup::openStorageAndStart() {
                     session.outdatedBuild = true;
                     if (!url.isEmpty()) session.downloadNewAppURL = url;
                 },
+            .iconPageSize = [] { return tokens::TokenDesigner::iconPickerPageSize(); },
             .preload = [this](const QStringList& names,
                               const std::function<void()>& done) { services_->images->preload(names, done); },
             .handOver =

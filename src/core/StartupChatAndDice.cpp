@@ -8,6 +8,7 @@
 #include "core/services/Services.h"
 #include "dice/pages/DicePages.h"
 #include "games/room/GamePages.h"
+#include "maps/page/MapPage.h"
 #include "net/ImageLoader.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/ClipLibrary.h"
@@ -81,7 +82,11 @@ void Startup::buildChatAndDice() {
                            .currentUser = [&accounts] { return accounts.session.currentUser; },
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .makeToken = makeFace,
-                           .chatButton = chatButton},
+                           .chatButton = chatButton,
+                           .killOverviewMap =
+                               [this] {
+                                   if (play_->mapPage) play_->mapPage->overview().killOverviewMap();
+                               }},
         random);
     play_->chat = &chat;
 

@@ -14,6 +14,7 @@
 #include "net/RestClient.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
+#include "tiles/rules/TileEngine.h"
 #include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
@@ -66,6 +67,12 @@ void Startup::buildMapPage() {
                           .usingMapFor = [&state] { return state.usingMapFor; },
                           .currentMapId = [&state] { return state.currentMapId; },
                           .currentGameId = [&state] { return state.currentGameId; },
+                          // A swath or room being laid, on the map shown.
+                          .swathing =
+                              [this] {
+                                  auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
+                                  return view && view->engine().swathing();
+                              },
                           .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
                           .gameRowStored =
                               [this](const QJsonObject& sent, const QByteArray& answer) {
@@ -88,9 +95,13 @@ void Startup::buildMapPage() {
             return catalogues.of(services_->catalogue->catalogue());
         },
         .art =
-            [this](const QString& file, std::function<void(const QImage&)> place) {
-                services_->images->loadImg(
-                    {.fileName = file, .place = std::move(place), .progressBar = false});
+            [this](tiles::ArtAsk ask) {
+                services_->images->loadImg({.fileName = ask.file,
+                                            .place = std::move(ask.place),
+                                            .addPlaceholder = std::move(ask.addPlaceholder),
+                                            .removePlaceholder = std::move(ask.removePlaceholder),
+                                            .blockHit = ask.blockHit,
+                                            .progressBar = false});
             },
         .now = now,
         .random =

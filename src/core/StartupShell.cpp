@@ -1,4 +1,5 @@
 #include "core/StartupShell.h"
+#include "core/diagnostics/InAppConsole.h"
 
 #include "FWS/Random.h"
 #include "account/Accounts.h"
@@ -11,6 +12,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
+#include "net/ImageLoader.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/SystemServices.h"
@@ -65,6 +67,17 @@ void Startup::buildShell() {
                                                            .isDesktop = [this] { return isDesktop(); }});
     auto& sh = *parts.shell;
     sh.build();
+    inAppConsole_->hooks().formatTxt = [&sh](const stage::TextFieldPtr& field, const QString& text) {
+        sh.context().formatTxt(field, &text);
+    };
+    auto& images = s.images->hooks();
+    images.currentPage = [&sh] { return sh.pages().currentPg(); };
+    images.hitBlockersOn = [&sh] { sh.blockers().hitBlockersOn("loadImg"); };
+    images.hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("loadImg"); };
+    images.loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };
+    images.loadingOn = [&sh] { sh.loading().loadingOn({.where = "load img"}); };
+    images.loadingOff = [&sh] { sh.loading().loadingOff("load img"); };
+    images.loadingProgress = [&sh](double f) { sh.loading().setProgress(f); };
     parts.sync = std::make_unique<net::DownloadSync>(
         s.database,
         net::SyncHooks{
@@ -73,6 +86,13 @@ void Startup::buildShell() {
             .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
             .showLoading = [&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); },
             .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
+            .showAnnals =
+                [&sh] {
+                    sh.setUpBB(
+                        "Transcribing Annals", "message",
+                        sh.context().words(shell::pickOne(sh.context().random, net::checkingAnnalsTexts())));
+                },
+            .setUpRbIcons = [&sh] { sh.rightBar().setUpRbIcons(); },
             // The sort the account record brought at sign-in, or the one chosen since.
             .mapSort =
                 [this] {
@@ -83,6 +103,7 @@ void Startup::buildShell() {
                 [this] {
                     if (auto done = std::move(shellParts_->syncDone)) done();
                 },
+            .firstUnlockDone = [this] { shellParts_->accounts->session.firstTimeUnlocking = false; },
             .loadingOff = [&sh] { sh.loading().loadingOff("syncServer"); },
         });
     auto openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };

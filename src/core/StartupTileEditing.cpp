@@ -82,6 +82,10 @@ void Startup::buildTileEditing() {
                        .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});
     auto& furniture = page.furniture().hooks();
     furniture.toolbarOnMap = [&state] { return !state.isPlayer(); };
+    // Overlays raised over a map make room for its toolbar.
+    auto toolbarShown = [&tiles] { return tiles.toolbar() && tiles.toolbar()->visible(); };
+    sh.loading().toolbarVisible = toolbarShown;
+    sh.overlay().toolbarVisible = toolbarShown;
     furniture.toolbar = [&tiles](bool shown) {
         if (shown)
             tiles.setuptoolbar();

@@ -62,6 +62,9 @@ class ImageLoader : public QObject {
 public:
     explicit ImageLoader(ImageLoaderHooks hooks, QObject* parent = nullptr);
     ~ImageLoader() override;
+    // Made with the storage, before the shell: the shell fills the page,
+    // blocker and overlay hooks once it stands.
+    ImageLoaderHooks& hooks() { return hooks_; }
 
     void loadImg(ImageRequest request);
 

@@ -99,5 +99,24 @@ TEST_F(About, CreditsLetGoBetweenTheirRestsStayPut) {
     EXPECT_DOUBLE_EQ(list()->y(), letGo);
 }
 
+// The forgotten passcode: the bar says at once that a new one is on its
+// way, without waiting for the service, which may wait for its mail server.
+TEST_F(AccountFixture, ThePasscodeRecoveryTellsAtOnceAndItsBarSignsOut) {
+    createAccount("Rhea", "rhea@example.org", "1357");
+    accounts.recoverPC();
+    // The newest message of the bar, put there before any answer could come.
+    stage::ClipPtr message;
+    for (const auto& child : shell.bottomBar().parchment()->children())
+        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child); clip && clip->find("txt"))
+            message = clip;
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(
+        message->field("txt")->text().startsWith("You should receive a message with a new passcode shortly."))
+        << message->field("txt")->text().toStdString();
+    settle();
+    world.driver.tap(message);
+    EXPECT_TRUE(onPage("title page"));
+}
+
 }  // namespace
 }  // namespace shelltest

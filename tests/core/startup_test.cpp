@@ -9,10 +9,12 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "maps/room/MapRoom.h"
+#include "net/ImageLoader.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "storage/AppDatabase.h"
 #include "storage/Database.h"
+#include "tokens/designer/TokenDesigner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,6 +67,27 @@ TEST_F(FirstStart, AStoredErrorReportGoesOutAndTheStartGoesOn) {
         << "the stored report was never confirmed";
     auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
     EXPECT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)));
+}
+
+TEST_F(FirstStart, BringsTheIconPickersFirstTwoPagesAndItsLastIntoMemory) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
+    ASSERT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)));
+    const auto rows = app.services().database.callDB(storage::Db::App, "tokenIconList", "name, displayOrder",
+                                                     {"WHERE displayOrder != 0 ORDER BY displayOrder", {}});
+    const int page = vellane::tokens::TokenDesigner::iconPickerPageSize();
+    const int last = static_cast<int>(rows.size());
+    ASSERT_GT(page, 0);
+    ASSERT_GT(last, 3 * page) << "the catalogue holds more icons than three pages";
+    const auto& memory = app.services().images->loadedImgs;
+    for (const auto& row : rows) {
+        const int order = static_cast<int>(row["displayOrder"].toInt());
+        const bool shownFirst = order <= 2 * page || order > last - page;
+        EXPECT_EQ(memory.contains(("bbicons/" + row["name"].toText()).toLower()), shownFirst) << order;
+    }
+    EXPECT_TRUE(memory.contains("x1icons/question-mark.png"));
 }
 
 TEST_F(FirstStart, AnApplicationThatEndsTakesItsUncaughtErrorHookAlong) {

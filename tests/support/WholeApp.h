@@ -83,8 +83,12 @@ public:
         for (double done = 0; done < ms; done += 20) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             driver_->advance(std::min(20.0, ms - done));
+            if (eachStep) eachStep();
         }
     }
+    // Looks at the application after every step of the clock, for what
+    // shows only while something runs.
+    std::function<void()> eachStep;
     bool until(const std::function<bool()>& condition, int realMs = 30'000) {
         QElapsedTimer clock;
         clock.start();

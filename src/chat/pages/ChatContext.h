@@ -51,7 +51,8 @@ struct ChatServices {
     std::function<stage::ClipPtr(const TokenFace&, const stage::ClipPtr& dest, double x, double y)> makeToken;
     // The right bar's chat button, null while the right bar has none.
     std::function<stage::ClipPtr()> chatButton = [] { return stage::ClipPtr(); };
-    std::function<void()> killOverviewMap = [] {};
+    // Closes the map's overview when the chat opens over it.
+    std::function<void()> killOverviewMap;
     // The game selected in the game room or the chat (0 for none); unset:
     // the play state's own field.
     std::function<std::int64_t&()> selectedGame;

@@ -102,7 +102,7 @@ void ChatPages::addHeldChat() {
 void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
-    services_.killOverviewMap();
+    if (services_.killOverviewMap) services_.killOverviewMap();
     showMapCorner(false);
     ClipPtr page = stage::ClipLibrary::make("Chat_pg");
     ClipPtr content = stage::ClipLibrary::make("Chat_pgCNT");

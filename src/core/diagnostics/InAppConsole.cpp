@@ -20,7 +20,10 @@ void InAppConsole::iaAlert(const QString& message, bool reset) {
     auto txt = clip_->field("txt");
     // Once lines scroll away the field is worded afresh, as any shown text.
     const bool scrolled = before + 1 > log_.lineCount();
-    txt->setText(scrolled ? hooks_.formatTxt(log_.screenText()) : log_.screenText());
+    if (scrolled && hooks_.formatTxt)
+        hooks_.formatTxt(txt, log_.screenText());
+    else
+        txt->setText(log_.screenText());
 }
 
 }  // namespace vellane::core

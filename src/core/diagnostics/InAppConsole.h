@@ -14,7 +14,9 @@ public:
     struct Hooks {
         std::function<bool()> displayIA;  // the account's switch
         std::function<QDateTime()> now = &QDateTime::currentDateTime;
-        std::function<QString(const QString&)> formatTxt = [](const QString& t) { return t; };
+        // Sets a shown text with the device's wording and the readability
+        // font; the shell brings it once it stands.
+        std::function<void(const stage::TextFieldPtr&, const QString&)> formatTxt;
     };
 
     InAppConsole(ConsoleLog& log, stage::ClipPtr clip, Hooks hooks)
@@ -22,6 +24,7 @@ public:
 
     // Adds a line, and with reset first empties the lines on screen.
     void iaAlert(const QString& message, bool reset = false);
+    Hooks& hooks() { return hooks_; }
 
 private:
     ConsoleLog& log_;

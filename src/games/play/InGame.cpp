@@ -140,11 +140,6 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
 }
 
 void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
-    if (record.owner) {
-        ctx_.screen.openForUpdate(record);
-        ctx_.screen.checkChat();
-        return;
-    }
     ctx_.screen.commonFriend(record.ownerName);
     entering_ = record;
     applyRecordToState(record);

@@ -55,8 +55,6 @@ struct InGameScreen {
     std::function<void()> restartInactivity = [] {};
     std::function<bool()> widescreen = [] { return false; };
     std::function<QString(int category)> categoryName = [](int) { return QString(); };
-    // The host's own game opens the game options page to update it.
-    std::function<void(const storage::GameRecord&)> openForUpdate = [](const storage::GameRecord&) {};
     // The host is remembered as a common friend, at every entry.
     std::function<void(const QString& host)> commonFriend = [](const QString&) {};
     // The invitation check without a request (one open invitation fewer).
@@ -99,8 +97,8 @@ public:
     InGame(const InGame&) = delete;
     InGame& operator=(const InGame&) = delete;
 
-    // A game's slide in the game room: another's game leads to its title
-    // page, one's own to the game options page. The record stays with the
+    // Another's game chosen in the game room leads to its title page (the
+    // room opens one's own for update itself). The record stays with the
     // entry until its acceptance is answered.
     void enterGame(const storage::GameRecord& record, bool invitation = false);
     // "game title page".

@@ -8,6 +8,7 @@
 #include "tiles/palette/PaletteRows.h"
 #include "tiles/palette/TileFilters.h"
 #include "tiles/rules/TileCodes.h"
+#include "tiles/view/TileClips.h"
 
 #include <QImage>
 
@@ -189,12 +190,22 @@ void TilePalette::loadBBTile(int index, bool front) {
     cell->addChild(name);
     cell->setButtonMode(true);
     std::weak_ptr<stage::Clip> weakPic = picture;
-    images_.loadImg({.fileName = thumbnailFile(shown.name), .place = [weakPic](const QImage& image) {
-                         auto pic = weakPic.lock();
-                         if (!pic) return;
-                         pic->graphics().clear();
-                         pic->graphics().image(image, QRectF(6, 0, 73, 73));
-                     }});
+    images_.loadImg({.fileName = thumbnailFile(shown.name),
+                     .place =
+                         [weakPic](const QImage& image) {
+                             auto pic = weakPic.lock();
+                             if (!pic) return;
+                             pic->graphics().clear();
+                             pic->graphics().image(image, QRectF(6, 0, 73, 73));
+                         },
+                     .addPlaceholder =
+                         [weakPic](bool thumbnail) {
+                             if (auto pic = weakPic.lock()) addTileLoading(*pic, thumbnail);
+                         },
+                     .removePlaceholder =
+                         [weakPic] {
+                             if (auto pic = weakPic.lock()) removeTileLoading(*pic);
+                         }});
     shell_.context().registry.addEL(cell, EventType::Click, Handler([this, index] {
                                         if (!justDragged_) clickBBTile(static_cast<std::size_t>(index));
                                     }),

@@ -10,6 +10,7 @@
 #include "tiles/palette/TileFilters.h"
 #include "tiles/palette/TilePalette.h"
 #include "tiles/rules/TileCodes.h"
+#include "tiles/view/TileClips.h"
 
 #include <QJsonObject>
 
@@ -212,17 +213,29 @@ void TilesetsPage::addPieces(const stage::ClipPtr& card, const storage::TileEntr
         auto picture = stage::Clip::make("pImg");
         holder->addChild(picture);
         std::weak_ptr<stage::Clip> weak = picture;
-        ctx_.images.loadImg(
-            {.fileName = artFile(row.name, code, n), .place = [weak, rotation](const QImage& image) {
-                 auto p = weak.lock();
-                 if (!p) return;
-                 const QImage shown = image.height() > 200 ? image.scaledToHeight(200) : image;
-                 const double s = 74.0 / std::max(shown.width(), shown.height());
-                 const double pw = shown.width() * std::min(1.0, s), ph = shown.height() * std::min(1.0, s);
-                 p->graphics().clear();
-                 p->graphics().image(shown, QRectF(-pw / 2, -ph / 2, pw, ph));
-                 p->setRotation(rotation);
-             }});
+        std::weak_ptr<stage::Clip> weakHolder = holder;
+        ctx_.images.loadImg({.fileName = artFile(row.name, code, n),
+                             .place =
+                                 [weak, rotation](const QImage& image) {
+                                     auto p = weak.lock();
+                                     if (!p) return;
+                                     const QImage shown =
+                                         image.height() > 200 ? image.scaledToHeight(200) : image;
+                                     const double s = 74.0 / std::max(shown.width(), shown.height());
+                                     const double pw = shown.width() * std::min(1.0, s),
+                                                  ph = shown.height() * std::min(1.0, s);
+                                     p->graphics().clear();
+                                     p->graphics().image(shown, QRectF(-pw / 2, -ph / 2, pw, ph));
+                                     p->setRotation(rotation);
+                                 },
+                             .addPlaceholder =
+                                 [weakHolder](bool thumbnail) {
+                                     if (auto h = weakHolder.lock()) addTileLoading(*h, thumbnail);
+                                 },
+                             .removePlaceholder =
+                                 [weakHolder] {
+                                     if (auto h = weakHolder.lock()) removeTileLoading(*h);
+                                 }});
         card->addChild(holder);
     };
     switch (row.type) {

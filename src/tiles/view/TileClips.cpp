@@ -189,17 +189,46 @@ void TileClips::setArt(const ClipPtr& clip, const TileDrawn& d) {
     data.rotation = d.rotation;
     clip->setRotation(d.rotation);
     if (!art_) return;
-    const QString file = d.file();
     std::weak_ptr<Clip> weak = clip;
-    art_(file, [weak, d, arrived = artArrived](const QImage& picture) {
-        auto tile = weak.lock();
-        if (!tile || picture.isNull()) return;
-        const auto& now = tile->data<TileClipData>();
-        // Art for a variant or code the clip no longer shows comes too late.
-        if (now.art != d.art || now.which != d.variant) return;
-        placeTileArt(*tile, picture, d.name, now.rotation);
-        if (arrived) arrived(d.name, d.art, d.variant);
-    });
+    art_({.file = d.file(),
+          .place =
+              [weak, d, arrived = artArrived](const QImage& picture) {
+                  auto tile = weak.lock();
+                  if (!tile || picture.isNull()) return;
+                  const auto& now = tile->data<TileClipData>();
+                  // Art for a variant or code the clip no longer shows comes too late.
+                  if (now.art != d.art || now.which != d.variant) return;
+                  placeTileArt(*tile, picture, d.name, now.rotation);
+                  if (arrived) arrived(d.name, d.art, d.variant);
+              },
+          .addPlaceholder =
+              [weak](bool thumbnail) {
+                  if (auto tile = weak.lock()) addTileLoading(*tile, thumbnail);
+              },
+          .removePlaceholder =
+              [weak] {
+                  if (auto tile = weak.lock()) removeTileLoading(*tile);
+              },
+          .blockHit = d.blocksInput});
+}
+
+void addTileLoading(Clip& dest, bool thumbnail) {
+    removeTileLoading(dest);
+    auto stand = stage::ClipLibrary::make("TileLoading");
+    stand->setName("tileLoading");
+    stand->setMouseEnabled(false);
+    stand->setMouseChildren(false);
+    if (thumbnail) {
+        stand->setWidth(85);
+        stand->setHeight(85);
+    } else {
+        stand->setPosition(-stand->width() / 2, -stand->height() / 2);
+    }
+    dest.addChild(stand);
+}
+
+void removeTileLoading(Clip& dest) {
+    if (auto stand = dest.find("tileLoading")) dest.removeChild(*stand);
 }
 
 void TileClips::lower(const TileLowered& l) {

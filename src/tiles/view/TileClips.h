@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <vector>
@@ -32,9 +33,44 @@ struct TileClipData {
     bool cShadowed = false;
 };
 
-// Fetches a picture by its file name ("tilesets/..."), at once or later,
-// and hands it to `place`; a picture that cannot be had never arrives.
-using ArtLoader = std::function<void(const QString& file, std::function<void(const QImage&)> place)>;
+// One picture asked for a tile: its file name ("tilesets/..."), where it
+// goes, the stand-in shown while it is on its way (the loader decides
+// whether one shows), and whether input waits for it.
+struct ArtAsk {
+    QString file;
+    std::function<void(const QImage&)> place;
+    std::function<void(bool thumbnail)> addPlaceholder;
+    std::function<void()> removePlaceholder;
+    bool blockHit = false;
+};
+
+// Fetches a picture at once or later and hands it to `place`; a picture
+// that cannot be had never arrives. A loader that takes only the name and
+// the destination serves too, without stand-ins or blocking.
+class ArtLoader {
+public:
+    using Place = std::function<void(const QImage&)>;
+    ArtLoader() = default;
+    template <typename F>
+    requires std::invocable<F&, ArtAsk> ArtLoader(F load) : load_(std::move(load)) {}
+    template <typename F>
+    requires(!std::invocable<F&, ArtAsk> && std::invocable<F&, const QString&, Place>) ArtLoader(F load)
+        : load_([load = std::move(load)](ArtAsk ask) mutable { load(ask.file, std::move(ask.place)); }) {}
+
+    void operator()(ArtAsk ask) const { load_(std::move(ask)); }
+    void operator()(const QString& file, Place place) const {
+        load_({.file = file, .place = std::move(place)});
+    }
+    explicit operator bool() const { return static_cast<bool>(load_); }
+
+private:
+    std::function<void(ArtAsk)> load_;
+};
+
+// The stand-in "tileLoading" of a picture on its way: 85 across from the
+// holder's corner for a thumbnail, else centred on the tile's origin.
+void addTileLoading(stage::Clip& dest, bool thumbnail);
+void removeTileLoading(stage::Clip& dest);
 
 // The name of a tile clip: tile name + "<--&&-->" + x + "-" + y.
 std::string tileClipName(const QString& tileName, MapPoint at);

@@ -51,13 +51,24 @@ void TokenDesigner::setUpSubPage(SubPage which, const ClipPtr& sub) {
     }
 }
 
+namespace {
+int iconHolders(const Clip& picker) {
+    int holders = 0;
+    for (const auto& child : picker.children())
+        if (named(*child, "tIcon_")) ++holders;
+    return holders;
+}
+}  // namespace
+
+int TokenDesigner::iconPickerPageSize() {
+    return iconHolders(*stage::ClipLibrary::make(subPageEntry(1).page)->child("iconPicker"));
+}
+
 void TokenDesigner::setUpIconBtns(const ClipPtr& sub) {
     auto picker = sub->child("iconPicker");
     auto& registry = shell_.context().registry;
     // The page keeps its portrait layout on every screen, and so do its holders.
-    bbIconsPageSize = 0;
-    for (const auto& child : picker->children())
-        if (named(*child, "tIcon_")) ++bbIconsPageSize;
+    bbIconsPageSize = iconHolders(*picker);
     std::weak_ptr<Clip> weak = picker;
     for (const auto& [arrow, step] : {std::pair{"iconFwd", +1}, std::pair{"iconBck", -1}})
         registry.addEL(picker->child(arrow), EventType::Click, Handler([this, weak, step = step] {

@@ -80,6 +80,9 @@ public:
     bool guardArmed() const { return guardArmed_; }
     int iconPgInd = 0;
     int bbIconsPageSize = 0;
+    // The icons one page of the picker holds: its holders in the library's
+    // icon sub-page, which keeps its portrait layout on every screen.
+    static int iconPickerPageSize();
     int selectedTokenSize = 0;
     int currentRingStyle = 0;
 

@@ -1,0 +1,52 @@
+// The application entered through the whole program: what the first sync
+// of a sign-in shows while it runs.
+
+#include "support/RealService.h"
+#include "support/WholeApp.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vellane::testing::WholeApp;
+
+class Entered : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
+        vellane::testing::pointSettingsAt(home.path(), service.base());
+        app = std::make_unique<WholeApp>(home.path());
+        ASSERT_TRUE(app->launch());
+    }
+
+    vellane::testing::RealService service;
+    QTemporaryDir home;
+    std::unique_ptr<WholeApp> app;
+};
+
+TEST_F(Entered, TheFirstSyncOfASignInTranscribesTheAnnals) {
+    QStringList titles;
+    app->eachStep = [&] {
+        auto holder = std::dynamic_pointer_cast<vellane::stage::Clip>(app->driver().find("bbTitle"));
+        if (!holder || holder->numChildren() == 0) return;
+        auto last =
+            std::dynamic_pointer_cast<vellane::stage::Clip>(holder->childAt(holder->numChildren() - 1));
+        const QString now = last ? last->field("txt")->text() : QString();
+        if (titles.isEmpty() || titles.back() != now) titles << now;
+    };
+    ASSERT_TRUE(app->createAccount("Ivo", "ivo@example.org", "2468"));
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
+    ASSERT_TRUE(app->confirm());  // "Sign Out"
+    ASSERT_TRUE(app->onPage("title page"));
+    titles.clear();
+    ASSERT_TRUE(app->signIn("Ivo", "2468"));
+    ASSERT_TRUE(app->onPage("home page"));
+    app->eachStep = nullptr;
+    EXPECT_TRUE(titles.contains("Transcribing Annals")) << titles.join(" | ").toStdString();
+    EXPECT_NE(titles.back(), "Transcribing Annals") << "the home page's bar follows the sync";
+}
+
+}  // namespace
