@@ -1,5 +1,8 @@
 // The service under load: 1,000 open streams in 200 games, a move by each
-// host, and the cost of fetching one change from a small and a large game.
+// host one after another and all at once, the cost of fetching one change
+// from a small and a large game, and how long a small request waits while a
+// large swath is stored. Every account comes from a loopback address of its
+// own, as players come from machines of their own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,8 +35,21 @@ constexpr int kPlayersPerGame = 4;  // with the host, 5 streams a game
 constexpr int kSmallGame = kGames + 1;
 constexpr int kLargeGame = kGames + 2;
 
-int connectTo(std::uint16_t port) {
+std::string addressOf(int account) {
+    return "127.1." + std::to_string(account / 250) + "." + std::to_string(account % 250 + 1);
+}
+
+int connectTo(std::uint16_t port, int account = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (account > 0) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addressOf(account).c_str(), &from.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -45,8 +61,8 @@ int connectTo(std::uint16_t port) {
     return fd;
 }
 
-std::string request(std::uint16_t port, const std::string& text) {
-    const int fd = connectTo(port);
+std::string request(std::uint16_t port, const std::string& text, int account = 0) {
+    const int fd = connectTo(port, account);
     if (fd < 0) return {};
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     std::string out;
@@ -56,12 +72,16 @@ std::string request(std::uint16_t port, const std::string& text) {
     return out;
 }
 
+std::string requestText(const std::string& method, const std::string& path, int account,
+                        const std::string& body = {}, const std::string& extra = {}) {
+    return method + " " + path + " HTTP/1.1\r\nHost: b\r\nConnection: close\r\nAuthorization: Bearer tok" +
+           std::to_string(account) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+           "\r\n" + body;
+}
+
 std::string call(std::uint16_t port, const std::string& method, const std::string& path, int account,
                  const std::string& body = {}, const std::string& extra = {}) {
-    return request(port, method + " " + path +
-                             " HTTP/1.1\r\nHost: b\r\nConnection: close\r\nAuthorization: Bearer tok" +
-                             std::to_string(account) + "\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n" + extra + "\r\n" + body);
+    return request(port, requestText(method, path, account, body, extra), account);
 }
 
 struct Process {
@@ -182,6 +202,62 @@ double medianFetchMs(std::uint16_t port, int game, int owner) {
     return times[times.size() / 2];
 }
 
+// Every host moves at once: the time until each player's stream hears it.
+double burstP95Ms(std::uint16_t port, const std::vector<std::atomic<std::int64_t>>& heard) {
+    std::vector<int> hosts(kGames + 1, -1);
+    std::vector<std::string> moves(kGames + 1);
+    for (int g = 1; g <= kGames; ++g) {
+        hosts[static_cast<size_t>(g)] = connectTo(port, g);
+        moves[static_cast<size_t>(g)] = requestText(
+            "PUT", "/api/accounts/" + std::to_string(g) + "/gameDataTest", g, tileRow(g, 2, 5000 + g));
+    }
+    const std::int64_t t0 = Clock::now().time_since_epoch().count();
+    for (int g = 1; g <= kGames; ++g) {
+        const std::string& text = moves[static_cast<size_t>(g)];
+        ::send(hosts[static_cast<size_t>(g)], text.data(), text.size(), MSG_NOSIGNAL);
+    }
+    std::vector<double> latencies;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (int g = 1; g <= kGames; ++g) {
+        for (int p = 0; p < kPlayersPerGame; ++p) {
+            const size_t player = static_cast<size_t>(kGames + (g - 1) * kPlayersPerGame + p + 1);
+            while (heard[player] < t0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            latencies.push_back(heard[player] < t0 ? 5000.0 : (heard[player] - t0) / 1e6);
+        }
+    }
+    for (int fd : hosts)
+        if (fd >= 0) ::close(fd);
+    std::sort(latencies.begin(), latencies.end());
+    return latencies[latencies.size() * 95 / 100];
+}
+
+// The longest that a small write of another player waits while a swath of
+// 31,000 rows is stored.
+double swathBlockMs(std::uint16_t port, int builder) {
+    std::string rows = "[";
+    for (int i = 1; i <= 31000; ++i) {
+        if (i > 1) rows += ',';
+        rows += "{\"id\":" + std::to_string(i) + ",\"mapId\":1,\"XX\":" + std::to_string(i % 180) +
+                ",\"YY\":" + std::to_string(i / 180) +
+                ",\"tileName\":\"stone\",\"blob\":1,\"lastModified\":9}";
+    }
+    rows += "]";
+    std::atomic<bool> stored{false};
+    std::thread swath([&] {
+        call(port, "PUT", "/api/accounts/" + std::to_string(builder) + "/mapSwath/1", builder, rows);
+        stored = true;
+    });
+    double longest = 0;
+    for (int tile = 1; !stored; ++tile) {
+        const auto t0 = Clock::now();
+        call(port, "POST", "/api/accounts/1/favTiles", 1, "{\"tileId\":" + std::to_string(tile % 50) + "}");
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    swath.join();
+    return longest;
+}
+
 int run(const bench::Report& report) {
     const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/vellane-service";
     char pattern[] = "/tmp/vellane-bench-service-XXXXXX";
@@ -198,9 +274,10 @@ int run(const bench::Report& report) {
     std::vector<int> fds(static_cast<size_t>(members) + 1, -1);
     std::vector<std::atomic<std::int64_t>> heard(static_cast<size_t>(members) + 1);
     for (int a = 1; a <= members; ++a) {
-        fds[static_cast<size_t>(a)] = connectTo(service.port);
-        const std::string get =
-            "GET /stream/?accountName=" + std::to_string(a) + " HTTP/1.1\r\nHost: b\r\n\r\n";
+        fds[static_cast<size_t>(a)] = connectTo(service.port, a);
+        const std::string get = "GET /stream/?accountName=" + std::to_string(a) +
+                                " HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer tok" + std::to_string(a) +
+                                "\r\n\r\n";
         ::send(fds[static_cast<size_t>(a)], get.data(), get.size(), MSG_NOSIGNAL);
     }
     std::atomic<bool> stop{false};
@@ -238,6 +315,8 @@ int run(const bench::Report& report) {
     report.put("word_p95_ms", latencies[latencies.size() * 95 / 100]);
     report.put("streams", static_cast<double>(members));
     report.put("rss_mb", service.rssMb());
+    report.put("burst_p95_ms", burstP95Ms(service.port, heard));
+    report.put("swath_block_ms", swathBlockMs(service.port, members + 1));
 
     const double small = medianFetchMs(service.port, kSmallGame, members + 1);
     const double large = medianFetchMs(service.port, kLargeGame, members + 1);

@@ -90,7 +90,12 @@ int startInWindow() {
     const auto still = [&] {
         return desktop.app().neighbours.currentPg() == "title page" && watch.msSincePaint() > kStillMs;
     };
-    while (!still() && clock.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The loop sleeps until something happens, as the program's own does;
+    // the tick only wakes it to look.
+    QTimer look;
+    look.start(50);
+    while (!still() && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!still()) return 1;
     std::cout << "work_ms " << watch.lastWorkMs() << "\nwall_ms " << watch.lastWallMs() << '\n';
     return 0;

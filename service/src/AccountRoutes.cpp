@@ -200,13 +200,13 @@ Reply createAccount(Service& service, Request& r) {
         const std::string token = issueToken(tx, id);
         rememberPlace(tx, id, place, nowMs());
         tx.commit();
-        // The welcome never carries the passcode: mail is not a safe place for it.
-        std::string error;
-        service.mailer.deliver(
+        // The welcome never carries the passcode: mail is not a safe place for
+        // it. It goes out on its own: the account is there whether or not it
+        // arrives.
+        service.mail.post(
             {email, "Welcome to the Vellane",
              "Welcome, " + name +
-                 ".\n\nYour account is ready. Sign in with your name and the runes you chose.\n"},
-            error);
+                 ".\n\nYour account is ready. Sign in with your name and the runes you chose.\n"});
         Tx read(service.db);
         QJsonObject record = accountRecord(*accountById(read, id));
         // Entering with this answer counts as the first sign-in.
@@ -279,8 +279,10 @@ Reply recoverPasscode(Service& service, Request& r) {
     if (!service.recoveryByPeer.allow(placeOf(r.peer), now) ||
         !service.recoveryByAccount.allow(std::to_string(account->id), now))
         return Reply::empty();
+    // The new passcode is hashed on the hashing threads and mailed from the
+    // mail threads; it is kept only once the mail went.
     Reply later;
-    later.deferred = [&service, account = *account]() -> Reply {
+    later.deferred = [&service, account = *account, deadline = MailQueue::deadlineFromNow()]() -> Reply {
         const std::string code = randomPasscode(6);
         const std::string hash = hashSecret(code);
         const Mail mail{
@@ -291,16 +293,23 @@ Reply recoverPasscode(Service& service, Request& r) {
                 runeText(code) +
                 " without lifting your finger.\n\nIt works for one day. Your old passcode keeps working "
                 "until you sign in with the new one.\n"};
-        std::string error;
-        if (!service.mailer.deliver(mail, error))
-            return Reply::error(status::failed, "the mail could not be sent");
-        Tx tx(service.db);
-        tx.exec(
-            "INSERT INTO recovery(account, pass_hash, expires) VALUES(?, ?, ?) "
-            "ON CONFLICT(account) DO UPDATE SET pass_hash = excluded.pass_hash, expires = excluded.expires",
-            account.id, hash, nowMs() + kRecoveryLifetimeMs);
-        tx.commit();
-        return Reply::empty();
+        Reply mailing;
+        mailing.lane = Reply::Lane::Mail;
+        mailing.deferred = [&service, account, mail, hash, deadline]() -> Reply {
+            std::string error;
+            // 410: the page's refusal; anything else of 400 or more would lock the application.
+            if (!service.mail.deliver(mail, deadline, error))
+                return Reply::error(status::gone, "the mail could not be sent");
+            Tx tx(service.db);
+            tx.exec(
+                "INSERT INTO recovery(account, pass_hash, expires) VALUES(?, ?, ?) "
+                "ON CONFLICT(account) DO UPDATE SET pass_hash = excluded.pass_hash, expires = "
+                "excluded.expires",
+                account.id, hash, nowMs() + kRecoveryLifetimeMs);
+            tx.commit();
+            return Reply::empty();
+        };
+        return mailing;
     };
     return later;
 }

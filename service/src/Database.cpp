@@ -1,5 +1,12 @@
 #include "Database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <unordered_map>
+
 namespace vellane::service {
 
 namespace {
@@ -125,13 +132,65 @@ CREATE TABLE IF NOT EXISTS sign_in_places (
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+namespace {
+
+// Prepared statements are kept per connection and handed out again: the
+// same few statements run for every request, and preparing them anew would
+// cost more than running them.
+class StatementCache {
+public:
+    sqlite3_stmt* take(sqlite3* db, std::string_view sql) {
+        std::lock_guard lock(mutex_);
+        auto& free = kept_[db];
+        auto it = free.find(std::string(sql));
+        if (it == free.end()) return nullptr;
+        sqlite3_stmt* stmt = it->second;
+        free.erase(it);
+        return stmt;
+    }
+    void giveBack(sqlite3* db, std::string sql, sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        std::lock_guard lock(mutex_);
+        kept_[db].emplace(std::move(sql), stmt);
+    }
+    void forget(sqlite3* db) {
+        std::lock_guard lock(mutex_);
+        for (auto& [sql, stmt] : kept_[db]) sqlite3_finalize(stmt);
+        kept_.erase(db);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<sqlite3*, std::unordered_multimap<std::string, sqlite3_stmt*>> kept_;
+};
+
+StatementCache& statementCache() {
+    static StatementCache cache;
+    return cache;
+}
+
+void closeConnection(sqlite3* db) {
+    statementCache().forget(db);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql, bool readOnly) : db_(db), sql_(sql) {
+    stmt_ = statementCache().take(db, sql);
+    if (!stmt_ &&
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
         throw DbError(std::string("prepare: ") + sqlite3_errmsg(db));
+    if (readOnly && !sqlite3_stmt_readonly(stmt_)) {
+        statementCache().giveBack(db, sql_, stmt_);
+        stmt_ = nullptr;
+        throw NeedsWriter();
+    }
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (stmt_) statementCache().giveBack(db_, std::move(sql_), stmt_);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -181,27 +240,80 @@ std::string Statement::text(int column) const {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
 }
 
-Database::Database(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw DbError("cannot open " + path + ": " + message);
+namespace {
+
+thread_local Database::Mode tMode = Database::Mode::Write;
+thread_local const Database* tBatch = nullptr;  // the database whose batch this thread holds
+
+// Past this size of the journal, its commits are copied into the database
+// file by the syncing thread, away from the writers.
+constexpr off_t kCheckpointBytes = 8 << 20;
+
+}  // namespace
+
+void FairLock::lock() {
+    std::unique_lock hold(mutex_);
+    const std::uint64_t ticket = next_++;
+    turn_.wait(hold, [&] { return serving_ == ticket; });
+}
+
+void FairLock::unlock() {
+    {
+        std::lock_guard hold(mutex_);
+        ++serving_;
     }
-    sqlite3_busy_timeout(db_, 5000);
-    // WAL with FULL sync: a change is on disk before its answer goes out.
-    execRaw("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    turn_.notify_all();
+}
+
+void Database::setThreadMode(Mode mode) {
+    tMode = mode;
+}
+
+Database::Mode Database::threadMode() {
+    return tMode;
+}
+
+sqlite3* Database::open(int flags) const {
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &connection, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message = connection ? sqlite3_errmsg(connection) : "out of memory";
+        sqlite3_close(connection);
+        throw DbError("cannot open " + path_ + ": " + message);
+    }
+    sqlite3_busy_timeout(connection, 5000);
+    return connection;
+}
+
+Database::Database(const std::string& path) : path_(path) {
+    db_ = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // WAL; a commit is written at once and the syncing thread puts it on disk
+    // (with the commits around it) before anyone hears of it. Copying into
+    // the database file is the syncing thread's too.
+    execRaw(db_,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+            "PRAGMA wal_autocheckpoint=0;");
     migrate();
+    checkpointer_ = open(SQLITE_OPEN_READWRITE);
+    execRaw(checkpointer_, "PRAGMA synchronous=NORMAL;");
+    syncer_ = std::thread([this] { syncLoop(); });
 }
 
 Database::~Database() {
-    sqlite3_close(db_);
+    {
+        std::lock_guard hold(syncMutex_);
+        stopping_ = true;
+    }
+    syncWake_.notify_all();
+    syncer_.join();
+    for (sqlite3* reader : idleReaders_) closeConnection(reader);
+    closeConnection(checkpointer_);
+    closeConnection(db_);
+    if (journalFd_ >= 0) ::close(journalFd_);
 }
 
-void Database::execRaw(const char* sql) {
+void Database::execRaw(sqlite3* connection, const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(connection, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         throw DbError(message);
@@ -209,24 +321,174 @@ void Database::execRaw(const char* sql) {
 }
 
 void Database::migrate() {
-    execRaw(kSchema);
+    execRaw(db_, kSchema);
+    execRaw(db_, "PRAGMA wal_checkpoint(TRUNCATE);");  // the schema is in the file itself
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
-    db_.execRaw("BEGIN IMMEDIATE");
+sqlite3* Database::takeReader() {
+    {
+        std::lock_guard hold(readersMutex_);
+        if (!idleReaders_.empty()) {
+            sqlite3* reader = idleReaders_.back();
+            idleReaders_.pop_back();
+            return reader;
+        }
+    }
+    return open(SQLITE_OPEN_READONLY);
 }
 
-Database::Transaction::~Transaction() {
+void Database::giveBackReader(sqlite3* connection) {
+    std::lock_guard hold(readersMutex_);
+    idleReaders_.push_back(connection);
+}
+
+void Database::whenDurable(std::uint64_t commit, std::function<void()> then) {
+    {
+        std::lock_guard hold(syncMutex_);
+        if (commit > durable_) {
+            waiters_.push_back({commit, std::move(then)});
+            syncWake_.notify_all();
+            return;
+        }
+    }
+    then();
+}
+
+// The journal is synced through a descriptor of our own: a sync covers every
+// write made to the file before it, whoever made it. The file is opened again
+// should it have been replaced.
+bool Database::syncJournal() {
+    const std::string journal = path_ + "-wal";
+    struct stat onDisk {};
+    struct stat held {};
+    const bool present = ::stat(journal.c_str(), &onDisk) == 0;
+    if (journalFd_ >= 0 && (!present || ::fstat(journalFd_, &held) != 0 || held.st_ino != onDisk.st_ino)) {
+        ::close(journalFd_);
+        journalFd_ = -1;
+    }
+    if (journalFd_ < 0 && present) journalFd_ = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (journalFd_ < 0) {
+        std::cerr << "cannot open the database journal to sync it\n";
+        return false;
+    }
+    if (::fdatasync(journalFd_) != 0) {
+        std::cerr << "cannot sync the database journal\n";
+        return false;
+    }
+    return true;
+}
+
+void Database::checkpointIfLarge() {
+    struct stat info {};
+    if (journalFd_ < 0 || ::fstat(journalFd_, &info) != 0 || info.st_size < kCheckpointBytes) return;
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void Database::syncLoop() {
+    std::unique_lock hold(syncMutex_);
+    for (;;) {
+        syncWake_.wait(hold, [&] { return stopping_ || !waiters_.empty(); });
+        if (waiters_.empty() && stopping_) break;
+        const std::uint64_t target = committed_.load();
+        hold.unlock();
+        const bool synced = syncJournal();
+        if (!synced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<Waiter> ready;
+        hold.lock();
+        if (synced && target > durable_) durable_ = target;
+        for (auto it = waiters_.begin(); it != waiters_.end();) {
+            if (it->commit <= durable_) {
+                ready.push_back(std::move(*it));
+                it = waiters_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        hold.unlock();
+        for (Waiter& w : ready) w.then();
+        if (synced) checkpointIfLarge();
+        hold.lock();
+    }
+    hold.unlock();
+    if (committed_.load() > durable_ && syncJournal()) durable_ = committed_.load();
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+Database::Batch::Batch(Database& db) : db_(db) {
+    db_.writeLock_.lock();
+    try {
+        db_.execRaw(db_.db_, "BEGIN IMMEDIATE");
+    } catch (...) {
+        db_.writeLock_.unlock();
+        throw;
+    }
+    tBatch = &db_;
+}
+
+Database::Batch::~Batch() {
     if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    tBatch = nullptr;
+    db_.writeLock_.unlock();
 }
 
-void Database::Transaction::commit() {
-    if (done_) return;
+void Database::Batch::commit() {
     done_ = true;
     if (sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db_.db_);
         sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw DbError("commit: " + message);
+    }
+    ++db_.committed_;
+}
+
+Database::Transaction::Transaction(Database& db)
+    : db_(db),
+      reading_(tMode == Mode::Read && tBatch != &db),
+      nested_(tBatch == &db),
+      connection_(reading_ ? db.takeReader() : db.db_) {
+    if (!reading_ && !nested_) {
+        db_.writeLock_.lock();
+        locked_ = true;
+    }
+    try {
+        db_.execRaw(connection_, nested_ ? "SAVEPOINT tx" : reading_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+Database::Transaction::~Transaction() {
+    if (!done_)
+        sqlite3_exec(connection_, nested_ ? "ROLLBACK TO tx; RELEASE tx" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
+    release();
+}
+
+void Database::Transaction::release() {
+    if (reading_) {
+        if (connection_) db_.giveBackReader(connection_);
+        connection_ = nullptr;
+    } else if (locked_) {
+        locked_ = false;
+        db_.writeLock_.unlock();
+    }
+}
+
+void Database::Transaction::commit() {
+    if (done_) return;
+    done_ = true;
+    if (sqlite3_exec(connection_, nested_ ? "RELEASE tx" : "COMMIT", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(connection_);
+        sqlite3_exec(connection_, nested_ ? "ROLLBACK TO tx; RELEASE tx" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
+        release();
+        throw DbError("commit: " + message);
+    }
+    if (!reading_ && !nested_) {
+        ++db_.committed_;
+        release();
     }
 }
 

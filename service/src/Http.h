@@ -59,8 +59,11 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json";
     std::vector<Word> words;
-    // Slow work (password hashing) runs on a worker and answers from there.
+    // Slow work runs apart and answers from there: passcode hashing on the
+    // hashing threads, mail on the mail threads. Its answer may hand on again.
+    enum class Lane { Hashing, Mail };
     std::function<Reply()> deferred;
+    Lane lane = Lane::Hashing;
     // Set for the stream: the connection stays open and carries words.
     bool stream = false;
     std::int64_t streamAccount = 0;

@@ -108,11 +108,12 @@ Reply postRelayMail(Service& service, Request& r) {
     if (!Mailer::headerSafe(mail.subject) || mail.subject.size() > 200)
         return Reply::error(status::bad, "the subject may not hold line breaks");
     if (mail.body.size() > kMaxRelayBody) return Reply::error(status::tooLarge, "the mail is too large");
-    if (!service.mailer.configured()) return Reply::error(status::failed, "no mail server is configured");
+    if (!service.mail.configured()) return Reply::error(status::failed, "no mail server is configured");
     Reply later;
-    later.deferred = [&service, mail]() -> Reply {
+    later.lane = Reply::Lane::Mail;
+    later.deferred = [&service, mail, deadline = MailQueue::deadlineFromNow()]() -> Reply {
         std::string error;
-        if (!service.mailer.send(mail, error))
+        if (!service.mail.send(mail, deadline, error))
             return Reply::error(status::failed, "the mail could not be sent");
         return Reply::empty();
     };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -73,7 +74,8 @@ bool Mailer::headerSafe(const std::string& text) {
     return text.find_first_of("\r\n") == std::string::npos && text.find('\0') == std::string::npos;
 }
 
-bool Mailer::send(const Mail& mail, std::string& error) const {
+bool Mailer::send(const Mail& mail, std::string& error, bool* permanent, long timeLeft) const {
+    if (permanent) *permanent = true;
     if (!configured()) {
         error = "no mail server is configured";
         return false;
@@ -83,6 +85,7 @@ bool Mailer::send(const Mail& mail, std::string& error) const {
         error = "line break in a mail header";
         return false;
     }
+    const long whole = timeLeft > 0 ? std::min(timeLeft, settings_.mailTimeout) : settings_.mailTimeout;
     CURL* curl = curl_easy_init();
     if (!curl) {
         error = "mail client unavailable";
@@ -100,20 +103,27 @@ bool Mailer::send(const Mail& mail, std::string& error) const {
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, settings_.replyTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(whole, 1L));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode rc = curl_easy_perform(curl);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK) {
         error = curl_easy_strerror(rc);
+        // The server said no for good (5xx); anything else may pass later.
+        if (permanent) *permanent = reply >= 500;
         return false;
     }
     return true;
 }
 
-bool Mailer::deliver(const Mail& mail, std::string& error) const {
-    if (configured()) return send(mail, error);
+bool Mailer::deliver(const Mail& mail, std::string& error, bool* permanent, long timeLeft) const {
+    if (configured()) return send(mail, error, permanent, timeLeft);
+    if (permanent) *permanent = true;
     return writeToOutbox(mail, error);
 }
 

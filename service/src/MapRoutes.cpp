@@ -1,4 +1,5 @@
 #include <set>
+#include <vector>
 
 #include "Games.h"
 #include "Handlers.h"
@@ -288,8 +289,14 @@ Reply putSwath(Service& service, Request& r) {
     const QJsonArray rows = bodyArray(r, ok);
     if (!ok) return Reply::error(status::bad, "a list of rows is needed");
     const std::int64_t pathMap = idOf(r.segment(4)).value_or(0);
-    const std::int64_t now = nowMs();
-    Tx tx(service.db);
+    // Rows are checked and written out before anything is stored, outside
+    // the transaction.
+    struct Clean {
+        std::int64_t map, id, lastModified;
+        std::string text;
+    };
+    std::vector<Clean> clean;
+    clean.reserve(static_cast<size_t>(rows.size()));
     for (const auto& value : rows) {
         auto row = cleanRow(value.toObject(), false);
         if (!row) return Reply::error(status::bad, "a row lacks its id or has a bad value");
@@ -297,13 +304,35 @@ Reply putSwath(Service& service, Request& r) {
         const std::int64_t map = integer(row->value("mapId"), 0) > 0 ? integer(row->value("mapId")) : pathMap;
         if (map <= 0) continue;
         (*row)["mapId"] = static_cast<qint64>(map);
-        const auto stored =
-            tx.integer("SELECT lastModified FROM map_rows WHERE account = ? AND map = ? AND id = ?", r.caller,
-                       map, integer(row->value("id")));
-        if (stored && *stored > integer(row->value("lastModified"))) continue;  // a newer row is kept
-        storeRow(tx, r.caller, map, *row, now);
+        clean.push_back({map, integer(row->value("id")), integer(row->value("lastModified")), toText(*row)});
     }
-    tx.commit();
+    // A large swath is stored in parts, each its own transaction, so that
+    // other requests are served between them. A swath cut short by a crash
+    // is not confirmed; the client sends it again, and storing a row twice
+    // changes nothing.
+    constexpr size_t kRowsPerPart = 1000;
+    const std::int64_t now = nowMs();
+    for (size_t start = 0; start < clean.size(); start += kRowsPerPart) {
+        Tx tx(service.db);
+        auto stored =
+            tx.prepare("SELECT lastModified FROM map_rows WHERE account = ? AND map = ? AND id = ?");
+        auto store = tx.prepare(
+            "INSERT INTO map_rows(account, map, id, body, lastModified, stored) VALUES(?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT(account, map, id) DO UPDATE SET body = excluded.body, lastModified = "
+            "excluded.lastModified, stored = excluded.stored");
+        for (size_t i = start; i < std::min(clean.size(), start + kRowsPerPart); ++i) {
+            const Clean& row = clean[i];
+            stored.reset();
+            stored.bindAll(r.caller, row.map, row.id);
+            if (stored.step() && stored.integer(0) > row.lastModified) continue;  // a newer row is kept
+            store.reset();
+            store.bindAll(r.caller, row.map, row.id, row.text, row.lastModified, now);
+            store.run();
+        }
+        stored.reset();
+        store.reset();
+        tx.commit();
+    }
     return Reply::empty();
 }
 

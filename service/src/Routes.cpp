@@ -157,27 +157,40 @@ TokenState accountOfToken(Service& service, const std::string& authorization, st
     return TokenState::Valid;
 }
 
-Reply dispatch(Service& service, Request& request) {
-    // A path that is not text (an escape that decodes to no UTF-8) is no name of anything.
-    if (request.segments.empty()) return Reply::error(status::bad, "the path is not valid text");
+Match findRoute(const Request& request) {
     for (const Route& route : kRoutes) {
         int ownerIndex = -1;
-        if (route.method != request.method || !matches(route.path, request.segments, ownerIndex)) continue;
-        if (route.access == Access::Owner) {
-            if (auto refused =
-                    checkOwner(service, request, request.segments[static_cast<size_t>(ownerIndex)]))
-                return *refused;
-        } else if (route.access == Access::QueryOwner || route.access == Access::Uploader) {
-            auto it = request.query.find("accountName");
-            if (auto refused = checkOwner(service, request, it == request.query.end() ? "" : it->second))
-                return *refused;
-        }
-        // Every body but an uploaded file is text.
-        if (route.access != Access::Uploader && !validUtf8(request.body))
-            return Reply::error(status::bad, "the body is not valid text");
-        return route.handler(service, request);
+        if (route.method == request.method && matches(route.path, request.segments, ownerIndex))
+            return {&route, ownerIndex};
     }
-    return Reply::error(status::missing, "no such thing");
+    return {};
+}
+
+std::optional<Reply> authorize(Service& service, Request& request, const Match& match) {
+    // A path that is not text (an escape that decodes to no UTF-8) is no name of anything.
+    if (request.segments.empty()) return Reply::error(status::bad, "the path is not valid text");
+    if (!match.route) return Reply::error(status::missing, "no such thing");
+    if (match.route->access == Access::Owner)
+        return checkOwner(service, request, request.segments[static_cast<size_t>(match.ownerIndex)]);
+    if (match.route->access == Access::QueryOwner || match.route->access == Access::Uploader) {
+        auto it = request.query.find("accountName");
+        return checkOwner(service, request, it == request.query.end() ? "" : it->second);
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> checkBody(const Request& request, const Match& match) {
+    // Every body but an uploaded file is text.
+    if (match.route->access != Access::Uploader && !validUtf8(request.body))
+        return Reply::error(status::bad, "the body is not valid text");
+    return std::nullopt;
+}
+
+Reply dispatch(Service& service, Request& request) {
+    const Match match = findRoute(request);
+    if (auto refused = authorize(service, request, match)) return *refused;
+    if (auto refused = checkBody(request, match)) return *refused;
+    return match.route->handler(service, request);
 }
 
 }  // namespace vellane::service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,7 +30,20 @@ struct Route {
 
 std::span<const Route> routeTable();
 
-// Finds the route, checks its right and runs it.
+// The route that a request's method and path name, if any.
+struct Match {
+    const Route* route = nullptr;
+    int ownerIndex = -1;  // the {A} segment
+};
+Match findRoute(const Request& request);
+
+// Checks the route's right; a refusal is the answer. Sets request.caller.
+std::optional<Reply> authorize(Service& service, Request& request, const Match& match);
+
+// Checks the body, once it is in; a refusal is the answer.
+std::optional<Reply> checkBody(const Request& request, const Match& match);
+
+// Finds the route, checks its right and body and runs it.
 Reply dispatch(Service& service, Request& request);
 
 // Which account a bearer token opens, if any, and whether it has expired.

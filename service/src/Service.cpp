@@ -17,6 +17,6 @@ Service::Service(const Options& o)
     : options(o),
       catalogueDir(o.catalogueDir),
       db(databasePath(o)),
-      mailer(MailSettings{o.smtpHost, o.smtpPort, o.mailFrom, o.dataDir + "/outbox"}) {}
+      mail(MailSettings{o.smtpHost, o.smtpPort, o.mailFrom, o.dataDir + "/outbox"}) {}
 
 }  // namespace vellane::service

@@ -5,7 +5,7 @@
 
 #include "Credentials.h"
 #include "Database.h"
-#include "Mailer.h"
+#include "MailQueue.h"
 #include "Options.h"
 #include "StoredThrottle.h"
 #include "StreamHub.h"
@@ -20,7 +20,7 @@ struct Service {
     std::string catalogueDir;
     Database db;
     StreamHub streams;
-    Mailer mailer;
+    MailQueue mail;
 
     // Sign-in attempts of an account from places it has never signed in from,
     // wherever they come from: trying all 336 three-rune passcodes takes 34 days.

@@ -138,15 +138,22 @@ Reply postInvite(Service& service, Request& r) {
         if (!account) return Reply::error(status::unauthorized, "no such account");
         host = account->name;
     }
-    std::string error;
-    service.mailer.deliver(
-        {address, host + " invites you to the Vellane",
-         host +
-             " would like you to join a game in the Vellane.\n\nCreate an account with this "
-             "address, then ask " +
-             host + " to add you to the game.\n"},
-        error);
-    return Reply::empty();
+    const Mail mail{address, host + " invites you to the Vellane",
+                    host +
+                        " would like you to join a game in the Vellane.\n\nCreate an account with this "
+                        "address, then ask " +
+                        host + " to add you to the game.\n"};
+    // The answer waits for the mail on the mail threads; one that cannot go
+    // is a refusal (410), which the inviting application takes quietly.
+    Reply later;
+    later.lane = Reply::Lane::Mail;
+    later.deferred = [&service, mail, deadline = MailQueue::deadlineFromNow()]() -> Reply {
+        std::string error;
+        if (!service.mail.deliver(mail, deadline, error))
+            return Reply::error(status::gone, "the invitation could not be mailed");
+        return Reply::empty();
+    };
+    return later;
 }
 
 }  // namespace vellane::service::handlers

@@ -5,6 +5,7 @@
 
 #include "maps/rulers/MapRulers.h"
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Render.h"
 
 using namespace mapstest;
 using maps::MapRulers;
@@ -16,6 +17,38 @@ std::vector<int> markersOf(const stage::Clip& segments, double zoom, bool vertic
     for (const auto& s : segments.children())
         out.push_back(static_cast<int>(std::lround((vertical ? s->y() : s->x()) * zoom / 100)));
     return out;
+}
+
+// The box of the inked pixels of an object drawn at `scale`, in pixels.
+QRect inkOf(const stage::DisplayObject& object, double scale = 4) {
+    const QImage image = stage::drawToImage(object, scale);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 96) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The widest run of blank columns (or rows, `down`) between the first and
+// the last inked one.
+int widestGap(const stage::DisplayObject& object, bool down = false, double scale = 4) {
+    const QImage image = stage::drawToImage(object, scale);
+    const int lines = down ? image.height() : image.width(), across = down ? image.width() : image.height();
+    int widest = 0, run = 0;
+    bool begun = false;
+    for (int l = 0; l < lines; ++l) {
+        bool inked = false;
+        for (int a = 0; a < across && !inked; ++a)
+            inked = qAlpha(down ? image.pixel(a, l) : image.pixel(l, a)) > 96;
+        if (inked) {
+            if (begun) widest = std::max(widest, run);
+            begun = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
 }
 
 }  // namespace
@@ -104,4 +137,28 @@ TEST_F(RulersTest, GearsTurnOneFrameAStepOfEightUnitsTimesTheZoom) {
     EXPECT_EQ(hGear->currentFrame(), 3);
     rulers.moveRulerGears(17, -500);
     EXPECT_EQ(hGear->currentFrame(), 4);
+}
+
+// A vertical label is turned a quarter so that it reads from the bottom up:
+// a lone "1" lies across the ruler, wider than tall, and a longer number
+// stacks its figures down the ruler. A minus stands against its figure.
+TEST_F(RulersTest, LabelsReadWholeInTheirDirection) {
+    // Squares -8 to 0 across, -6 to 6 down.
+    rulers.rebuild(900, 1300, {300, 500}, 1, {-800, -600});
+    const auto label = [](const stage::Clip& segments, int index) {
+        auto segment = std::dynamic_pointer_cast<stage::Clip>(segments.childAt(index));
+        return std::dynamic_pointer_cast<stage::Clip>(segment->child("label"));
+    };
+    const auto one = label(*rulers.vSegments(), 5);  // row -1, shown as 1
+    ASSERT_TRUE(one);
+    const QRect lying = inkOf(*one);
+    EXPECT_GT(lying.width(), lying.height()) << "the 1 stands upright";
+    const auto minusThree = label(*rulers.vSegments(), 9);  // row 3, shown as -3
+    ASSERT_TRUE(minusThree);
+    EXPECT_LE(widestGap(*minusThree, true), 6) << "a gap between the figure and its minus below";
+
+    const auto minusEight = label(*rulers.hSegments(), 0);
+    ASSERT_TRUE(minusEight);
+    // At four pixels a unit: no more than a unit and a half of bare wood.
+    EXPECT_LE(widestGap(*minusEight), 6) << "a gap between the minus and its figure";
 }

@@ -156,7 +156,9 @@ TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
     const auto [playerId, playerToken] = signUp("player");
     ASSERT_GT(playerId, 0);
     std::vector<std::string> woke;
-    StreamChannel stream({.http = &http, .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+    StreamChannel stream({.http = &http,
+                          .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [token = playerToken] { return token; }});
     stream.checkSyncChannel(stream.addressFor(proxy.base() + "stream/", playerId));
     int answered = 0;
     for (int i = 0; i < 19; ++i) {

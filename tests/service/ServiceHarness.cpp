@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -245,6 +246,42 @@ bool StreamReader::waitFor(const std::string& word, std::chrono::milliseconds li
         pump(left);
     }
     return true;
+}
+
+RawConnection::RawConnection(std::uint16_t port, const std::string& from) : fd_(connectTo(port, from)) {}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(const std::string& text) {
+    try {
+        sendAll(fd_, text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int RawConnection::status(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (received_.find("\r\n") == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) return 0;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) return -1;
+        received_.append(buffer, static_cast<size_t>(n));
+    }
+    return received_.size() >= 12 ? std::atoi(received_.substr(9, 3).c_str()) : -1;
+}
+
+std::string requestHead(const std::string& method, const std::string& path, const std::string& token,
+                        size_t length) {
+    return method + " " + path + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
 User signUp(const ServiceProcess& service, const std::string& name, const std::string& passcode) {

@@ -80,6 +80,30 @@ private:
     std::vector<std::string> chunks_;
 };
 
+// A raw connection, for requests that the caller sends in pieces or never
+// finishes. `from` is the loopback address it comes from.
+class RawConnection {
+public:
+    RawConnection(std::uint16_t port, const std::string& from = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& text);
+    // The status of the answer that arrives within the limit; 0 for none, -1
+    // when the service closed the connection without one.
+    int status(std::chrono::milliseconds limit);
+
+private:
+    int fd_ = -1;
+    std::string received_;
+};
+
+// The head of a request with a bearer token and a declared body length.
+std::string requestHead(const std::string& method, const std::string& path, const std::string& token,
+                        size_t length);
+
 std::string programPath();
 std::string makeTempDir();
 

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "ServiceHarness.h"
+
+using namespace servicetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The service's own file, read beside it.
+std::int64_t storedRows(const ServiceProcess& service, std::int64_t account) {
+    sqlite3* db = nullptr;
+    std::int64_t n = -1;
+    if (sqlite3_open_v2((service.dataDir() + "/vellane.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM map_rows WHERE account = ?", -1, &s, nullptr);
+        sqlite3_bind_int64(s, 1, account);
+        if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+std::string swathOf(int rows) {
+    std::string body = "[";
+    for (int i = 1; i <= rows; ++i) {
+        if (i > 1) body += ',';
+        body += R"({"id":)" + std::to_string(i) + R"(,"mapId":1,"XX":)" + std::to_string(i % 180) +
+                R"(,"YY":)" + std::to_string(i / 180) + R"(,"tileName":"stone","blob":1,"lastModified":5})";
+    }
+    return body + "]";
+}
+
+}  // namespace
+
+// While a swath of 31,000 rows is being stored, a small write and a read of
+// other players are answered before it is done.
+TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
+    ServiceProcess service;
+    const User builder = signUp(service, "builder");
+    const User player = signUp(service, "player");
+    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
+                 builder.token);
+    const std::string body = swathOf(31000);
+    RawConnection swath(service.port());
+    ASSERT_TRUE(
+        swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
+
+    std::int64_t stored = 0;
+    for (int i = 0; i < 30000 && stored <= 0; ++i) {
+        stored = storedRows(service, builder.id);
+        if (stored <= 0) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GT(stored, 0);
+    EXPECT_EQ(service.send("POST", player.path("favTiles"), QJsonObject{{"tileId", 3}}, player.token).status,
+              200);
+    EXPECT_EQ(service.get(player.path("lastsync"), player.token).status, 200);
+    EXPECT_EQ(swath.status(0ms), 0) << "the swath was stored in one piece, holding the others";
+
+    EXPECT_EQ(swath.status(60s), 200);
+    EXPECT_EQ(storedRows(service, builder.id), 31000);
+}
+
+// Writes that a client sends one after another are stored in that order,
+// even when the first is a swath that takes a while and the next a small
+// removal of one of its rows.
+TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
+    ServiceProcess service;
+    const User builder = signUp(service, "builder");
+    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
+                 builder.token);
+    const std::string body = swathOf(31000);
+    RawConnection swath(service.port());
+    ASSERT_TRUE(
+        swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
+    std::this_thread::sleep_for(20ms);  // the swath's body is in before the removal is sent
+    RawConnection removal(service.port());
+    const std::string ids = "[5]";
+    ASSERT_TRUE(removal.send(
+        requestHead("POST", builder.path("mapSwath/1/delete"), builder.token, ids.size()) + ids));
+    EXPECT_EQ(removal.status(60s), 200);
+    EXPECT_EQ(swath.status(60s), 200);
+    const QJsonArray held =
+        service.get(builder.path("mapData/1"), builder.token).first().value("ids").toArray();
+    EXPECT_EQ(held.size(), 30999);
+    EXPECT_FALSE(held.contains(5));
+}
