@@ -1,6 +1,8 @@
 #include "core/Layers.h"
 
 #include "core/Layout.h"
+#include "core/events/ListenerRegistry.h"
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/TextField.h"
 
 namespace vellane::core {
@@ -44,6 +46,32 @@ void placeInvisilock(const Layers& layers, const Layout& layout) {
     lock->setWidth(layout.appWidth);
     lock->setHeight(layout.appHeight);
     lock->setPosition(layout.leftAlign(), layout.topAlign());
+}
+
+bool isMapBackPage(const stage::DisplayObject& child) {
+    return child.name() == mapBackPageName;
+}
+
+void placeMapBackPage(const Layers& layers, const Layout& layout, ListenerRegistry& registry) {
+    auto& maps = *layers.maps;
+    if (maps.numChildren() > 0 && isMapBackPage(*maps.childAt(0))) registry.killChild(maps.childAt(0));
+    stage::ClipPtr page;
+    if (layout.widescreenAspect) {
+        page = stage::ClipLibrary::make("Blank_ws");
+        page->setWidth(layout.appWidth);
+        page->setHeight(layout.appHeight);
+        if (page->numChildren() > 0) page->childAt(0)->setPosition(0, 0);
+        page->setPosition(layout.leftAlign(), layout.topAlign());
+    } else {
+        // Drawn on the design page like every page, shown at its scale.
+        page = stage::ClipLibrary::make("Blank_pg");
+        page->setScale(Layout::appResizer);
+    }
+    page->setName(std::string(mapBackPageName));
+    // Presses belong to the map above it.
+    page->setMouseEnabled(false);
+    page->setMouseChildren(false);
+    maps.addChildAt(page, 0);
 }
 
 }  // namespace vellane::core

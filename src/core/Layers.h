@@ -2,6 +2,8 @@
 
 #include "platform/stage/Clip.h"
 
+#include <string_view>
+
 namespace vellane::core {
 
 // The clips that the application object holds on the stage, bottom first,
@@ -19,8 +21,16 @@ struct Layers {
 };
 
 struct Layout;
+class ListenerRegistry;
 
 // The invisible lock covers the whole area; after every layout pass.
 void placeInvisilock(const Layers& layers, const Layout& layout);
+
+// The maps layer always holds a blank back page at its bottom, of the
+// portrait or the widescreen kind as the layout is; each layout pass
+// replaces it. The map pages lie above it.
+inline constexpr std::string_view mapBackPageName = "mapBackPage";
+void placeMapBackPage(const Layers& layers, const Layout& layout, ListenerRegistry& registry);
+bool isMapBackPage(const stage::DisplayObject& child);
 
 }  // namespace vellane::core

@@ -366,6 +366,7 @@ void Startup::measureAndLayOut() {
     gwahString_ += core::metricsBlock(resolution, QSizeF(stage_.size()), resolution, bounds, visible);
     core::placeInvisilock(*layers_, layout_);
     core::pinFramePieces(*layers_->frame, layout_);
+    core::placeMapBackPage(*layers_, layout_, *registry_);
 }
 
 void Startup::prepareIntro() {

@@ -32,8 +32,12 @@ void Blockers::hitBlockersOn(const char*) {
     double w = layers_.pages->width();
     double h = layers_.pages->height();
     if (w <= 0) {
-        w = layers_.maps->width();
-        h = layers_.maps->height();
+        // The map pages, not the blank page that lies under them.
+        QRectF maps;
+        for (const auto& child : layers_.maps->children())
+            if (!core::isMapBackPage(*child)) maps |= child->boundsInParent();
+        w = maps.width();
+        h = maps.height();
     }
     // An empty layer still has the whole application area to guard.
     if (w <= 0 || h <= 0) {

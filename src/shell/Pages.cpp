@@ -241,7 +241,7 @@ stage::ClipPtr Pages::getTheContent(const char*, bool onMapYes) {
     const auto& layer = (onMap_ || onMapYes) ? ctx_.layers.maps : ctx_.layers.pages;
     if (layer->numChildren() == 0) return nullptr;
     auto top = std::dynamic_pointer_cast<stage::Clip>(layer->childAt(layer->numChildren() - 1));
-    if (!top || top->numChildren() == 0) return nullptr;
+    if (!top || core::isMapBackPage(*top) || top->numChildren() == 0) return nullptr;
     auto last = top->childAt(top->numChildren() - 1);
     if (last->name() == "rollOverlay") {
         ctx_.registry.killChild(last);

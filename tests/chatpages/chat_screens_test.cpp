@@ -284,5 +284,66 @@ TEST_F(ChatScreens, ALongRoomPilesItsOlderBubblesAndATallNewOneCanBeReachedWhole
     EXPECT_GE(top, 0) << "its top is in view";
 }
 
+// A message taller than the list is read by scrolling through it: its end
+// on the bottom line as the newest, its top in view further back, both again
+// when newer messages have come below it, whichever way the user scrolls.
+TEST_F(ChatScreens, AMessageTallerThanTheListScrollsThroughToItsEnd) {
+    storeGame();
+    for (int i = 1; i <= 3; ++i) say(host, QString("Short word %1").arg(i));
+    QString tall;
+    for (int i = 0; i < 80; ++i) tall += "A long tale line after line. ";
+    say(host, tall);
+    openChat();
+    auto* list = chat->room()->list();
+    const double bottomLine = (layout.bottomAlign() - 152) / 1.25 - 225;
+    const auto tallShown = [&]() -> stage::ClipPtr {
+        for (const auto& b : bubbles())
+            if (msgOf(b) == tall) return b;
+        return nullptr;
+    };
+    // Where the tall bubble is in view while the wheel turns, step by step.
+    struct Seen {
+        bool top = false, end = false;
+    };
+    const auto sweep = [&](int lines, int steps) {
+        Seen seen;
+        for (int i = 0; i < steps; ++i) {
+            list->wheel(lines);
+            settle(300);
+            auto b = tallShown();
+            if (!b) continue;
+            const double top = b->y() + list->scrollChats()->y();
+            const double bottom = top + chat::BubbleList::heightOf(*b);
+            seen.top = seen.top || (top >= -0.5 && top < bottomLine);
+            seen.end = seen.end || (bottom > 0 && bottom <= bottomLine + 0.5);
+        }
+        return seen;
+    };
+
+    auto newest = tallShown();
+    ASSERT_TRUE(newest) << "the tall newest message went onto the pile";
+    ASSERT_GT(chat::BubbleList::heightOf(*newest), bottomLine + 100) << "the message fits the list";
+    EXPECT_NEAR(newest->y() + chat::BubbleList::heightOf(*newest) + list->scrollChats()->y(), bottomLine,
+                1e-6)
+        << "its end stands on the bottom line";
+    EXPECT_TRUE(sweep(4, 150).top) << "its first lines never came into view";
+
+    for (int i = 0; i < 150; ++i) {
+        list->wheel(-4);
+        settle(300);
+    }
+    for (int i = 4; i <= 6; ++i) say(host, QString("Short word %1").arg(i));
+    chat->streamSaidChat();
+    ASSERT_TRUE(until([&] { return list->chatMsgsTopEnd() == 8; }));
+    settleAll();
+    const Seen back = sweep(4, 200);
+    EXPECT_TRUE(back.end) << "scrolling back, its last lines never came into view";
+    EXPECT_TRUE(back.top) << "scrolling back, its first lines never came into view";
+    const Seen forward = sweep(-4, 200);
+    EXPECT_TRUE(forward.top) << "scrolling on, its first lines never came into view";
+    EXPECT_TRUE(forward.end) << "scrolling on, its last lines never came into view";
+    EXPECT_EQ(msgOf(bubbles().back()), "Short word 6");
+}
+
 }  // namespace
 }  // namespace chatpagestest

@@ -41,9 +41,10 @@ TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
     // The content holds the view centre at the middle of the area.
     EXPECT_DOUBLE_EQ(view->content()->x(), 300 - 100);
     EXPECT_DOUBLE_EQ(view->content()->y(), 500 + 300);
-    // One map page on the maps layer, titled by its map.
-    EXPECT_EQ(world.layers.maps->numChildren(), 1);
-    EXPECT_EQ(world.layers.maps->childAt(0)->name(), "THE-MAP-1");
+    // One map page on the maps layer, over its back page, titled by its map.
+    EXPECT_EQ(world.layers.maps->numChildren(), 2);
+    EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));
+    EXPECT_EQ(world.layers.maps->childAt(1)->name(), "THE-MAP-1");
     EXPECT_EQ(shell.bottomBar().titleShown(), "The Sunken Keep");
     EXPECT_FALSE(state.ftcRB_map);
     EXPECT_EQ(state.prevMapId, 7);
@@ -89,9 +90,10 @@ TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {
     EXPECT_DOUBLE_EQ(page.view()->content()->scaleX(), 0.5);
     EXPECT_EQ(tileZOrders(*page.view(), "indiv"), (std::vector<qint64>{3}));
     EXPECT_FALSE(state.zooming);
-    // The older page has gone with its view.
-    EXPECT_EQ(world.layers.maps->numChildren(), 1);
-    EXPECT_EQ(world.layers.maps->childAt(0)->name(), "THE-MAP-2");
+    // The older page has gone with its view; the back page stays.
+    EXPECT_EQ(world.layers.maps->numChildren(), 2);
+    EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));
+    EXPECT_EQ(world.layers.maps->childAt(1)->name(), "THE-MAP-2");
 }
 
 TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
@@ -106,10 +108,18 @@ TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
     page.setUpMA();
     ASSERT_TRUE(settled());
     EXPECT_EQ(page.view(), built);
-    EXPECT_EQ(world.layers.maps->numChildren(), 1);
-    EXPECT_EQ(world.layers.maps->childAt(0), builtPage);
+    EXPECT_EQ(world.layers.maps->numChildren(), 2);
+    EXPECT_EQ(world.layers.maps->childAt(1), builtPage);
     EXPECT_TRUE(world.layers.maps->visible());
     EXPECT_EQ(shell.pages().currentPg(), "map actual");
+}
+
+TEST_F(MapPageFixture, SigningOutTakesTheMapPagesAndLeavesTheBackPage) {
+    open(7);
+    ASSERT_TRUE(settled());
+    page.reset();
+    ASSERT_EQ(world.layers.maps->numChildren(), 1);
+    EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));
 }
 
 // The options page lies between two showings of one built map: a fling after

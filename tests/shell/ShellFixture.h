@@ -42,6 +42,7 @@ protected:
     ShellFixture() {
         shell.build();
         core::placeInvisilock(world.layers, layout);
+        core::placeMapBackPage(world.layers, layout, registry);
         registry.addEL(world.stage, stage::EventType::KeyDown,
                        stage::Handler(&shell, &shell::Shell::pressBackOnPhone), "pressBackOnPhone");
     }

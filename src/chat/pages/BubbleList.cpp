@@ -45,6 +45,14 @@ double BubbleList::heightOf(const stage::DisplayObject& bubble) {
     return msg->y() + msg->height();
 }
 
+// A bubble goes onto the pile once its top passes the top edge. One taller
+// than the list could never show its last lines there: it scrolls through
+// whole, until its bottom has passed the top edge too.
+double BubbleList::pileLine(const stage::DisplayObject& bubble) const {
+    const double height = heightOf(bubble);
+    return height > bottomLine_ ? -height : 0.0;
+}
+
 double BubbleList::bottomEdge() const {
     return ctx_.shell.context().layout.bottomAlign() / core::Layout::appResizer;
 }
@@ -82,6 +90,7 @@ void BubbleList::prepare(const ClipPtr& content) {
     // The whole width of the list takes the presses, also between bubbles.
     chatRunningY_ =
         (ctx_.shell.context().layout.bottomAlign() - bottomGap) / core::Layout::appResizer - listY;
+    bottomLine_ = chatRunningY_;
     auto hit = stage::Clip::make("hit");
     hit->graphics().rect(QRectF(-16, 0, 480, std::max(0.0, chatRunningY_)),
                          stage::Fill::solid(QColor(0x1c, 0x11, 0x08)));
@@ -99,7 +108,7 @@ void BubbleList::buildInitialChats(const std::function<void()>& shown) {
         auto bubble = room_.buildAChat(chatInd, scrollChats_, 0, chatRunningY_, false, true);
         chatRunningY_ = bubble->y();
         if (count == 1) break;
-        if (bubble->y() < 0) {
+        if (bubble->y() < pileLine(*bubble)) {
             // Past the top edge: onto the pile, under the ones piled before.
             scrollChats_->removeChild(*bubble);
             bubble->setY(0);
@@ -147,7 +156,7 @@ void BubbleList::checkChatPos() {
             hitBottomEnd_ = true;
         } else if (scrollY() < scrollChatsMinY_) {
             hitBottomEnd_ = true;
-        } else if (top0 <= 0) {
+        } else if (top0 <= pileLine(*sc0)) {
             if (shown > 1) {
                 scrollChats_->removeChild(*sc0);
                 sc0->setY(0);
@@ -155,14 +164,14 @@ void BubbleList::checkChatPos() {
                 if (baseChats_->numChildren() > maxBaseChats)
                     ctx_.shell.context().registry.killChild(baseChats_->childAt(0));
             } else {
-                setScrollY(-sc0->y());
+                setScrollY(pileLine(*sc0) - sc0->y());
             }
         } else if (piled > 0 && shown > 1 && topZ + listY > edge) {
             ctx_.shell.context().registry.killChild(scZ);
         } else if (bottomZ + listY < edge && indexOf(scZ) < topEnd_ - 1) {
             room_.buildAChat(indexOf(scZ) + 1, scrollChats_, scrollChats_->numChildren(),
                              scZ->y() + heightOf(*scZ), false, false);
-        } else if (piled >= 2 && top0 >= heightOf(*bcZ)) {
+        } else if (piled >= 2 && top0 - heightOf(*bcZ) >= pileLine(*bcZ)) {
             baseChats_->removeChild(*bcZ);
             bcZ->setY(sc0->y() - heightOf(*bcZ));
             scrollChats_->addChildAt(bcZ, 0);

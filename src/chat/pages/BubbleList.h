@@ -65,7 +65,8 @@ private:
     void checkBaseChatAlpha();
     void slideIn(int index);
     double pointerY() const;
-    double bottomEdge() const;  // the app area's bottom, in page units
+    double pileLine(const stage::DisplayObject& bubble) const;  // the top at which it piles
+    double bottomEdge() const;                                  // the app area's bottom, in page units
     double scrollY() const { return scrollChats_->y(); }
     void setScrollY(double y) { scrollChats_->setY(y); }
     stage::ClipPtr bubbleAt(const stage::ClipPtr& holder, int i) const;
@@ -79,6 +80,7 @@ private:
     double downScrollChatsY_ = 0;
     double chatDiffY_ = 0;
     double chatRunningY_ = 0;
+    double bottomLine_ = 0;  // where the newest bubble stands
     bool hitTopEnd_ = false, hitBottomEnd_ = false;
     bool addingChat_ = false, animatingIn_ = false;
     bool draggingChats_ = false;

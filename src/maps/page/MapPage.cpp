@@ -1,5 +1,6 @@
 #include "maps/page/MapPage.h"
 
+#include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayState.h"
 #include "platform/stage/Clock.h"
@@ -205,7 +206,7 @@ stage::ClipPtr MapPage::topMapContent() const {
     auto& maps = *ctx_.layers.maps;
     if (maps.numChildren() == 0) return nullptr;
     auto page = std::dynamic_pointer_cast<stage::Clip>(maps.childAt(maps.numChildren() - 1));
-    if (!page || page->numChildren() == 0) return nullptr;
+    if (!page || core::isMapBackPage(*page) || page->numChildren() == 0) return nullptr;
     return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
 }
 
@@ -316,7 +317,7 @@ void MapPage::fadeInMapActual() {
         auto& maps = *ctx_.layers.maps;
         std::vector<stage::DisplayObjectPtr> older;
         for (const auto& child : maps.children())
-            if (child != page) older.push_back(child);
+            if (child != page && !core::isMapBackPage(*child)) older.push_back(child);
         for (const auto& child : older) ctx_.shell.context().registry.killChild(child);
         retiring_.clear();
     };
@@ -534,7 +535,10 @@ void MapPage::reset() {
     if (view_) dropView(std::move(view_));
     zoom_.reset();
     built_.reset();
-    ctx_.layers.maps->removeChildren();
+    // The map pages go; the back page stays for the next map.
+    auto& maps = *ctx_.layers.maps;
+    for (int i = maps.numChildren() - 1; i >= 0; --i)
+        if (!core::isMapBackPage(*maps.childAt(i))) maps.removeChildAt(i);
     retiring_.clear();
 }
 
