@@ -244,6 +244,29 @@ TEST_F(ShellInUse, BackWalksThePagesShownAndTheBarFollows) {
     EXPECT_EQ(app->page(), "home page");
 }
 
+TEST_F(ShellInUse, OnAMapBackFirstWalksTheBarsModesThenLeavesTheMap) {
+    ASSERT_TRUE(app->createAccount("Ivo", "ivo@example.org", "1357"));
+    dismissTutorial();
+    ASSERT_TRUE(app->makeMap("Harbour"));
+    ASSERT_TRUE(app->openMap(0));
+    dismissTutorial();
+    ASSERT_TRUE(app->onPage("map actual"));
+    EXPECT_EQ(barTitle(), "Harbour");
+
+    // The token icon only switches the bar over the open map.
+    ASSERT_TRUE(app->take("RB_pc"));
+    app->run(600);
+    EXPECT_EQ(app->page(), "map actual");
+    EXPECT_TRUE(WholeApp::present(app->app().layers().maps));
+    EXPECT_EQ(barTitle(), "Harbour");
+    back();
+    EXPECT_EQ(app->page(), "map actual");
+    EXPECT_EQ(barTitle(), "Harbour");
+    back();
+    ASSERT_TRUE(app->onPage("map room"));
+    EXPECT_EQ(barTitle(), "The Map Room");
+}
+
 TEST_F(ShellInUse, TheRightBarsLeavingDialogsSayWhatTheyDoAndTheBarClosesThem) {
     ASSERT_TRUE(app->createAccount("Xan", "xan@example.org", "1357"));
     dismissTutorial();
