@@ -129,7 +129,8 @@ int liveLatency(const bench::Report& report) {
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - it->second).count());
         };
         seat->sync.reset();
-        auto stream = std::make_unique<net::StreamChannel>(net::StreamOptions{.http = &http});
+        auto stream = std::make_unique<net::StreamChannel>(
+            net::StreamOptions{.http = &http, .authToken = [seat] { return seat->rest.authToken(); }});
         stream->hooks().gameData = [seat] { seat->live().gameUpdateTimerTick(); };
         stream->checkSyncChannel(stream->addressFor(service.base() + "stream/", seat->id));
         streams.push_back(std::move(stream));
@@ -153,6 +154,66 @@ int liveLatency(const bench::Report& report) {
     report.put("p95_ms", percentile(latencies, 0.95));
     report.put("p50_ms", percentile(latencies, 0.5));
     report.put("moves_seen", double(latencies.size()));
+    return 0;
+}
+
+// A host moves a player's token while the two devices' clocks stand an hour
+// apart: from the host's change until the player's device starts to draw it.
+int skewLatency(const bench::Report& report) {
+    RealService service;
+    if (!service.ready()) return 1;
+    io::HttpClient http;
+    Seat host(service, http, "skewhost", 0);
+    Seat player(service, http, "skewplayer", 3'600'000);
+    host.signUp();
+    player.signUp();
+    host.call({.method = net::Post,
+               .page = host.path("maps"),
+               .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 1}}});
+    const auto made = host.call({.method = net::Post,
+                                 .page = host.path("games"),
+                                 .body = QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", ""},
+                                                     {"invitedPlayers", QJsonArray{player.name}},
+                                                     {"fowType", 0}}});
+    const std::int64_t gameId = host.first(made).toObject().value("gameId").toInteger();
+    for (Seat* s : {&host, &player}) {
+        s->gameId = gameId;
+        s->mapId = 1;
+    }
+    player.call({.method = net::Put,
+                 .page = player.path(QStringLiteral("games/%1").arg(gameId)),
+                 .body = QJsonObject{{"accept", true}}});
+    const std::int64_t design = player.design("pc");
+    player.change(token(1, 0, 0, design));
+    for (Seat* s : {&host, &player}) {
+        const auto list = gameListFrom(200, s->call({.page = s->path("games")}).body);
+        if (!list || list->empty()) return 1;
+        writeLocalGame(s->db, s->now(), LocalGameRow::fromRecord(list->front(), s->now()));
+        if (!s->download()) return 1;
+    }
+    std::optional<Clock::time_point> moved;
+    std::vector<double> latencies;
+    player.view.tokenMoved = [&](const TokenPlacement&, const TokenPlacement&) {
+        if (moved)
+            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *moved).count());
+        moved.reset();
+    };
+    player.sync.reset();
+    net::StreamChannel stream({.http = &http, .authToken = [&] { return player.rest.authToken(); }});
+    stream.hooks().gameData = [&] { player.live().gameUpdateTimerTick(); };
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", player.id));
+    waitUntil([] { return false; }, std::chrono::milliseconds{500});
+    for (int m = 0; m < kMoves; ++m) {
+        GameDataRow row = token(1, (m % 2 + 1) * 100, 0, design);
+        row.tokenOwner = player.id;
+        row.mapObjectType = "opc";
+        moved = Clock::now();
+        host.change(row);
+        if (!waitUntil([&] { return !moved; }, std::chrono::seconds{5})) return 1;
+    }
+    report.put("skew_p95_ms", percentile(latencies, 0.95));
     return 0;
 }
 
@@ -226,12 +287,14 @@ int run(const bench::Report& report) {
     int failed = fogWork(report);
     failed += fogFrame(report);
     failed += liveLatency(report);
+    failed += skewLatency(report);
     return failed;
 }
 
 const bench::Register reg("live",
                           "six devices in a game of 20,000 rows: a move from release to the others' draw, "
-                          "fog work of a move, a frame of realistic fog",
+                          "fog work of a move, a frame of realistic fog; a host's move of a player's token "
+                          "with the devices' clocks an hour apart",
                           run);
 
 }  // namespace

@@ -1,15 +1,17 @@
 // The map page as the program runs it, at 1920 × 1080 and zoom 4 with every
 // square in view tiled: `pan` crosses a map of some 100,000 rows painting
 // each frame; `open` builds the same view of a map of 100,000 rows and of
-// 10,000; `export` saves a map of 100 × 100 squares as a JPEG and compares
-// it with only encoding a picture of that size.
+// 10,000; `export` saves a map of 100 × 100 squares as a JPEG on the real
+// clock and compares it with only encoding the picture that it saved.
 
 #include "Bench.h"
 #include "MapPageWorld.h"
 
 #include "maps/export/MapExport.h"
+#include "platform/stage/Clock.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QTimer>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
@@ -88,6 +90,40 @@ int open(const bench::Report& report) {
     return 0;
 }
 
+// The longest the event loop went without a turn while it ran: the longest
+// that a frame of the progress bar had to wait.
+class LoopWatch {
+public:
+    LoopWatch() {
+        tick_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, static_cast<double>(since_.nsecsElapsed()) / 1e6);
+            since_.restart();
+        });
+        since_.start();
+        tick_.start(1);
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    double longest_ = 0;
+};
+
+// Encoding alone, as the export encodes: the same writer and quality.
+double encodeMs(const QImage& picture) {
+    QElapsedTimer t;
+    t.start();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.write(picture);
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
 int exportMap(const bench::Report& report) {
     bench::resetPeakRss();
     bench::MapPageWorld world(kWindow);
@@ -100,45 +136,48 @@ int exportMap(const bench::Report& report) {
                     const std::function<void(const QImage&)>& place) { world.art(file, place); },
          .message = [](const QString&) {},
          .saveDialog = [&](const QString&, const QString& proposed) { return written = proposed; },
-         .documentsDir = world.dir.path()});
-    // Once with the pictures still on disk, then again with them in memory,
-    // as for the map just viewed.
+         .documentsDir = world.dir.path(),
+         .formatTxt = [](const stage::TextFieldPtr& field, const QString& text) { field->setText(text); }});
+    // On the real clock, as the user waits: every pause counts. Once with
+    // the pictures still on disk, then again with them in memory, as for
+    // the map just viewed.
+    stage::SystemClock realClock;
+    double frameMaxMs = 0, workMs = 0;
     auto once = [&] {
+        stage::ScopedClock real(realClock);
+        LoopWatch watch;
         QElapsedTimer t;
         t.start();
+        const double work = bench::cpuMs();
         exporter.getDownloadableData({.mapId = 1, .mapName = "Bench"});
-        while (exporter.running()) world.driver.advance(5);
+        while (exporter.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        frameMaxMs = std::max(frameMaxMs, watch.longestMs());
+        workMs = bench::cpuMs() - work;
         return static_cast<double>(t.nsecsElapsed()) / 1e6;
     };
-    report.put("export_cold_ms", once());
-    const double exportMs = once();
-    const QSize saved = QImageReader(written).size();
-    if (!saved.isValid()) return std::cerr << "export: nothing was written\n", 1;
+    const double coldMs = once();
+    const double coldWorkMs = workMs;
+    const double warmMs = once();
+    QImageReader::setAllocationLimit(0);  // the picture is larger than a reader's default allows
+    const QImage saved(written);
+    if (saved.isNull()) return std::cerr << "export: nothing was written\n", 1;
     report.put("rss_mb", bench::peakRssMb());
-
-    // Only encoding a picture of that size, in the same run.
-    QImage picture(saved, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor("#c2a878"));
-    QElapsedTimer t;
-    t.start();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.write(picture.convertToFormat(QImage::Format_RGB32));
-    const double encodeMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    // Encoding the very picture exported, in the same run.
+    const double encode = encodeMs(saved);
     report.put("pixels", QString("%1x%2").arg(saved.width()).arg(saved.height()).toStdString());
-    report.put("export_ms", exportMs);
-    report.put("encode_ms", encodeMs);
-    report.put("ratio", exportMs / encodeMs);
+    report.put("cold_ms", coldMs);
+    report.put("warm_ms", warmMs);
+    report.put("cold_work_ms", coldWorkMs);
+    report.put("encode_ms", encode);
+    report.put("wall_ratio", coldMs / encode);
+    report.put("frame_max_ms", frameMaxMs);
     return 0;
 }
 
 const bench::Register regPan("pan", "cross a map of 100,000 rows on the real map page at zoom 4, 1920 x 1080",
                              pan);
 const bench::Register regOpen("open", "the same view of a map of 100,000 rows against 10,000, zoom 4", open);
-const bench::Register regExport("export", "a map of 100 x 100 squares saved as a JPEG, against only encoding",
-                                exportMap);
+const bench::Register regExport(
+    "export", "a map of 100 x 100 squares saved as a JPEG on the real clock, against encoding it", exportMap);
 
 }  // namespace

@@ -1,16 +1,24 @@
 // The processor time of a start, from launch to the title page, with the
 // catalogue already on the device: each start runs in a process of its own
 // (this program again), the first to fill the cache, the rest measured.
+// Off screen until the title page is set up (`work_ms`), and as the user
+// meets it: the program in a real window on an X server, until the title
+// page stands still (`window_work_ms`).
 
 #include "Bench.h"
+#include "core/DesktopApp.h"
 #include "core/Startup.h"
 #include "platform/stage/Stage.h"
+#include "platform/stage/StageWindow.h"
 #include "support/RealService.h"
+#include "support/XServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QWindow>
 
 #include <sys/resource.h>
 
@@ -21,6 +29,9 @@ using namespace vellane;
 namespace {
 
 constexpr const char* kChildVariable = "VELLANE_BENCH_START_CHILD";
+constexpr const char* kWindowChildVariable = "VELLANE_BENCH_START_WINDOW_CHILD";
+// The title page stands still once no frame has been painted for this long.
+constexpr int kStillMs = 1500;
 
 double processorMs() {
     rusage usage{};
@@ -43,22 +54,103 @@ int startOnce() {
     return 0;
 }
 
-std::optional<double> childStart(const QString& home) {
+// The processor and wall time at the end of the last frame painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWindow& window) {
+        since_.start();
+        window.installEventFilter(this);
+    }
+    double lastWorkMs() const { return lastWorkMs_; }
+    double lastWallMs() const { return lastWallMs_; }
+    double msSincePaint() const { return static_cast<double>(since_.elapsed()) - lastWallMs_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose)
+            QTimer::singleShot(0, this, [this] {  // after the frame is painted
+                lastWorkMs_ = processorMs();
+                lastWallMs_ = static_cast<double>(since_.elapsed());
+            });
+        return false;
+    }
+
+private:
+    QElapsedTimer since_;
+    double lastWorkMs_ = 0, lastWallMs_ = 0;
+};
+
+// In the child: the program as a desktop starts it, in a real window.
+int startInWindow() {
+    DesktopApp desktop;
+    PaintWatch watch(desktop.window());
+    desktop.show();
+    QElapsedTimer clock;
+    clock.start();
+    const auto still = [&] {
+        return desktop.app().neighbours.currentPg() == "title page" && watch.msSincePaint() > kStillMs;
+    };
+    // The loop sleeps until something happens, as the program's own does;
+    // the tick only wakes it to look.
+    QTimer look;
+    look.start(50);
+    while (!still() && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!still()) return 1;
+    std::cout << "work_ms " << watch.lastWorkMs() << "\nwall_ms " << watch.lastWallMs() << '\n';
+    return 0;
+}
+
+std::optional<double> figureOf(const QString& out, const QString& key) {
+    const auto at = out.indexOf(key + ' ');
+    if (at < 0) return std::nullopt;
+    return out.mid(at + key.size() + 1).section('\n', 0, 0).trimmed().toDouble();
+}
+
+std::optional<QString> childRun(const QString& home, const char* variable,
+                                const QProcessEnvironment& extra = {}) {
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildVariable, "1");
+    environment.insert(variable, "1");
     environment.insert("XDG_DATA_HOME", home);
+    for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"start"});
     if (!child.waitForFinished(90'000) || child.exitCode() != 0) return std::nullopt;
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    const auto at = out.indexOf("work_ms ");
-    if (at < 0) return std::nullopt;
-    return out.mid(at + 8).trimmed().toDouble();
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+std::optional<double> childStart(const QString& home) {
+    const auto out = childRun(home, kChildVariable);
+    return out ? figureOf(*out, "work_ms") : std::nullopt;
+}
+
+int startsInWindow(const bench::Report& report, const QString& home) {
+    vellane::testing::XServer x;
+    if (x.display().empty()) return std::cerr << "start: Xvfb could not start\n", 1;
+    QProcessEnvironment display;
+    display.insert("DISPLAY", QString::fromStdString(x.display()));
+    display.insert("QT_QPA_PLATFORM", "xcb");
+    std::vector<double> work, wall;
+    for (int i = 0; i < 5; ++i) {
+        const auto out = childRun(home, kWindowChildVariable, display);
+        const auto w = out ? figureOf(*out, "work_ms") : std::nullopt;
+        const auto t = out ? figureOf(*out, "wall_ms") : std::nullopt;
+        if (!w || !t) return std::cerr << "start: the window never showed a still title page\n", 1;
+        work.push_back(*w);
+        wall.push_back(*t);
+    }
+    std::sort(work.begin(), work.end());
+    std::sort(wall.begin(), wall.end());
+    report.put("window_work_ms", work[work.size() / 2]);
+    report.put("window_work_ms_max", work.back());
+    report.put("window_wall_ms", wall[wall.size() / 2]);
+    return 0;
 }
 
 int run(const bench::Report& report) {
     if (qEnvironmentVariableIsSet(kChildVariable)) std::exit(startOnce());
+    if (qEnvironmentVariableIsSet(kWindowChildVariable)) std::exit(startInWindow());
     vellane::testing::RealService service;
     if (!service.ready()) {
         std::cerr << "start: vellane-service did not start\n";
@@ -87,9 +179,11 @@ int run(const bench::Report& report) {
     std::sort(runs.begin(), runs.end());
     report.put("work_ms", runs[runs.size() / 2]);
     report.put("work_ms_max", runs.back());
-    return 0;
+    return startsInWindow(report, home.path());
 }
 
-const bench::Register reg("start", "processor time from launch to the title page, catalogue cached", run);
+const bench::Register reg("start",
+                          "processor time from launch to a still title page, off screen and in a window",
+                          run);
 
 }  // namespace

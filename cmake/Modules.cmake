@@ -38,8 +38,25 @@ endfunction()
 # One test program for each folder under tests/, run by CTest.
 #
 #   vellane_tests(NAME storage DEPS vellane_storage)
+#   vellane_tests(NAME journey DEPS vellane_app LAYOUTS)
+#
+# The off-screen platform shows one screen of 600 x 1000, the portrait
+# design; with LAYOUTS every test runs three times, on a screen of each of
+# the layouts that users meet, its name ending in the size ("/1920x1080").
+set(VELLANE_TEST_LAYOUTS 600x1000 1920x1080 1080x2400)
+
+function(vellane_test_screen size out)
+  string(REPLACE "x" ";" wh ${size})
+  list(GET wh 0 w)
+  list(GET wh 1 h)
+  set(file ${CMAKE_BINARY_DIR}/screens/${size}.json)
+  file(WRITE ${file}.in "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": ${w}, \"height\": ${h}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}\n")
+  configure_file(${file}.in ${file} COPYONLY)
+  set(${out} "QT_QPA_PLATFORM=offscreen:configfile=${file}" PARENT_SCOPE)
+endfunction()
+
 function(vellane_tests)
-  cmake_parse_arguments(T "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "LAYOUTS" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${T_NAME}/*.cpp)
   if(NOT sources)
     return()
@@ -49,9 +66,19 @@ function(vellane_tests)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                                  ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  if(NOT T_LAYOUTS)
+    vellane_test_screen(600x1000 platform)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "${platform}"
+                                    ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+    return()
+  endif()
+  foreach(size IN LISTS VELLANE_TEST_LAYOUTS)
+    vellane_test_screen(${size} platform)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "/${size}"
+                         PROPERTIES ENVIRONMENT "${platform}"
+                                    ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  endforeach()
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,

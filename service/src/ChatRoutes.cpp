@@ -173,8 +173,13 @@ Reply postChat(Service& service, Request& r) {
         const std::string token = colon == std::string::npos ? "" : entry.substr(colon + 1);
         // An account entry of the chatters carries token id 0: the account itself.
         if (!token.empty() && token != "0") {
-            auto d = getRecord(tx, account, "Tokens", token);
-            if (!d) return Reply::error(status::gone, "no such token to address");
+            // Only a token that stands in this game may be addressed: any
+            // other would give away the name of an unplaced design.
+            const auto placed = placedDesigns(tx, game->id, account);
+            const auto d = std::find_if(placed.begin(), placed.end(), [&](const QJsonObject& p) {
+                return std::to_string(integer(p.value("id"))) == token;
+            });
+            if (d == placed.end()) return Reply::error(status::gone, "no such token to address");
             toNames << d->value("tokenName").toString();
             namedTokens = true;
         }
@@ -206,7 +211,8 @@ Reply postChat(Service& service, Request& r) {
             {"fromAccount", qs(sender->name)},
             {"fromDM", role == Role::Host},
             {"toTokenName", namedTokens ? QJsonValue(toNames.join(",")) : QJsonValue()},
-            {"toAccount", toAccounts.join(",")},
+            // Addressed to everyone, the record names the group rather than each member.
+            {"toAccount", in.value("toAll").toBool() ? QStringLiteral("the group") : toAccounts.join(",")},
             {"toAll", in.value("toAll").toBool()},
             {"private", secret},
             {"verb", qs(verb)},

@@ -139,11 +139,11 @@ void copyHostMap(Tx& tx, const Game& game) {
         row["gameId"] = static_cast<qint64>(game.id);
         row["mapId"] = static_cast<qint64>(game.map);
         row["tokenOwner"] = static_cast<qint64>(owner);
+        row["lastModified"] = static_cast<qint64>(stamp);
         tx.exec(
             "INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-            game.id, game.map, integer(row.value("id")), owner, toText(row),
-            integer(row.value("lastModified")), stamp, token ? 1 : 0);
+            game.id, game.map, integer(row.value("id")), owner, toText(row), stamp, stamp, token ? 1 : 0);
     }
 }
 
@@ -159,6 +159,15 @@ QJsonObject forReceiver(QJsonObject row, std::int64_t receiver) {
     if (integer(row.value("tokenOwner")) != receiver && (kind == "pc" || kind == "npc" || kind == "foe"))
         row["mapObjectType"] = qs("o" + kind);
     return row;
+}
+
+// A design of a token placed in a game, given only while its owner is one
+// of the game's members: a row may not open another account's designs.
+std::optional<QJsonObject> memberDesign(Tx& tx, std::int64_t gameId, std::int64_t owner,
+                                        std::int64_t tokenId) {
+    const auto game = gameById(tx, gameId);
+    if (!game || !isMember(tx, *game, owner)) return std::nullopt;
+    return getRecord(tx, owner, "Tokens", std::to_string(tokenId));
 }
 
 enum class RowKind { All, Tiles, Tokens };
@@ -201,7 +210,7 @@ QJsonArray changedRows(Tx& tx, std::int64_t game, std::int64_t since, Mark mark,
         row["updatedToDB"] = static_cast<qint64>(s.integer(2));
         if (kind == RowKind::Tiles) row.remove("gameId");
         if (kind == RowKind::Tokens) {
-            if (auto design = getRecord(tx, s.integer(3), "Tokens", str(row.value("tokenId"))))
+            if (auto design = memberDesign(tx, game, s.integer(3), integer(row.value("tokenId"))))
                 for (const char* f : {"tokenName", "tSize", "pColor", "iColor", "rStyle", "rColor",
                                       "rTexture", "rRotation", "tIcon", "tokenDesc"})
                     row[f] = design->value(f);
@@ -359,9 +368,8 @@ Reply deleteGame(Service& service, Request& r) {
         placed.bindAll(game.id, r.caller);
         std::vector<std::pair<std::int64_t, std::int64_t>> tokens;
         while (placed.step()) tokens.emplace_back(placed.integer(0), placed.integer(1));
-        const std::int64_t now = nowMs();
         for (auto [map, id] : tokens)
-            tombstoneRow(tx, game.id, map, id, r.caller, nextGameStamp(tx, game.id), now);
+            tombstoneRow(tx, game.id, map, id, r.caller, nextGameStamp(tx, game.id));
         tx.exec("DELETE FROM game_members WHERE game = ? AND account = ?", game.id, r.caller);
         if (!tokens.empty()) tellMembers(tx, game, r.caller, "gameData", reply.words);
         reply.words.push_back({game.owner, "inviteStatus"});
@@ -424,7 +432,7 @@ Reply getGameDesigns(Service& service, Request& r) {
         "AND deleted = 0");
     s.bind(1, found->first.id);
     while (s.step()) {
-        auto design = getRecord(tx, s.integer(0), "Tokens", std::to_string(s.integer(1)));
+        auto design = memberDesign(tx, found->first.id, s.integer(0), s.integer(1));
         if (!design) continue;
         QJsonObject d = *design;
         d["tokenId"] = d.value("id");
@@ -437,6 +445,11 @@ Reply getGameDesigns(Service& service, Request& r) {
     return Reply::json(out);
 }
 
+// A changed or removed row of a game's field. The service orders the
+// changes as it receives them: the stored row's time is the service's own
+// stamp, answered to the writer so that its device holds the same time, and
+// every stored change reaches the other members. A change that may not be
+// stored is refused, never answered as if stored.
 Reply putGameRow(Service& service, Request& r) {
     QJsonValue body;
     if (!parseBody(r.body, body) || !body.isObject()) return Reply::error(status::bad, "malformed body");
@@ -451,25 +464,32 @@ Reply putGameRow(Service& service, Request& r) {
         return Reply::error(status::bad, "a row id is needed");
     const std::int64_t map = integer(in.value("mapId"));
     const std::int64_t id = integer(in.value("id"));
+    if (map != game.map) return Reply::error(status::gone, "the game plays on another map");
     // A tile deletion names no owner: tiles are the host's.
     const std::int64_t owner = token ? integer(in.value("tokenOwner")) : game.owner;
     if (!token && role != Role::Host) return Reply::error(status::gone, "only the host changes the map");
-    if (token && owner != r.caller && role != Role::Host) return Reply::error(status::gone, "not your token");
-    const std::int64_t stamp = nextGameStamp(tx, game.id);
-    auto stored = tx.prepare(
-        "SELECT body, lastModified FROM game_rows WHERE game = ? AND map = ? AND id = ? AND owner = ?");
-    stored.bindAll(game.id, map, id, owner);
-    const bool exists = stored.step();
-    if (deletion) {
-        if (exists) tombstoneRow(tx, game.id, map, id, owner, stamp, integer(in.value("lastModified")));
-    } else {
-        auto row = cleanRow(in, true);
+    if (token && owner != r.caller && (role != Role::Host || !isMember(tx, game, owner)))
+        return Reply::error(status::gone, "not your token");
+    if (token && !deletion && !getRecord(tx, owner, "Tokens", std::to_string(integer(in.value("tokenId")))))
+        return Reply::error(status::gone, "no such design of the token's owner");
+    std::optional<QJsonObject> row;
+    if (!deletion) {
+        row = cleanRow(in, true);
         if (!row) return Reply::error(status::bad, "a row has a bad value");
-        if (exists && stored.integer(1) > integer(row->value("lastModified"))) {
-            tx.commit();
-            return Reply::empty();  // a newer row is kept
-        }
+    }
+    const auto stored =
+        tx.integer("SELECT deleted FROM game_rows WHERE game = ? AND map = ? AND id = ? AND owner = ?",
+                   game.id, map, id, owner);
+    if (deletion && (!stored || *stored != 0)) {
+        tx.commit();
+        return Reply::empty();  // gone already: a re-sent removal
+    }
+    const std::int64_t stamp = nextGameStamp(tx, game.id);
+    if (deletion) {
+        tombstoneRow(tx, game.id, map, id, owner, stamp);
+    } else {
         (*row)["tokenOwner"] = static_cast<qint64>(owner);
+        (*row)["lastModified"] = static_cast<qint64>(stamp);
         if (token) {
             // The receivers' kinds are made per receiver, never stored.
             std::string kind = str(row->value("mapObjectType"));
@@ -479,9 +499,10 @@ Reply putGameRow(Service& service, Request& r) {
             "INSERT OR REPLACE INTO game_rows(game, map, id, owner, body, lastModified, updatedToDB, token, "
             "deleted) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0)",
-            game.id, map, id, owner, toText(*row), integer(row->value("lastModified")), stamp, token ? 1 : 0);
+            game.id, map, id, owner, toText(*row), stamp, stamp, token ? 1 : 0);
     }
-    Reply reply = Reply::empty();
+    Reply reply = Reply::json(QJsonObject{{"lastModified", static_cast<qint64>(stamp)},
+                                          {"updatedToDB", static_cast<qint64>(stamp)}});
     tellMembers(tx, game, r.caller, "gameData", reply.words);
     tx.commit();
     return reply;

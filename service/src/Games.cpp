@@ -49,14 +49,17 @@ std::int64_t nextGameStamp(Tx& tx, std::int64_t game) {
 }
 
 void tombstoneRow(Tx& tx, std::int64_t game, std::int64_t map, std::int64_t id, std::int64_t owner,
-                  std::int64_t stamp, std::int64_t removedAt) {
-    // The removal is newer than the row it removes by the clients' margin at
-    // least, or they would keep the row.
+                  std::int64_t stamp) {
     tx.exec(
-        "UPDATE game_rows SET deleted = 1, updatedToDB = ?1, lastModified = max(lastModified + 5, ?2), "
-        "body = json_set(body, '$.lastModified', max(lastModified + 5, ?2)) "
-        "WHERE game = ?3 AND map = ?4 AND id = ?5 AND owner = ?6",
-        stamp, removedAt, game, map, id, owner);
+        "UPDATE game_rows SET deleted = 1, updatedToDB = ?1, lastModified = ?1, "
+        "body = json_set(body, '$.lastModified', ?1) "
+        "WHERE game = ?2 AND map = ?3 AND id = ?4 AND owner = ?5",
+        stamp, game, map, id, owner);
+}
+
+bool isMember(Tx& tx, const Game& game, std::int64_t account) {
+    const Role role = roleIn(tx, game, account);
+    return role == Role::Host || role == Role::Player;
 }
 
 void tellMembers(Tx& tx, const Game& game, std::int64_t except, const char* word, std::vector<Word>& words) {

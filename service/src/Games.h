@@ -32,9 +32,13 @@ std::vector<std::int64_t> joinedGames(Tx& tx, std::int64_t account);
 std::int64_t nextGameStamp(Tx& tx, std::int64_t game);
 
 // Marks a row deleted and keeps its stored fields, so that its owner and
-// place survive junk in the deletion; its time becomes the removal's.
+// place survive junk in the deletion. Its time becomes the service's stamp
+// of the removal: the service, not a device's clock, orders a game's changes.
 void tombstoneRow(Tx& tx, std::int64_t game, std::int64_t map, std::int64_t id, std::int64_t owner,
-                  std::int64_t stamp, std::int64_t removedAt);
+                  std::int64_t stamp);
+
+// The host or a player who accepted.
+bool isMember(Tx& tx, const Game& game, std::int64_t account);
 
 // The words for the other members after a change of the game's rows.
 void tellMembers(Tx& tx, const Game& game, std::int64_t except, const char* word, std::vector<Word>& words);

@@ -29,13 +29,6 @@ std::vector<Word> catchUpWords(Service& service, std::int64_t account) {
     return {{account, "gameData"}, {account, "Chat"}, {account, "inviteStatus"}};
 }
 
-std::optional<std::int64_t> number(const std::string& text) {
-    if (text.empty() || text.size() > 18 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(text);
-}
-
 struct Part {
     std::string name;
     std::string content;
@@ -90,13 +83,13 @@ std::uintmax_t storedBytes(Service& service, const std::string& folder, std::int
 
 }  // namespace
 
+// The route has checked that the caller holds the named account's token,
+// so a stream carries an account's words to that account alone.
 Reply openStream(Service& service, Request& r) {
-    // An unknown id still gets a stream that stays open: the client would
-    // otherwise reopen it at once, for ever.
     Reply reply;
     reply.stream = true;
-    reply.streamAccount = number(r.query["accountName"]).value_or(0);
-    if (reply.streamAccount) reply.words = catchUpWords(service, reply.streamAccount);
+    reply.streamAccount = r.caller;
+    reply.words = catchUpWords(service, reply.streamAccount);
     return reply;
 }
 

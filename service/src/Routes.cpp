@@ -28,7 +28,7 @@ constexpr Route kRoutes[] = {
     {Get,    "api/tiles/mega",                          Anyone, getTileColours},
     {Get,    "api/tokens/all",                          Anyone, getTokenIcons},
     {Post,   "api/FWSMailer",                           Anyone, postRelayMail},
-    {Get,    "stream",                                  Anyone, openStream},
+    {Get,    "stream",                                  Access::QueryOwner, openStream},
     {Get,    "files/{}/{}/{}",                          Anyone, getFile},
     {Post,   "upload",                                  Access::Uploader, postUpload},
 
@@ -167,7 +167,7 @@ Reply dispatch(Service& service, Request& request) {
             if (auto refused =
                     checkOwner(service, request, request.segments[static_cast<size_t>(ownerIndex)]))
                 return *refused;
-        } else if (route.access == Access::Uploader) {
+        } else if (route.access == Access::QueryOwner || route.access == Access::Uploader) {
             auto it = request.query.find("accountName");
             if (auto refused = checkOwner(service, request, it == request.query.end() ? "" : it->second))
                 return *refused;

@@ -10,9 +10,10 @@ namespace vellane::service {
 
 // Who may call a route.
 enum class Access {
-    Anyone,   // no token needed; an empty or stale one is ignored
-    Owner,    // the bearer token of the account whose id is the {A} segment
-    Uploader  // the bearer token of the account named by the query accountName
+    Anyone,      // no token needed; an empty or stale one is ignored
+    Owner,       // the bearer token of the account whose id is the {A} segment
+    QueryOwner,  // the bearer token of the account named by the query accountName
+    Uploader     // as QueryOwner; the body is a file, not text
 };
 
 using Handler = Reply (*)(Service&, Request&);

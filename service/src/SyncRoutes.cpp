@@ -28,7 +28,10 @@ void addOthersDesigns(Tx& tx, std::int64_t caller, std::int64_t since, QJsonArra
         "SELECT DISTINCT r.owner, json_extract(r.body, '$.tokenId') FROM game_rows r "
         "WHERE r.token = 1 AND r.deleted = 0 AND r.owner <> ?1 AND r.game IN ("
         " SELECT id FROM games WHERE owner = ?1"
-        " UNION SELECT game FROM game_members WHERE account = ?1 AND accepted = 1)");
+        " UNION SELECT game FROM game_members WHERE account = ?1 AND accepted = 1)"
+        // Only a member's token opens its design, whatever a row names.
+        " AND (r.owner IN (SELECT owner FROM games WHERE id = r.game)"
+        " OR r.owner IN (SELECT account FROM game_members WHERE game = r.game AND accepted = 1))");
     s.bind(1, caller);
     while (s.step()) {
         auto design = getRecord(tx, s.integer(0), "Tokens", std::to_string(s.integer(1)));

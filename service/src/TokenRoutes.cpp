@@ -123,7 +123,7 @@ Reply deleteToken(Service& service, Request& r) {
     while (placed.step()) rows.push_back({placed.integer(0), placed.integer(1), placed.integer(2)});
     std::vector<std::int64_t> games;
     for (auto [g, m, row] : rows) {
-        tombstoneRow(tx, g, m, row, r.caller, nextGameStamp(tx, g), now);
+        tombstoneRow(tx, g, m, row, r.caller, nextGameStamp(tx, g));
         games.push_back(g);
     }
     std::sort(games.begin(), games.end());

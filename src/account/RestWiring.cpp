@@ -80,6 +80,8 @@ void wireRestHooks(net::RestHooks& hooks, shell::Shell& shell, Accounts& account
         // The request is given up for now: nothing may stay blocked over the offer.
         shell.blockers().releaseHolds();
         shell.loading().loadingOff("weakConnection");
+        // Failures that come fast show no overlay whose end would lower the catcher.
+        shell.loading().lowerCatcher();
         if (sayOverIntro(shell, retry)) return;
         shell.setUpBB("BB", "message", shell.context().words(message), std::move(retry), false, true);
     };

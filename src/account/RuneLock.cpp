@@ -523,6 +523,7 @@ void RuneLock::confirmPC() {
                             accounts_.makeNewUserDB();
                         },
                     .body = QJsonObject{{"password", code}, {"email", s.createEM}, {"SessID", s.sessionID}},
+                    .bodyKeyOrder = {"password", "email", "SessID"},
                     .fail =
                         [this, opening](const net::RestFailure&) {
                             if (opening != opening_) return;

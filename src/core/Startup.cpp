@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "account/Accounts.h"
 #include "account/IdleLock.h"
 #include "maps/page/MapPage.h"
 
@@ -75,6 +76,10 @@ void stopTweensBelow(const stage::DisplayObject& object) {
 Startup::~Startup() {
     // Animations under way would complete into parts that are gone.
     if (layers_) stopTweensBelow(*layers_->app);
+    // The hook outlives this object; a later application must not reach a freed reporter.
+    if (errorReporter_)
+        registry_->removeEL(stage::UncaughtErrors::instance(), stage::EventType::UncaughtError,
+                            {errorReporter_.get(), &core::ErrorReporter::uncaughtErrors});
 }
 
 bool Startup::isDesktop() const {
@@ -274,6 +279,14 @@ void Startup::openStorageAndStart() {
             .storageRoot = s.storageRoot,
             .introProgress = [this](double f) { intro_->setProgress(f); },
             .startAppAnimation = [this] { intro_->startAppAnimation(); },
+            // The title page reads the build's state from the session.
+            .buildOutdated =
+                [this](const QString& url) {
+                    if (!shellParts_) return;
+                    auto& session = shellParts_->accounts->session;
+                    session.outdatedBuild = true;
+                    if (!url.isEmpty()) session.downloadNewAppURL = url;
+                },
             .preload = [this](const QStringList& names,
                               const std::function<void()>& done) { services_->images->preload(names, done); },
             .handOver =

@@ -105,6 +105,7 @@ public:
     core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
     core::Services& services() { return *services_; }
     core::PlayParts& play() { return *play_; }
+    const account::IdleLock* idleLock() const { return idleLock_.get(); }
     core::PlayState& playState();
     device::Sounds& sounds() { return *sounds_; }
     const core::Layout& layout() const { return layout_; }

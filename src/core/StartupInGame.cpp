@@ -11,6 +11,7 @@
 #include "games/play/InGame.h"
 #include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
+#include "net/DownloadSync.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/Stage.h"
@@ -134,6 +135,8 @@ void Startup::buildInGame() {
         if (play.tokenPlacing) play.tokenPlacing->reset();
     };
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
+    shellParts_->sync->hooks().openGame = [&inGame] { return inGame.openGameId(); };
+    shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };
     if (play.gamePages) {
         auto& rooms = *play.gamePages;
         rooms.joinGame = [&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {
@@ -157,6 +160,7 @@ void Startup::buildInGame() {
     if (play.mapPage) {
         auto& page = *play.mapPage;
         page.viewHooks.squareAlpha = [&inGame](tiles::MapPoint p) { return inGame.squareAlpha(p); };
+        page.viewHooks.revealed = [&inGame](tiles::MapPoint p) { return inGame.revealed(p); };
         auto moved = std::move(page.viewHooks.moved);
         page.viewHooks.moved = [moved, &inGame](QPointF at) {
             if (moved) moved(at);

@@ -5,6 +5,7 @@
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
@@ -65,7 +66,11 @@ void Startup::buildMapPage() {
                           .usingMapFor = [&state] { return state.usingMapFor; },
                           .currentMapId = [&state] { return state.currentMapId; },
                           .currentGameId = [&state] { return state.currentGameId; },
-                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
+                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
+                          .gameRowStored =
+                              [this](const QJsonObject& sent, const QByteArray& answer) {
+                                  if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
+                              }});
     auto& queue = *play_->queue;
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
     shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
@@ -97,7 +102,8 @@ void Startup::buildMapPage() {
         .options =
             [&session] {
                 return maps::MapPageOptions{.mapCenterPinOn = session.options.mapCenterPinOn,
-                                            .dragMomentumOn = session.options.dragMomentumOn};
+                                            .dragMomentumOn = session.options.dragMomentumOn,
+                                            .useMaskingOn = session.options.useMaskingOn};
             },
         .currentUser = [&session] { return session.currentUser; },
         .currentUserName = [&session] { return session.currentUserName; },
@@ -147,6 +153,8 @@ void Startup::buildMapPage() {
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         .ended = [&state] { state.downloadingMap = false; },
+        .formatTxt = [&sh](const stage::TextFieldPtr& field,
+                           const QString& text) { sh.context().formatTxt(field, &text); },
     });
     sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
 

@@ -1,4 +1,5 @@
 #include "account/Accounts.h"
+#include "account/IdleLock.h"
 #include "core/Startup.h"
 #include "core/StartupShell.h"
 #include "core/play/PlayParts.h"
@@ -74,6 +75,14 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
+        .stopInactiveTimer =
+            [this] {
+                if (idleLock_) idleLock_->stop();
+            },
+        .restartInactiveTimer =
+            [this] {
+                if (idleLock_) idleLock_->notInactiveAmI();
+            },
         .exportMap =
             [&play, &accounts] {
                 const auto& state = play.state;

@@ -47,6 +47,12 @@ void Startup::buildTileEditing() {
             },
     });
     play_->tiles = &tiles;
+    // The tile tools' memory lasts for the run, until the account signs out.
+    auto& accountServices = shellParts_->accounts->services();
+    accountServices.signedOut = [&tiles, next = std::move(accountServices.signedOut)] {
+        if (next) next();
+        tiles.reset();
+    };
 
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });

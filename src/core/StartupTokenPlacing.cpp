@@ -182,6 +182,10 @@ void Startup::buildTokenPlacing() {
             [this](const storage::GameDataRow& row, std::int64_t at) {
                 if (play_->inGame) play_->inGame->live().noteLocalRemoval(row, at);
             },
+        .gameRowStored =
+            [this](const QJsonObject& sent, const QByteArray& answer) {
+                if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
+            },
         .fog = {.grid = [this] { return play_->inGame ? play_->inGame->fog().grid() : nullptr; },
                 .reveals =
                     [this](const QString& kind) {

@@ -32,6 +32,13 @@ QJsonObject GameSetupBody::toJson() const {
             {"allyView", fog.allyView}};
 }
 
+const QStringList& GameSetupBody::keyOrder() {
+    static const QStringList keys{
+        "gameName", "mapId",     "gameDesc", "invitedPlayers", "currentBackgroundColor",
+        "fowType",  "fowRadius", "allyView"};
+    return keys;
+}
+
 GameSetup::GameSetup(storage::Database& db, SetupContext context, SetupHooks hooks)
     : db_(db), ctx_(std::move(context)), hooks_(std::move(hooks)) {}
 
@@ -76,6 +83,7 @@ void GameSetup::send(const GameSetupBody& body) {
                .page = page,
                .success = [settle](const net::RestReply& r) { settle(r.status, r.body); },
                .body = body.toJson(),
+               .bodyKeyOrder = GameSetupBody::keyOrder(),
                // The blockers must not stay up when the request fails.
                .fail = [settle](const net::RestFailure& f) { settle(f.status, f.body); },
                .withResponse = true,

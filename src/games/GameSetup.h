@@ -25,6 +25,8 @@ struct GameSetupBody {
     FogSettings fog = kNewGameFog;
 
     QJsonObject toJson() const;  // texts in their stored form
+    // The order in which the service reads the keys.
+    static const QStringList& keyOrder();
 };
 
 // The game is ready to be downloaded and opened.

@@ -76,6 +76,7 @@ void LiveGameSync::reset() {
     again_ = false;
     marks_.clear();
     removed_.clear();
+    skipped_.clear();
 }
 
 std::int64_t LiveGameSync::fetchMark(std::int64_t gameId) const {
@@ -93,6 +94,13 @@ void LiveGameSync::noteLocalRemoval(const GameDataRow& row, std::int64_t at) {
     removed_[keyOf(row)] = at;
 }
 
+// Only a local copy newer than the service's row can be a change of this
+// device that the service has not answered yet.
+void LiveGameSync::noteSkipped(const GameDataRow& row, std::int64_t updated) {
+    const auto [it, added] = skipped_.try_emplace(keyOf(row), updated);
+    if (!added) it->second = std::min(it->second, updated);
+}
+
 // A row that is gone here and no fresher than its removal.
 bool LiveGameSync::removedHere(const GameDataRow& row) {
     const auto it = removed_.find(keyOf(row));
@@ -102,6 +110,47 @@ bool LiveGameSync::removedHere(const GameDataRow& row) {
         return false;
     }
     return true;
+}
+
+void LiveGameSync::rowStored(const QJsonObject& sent, const QByteArray& answer) {
+    const QJsonObject stored = QJsonDocument::fromJson(answer).object();
+    const std::int64_t stamp = json::toInt(stored.value("lastModified"));
+    if (stamp <= 0) return;  // nothing stored: a removal of a row already gone
+    GameDataRow row = GameDataRow::fromJson(sent);
+    row.gameId = json::toInt(sent.value("gameId"));
+    if (json::toFlag(sent.value("deleted"))) {
+        // A removal keeps out the answers made before it, by the service's time.
+        removed_[keyOf(row)] = stamp;
+        return;
+    }
+    const bool token = row.blob == static_cast<int>(storage::TileKind::Token);
+    const auto local =
+        token ? localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
+                         {n(row.gameId), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))})
+              : localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
+                         {n(row.gameId), n(row.mapId), n(row.id)});
+    bool again = false;
+    if (local && local->row.lastModified == row.lastModified)
+        db_.updateDB(Db::User, ctx_.now(), "gameData", {{"lastModified", n(stamp)}},
+                     {"WHERE rowid = ?", {n(local->rowid)}}, Stamp::Off);
+    else
+        // An older change took its place here: the service holds this one.
+        again = !local || local->row.lastModified < stamp;
+    if (const auto it = skipped_.find(keyOf(row)); it != skipped_.end()) {
+        fetchAgainFrom(row.gameId, token, it->second);
+        skipped_.erase(it);
+        again = true;
+    }
+    if (again && row.gameId == ctx_.currentGameId()) gameUpdateTimerTick();
+}
+
+void LiveGameSync::fetchAgainFrom(std::int64_t game, bool token, std::int64_t stamp) {
+    Marks& held = marks_[game];
+    std::int64_t& mark = token ? held.tokens : held.tiles;
+    mark = std::min(mark, stamp - 1);
+    if (fetchMark(game) >= stamp)
+        db_.updateDB(Db::User, ctx_.now(), "games", {{"updateToDB", n(stamp - 1)}},
+                     {"WHERE id = ?", {n(game)}}, Stamp::Off);
 }
 
 void LiveGameSync::gameUpdateTimerTick() {
@@ -198,7 +247,10 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
         const auto local = localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
                                     {n(round.game), n(row.mapId), n(row.id)});
         const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
-        if (!fresher(row.lastModified, old)) continue;
+        if (!fresher(row.lastModified, old)) {
+            if (old->lastModified > row.lastModified) noteSkipped(row, json::toInt(o.value("updatedToDB")));
+            continue;
+        }
         if (!local && removedHere(row)) continue;
         if (local) {
             db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
@@ -255,7 +307,10 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
             localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
                      {n(round.game), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))});
         const std::optional<GameDataRow> old = local ? std::optional(local->row) : std::nullopt;
-        if (!fresher(row.lastModified, old)) continue;
+        if (!fresher(row.lastModified, old)) {
+            if (old->lastModified > row.lastModified) noteSkipped(row, updated);
+            continue;
+        }
         if (!local && removedHere(row)) continue;
         round.newest.tokens = std::max(round.newest.tokens, updated);
         if (deleted) {

@@ -105,6 +105,12 @@ public:
     // A row removed here: an answer made before the removal reached the
     // service still holds it, and must not bring it back.
     void noteLocalRemoval(const storage::GameDataRow& row, std::int64_t at);
+    // The service stored a change of this device (`sent`, as it went out)
+    // and answered the time it gave it: the local row takes that time, so
+    // that every copy of the row carries the service's order. A change the
+    // service ordered after another that arrived here meanwhile is fetched
+    // again.
+    void rowStored(const QJsonObject& sent, const QByteArray& answer);
     // Sign-out, or leaving the game: answers still out are dropped.
     void reset();
 
@@ -131,6 +137,12 @@ private:
     static RowKey keyOf(const storage::GameDataRow& row);
     bool removedHere(const storage::GameDataRow& row);
     std::map<RowKey, std::int64_t> removed_;  // key -> time of the removal
+    // Rows skipped for a local copy newer by this device's time: key -> the
+    // skipped row's service time, fetched again once the service's own
+    // time of the local change is known.
+    std::map<RowKey, std::int64_t> skipped_;
+    void noteSkipped(const storage::GameDataRow& row, std::int64_t updated);
+    void fetchAgainFrom(std::int64_t game, bool token, std::int64_t stamp);
     std::shared_ptr<Round> round_;
     bool again_ = false;
 };

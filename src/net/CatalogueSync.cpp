@@ -113,14 +113,17 @@ void CatalogueSync::checkVersion(const std::shared_ptr<Run>& run) {
         *handled = true;
         if (status != 208) return self->fetchTiles(run);
         self->catalogue_.outdatedBuild = true;
+        self->hooks_.buildOutdated({});
         self->hooks_.send({.method = Method::Get,
                            .page = RestPath("verCheck"),
                            .success =
                                [self](const RestReply& reply) {
                                    const auto list = parseJSON(reply);
-                                   if (self && !list.empty() && list.front().toObject()["url"].isString())
+                                   if (self && !list.empty() && list.front().toObject()["url"].isString()) {
                                        self->catalogue_.downloadNewAppURL =
                                            list.front().toObject()["url"].toString();
+                                       self->hooks_.buildOutdated(self->catalogue_.downloadNewAppURL);
+                                   }
                                },
                            .loadingOverlay = false,
                            .turnLoadingOff = false,

@@ -37,6 +37,8 @@ struct CatalogueHooks {
     QString storageRoot;  // ends in "/", behind the environment's prefix
     std::function<void(double)> introProgress = [](double) {};
     std::function<void()> startAppAnimation = [] {};  // the intro's end, for an outdated build
+    // The build is outdated; called again with the download address once the service gives it.
+    std::function<void(const QString& downloadURL)> buildOutdated = [](const QString&) {};
     std::function<int()> iconPageSize = [] { return 0; };
     // Brings the named images into memory and calls back, once, when they are
     // there or the wait has stalled.

@@ -284,17 +284,25 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
                    {"WHERE id = ? AND lastModified >= ? LIMIT 1", {n(g.id), n(g.lastModified)}});
     if (!local.empty()) return;
     const std::int64_t when = hooks_.now();
+    // The open game's page shows its rows: emptied, its next live change
+    // would be drawn beside what the page still shows.
+    const bool open = g.id != 0 && g.id == hooks_.openGame();
+    // Kept rows keep the mark of the live fetches that brought them.
+    const Rows mark =
+        open ? db_.callDB(Db::User, "games", "updateToDB", {"WHERE id = ?", {n(g.id)}}) : Rows{};
     auto transaction = db_.transaction(Db::User);
-    db_.deleteFromDB(when, Db::User, "gameData", {"WHERE gameId = ?", {n(g.id)}});
+    if (!open) db_.deleteFromDB(when, Db::User, "gameData", {"WHERE gameId = ?", {n(g.id)}});
     db_.deleteFromDB(when, Db::User, "games", {"WHERE id = ?", {n(g.id)}});
     auto opt = [](const std::optional<std::int64_t>& v) { return v ? n(*v) : Value(); };
     db_.insertOrUpdateDB(
         Db::User, when, "games",
         {"id", "ownerId", "gameName", "currentMap", "gameDescription", "mapPanX", "mapPanY", "lastZoom",
-         "lastModified", "ownerName", "currentBackgroundColor", "currentMapCategory"},
+         "lastModified", "ownerName", "currentBackgroundColor", "currentMapCategory", "updateToDB"},
         {n(g.id), n(g.ownerId), g.gameName, n(g.mapId), g.description, n(g.mapPanX), n(g.mapPanY),
-         n(g.lastZoom), n(g.lastModified), g.ownerName, opt(g.currentBackgroundColor), opt(g.category)});
+         n(g.lastZoom), n(g.lastModified), g.ownerName, opt(g.currentBackgroundColor), opt(g.category),
+         mark.empty() ? n(0) : mark.front()["updateToDB"]});
     transaction.commit();
+    if (open) hooks_.refreshOpenGame();
 }
 
 bool DownloadSync::stillOurs(const std::shared_ptr<Run>& run) const {

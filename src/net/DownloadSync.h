@@ -32,6 +32,10 @@ struct SyncHooks {
     std::function<void()> unlock = [] {};           // leave the lock page or show the home page
     std::function<void()> firstUnlockDone = [] {};  // firstTimeUnlocking becomes false
     std::function<void()> loadingOff = [] {};
+    // The game whose map a page holds (0: none). Its rows stay under the
+    // page; a newer record only has them fetched again.
+    std::function<std::int64_t()> openGame = [] { return std::int64_t{0}; };
+    std::function<void()> refreshOpenGame = [] {};
 };
 
 struct SyncOptions {
@@ -56,7 +60,7 @@ public:
     // Gives false when the answer was not a reply, which changes nothing.
     bool applyTable(const QString& listed, const std::vector<QJsonValue>& answer, std::int64_t start);
     // A listed record whose local game is missing or older replaces it and
-    // empties the game's tile rows.
+    // empties the game's tile rows, unless a page holds that game's map.
     void refreshGame(const storage::GameRecord& record);
 
     int overlayDelayMs = 500;

@@ -90,6 +90,14 @@ void ImageLoader::loadImg(ImageRequest ask) {
     tryLoad(r);
 }
 
+bool ImageLoader::atHand(const QString& fileName) const {
+    const QString name = fileName.toLower();
+    const auto hit = loadedImgs.constFind(name);
+    if (hit != loadedImgs.constEnd() && !hit->isNull()) return true;
+    const auto path = cachePath(hooks_.storageRoot, name);
+    return path && QFile::exists(*path);
+}
+
 void ImageLoader::tryLoad(const std::shared_ptr<Request>& r) {
     // A picture asked for without a set to finish must not take the hand-over
     // from a set that still waits.

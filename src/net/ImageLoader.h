@@ -88,6 +88,10 @@ public:
     int idleTimeoutMs = 10'000;
     static constexpr int kTries = 5;
 
+    // Whether a picture needs no download: it is in memory or in the image
+    // cache on the device.
+    bool atHand(const QString& fileName) const;
+
     // The address a name is fetched from.
     QByteArray addressOf(const QString& lowerName) const;
 

@@ -68,6 +68,21 @@ RestCall lineCall(Method method, const QString& page, QJsonValue body, const QSt
             .tag = tag};
 }
 
+// A game row goes to the service, which answers the time it gave the row;
+// a refusal (410) ends the write like any answer.
+RestCall gameRowCall(std::int64_t user, const QJsonObject& body, const QString& tag,
+                     const std::function<void()>& done,
+                     const std::function<void(const QJsonObject&, const QByteArray&)>& stored) {
+    RestCall call =
+        lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, tag, done);
+    call.withResponse = true;
+    call.success = [done, stored, body](const RestReply& reply) {
+        stored(body, reply.body);
+        done();
+    };
+    return call;
+}
+
 }  // namespace
 
 // A batch of one map's rows, from the moment it leaves the queue until the
@@ -288,8 +303,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"mapId", d(ctx_.currentMapId())},
                                    {"deleted", 1}};
             write->start = [this, user, body](const std::function<void()>& done) {
-                ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body,
-                                   "gameRowDelete", done));
+                ctx_.send(gameRowCall(user, body, "gameRowDelete", done, ctx_.gameRowStored));
             };
             enqueue(*gameLine_, write);
         }
@@ -339,8 +353,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](const std::function<void()>& done) {
-        ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, "gameRow",
-                           done));
+        ctx_.send(gameRowCall(user, body, "gameRow", done, ctx_.gameRowStored));
     };
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
@@ -460,10 +473,9 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         write->start = [this, user, weak](const std::function<void()>& done) {
             const auto f = weak.lock();
             if (!f) return done();
-            // A row deleted here since it was queued goes no more: the service
-            // keeps no deletions, so a copy that reached it after the deletion
-            // would bring the row back.
-            std::erase_if(f->rows, [this](const QueuedRow& q) { return !storedHere(q.row); });
+            // A row deleted here since it was queued still goes: its deletion
+            // is written behind this batch and waits for its answer, so no
+            // copy reaches the service after the deletion.
             if (f->rows.empty()) {
                 confirm(f);
                 return done();
@@ -520,11 +532,6 @@ void OutgoingQueue::confirm(const std::shared_ptr<Flush>& flush) {
     if (it == flushes_.end()) return;  // already put back: it goes out again later
     flushes_.erase(it);
     storeMapQueue(ctx_.now(), Stamp::Off);
-}
-
-bool OutgoingQueue::storedHere(const MapDataRow& row) const {
-    return !db_.callDB(Db::User, "mapData", "id", {"WHERE id = ? AND mapId = ?", {n(row.id), n(row.mapId)}})
-                .empty();
 }
 
 bool OutgoingQueue::isStale(const MapDataRow& row) const {
@@ -602,8 +609,7 @@ void OutgoingQueue::flushGameRows() {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
         write->start = [this, user, row](const std::function<void()>& done) {
-            ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), row,
-                               "pushDataQueue", done));
+            ctx_.send(gameRowCall(user, row.toObject(), "pushDataQueue", done, ctx_.gameRowStored));
         };
         enqueue(*gameLine_, write);
     }

@@ -38,6 +38,9 @@ struct QueueContext {
     std::function<std::int64_t()> currentGameId;
     std::function<bool()> swathing = [] { return false; };
     std::function<void()> hitBlockersOff = [] {};
+    // The service stored a game row and answered its time of the change.
+    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored =
+        [](const QJsonObject&, const QByteArray&) {};
 };
 
 struct QueueTimings {
@@ -145,7 +148,6 @@ private:
     void putBack(const std::shared_ptr<Flush>& flush);
     void confirm(const std::shared_ptr<Flush>& flush);
     bool isStale(const storage::MapDataRow& row) const;
-    bool storedHere(const storage::MapDataRow& row) const;
     void storeMapQueue(std::int64_t when, storage::Stamp stamp);
     void tick();
 

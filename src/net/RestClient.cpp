@@ -208,7 +208,8 @@ RestClient::RestClient(RestOptions options)
     : options_(std::move(options)), gate_(std::make_unique<Gate>()), alive_(std::make_shared<bool>(true)) {
     if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
-        static io::HttpClient shared;
+        // Never destroyed: its connections may outlive the event loop.
+        static io::HttpClient& shared = *new io::HttpClient;
         options_.http = &shared;
     }
 }
@@ -318,7 +319,7 @@ void RestClient::send(const RequestPtr& request) {
     http.headers.push_back({"Authorization", "Bearer " + authToken_.toUtf8()});
     if (call.method != Get) {
         http.headers.push_back({"Content-Type", "application/json"});
-        http.body = io::jsonText(call.body.value_or(QJsonValue(QJsonValue::Null)));
+        http.body = io::jsonText(call.body.value_or(QJsonValue(QJsonValue::Null)), call.bodyKeyOrder);
     }
     if (call.method != Delete) {
         for (const Header& header : call.conditional)
@@ -363,8 +364,8 @@ void RestClient::onStatus(const RequestPtr& request, int status) {
         return;
     }
     if (request->call.withResponse) return statusWithResponse(request, status);
-    // A change without withResponse is settled by its status alone.
-    if (request->http) request->http->abort();
+    // A change without withResponse is settled by its status alone; its body
+    // is still read to the end, so that the connection serves the next request.
     statusOfChange(request, status);
 }
 

@@ -89,6 +89,8 @@ struct RestCall {
     RestSuccess success;
     // The JSON body of a POST, PUT or DELETE; none sends "null".
     std::optional<QJsonValue> body;
+    // The order of the body's keys, where its reader expects one (io::jsonText).
+    QStringList bodyKeyOrder;
     RestFail fail;
     // Raise the loading overlay when no outcome came within 2.5 s.
     bool loadingOverlay = true;

@@ -18,7 +18,8 @@ StreamChannel::StreamChannel(StreamOptions options)
     : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
     if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
-        static io::HttpClient shared;
+        // Never destroyed: its connections may outlive the event loop.
+        static io::HttpClient& shared = *new io::HttpClient;
         options_.http = &shared;
     }
 }
@@ -68,21 +69,29 @@ void StreamChannel::checkSyncChannel(const QByteArray& url, bool turnLoadingOff)
         });
     }
     auto current = [this, alive, generation] { return alive.lock() && generation == generation_; };
-    call_ = options_.http->send({.method = io::HttpMethod::Get, .url = url, .idleTimeout = kTimeout},
-                                {
-                                    .chunk =
-                                        [this, current](const QByteArray& piece) {
-                                            if (current()) onChunk(piece);
-                                        },
-                                    .finished =
-                                        [this, current](int, const QByteArray&) {
-                                            if (current()) onEnd();
-                                        },
-                                    .failed =
-                                        [this, current](const io::HttpFailure&) {
-                                            if (current()) onError();
-                                        },
-                                });
+    io::HttpRequest request{.method = io::HttpMethod::Get, .url = url, .idleTimeout = kTimeout};
+    if (const QString token = options_.authToken ? options_.authToken() : QString(); !token.isEmpty())
+        request.headers.push_back({"Authorization", "Bearer " + token.toUtf8()});
+    call_ = options_.http->send(std::move(request), {
+                                                        .chunk =
+                                                            [this, current](const QByteArray& piece) {
+                                                                if (current()) onChunk(piece);
+                                                            },
+                                                        .finished =
+                                                            [this, current](int status, const QByteArray&) {
+                                                                if (!current()) return;
+                                                                // A refusal is tried again later, never at
+                                                                // once.
+                                                                if (status >= 400)
+                                                                    onError();
+                                                                else
+                                                                    onEnd();
+                                                            },
+                                                        .failed =
+                                                            [this, current](const io::HttpFailure&) {
+                                                                if (current()) onError();
+                                                            },
+                                                    });
 }
 
 void StreamChannel::onChunk(const QByteArray& piece) {

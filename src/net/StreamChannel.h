@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -27,6 +28,9 @@ struct StreamOptions {
     io::HttpClient* http = nullptr;      // unset: one shared client
     io::Scheduler* scheduler = nullptr;  // unset: the application's clock
     StreamHooks hooks;
+    // The signed-in account's bearer token, read at every opening: the
+    // service opens an account's stream only to its owner.
+    std::function<QString()> authToken;
 };
 
 // One long-lived GET of the service's stream while a user is signed in. Each

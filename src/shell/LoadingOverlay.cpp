@@ -169,9 +169,13 @@ void LoadingOverlay::loadingOff(const char*) {
                       if (alive.expired()) return;
                       if (auto gone = weak.lock()) ctx_.registry.killChild(gone);
                       setRightBarGrab(false);
-                      ctx_.layers.invisilock->setVisible(false);
+                      lowerCatcher();
                       if (rbOnYet()) setRightBarGrab(true);
                   }});
+}
+
+void LoadingOverlay::lowerCatcher() {
+    if (!catcherHeld_) ctx_.layers.invisilock->setVisible(false);
 }
 
 void LoadingOverlay::changeLoadingText() {

@@ -36,6 +36,12 @@ public:
     bool loadingIsOn() const { return loadingIsOn_; }
     const QString& currentLoadingTxt() const { return currentLoadingTxt_; }
 
+    // The full-screen input catcher goes down with the overlay, and with a
+    // request given up while none showed; one raised for a purpose of its
+    // own (a deleted account waiting for its last click) is held up instead.
+    void holdCatcher(bool held) { catcherHeld_ = held; }
+    void lowerCatcher();
+
     static const std::vector<QString>& loadingMapMsg(bool desktop);
 
     // Whether the right bar's grab may answer presses once the overlay goes
@@ -54,6 +60,7 @@ private:
     ShellContext& ctx_;
     std::unique_ptr<stage::Timer> changeLoadingTimer_;
     bool loadingIsOn_ = false;
+    bool catcherHeld_ = false;
     QString currentLoadingTxt_;
     std::vector<QString> runningListLoadingMsgs_;
     // Tweens outlive this object; their ends check it is still there.

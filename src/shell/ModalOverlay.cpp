@@ -94,6 +94,7 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     if (auto burst = overlay_->find("starburst")) ctx_.registry.killChild(burst);
     placeReadout(options);
     cancelOverlayOn_ = true;
+    closesOnTap_ = options.addListener && options.codeTxt.isEmpty();
     replaceButton(options.btnTxt, options.btnDoWhat);
 
     // The shaded parchment over the bar: a tap on the bar closes the dialog.
@@ -178,6 +179,9 @@ void ModalOverlay::placeReadout(const CancelOverlayOptions& options) {
     small1->setText(lines[0]);
     fitReadout(*big, lines[1]);
     small2->setText(lines[2]);
+    // A roll's remark takes a line of its own under the formula.
+    constexpr double gutters = 4;
+    if (small2->textHeight() + gutters > small2->height()) small2->setHeight(small2->textHeight() + gutters);
     big->setY(small1->y() + small1->textHeight() + 5);
     small2->setY(big->y() + big->textHeight() + 5);
     if (!options.sburst) return;
@@ -213,9 +217,15 @@ void ModalOverlay::replaceButton(const QString& caption, const std::function<voi
     overlay_->addChildAt(button, index);
     ctx_.formatTxt(button->field("txt"), &caption);
     button->setVisible(!caption.isEmpty());
-    if (action)
-        ctx_.registry.addEL(button, stage::EventType::Click, stage::Handler([action] { action(); }),
-                            "coBtnAction");
+    // The tap closes a dialog that closes on taps also while it fades in,
+    // before the overlay itself listens; an action that opened another
+    // dialog keeps that one.
+    ctx_.registry.addEL(button, stage::EventType::Click, stage::Handler([this, action] {
+                            const auto shown = showing_;
+                            if (action) action();
+                            if (closesOnTap_ && shown == showing_) removeCancelOverlay();
+                        }),
+                        "coBtnAction");
 }
 
 void ModalOverlay::showMessage(const QString& message, const std::function<void()>& action) {

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<stage::Timer> selfCloseTimer_;
     bool cancelOverlayOn_ = false;
     bool removingCO_ = false;
+    bool closesOnTap_ = true;  // the dialog shown closes on a tap anywhere
     std::vector<std::function<void()>> afterClose_;
     std::uint64_t showing_ = 0;  // counts showings, so that an overtaken fade-out does nothing
     // Tweens outlive this object; their ends check it is still there.

@@ -142,6 +142,50 @@ TEST_F(Tutorials, EveryTutorialClosesOnATapBesideThePage) {
     }
 }
 
+// Where the words of a field stand on screen, within its box.
+QRectF wordsOnScreen(const stage::TextField& field) {
+    const double w = field.textWidth(), h = field.textHeight();
+    const double x = field.format().align == stage::TextAlign::Right    ? field.boxWidth() - 2 - w
+                     : field.format().align == stage::TextAlign::Center ? (field.boxWidth() - w) / 2
+                                                                        : 2;
+    return QRectF(field.localToGlobal({x, 2}), field.localToGlobal({x + w, 2 + h})).normalized();
+}
+
+void collectWords(const stage::Clip& clip, std::vector<std::pair<QString, QRectF>>& out) {
+    for (const auto& child : clip.children()) {
+        if (!child->visible()) continue;
+        if (auto* field = dynamic_cast<const stage::TextField*>(child.get())) {
+            if (!field->text().trimmed().isEmpty()) out.emplace_back(field->text(), wordsOnScreen(*field));
+        } else if (auto* sub = dynamic_cast<const stage::Clip*>(child.get())) {
+            collectWords(*sub, out);
+        }
+    }
+}
+
+TEST_F(Tutorials, NoTutorialsWordsLieOverEachOtherOnAnyLayout) {
+    for (const QSize screen : {QSize(600, 1000), QSize(1920, 1080), QSize(1080, 2400)}) {
+        layout = core::computeLayout({.screen = screen});
+        for (const auto& [key, entry] : shell::helpDict()) {
+            SCOPED_TRACE(key.toStdString() + " at " + std::to_string(screen.width()) + "x" +
+                         std::to_string(screen.height()));
+            tutorials.show(key);
+            ASSERT_TRUE(fadedIn());
+            std::vector<std::pair<QString, QRectF>> words;
+            collectWords(*shown(), words);
+            for (std::size_t i = 0; i < words.size(); ++i)
+                for (std::size_t j = i + 1; j < words.size(); ++j) {
+                    const QRectF both = words[i].second.intersected(words[j].second);
+                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                        << "\"" << words[i].first.toStdString() << "\" lies over \""
+                        << words[j].first.toStdString() << "\" by " << both.width() << " x " << both.height()
+                        << " at " << both.x() << ", " << both.y();
+                }
+            tutorials.killTutor();
+            settle(1500);
+        }
+    }
+}
+
 TEST_F(Tutorials, ARefusedRecordStoresNothing) {
     ASSERT_TRUE(tutorials.showFirstTime("game room"));
     ASSERT_TRUE(fadedIn());

@@ -3,6 +3,7 @@
 
 #include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
+#include "chat/rules/BubbleWords.h"
 #include "chat/rules/PostBody.h"
 #include "dice/DiceRoller.h"
 #include "dice/ServiceAccounts.h"
@@ -126,6 +127,16 @@ TEST_F(ChatInAGame, PublicMessagesReachEveryoneAndSecretsOnlyThoseNamed) {
     EXPECT_EQ(odo->room(game).size(), 1u);
     EXPECT_TRUE(mira->room(game).back().secret);
     EXPECT_GT(mira->store.rooms().lastChatToDB, 0);
+}
+
+TEST_F(ChatInAGame, AMessageToTheWholeGroupNamesTheGroupNotEveryone) {
+    const QString everyone =
+        QString::number(mira->account.id) + ":," + QString::number(odo->account.id) + ":";
+    send(*host, message(*host, everyone, false, "Torches out"));
+    odo->open();
+    ASSERT_EQ(odo->room(game).size(), 1u);
+    EXPECT_EQ(bubbleInfoLine(odo->room(game).front(), {.account = odo->account.id, .userName = "odo"}, {}),
+              "host said to the Group,");
 }
 
 TEST_F(ChatInAGame, TheComposersBodyAddressesWhomTheChattersOffer) {

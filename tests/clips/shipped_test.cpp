@@ -5,6 +5,7 @@
 #include "platform/stage/Render.h"
 #include "platform/stage/Stage.h"
 
+#include <QtCore/QLineF>
 #include <QtGui/QFont>
 #include <QtGui/QFontInfo>
 
@@ -196,3 +197,25 @@ TEST(ShippedClips, ControlsTakeThePointerOnTheirOwnShape) {
 }
 
 }  // namespace
+
+TEST(ShippedClips, GearsTurnAboutTheirHubs) {
+    auto library = shipped();
+    const std::vector<std::pair<const char*, const char*>> gearSets{{"LockPg", "gears"},
+                                                                    {"Home_pgCNT", "annc>anncGears"}};
+    for (const auto& [className, path] : gearSets) {
+        ClipPtr clip = library->create(className);
+        std::string leaf;
+        auto gears = std::dynamic_pointer_cast<Clip>(walk(clip, path, &leaf)->find(leaf));
+        ASSERT_NE(gears, nullptr) << className;
+        ASSERT_FALSE(gears->children().empty());
+        for (const auto& gear : gears->children()) {
+            SCOPED_TRACE(std::string(className) + " " + gear->name());
+            const QPointF hub = gear->boundsInParent().center();
+            for (double turn : {90.0, 180.0, 270.0}) {
+                gear->setRotation(turn);
+                const QPointF now = gear->boundsInParent().center();
+                EXPECT_LT(QLineF(hub, now).length(), 1.0) << "turned by " << turn;
+            }
+        }
+    }
+}

@@ -3,10 +3,14 @@
 
 #include "core/Startup.h"
 #include "StartupHome.h"
+#include "account/IdleLock.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
+#include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/room/MapRoom.h"
 #include "platform/stage/Stage.h"
+#include "platform/stage/UncaughtErrors.h"
 #include "storage/AppDatabase.h"
 #include "storage/Database.h"
 
@@ -61,4 +65,35 @@ TEST_F(FirstStart, AStoredErrorReportGoesOutAndTheStartGoesOn) {
         << "the stored report was never confirmed";
     auto mask = app.intro().clip()->child("logoAnim")->child("logoMask");
     EXPECT_TRUE(vellane::testing::waitUntil([&] { return mask->x() == 450; }, std::chrono::seconds(20)));
+}
+
+TEST_F(FirstStart, AnApplicationThatEndsTakesItsUncaughtErrorHookAlong) {
+    auto& hook = stage::UncaughtErrors::instance();
+    {
+        stage::Stage stage({600, 1000});
+        Startup app(stage);
+        app.launchApp();
+        ASSERT_EQ(hook.listenerCount(stage::EventType::UncaughtError), 1u);
+    }
+    EXPECT_FALSE(hook.hasEventListener(stage::EventType::UncaughtError))
+        << "the hook would call the reporter of an application that is gone";
+    stage::Stage stage({600, 1000});
+    Startup second(stage);
+    second.launchApp();
+    EXPECT_EQ(hook.listenerCount(stage::EventType::UncaughtError), 1u);
+}
+
+TEST_F(FirstStart, TheAutoLockWaitsWhileAMapsRowsSync) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    ASSERT_TRUE(app.idleLock() && app.play().mapRoom);
+    const auto& opening = app.play().mapRoom->opening().services();
+    ASSERT_TRUE(opening.stopInactiveTimer && opening.restartInactiveTimer);
+    opening.restartInactiveTimer();
+    EXPECT_TRUE(app.idleLock()->running());
+    opening.stopInactiveTimer();
+    EXPECT_FALSE(app.idleLock()->running());
+    opening.restartInactiveTimer();
+    EXPECT_TRUE(app.idleLock()->running());
 }

@@ -102,6 +102,7 @@ struct Seat {
         }
         const auto r = call({.method = net::Put, .page = path("gameDataTest"), .body = body});
         EXPECT_LT(r.status, 300) << r.body.toStdString();
+        live().rowStored(body, r.body);  // the device takes the service's time of the change
     }
 
     // What the device holds of the game, one line a row, ordered.

@@ -105,6 +105,32 @@ TEST_F(GameTable, QuickMovesLeaveNoGhostAndEveryDrawIsUndone) {
     EXPECT_EQ(calls.back(), "remove");
 }
 
+// The service, not the devices' clocks, orders the changes: a host whose
+// clock is an hour behind moves and removes the token of a player whose
+// clock is an hour ahead, and both devices, and a fresh download, agree.
+TEST_F(GameTable, DevicesHoursApartKeepTheServicesOrder) {
+    constexpr std::int64_t kHour = 3'600'000;
+    Seat& host = seat("hostess", -kHour);
+    Seat& ann = seat("ann", kHour);
+    startGame(host, {&ann});
+    const std::int64_t pc = ann.design("pc");
+    ann.change(token(1, 0, 0, pc));
+    host.word();
+    GameDataRow moved = token(1, 300, 0, pc, "opc");
+    moved.tokenOwner = ann.id;
+    host.change(moved);
+    ann.word();
+    EXPECT_EQ(ann.rows(), host.rows()) << "the host's move reached the player";
+    ann.change(token(1, 500, 0, pc));
+    host.word();
+    EXPECT_EQ(host.rows(), ann.rows()) << "the player's later move reached the host";
+    host.change(moved, true);
+    ann.word();
+    EXPECT_EQ(ann.rows(), host.rows()) << "the host's removal reached the player";
+    ASSERT_TRUE(ann.download());
+    EXPECT_EQ(ann.rows(), host.rows()) << "the service holds what the devices show";
+}
+
 TEST_F(GameTable, LocalChangesNeverMoveTheFetchMark) {
     Seat& host = seat("hostess");
     Seat& ann = seat("ann", -60'000);

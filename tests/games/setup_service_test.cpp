@@ -1,6 +1,7 @@
 #include "GameTable.h"
 #include "games/GameRoom.h"
 #include "games/GameSetup.h"
+#include "platform/io/Json.h"
 
 namespace vellane::games::testing {
 namespace {
@@ -45,6 +46,21 @@ void makeKeep(Seat& host) {
                          .body = QJsonObject{{"mapId", 1}, {"mapName", "Keep"}, {"category", 3}}})
                   .status,
               300);
+}
+
+TEST_F(GameTable, TheSetUpGoesToTheServiceWithItsKeysInTheOrderItReadsThem) {
+    Seat& host = seat("orderly");
+    std::vector<net::RestCall> sent;
+    GameSetup setup(host.db, {.now = [&host] { return host.now(); },
+                              .send = [&sent](net::RestCall c) { sent.push_back(std::move(c)); },
+                              .currentUser = [&host] { return host.id; },
+                              .currentUserName = [&host] { return host.name; }});
+    setup.startCreate();
+    setup.enter({.gameName = "Raid", .mapId = 1, .gameDesc = "Cold", .invitedPlayers = {"ann"}});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(io::jsonText(*sent[0].body, sent[0].bodyKeyOrder),
+              R"({"gameName":"Raid","mapId":1,"gameDesc":"Cold","invitedPlayers":["ann"],)"
+              R"("currentBackgroundColor":1,"fowType":0,"fowRadius":6,"allyView":1})");
 }
 
 TEST_F(GameTable, CreatingWithUnknownInviteesThenUpdatingTheSameGame) {

@@ -134,6 +134,96 @@ TEST(Http, SendsAnEscapedPathByteForByte) {
     EXPECT_EQ(server.received()[0].target, "/api/accounts/a%u0416%20b@c.d?x=%E9");
 }
 
+TEST(Http, RequestsInARowShareAConnectionForAsLongAsTheServerKeepsIt) {
+    const QByteArray kept = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    struct Case {
+        const char* how;
+        std::function<void(QTcpSocket*)> answer;
+        int connections;
+    };
+    const std::vector<Case> cases{
+        {"kept open", [&](QTcpSocket* s) { s->write(kept); }, 1},
+        {"kept open, chunked",
+         [](QTcpSocket* s) {
+             s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n");
+         },
+         1},
+        {"Connection: close", [](QTcpSocket* s) { s->write(httpResponse(200, "ok")); }, 5},
+        {"closed without a word",
+         [&](QTcpSocket* s) {
+             s->write(kept);
+             s->flush();
+             s->disconnectFromHost();
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server;
+        server.setHandler([&](const auto&, QTcpSocket* socket) { c.answer(socket); });
+        HttpClient client;
+        for (int i = 0; i < 5; ++i) {
+            Outcome outcome;
+            auto call = client.send({.url = server.base() + "n" + QByteArray::number(i)}, outcome.events_());
+            ASSERT_TRUE(waitUntil([&] { return outcome.ended; })) << c.how;
+            EXPECT_FALSE(outcome.failure) << c.how << " " << i;
+            EXPECT_EQ(outcome.body, "ok") << c.how;
+        }
+        EXPECT_EQ(server.count(), 5u) << c.how;
+        EXPECT_EQ(server.connections(), c.connections) << c.how;
+    }
+}
+
+TEST(Http, AnAnswerThatIsNotHttpIsAFailureWithoutAStatus) {
+    ScriptedHttpServer server;
+    server.setHandler([](const auto&, QTcpSocket* socket) {
+        socket->write("<html>it works</html>\r\n\r\n");
+        socket->flush();
+        socket->disconnectFromHost();
+    });
+    HttpClient client;
+    Outcome outcome;
+    auto call = client.send({.url = server.base()}, outcome.events_());
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->status, 0);
+    EXPECT_EQ(outcome.events, std::vector<QByteArray>{"failed"});
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+TEST(Http, GoesThroughTheProxyThatTheEnvironmentNames) {
+    ScriptedHttpServer proxy;
+    const ScopedEnv via("http_proxy", proxy.base());
+    const ScopedEnv none("no_proxy", "");
+    HttpClient client;
+    Outcome outcome;
+    auto call = client.send({.url = "http://vellane.invalid/api/a%u0416?x=1"}, outcome.events_());
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+    EXPECT_FALSE(outcome.failure);
+    ASSERT_EQ(proxy.count(), 1u);
+    EXPECT_EQ(proxy.received()[0].target, "http://vellane.invalid/api/a%u0416?x=1");
+    EXPECT_EQ(proxy.received()[0].header("Host"), "vellane.invalid");
+}
+
 TEST(Http, DeleteCarriesItsBodyAndHeadersGoOutAsGiven) {
     ScriptedHttpServer server;
     HttpClient client;
@@ -148,6 +238,21 @@ TEST(Http, DeleteCarriesItsBodyAndHeadersGoOutAsGiven) {
     EXPECT_EQ(request.method, "DELETE");
     EXPECT_EQ(request.body, R"({"ids":[1,2]})");
     EXPECT_EQ(request.header("timestamp"), "1735432123456789012");
+}
+
+// "If-Modified-Since" without a time asks for every row; it must not vanish.
+TEST(Http, AHeaderWithAnEmptyValueStillGoesOut) {
+    ScriptedHttpServer server;
+    HttpClient client;
+    Outcome outcome;
+    auto call =
+        client.send({.url = server.base(), .headers = {{"If-Modified-Since", ""}, {"timestamp", "5"}}},
+                    outcome.events_());
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+    const auto& request = server.received().at(0);
+    EXPECT_TRUE(request.hasHeader("If-Modified-Since"));
+    EXPECT_EQ(request.header("If-Modified-Since"), "");
+    EXPECT_EQ(request.header("timestamp"), "5");
 }
 
 TEST(Http, RefusesHeadersThatWouldSplitTheRequest) {
@@ -256,40 +361,66 @@ TEST(Http, TheHookRecordsRequestsAndCanFailThem) {
     EXPECT_EQ(server.count(), 1u);
 }
 
-// A TLS server whose certificate no authority signed: the client must refuse it.
-TEST(Http, HttpsRefusesAnUnverifiedCertificate) {
-    QTemporaryDir dir;
-    QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                   "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
-    ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0)
-        << "openssl could not make a certificate";
-    QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
-    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(certFile.readAll()));
-    config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    QSslServer tls;
-    tls.setSslConfiguration(config);
-    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+// A TLS server on the loopback with a certificate of its own, which no
+// authority signed.
+class SelfSignedServer {
+public:
+    SelfSignedServer() {
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                  dir_.filePath("key.pem"), "-out", certificate()});
+        made_ = openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+        QFile certFile(certificate()), keyFile(dir_.filePath("key.pem"));
+        if (!made_ || !certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) return;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        tls_.setSslConfiguration(config);
+        made_ = tls_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&tls_, &QSslServer::pendingConnectionAvailable, [this] {
+            while (auto* socket = tls_.nextPendingConnection()) {
+                ++served;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [socket] { socket->write(httpResponse(200, "secret")); });
+            }
+        });
+    }
+    bool made() const { return made_; }
+    QString certificate() const { return dir_.filePath("cert.pem"); }
+    QByteArray base() const { return "https://127.0.0.1:" + QByteArray::number(tls_.serverPort()) + "/"; }
     int served = 0;
-    QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, [&] {
-        while (auto* socket = tls.nextPendingConnection()) {
-            ++served;
-            QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                             [socket] { socket->write(httpResponse(200, "secret")); });
-        }
-    });
+
+private:
+    QTemporaryDir dir_;
+    QSslServer tls_;
+    bool made_ = false;
+};
+
+TEST(Http, HttpsRefusesAnUnverifiedCertificate) {
+    SelfSignedServer tls;
+    ASSERT_TRUE(tls.made()) << "openssl could not make a certificate";
     HttpClient client;
     Outcome outcome;
-    auto call = client.send({.url = "https://127.0.0.1:" + QByteArray::number(tls.serverPort()) + "/"},
-                            outcome.events_());
+    auto call = client.send({.url = tls.base()}, outcome.events_());
     ASSERT_TRUE(waitUntil([&] { return outcome.ended; }, 10s));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->status, 0);
     EXPECT_TRUE(outcome.failure->message.contains("certificate")) << outcome.failure->message.toStdString();
     EXPECT_NE(outcome.body, "secret");
+}
+
+// SSL_CERT_FILE names the certificates to trust in place of the system's.
+TEST(Http, HttpsTrustsTheCertificatesThatTheSystemVariableNames) {
+    SelfSignedServer tls;
+    ASSERT_TRUE(tls.made()) << "openssl could not make a certificate";
+    const ScopedEnv trusted("SSL_CERT_FILE", tls.certificate().toUtf8());
+    HttpClient client;
+    Outcome outcome;
+    auto call = client.send({.url = tls.base()}, outcome.events_());
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }, 10s));
+    EXPECT_FALSE(outcome.failure) << outcome.failure->message.toStdString();
+    EXPECT_EQ(outcome.body, "secret");
 }
 
 }  // namespace

@@ -6,16 +6,22 @@
 
 #include "Table.h"
 
+#include "core/Layers.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QLineF>
+#include <QScreen>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <limits>
 
 namespace journey {
 namespace {
@@ -46,7 +52,7 @@ protected:
     // Starts everyone's application (again) on their own folder.
     void everyoneStarts() {
         seats.clear();
-        for (Person* p : {&host, &ann, &bryn}) seats.push_back(std::make_unique<Seat>(*p, clock, kWindow));
+        for (Person* p : {&host, &ann, &bryn}) seats.push_back(std::make_unique<Seat>(*p, clock, screen()));
     }
     Seat& seat(const Person& p) {
         for (auto& s : seats)
@@ -229,8 +235,25 @@ protected:
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
         return layer ? layer->numChildren() : -1;
     }
+    // Where the token put down nearest `dropped` shows: a drop snaps it to its square.
+    QPointF tokenNear(Seat& s, QPointF dropped) {
+        auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
+        QPointF best = dropped;
+        double nearest = std::numeric_limits<double>::max();
+        for (const auto& token : layer ? layer->children() : std::vector<stage::DisplayObjectPtr>{}) {
+            const QPointF at = token->bounds(nullptr).center();
+            const double d = QLineF(at, dropped).length();
+            if (d < nearest) nearest = d, best = at;
+        }
+        return best;
+    }
+    // A point of the map by its offset from the window's middle, given as it
+    // falls on a 1920 x 1080 window (1.08 pixels to the unit of the layout)
+    // and scaled to the units of this one, so that every layout meets the
+    // same squares.
     QPointF onMap(Seat& s, QPointF fromMiddle) {
-        return QPointF(s.stage().size().width() / 2.0, s.stage().size().height() / 2.0) + fromMiddle;
+        const double unit = s.app().layers().app->scaleX() / 1.08;
+        return QPointF(s.stage().size().width() / 2.0, s.stage().size().height() / 2.0) + fromMiddle * unit;
     }
     void buildTheGaol(Seat& s);
     void designToken(Seat& s, std::string_view icon, const QString& page, const QString& name);
@@ -243,7 +266,11 @@ protected:
     const QString aloud = "Ready when you are. The cell door is open.";
     const QString secret = "I have the key to the barracks.";
     static constexpr double kPace = 4;
-    static constexpr QSize kWindow{1920, 1080};
+    // Every window fills the screen that the platform shows.
+    static QSize screen() {
+        const QScreen* shown = QGuiApplication::primaryScreen();
+        return shown ? shown->size() : QSize(1920, 1080);
+    }
     stage::VirtualClock clock;
     stage::ScopedClock installed{clock};
     vellane::testing::RealService service;
@@ -251,7 +278,8 @@ protected:
     Person ann{.name = "Ann", .email = "ann@example.org", .passcode = "2468"};
     Person bryn{.name = "Bryn", .email = "bryn@example.org", .passcode = "3571"};
     std::vector<std::unique_ptr<Seat>> seats;
-    QString shots = QCoreApplication::applicationDirPath() + "/../test-output/journey";
+    QString shots = QCoreApplication::applicationDirPath() + "/../test-output/journey/" +
+                    QString("%1x%2").arg(screen().width()).arg(screen().height());
     int shotCount = 0;
     QTemporaryDir saved;
     QStringList foldersShown;
@@ -346,11 +374,10 @@ void Evening::buildTheGaol(Seat& s) {
     // Two rooms, floors within walls, side by side.
     tap(s, "roommaker_btn");
     passTutorial(s);
-    const QPointF middle(s.stage().size().width() / 2.0, s.stage().size().height() / 2.0);
     tap(s, "Prison Cell");
-    dragOnStage(s, middle + QPointF(-350, -250), middle + QPointF(-50, 100), 300);
+    dragOnStage(s, onMap(s, {-350, -250}), onMap(s, {-50, 100}), 300);
     tap(s, "Barracks");
-    dragOnStage(s, middle + QPointF(100, -250), middle + QPointF(450, 100), 300);
+    dragOnStage(s, onMap(s, {100, -250}), onMap(s, {450, 100}), 300);
     settle(1500);
     shot(s, "two-rooms");
     QSet<QString> laid;
@@ -506,11 +533,16 @@ void Evening::closeChat(Seat& s) {
 void Evening::roll(Seat& s, QPointF token, bool hidden) {
     closeChat(s);
     ASSERT_FALSE(HasFatalFailure());
+    token = tokenNear(s, token);
     s.stage().pointerMove(token);
     s.stage().pointerDown(token);
     s.stage().pointerUp(token);
     settle(1000);
-    ASSERT_TRUE(until([&] { return s.exists("diceSetsBB/diceSetBB0"); })) << "no dice in the bar";
+    const bool bar = until([&] { return s.exists("diceSetsBB/diceSetBB0"); });
+    if (!bar) shot(s, "no-dice-bar");
+    const auto hit = s.stage().hitTest(token);
+    ASSERT_TRUE(bar) << "no dice in the bar after a tap at " << token.x() << ", " << token.y() << " on "
+                     << (hit ? hit->path() : std::string("nothing"));
     shot(s, "dice-bar");
     if (hidden) {
         tap(s, "diceSetsBB/edit_btn", 1000);

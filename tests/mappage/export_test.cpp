@@ -102,26 +102,29 @@ TEST(ExportPlan, FileNamesArePlainAndNumberedWhileTaken) {
 
 class ExportRun : public MapPageFixture {
 protected:
-    maps::MapExport exporter{
-        maps::MapExportContext{.db = db,
-                               .art =
-                                   [this](const QString& file, std::function<void(const QImage&)> place) {
-                                       for (const auto& m : missing)
-                                           if (file.contains(m)) return;
-                                       QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-                                       img.fill(Qt::darkGreen);
-                                       place(img);
-                                   },
-                               .message = [this](const QString& m) { messages << m; },
-                               .loadingOff = [this] { ++loadingOffs; },
-                               .saveDialog =
-                                   [this](const QString& title, const QString& proposed) {
-                                       dialogTitle = title;
-                                       proposals << proposed;
-                                       return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
-                                   },
-                               .documentsDir = dir.path(),
-                               .ended = [this] { ++ended; }}};
+    maps::MapExport exporter{maps::MapExportContext{
+        .db = db,
+        .art =
+            [this](const QString& file, std::function<void(const QImage&)> place) {
+                for (const auto& m : missing)
+                    if (file.contains(m)) return;
+                QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::darkGreen);
+                place(img);
+            },
+        .message = [this](const QString& m) { messages << m; },
+        .loadingOff = [this] { ++loadingOffs; },
+        .progress = [this](double p) { progress.push_back(p); },
+        .saveDialog =
+            [this](const QString& title, const QString& proposed) {
+                dialogTitle = title;
+                proposals << proposed;
+                return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
+            },
+        .documentsDir = dir.path(),
+        .ended = [this] { ++ended; },
+        .formatTxt = [this](const stage::TextFieldPtr& field,
+                            const QString& text) { shell.context().formatTxt(field, &text); }}};
 
     void exportMap(maps::ExportOptions options = {}) {
         exporter.getDownloadableData(
@@ -131,6 +134,7 @@ protected:
     QString saved(const char* name) { return dir.filePath(QString("Vellane Maps/") + name); }
 
     QStringList messages, proposals, missing;
+    std::vector<double> progress;
     QString dialogTitle, chosen;
     bool cancel = false;
     int loadingOffs = 0, ended = 0;
@@ -148,6 +152,20 @@ TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
     // A second export proposes the next free name.
     exportMap();
     EXPECT_EQ(proposals.last(), saved("Keep (1).jpg"));
+}
+
+TEST_F(ExportRun, TheTitleBlockIsWrittenInTheFaceTheAccountReadsIn) {
+    addRow(7, 1, 0, 0, "barrel", 1, TileKind::Object);
+    const auto titleBlock = [&] {
+        exportMap();
+        QImage image(saved("Keep.jpg"));
+        QFile::remove(saved("Keep.jpg"));
+        return image.copy(0, image.height() - 115, 240, 115);
+    };
+    const QImage plain = titleBlock();
+    ASSERT_FALSE(plain.isNull());
+    shell.context().readabilityMode = true;
+    EXPECT_NE(titleBlock(), plain);
 }
 
 TEST_F(ExportRun, AnInvisibleBackgroundGivesAPngWhoseSquaresStillSetItsSize) {
@@ -215,4 +233,16 @@ TEST_F(ExportRun, EveryEndClearsTheRunAndWritesWholeOrNothing) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(QFile::exists(saved("Keep.jpg")));
     }
+}
+
+// Runs follow one another while the clock stands (here it moves only when
+// the test moves it): the bar is shown anew, after a pause, only once a
+// slice of time is spent, and not after every run.
+TEST_F(ExportRun, RunsPauseOnlyOnceTheirSliceOfTimeIsSpent) {
+    addRow(7, 1, 0, 0, "barrel", 1, TileKind::Object);
+    addRow(7, 2, 3000, 3000, "barrel", 2, TileKind::Object);  // some 1,200 squares: a dozen runs
+    exportMap();
+    ASSERT_EQ(messages, QStringList{"Keep has been downloaded successfully."});
+    EXPECT_FALSE(progress.empty());
+    for (double p : progress) EXPECT_TRUE(p == 0 || p == 1) << p;  // no pause part of the way
 }

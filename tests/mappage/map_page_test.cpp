@@ -78,6 +78,10 @@ TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {
     ASSERT_TRUE(settled());
     auto* before = page.view();
     world.driver.tap("zoomOut");
+    // While the ring turns, the tip's overlay hides the map as fully as any other.
+    world.driver.advance(150);
+    ASSERT_TRUE(shell.loading().loadingIsOn());
+    EXPECT_DOUBLE_EQ(world.layers.loadingHolder->find("loading")->alpha(), 0.9);
     ASSERT_TRUE(until([&] { return page.view() != before && settled(); }));
     EXPECT_EQ(page.view()->zoom(), 2);
     EXPECT_EQ(state.mapZoom, 2);

@@ -102,3 +102,51 @@ TEST_F(Overview, APageChangeWhileItBuildsStopsTheBuild) {
     EXPECT_LE(mini->numChildren(), 250);
     EXPECT_FALSE(shell.loading().loadingIsOn());
 }
+
+TEST_F(Overview, TheBottomBarComesBackOnlyWhenItWasOpenBefore) {
+    auto bar = world.layers.bottomBar;
+    auto& motion = shell.bottomBarMotion();
+    openWithRows();
+    page.overview().killOverviewMap();
+    for (const bool openBefore : {false, true}) {
+        SCOPED_TRACE(openBefore ? "open before" : "closed before");
+        if (openBefore)
+            motion.bottomBarOpen();
+        else
+            motion.bottomBarClose();
+        settle(1000);
+        page.overview().makeOverviewMap();
+        settle(1000);
+        EXPECT_EQ(bar->y(), motion.bbClosePos());
+        page.overview().killOverviewMap();
+        settle(1000);
+        EXPECT_EQ(bar->y(), openBefore ? motion.bbOpenPos() : motion.bbClosePos());
+    }
+}
+
+TEST_F(Overview, ATokenMarkerMasksItsIconColourOnlyWithTheMaskingOption) {
+    db.insertDB(storage::Db::User, 1, "Tokens", {"id", "pColor", "iColor", "tIcon", "tSize"},
+                {3, 2, 4, "owl.png", 0});
+    db.insertDB(storage::Db::User, 1, "mapData",
+                {"id", "mapId", "XX", "YY", "tileName", "zOrder", "blob", "tokenId", "lastModified"},
+                {50, 7, 200, 100, "token", 50, 3, 3, 1});
+    openWithRows();
+    page.overview().killOverviewMap(true);
+    for (const bool masking : {true, false}) {
+        SCOPED_TRACE(masking ? "masking" : "no masking");
+        options.useMaskingOn = masking;
+        page.overview().makeOverviewMap();
+        settle(400);
+        auto holder =
+            std::dynamic_pointer_cast<stage::Clip>(page.overview().miniature()->find("tokenHolder"));
+        ASSERT_TRUE(holder);
+        auto marker = std::dynamic_pointer_cast<stage::Clip>(holder->childAt(0));
+        auto colour = marker->child("ovmIcon");
+        auto icon = marker->child("tknIcon");
+        EXPECT_EQ(colour->visible(), masking);
+        EXPECT_EQ(colour->mask() == icon, masking);
+        // Tinted is whichever shows the colour: the layer under the mask, or the icon itself.
+        EXPECT_EQ(icon->colorTransform().isIdentity(), masking);
+        page.overview().killOverviewMap(true);
+    }
+}

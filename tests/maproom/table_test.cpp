@@ -1,6 +1,7 @@
 // The library's reads and writes of the maps table on a real SQLite file.
 
 #include "maps/room/MapsTable.h"
+#include "platform/io/Json.h"
 #include "platform/stage/testing/Application.h"
 #include "storage/Schema.h"
 
@@ -71,6 +72,13 @@ TEST_F(MapsTableTest, ARetriedCreateCompletesItsFirstRowAgain) {
     const auto body = maps::MapsTable::newMapBody(id, first, 2, 100);
     EXPECT_EQ(body.value("mapId").toString(), QString::number(id));
     EXPECT_EQ(body.value("mapDescription").toString(), "It<SINGLE-QUOTE>s wet");
+    // The keys go out in the order the service reads them.
+    EXPECT_EQ(
+        io::jsonText(body, maps::MapsTable::newMapKeys()),
+        QString(R"({"mapId":"%1","mapName":"Fen <AMPERSAND> Fell","mapDescription":"It<SINGLE-QUOTE>s wet",)"
+                R"("category":4,"lastZoom":2,"backgroundColor":2,"lastModified":100})")
+            .arg(id)
+            .toUtf8());
     // A row of an attempt that has gone since is not brought back: a new one is made.
     db.deleteFromDB(300, Db::User, "maps", {"WHERE id = ?", {id}});
     EXPECT_NE(table.createMap(first, 2, 400, id), 0);

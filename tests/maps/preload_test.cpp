@@ -8,6 +8,7 @@
 #include "maps/open/MapPreload.h"
 #include "net/ImageLoader.h"
 #include "platform/io/Http.h"
+#include "platform/stage/Clock.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -60,6 +61,25 @@ TEST(MapPreload, EveryCodeATileMayShowInAllItsVariants) {
                                             "tilesets/wall_0111door_1.png", "tilesets/wall_0111door_2.png"}));
     EXPECT_EQ(list[2].files(), (QStringList{"x1icons/elf.png"}));
     EXPECT_EQ(list[3].files(), (QStringList{"tilesets/barrel_x_1.png"}));  // variants below 1 read as 1
+}
+
+TEST_F(MapFixture, APlacedTokenPreloadsTheIconOfItsStoredDesign) {
+    db.createTableDB(storage::Db::User, *storage::schema::findUserTable("Tokens"));
+    db.insertDB(storage::Db::User, 1, "Tokens", {"id", "typeId", "tIcon"}, {4, "pc", "owl.png"});
+    db.insertDB(storage::Db::User, 1, "Tokens", {"id", "typeId", "tIcon"}, {5, "foe", "bat.png"});
+    auto token = [](qint64 id, const QString& type) {
+        tiles::TileRow r;
+        r.tileName = "token";
+        r.blob = static_cast<int>(TileKind::Token);
+        r.tokenId = id;
+        r.mapObjectType = type;
+        return r;
+    };
+    // A design of another kind under the same id, and a design gone, add nothing.
+    const auto list = maps::preloadList({token(4, "pc"), token(5, "pc"), token(6, "pc")}, catalogue,
+                                        maps::storedTokenIcons(db));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].files(), (QStringList{"x1icons/owl.png"}));
 }
 
 TEST(MapPreload, HandsOverOnceWhenEveryPictureHasComeAndAtOnceWithoutAny) {
@@ -125,4 +145,54 @@ TEST(MapPreload, APictureThatNeverComesStillHandsOverWhenTheWaitStalls) {
     while (handed < 1 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(files.asked("/tilesets/barrel_x_2.png"), net::ImageLoader::kTries);
+}
+
+// The gap between entries spares the file server: entries whose pictures
+// are in memory or on the device follow one another at once, and only an
+// entry that needed a download holds the next one back.
+TEST(MapPreload, OnlyAnEntryThatDownloadsHoldsTheNextBack) {
+    stage::testing::ensureApplication();
+    stage::VirtualClock clock;
+    stage::ScopedClock scoped(clock);
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    QDir().mkpath(root + "tilesets");
+    net::testing::FileServer files;
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
+    }
+    for (const char* f : {"/tilesets/lamp_x_1.png", "/tilesets/torch_x_1.png"}) files.put(f, png);
+    QFile onDevice(root + "tilesets/crate_x_1.png");
+    ASSERT_TRUE(onDevice.open(QIODevice::WriteOnly));
+    onDevice.write(png);
+    onDevice.close();
+    io::HttpClient http;
+    net::ImageLoader loader({.storageRoot = root, .filesPath = files.base(), .http = &http});
+    loader.loadedImgs.insert("tilesets/barrel_x_1.png", QImage(4, 4, QImage::Format_ARGB32));
+
+    int handed = 0;
+    maps::MapPreload::run(loader,
+                          {{.name = "barrel", .kind = TileKind::Object, .variants = 1},
+                           {.name = "crate", .kind = TileKind::Object, .variants = 1},
+                           {.name = "lamp", .kind = TileKind::Object, .variants = 1},
+                           {.name = "torch", .kind = TileKind::Object, .variants = 1}},
+                          [&] { ++handed; });
+    auto spinFor = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    spinFor(300);  // real time only: the preload's clock stands
+    EXPECT_EQ(files.asked("/tilesets/lamp_x_1.png"), 1);
+    EXPECT_EQ(files.asked("/tilesets/torch_x_1.png"), 0);
+    EXPECT_EQ(handed, 0);
+    clock.advance(100);
+    QElapsedTimer t;
+    t.start();
+    while (handed < 1 && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(files.asked("/tilesets/torch_x_1.png"), 1);
+    EXPECT_EQ(handed, 1);
 }

@@ -64,6 +64,28 @@ TEST_F(RulersTest, SegmentsMoveFromTheTrailingEndToTheLeadingEnd) {
     EXPECT_DOUBLE_EQ(rulers.hSegments()->childAt(1)->x() - rulers.hSegments()->childAt(0)->x(), 100);
 }
 
+TEST_F(RulersTest, TheOriginShowsATriangleInsideItsLabelAndFiguresStandBeside) {
+    rulers.rebuild(900, 1300, {300, 500}, 1, {-400, -600});
+    const auto label = [](const stage::Clip& segments, int index) {
+        auto segment = std::dynamic_pointer_cast<stage::Clip>(segments.childAt(index));
+        return std::dynamic_pointer_cast<stage::Clip>(segment->child("label"));
+    };
+    // Horizontal: segment 4 is the origin, segment 5 the square at x 100.
+    auto origin = label(*rulers.hSegments(), 4);
+    auto one = label(*rulers.hSegments(), 5);
+    EXPECT_EQ(origin->y(), 0);
+    EXPECT_EQ(origin->childAt(0)->y(), -9);
+    EXPECT_EQ(one->y(), 6);
+    EXPECT_EQ(one->childAt(0)->y(), 0);
+    // Vertical: segment 6 is the origin, segment 7 the square at y 100.
+    origin = label(*rulers.vSegments(), 6);
+    one = label(*rulers.vSegments(), 7);
+    EXPECT_EQ(origin->x(), 0);
+    EXPECT_EQ(origin->childAt(0)->x(), -9);
+    EXPECT_EQ(one->x(), 5);
+    EXPECT_EQ(one->childAt(0)->x(), 0);
+}
+
 TEST_F(RulersTest, GearsTurnOneFrameAStepOfEightUnitsTimesTheZoom) {
     rulers.rebuild(900, 1300, {300, 500}, 1, {-400, -600});
     auto hGear = gears->child("hGear");

@@ -162,6 +162,29 @@ TEST_F(MapDragTest, APressWithinTheBufferIsNoDragAndAFlickGlides) {
     stage.pointerUp({300, 500});
 }
 
+TEST_F(MapDragTest, AFingerThatRestsBeforeLiftingDoesNotGlide) {
+    view.build();
+    // Pointer events every 16 ms, sampled every 5: the flick glides.
+    const auto flick = [&](double restMs) {
+        const QPointF from(300, 500);
+        stage.pointerDown(from);
+        for (int i = 1; i <= 8; ++i) {
+            driver.advance(16);
+            stage.pointerMove(from + QPointF(-25.0 * i, 0));
+        }
+        driver.advance(restMs);
+        const double released = view.content()->x();
+        stage.pointerUp(from + QPointF(-200, 0));
+        driver.advance(1000);
+        return released - view.content()->x();
+    };
+    EXPECT_GT(flick(0), 100);
+    // A rest of 200 ms before the release: the map stays where the finger left it.
+    EXPECT_DOUBLE_EQ(flick(200), 0);
+    const auto pans = db.callDB(storage::Db::User, "maps", "mapPanX", {"WHERE id = 7", {}});
+    EXPECT_EQ(pans.front()["mapPanX"].toInt(), view.pan().x);
+}
+
 TEST_F(MapDragTest, ALockedMapDoesNotMove) {
     view.build();
     view.mapCurrentlyLocked = true;

@@ -2,14 +2,19 @@
 
 // A proxy between the application and the service whose weather changes:
 // fine (bytes pass), slow (each piece waits), down (connections close at
-// once) or rubbish (an answer of random bytes, whatever was asked).
+// once) or rubbish (an answer of random bytes, whatever was asked). A change
+// of weather reaches the connections already open too, as a client keeps
+// its connections for the next requests.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace monkey {
@@ -26,7 +31,16 @@ public:
     }
 
     quint16 port() const { return server_.serverPort(); }
-    void setWeather(Weather weather) { weather_ = weather; }
+    void setWeather(Weather weather) {
+        weather_ = weather;
+        if (weather != Weather::Down && weather != Weather::Rubbish) return;
+        for (const auto& client : open_)
+            if (client) {
+                client->abort();
+                client->deleteLater();
+            }
+        open_.clear();
+    }
     // Slow weather with each piece held this long, not a random while.
     void setSlowness(int ms) { slowness_ = ms; }
     // Later connections reach the service from another loopback address, as
@@ -55,7 +69,7 @@ private:
                 return;
             case Weather::Fine:
             case Weather::Slow:
-                pipe(client, weather_ == Weather::Slow);
+                pipe(client);
         }
     }
 
@@ -74,18 +88,25 @@ private:
         return answer;
     }
 
-    void pipe(QTcpSocket* client, bool slow) {
+    void pipe(QTcpSocket* client) {
+        open_.emplace_back(client);
         auto* upstream = new QTcpSocket(client);
         upstream->bind(QHostAddress((127u << 24) | host_));
         upstream->connectToHost(QHostAddress::LocalHost, servicePort_);
-        const int delay = !slow ? 0 : slowness_ ? slowness_ : 200 + random_.bounded(1500);
-        auto forward = [this, delay, client](QTcpSocket* from, QPointer<QTcpSocket> to) {
+        // How long a piece of this connection waits while the weather is slow;
+        // pieces keep their order when the weather changes between them.
+        const int slowDelay = slowness_ ? slowness_ : 200 + random_.bounded(1500);
+        auto due = std::make_shared<std::map<QTcpSocket*, qint64>>();
+        auto forward = [this, slowDelay, due, client](QTcpSocket* from, QPointer<QTcpSocket> to) {
             const QByteArray bytes = from->readAll();
             if (from == client) note(bytes);
             auto send = [to, bytes] {
                 if (to && to->state() != QAbstractSocket::UnconnectedState) to->write(bytes);
             };
-            delay ? QTimer::singleShot(delay, to, send) : send();
+            const qint64 now = clock_.elapsed();
+            const qint64 at = std::max(now + (weather_ == Weather::Slow ? slowDelay : 0), (*due)[from]);
+            (*due)[from] = at;
+            at > now ? QTimer::singleShot(int(at - now), to, send) : send();
         };
         QObject::connect(client, &QTcpSocket::readyRead, upstream,
                          [client, upstream, forward] { forward(client, upstream); });
@@ -94,8 +115,10 @@ private:
         QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, forward] {
             if (client->bytesAvailable()) forward(client, upstream);
         });
-        auto close = [client, delay] {
-            QTimer::singleShot(delay + 10, client, [client] {
+        // The service's last pieces reach the client before it is closed.
+        auto close = [this, client, upstream, due] {
+            const qint64 wait = std::max<qint64>(0, (*due)[upstream] - clock_.elapsed());
+            QTimer::singleShot(int(wait) + 10, client, [client] {
                 client->disconnectFromHost();
                 client->deleteLater();
             });
@@ -113,6 +136,12 @@ private:
     }
 
     QTcpServer server_;
+    std::vector<QPointer<QTcpSocket>> open_;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     std::vector<QByteArray> requests_;
     quint16 servicePort_;
     QRandomGenerator random_;

@@ -89,6 +89,9 @@ TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
     queue->pushQueue({.itemId = 2, .typeId = 3, .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits its turn
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
+    const auto batch = bodyRows(service.sent.front());
+    ASSERT_EQ(batch.size(), 2u) << "the queued copy of the deleted row goes first";
+    EXPECT_EQ(batch[1]["id"].toInt(), 2);
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
     const RestCall& del = service.sent.front();

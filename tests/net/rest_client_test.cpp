@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QTimer>
 
 #include "net/rest_support.h"
 #include "platform/stage/Clock.h"
@@ -188,6 +189,56 @@ TEST_F(Rest, WithTheConnectionDownAGetGoesOutSixTimesThenAsksForATap) {
     EXPECT_EQ(ui.loading, false) << "the repeated request takes the overlay down";
 }
 
+// A change heard by its status alone still reads its answer to the end, so
+// that the next request finds the connection free instead of opening another.
+TEST_F(Rest, RequestsInARowShareOneConnection) {
+    server.setHandler([](const ReceivedRequest&, QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+        socket->flush();
+        const QPointer<QTcpSocket> later(socket);
+        QTimer::singleShot(30, socket, [later] {
+            if (later) later->write("[{}]");
+        });
+    });
+    Heard heard;
+    rest.restAPI({.method = Put, .page = "accounts/1/maps", .success = heard.success()});
+    rest.restAPI({.method = Delete, .page = "accounts/1/maps/2", .success = heard.success()});
+    until([&] { return heard.log.size() == 2; });
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t before = heard.log.size();
+        rest.restAPI({.method = i == 1 ? Post : Put, .page = "accounts/1/maps", .success = heard.success()});
+        until([&] { return heard.log.size() > before; });
+        settle();
+    }
+    rest.restAPI({.page = "accounts/1/maps", .success = heard.success()});
+    until([&] { return heard.log.size() == 6; });
+    EXPECT_EQ(server.count(), 6u);
+    EXPECT_EQ(server.connections(), 2) << "two at once take two; the rest follow on them";
+}
+
+// Nothing listens where the service should be.
+TEST_F(Rest, AServiceThatIsDownIsTriedSixTimesAndThenTheUserIsAsked) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QByteArray down = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/api/";
+    closed.close();
+    rest.setApiBase(down);
+    Heard heard;
+    rest.restAPI({.page = "accounts/1/games", .success = heard.success(), .fail = heard.fail()});
+    for (int i = 0; i < 6; ++i) {
+        until([&] { return rest.inFlight() == 0 && clock.waiting() > 0; });
+        settle();
+        clock.advance(1000ms);
+    }
+    until([&] { return !ui.weakMessages.empty(); });
+    EXPECT_TRUE(heard.log.empty());
+    rest.setApiBase(server.base() + "api/");
+    ui.retry();
+    until([&] { return !heard.log.empty(); });
+    EXPECT_EQ(heard.log, Log{"success 200 []"});
+}
+
 TEST_F(Rest, AChangeRetriesAtOnceAndTheSignInLockHasItsOwnWords) {
     ui.signingIn = true;
     int attempts = 0;
@@ -271,7 +322,11 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
                                   {"If-Modified-Since", std::int64_t{9007199254740993}}}});
     rest.restAPI(
         {.method = Delete, .page = RestPath("accounts") / "bob smith", .conditional = {{"timestamp", 5}}});
-    until([&] { return server.count() == 3; });
+    rest.restAPI({.method = Post,
+                  .page = "accounts/bob/create",
+                  .body = QJsonObject{{"password", "1357"}, {"email", "b@c.org"}, {"SessID", "s-1"}},
+                  .bodyKeyOrder = {"password", "email", "SessID"}});
+    until([&] { return server.count() == 4; });
     std::map<QByteArray, ReceivedRequest> byMethod;
     for (const auto& request : server.received()) byMethod[request.method] = request;
 
@@ -290,6 +345,9 @@ TEST_F(Rest, BuildsEachRequestAsTheServiceExpects) {
     EXPECT_EQ(del.target, "/api/accounts/bob%20smith");
     EXPECT_EQ(del.body, "null");
     EXPECT_FALSE(del.hasHeader("timestamp")) << "DELETE sends no extra headers";
+
+    EXPECT_EQ(byMethod["POST"].body, R"({"password":"1357","email":"b@c.org","SessID":"s-1"})")
+        << "the keys go in the order that the service reads them";
 }
 
 TEST_F(Rest, ARequestThatCannotBeMadeIsDroppedAndGivesItsPlaceBack) {

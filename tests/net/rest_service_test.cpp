@@ -7,6 +7,7 @@
 #include "net/StreamChannel.h"
 #include "net/rest_support.h"
 #include "support/RealService.h"
+#include "support/TlsProxy.h"
 
 namespace vellane::net::testing {
 namespace {
@@ -117,7 +118,8 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     StreamChannel stream({.http = &http,
                           .hooks = {.chat = [&] { woke.push_back("chat"); },
                                     .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [token = playerToken] { return token; }});
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
     vellane::testing::spin(300ms);
 
@@ -138,6 +140,57 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     ASSERT_EQ(game.status, 201) << game.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
     EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+}
+
+// Over the internet, behind nginx with TLS as the README sets it up: the
+// requests of a session, at once and in a row, and the stream share one
+// connection, and the stream's words still pass at once.
+TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
+    vellane::testing::TlsProxy proxy(service.port());
+    ASSERT_TRUE(proxy.ready()) << "nginx did not start";
+    const QByteArray oldTrust = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", proxy.certificate().toUtf8());
+    rest.setApiBase(proxy.base() + "api/");
+
+    const auto [hostId, hostToken] = signUp("host");
+    const auto [playerId, playerToken] = signUp("player");
+    ASSERT_GT(playerId, 0);
+    std::vector<std::string> woke;
+    StreamChannel stream({.http = &http,
+                          .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [token = playerToken] { return token; }});
+    stream.checkSyncChannel(stream.addressFor(proxy.base() + "stream/", playerId));
+    int answered = 0;
+    for (int i = 0; i < 19; ++i) {
+        rest.restAPI({.page = RestPath("accounts") / ("nobody" + QString::number(i)),
+                      .success = [&](const RestReply&) { ++answered; },
+                      .loadingOverlay = false});
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == 19; }, 10s));
+
+    rest.setAuthToken(hostToken);
+    const QString host = "accounts/" + QString::number(hostId);
+    EXPECT_LT(call({.method = Post,
+                    .page = host + "/maps",
+                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+                  .status,
+              300);
+    const RestReply game = call({.method = Post,
+                                 .page = host + "/games",
+                                 .body = QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", "d"},
+                                                     {"invitedPlayers", QJsonArray{"player"}}},
+                                 .withResponse = true});
+    EXPECT_EQ(game.status, 201) << game.body.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
+    EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
+
+    const auto logged = proxy.log();
+    EXPECT_EQ(logged.size(), 23u) << "two sign-ups, 19 look-ups, a map and a game; the stream is still open";
+    EXPECT_EQ(proxy.connectionsSince(0), 1u);
+    for (const auto& line : logged) EXPECT_EQ(line.protocol, "HTTP/2.0") << line.target.toStdString();
+    qputenv("SSL_CERT_FILE", oldTrust);
 }
 
 TEST_F(WithService, TakesAFileAsAMultipartUpload) {
@@ -163,21 +216,24 @@ TEST_F(WithService, TakesAFileAsAMultipartUpload) {
 }
 
 TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
+    const auto [id, token] = signUp("beat");
     io::ManualScheduler clock;
     std::vector<std::string> woke;
     StreamChannel stream({.http = &http,
                           .scheduler = &clock,
                           .hooks = {.chat = [&] { woke.push_back("chat"); },
                                     .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }}});
-    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", 1));
+                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
+                          .authToken = [t = token] { return t; }});
+    stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", id));
     // A young stream hears "Sync" every second: five of them within the
-    // probe's ten seconds keep the full stream.
-    vellane::testing::spin(5500ms);
+    // probe's ten seconds keep the full stream. The beats keep the service's
+    // own pace, so the fifth may come a second after opening and four later.
+    vellane::testing::spin(6500ms);
     clock.advance(StreamChannel::kProbe);
     EXPECT_FALSE(stream.shortSync());
     EXPECT_TRUE(stream.isOpen());
-    EXPECT_EQ(stream.address(), service.base() + "stream/?accountName=1");
+    EXPECT_EQ(stream.address(), service.base() + "stream/?accountName=" + QByteArray::number(id));
     EXPECT_TRUE(woke.empty()) << "\"Sync\" wakes nothing";
 }
 

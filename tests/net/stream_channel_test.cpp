@@ -60,15 +60,24 @@ protected:
     bool locked = false;
     std::size_t connections = 0;
     std::vector<QPointer<QTcpSocket>> sockets;
-    StreamChannel stream{{.http = &http, .scheduler = &clock, .hooks = hooks()}};
+    QString token = "tok-42";
+    StreamChannel stream{
+        {.http = &http, .scheduler = &clock, .hooks = hooks(), .authToken = [this] { return token; }}};
 };
 
-TEST_F(Stream, OpensWithoutAuthorizationForTheAccount) {
+// The service opens an account's stream only to its owner: the request
+// carries the token that the account holds at each opening.
+TEST_F(Stream, OpensWithTheAccountsBearerToken) {
     stream.checkSyncChannel(stream.addressFor(base() + "?accountName=1", 42));
     ASSERT_TRUE(waitUntil([&] { return server.count() == 1; }));
     EXPECT_EQ(server.received()[0].target, "/stream/?accountName=42");
-    EXPECT_FALSE(server.received()[0].hasHeader("Authorization"));
+    EXPECT_EQ(server.received()[0].header("Authorization"), "Bearer tok-42");
     EXPECT_TRUE(stream.meantOpen());
+    token = "tok-renewed";
+    stream.closeConnection();
+    stream.checkSyncChannel(stream.addressFor(base(), 42));
+    ASSERT_TRUE(waitUntil([&] { return server.count() == 2; }));
+    EXPECT_EQ(server.received()[1].header("Authorization"), "Bearer tok-renewed");
 }
 
 TEST_F(Stream, EachChunkWakesWhatItNamesAndNothingElse) {

@@ -61,6 +61,8 @@ struct Device {
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .gameRowRemoved = [this](const GameDataRow& r,
                                      std::int64_t at) { game->live().noteLocalRemoval(r, at); },
+            .gameRowStored = [this](const QJsonObject& sent,
+                                    const QByteArray& answer) { game->live().rowStored(sent, answer); },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
                     .radius = [this] { return play.selectedFOWRadius; },
@@ -103,7 +105,8 @@ struct Device {
                                    [this](const tiles::TileRow& row, stage::Clip& layer) {
                                        return placing->drawPlacedToken(row, layer) != nullptr;
                                    },
-                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); }});
+                               .squareAlpha = [this](MapPoint p) { return game->squareAlpha(p); },
+                               .revealed = revealed});
         view->build();
         game->mapBuilt(*view);
         stage.root()->addChildAt(view->content(), 0);
@@ -158,6 +161,8 @@ struct Device {
     std::unique_ptr<InGame> game;
     std::unique_ptr<maps::MapView> view;
     bool realistic = false;
+    // What the fog shows this user, as the map page hands it to its overview map.
+    std::function<bool(MapPoint)> revealed = [this](MapPoint p) { return game->revealed(p); };
     QStringList pages;
     QStringList messages;
     std::function<void(double)> onProgress = [](double) {};  // the loading bar moved to a fraction

@@ -1,12 +1,17 @@
-// A host and three players, with clocks a minute and more apart, make seeded
-// moves and edits in one game, while their streams drop and come back and
-// the service is stopped and started again over the same data. Afterwards
-// each client holds the service's rows, its game page shows exactly them,
-// and its fog, on the page and in its model, is the fog that the service's
-// rows give when it is computed afresh.
+// A host and three players, with clocks hours apart both ways, make seeded
+// moves and edits in one game: the host moves and removes the players'
+// tokens as well as his own, and changes the game's options while players
+// have locked their devices; streams drop and come back and the service is
+// stopped and started again over the same data. Afterwards each client
+// holds the service's rows, its game page shows exactly them, each once,
+// and its fog, on the page, in its model and on its overview map, is the
+// fog that the service's rows give when it is computed afresh.
 
 #include "play/GameDevice.h"
 
+#include "games/play/LeavingClip.h"
+#include "maps/overview/OverviewMarks.h"
+#include "net/DownloadSync.h"
 #include "net/StreamChannel.h"
 #include "tiles/view/TileClips.h"
 
@@ -20,6 +25,12 @@ namespace vellane::games::testing {
 namespace {
 
 using Shown = std::map<std::string, std::string>;
+
+// A row drawn more than once shows up as such.
+void show(Shown& out, const std::string& key, const std::string& what) {
+    auto [it, added] = out.try_emplace(key, what);
+    if (!added) it->second += " and again" + what;
+}
 
 constexpr int kRadius = 2;
 constexpr int kReach = 4;  // moves and edits stay within ±4 squares of the centre
@@ -68,11 +79,11 @@ Shown shownOn(const Device& d) {
     for (const auto& [layer, blob] : kTileLayers)
         for (const auto& clip : d.view->tilesOf(layer))
             if (const auto* t = clip->findData<tiles::TileClipData>())
-                out[tileKey(blob, t->zIndex)] = t->name.toStdString() + at(t->at.x, t->at.y);
+                show(out, tileKey(blob, t->zIndex), t->name.toStdString() + at(t->at.x, t->at.y));
     for (const auto& c : d.view->layer("tokens")->children())
         if (const auto* info = tokens::findTokenInfo(*c))
-            out[tokenKey(info->tokenOwner, info->id)] =
-                at(c->x(), c->y()) + " design " + std::to_string(info->dbID.value_or(0));
+            show(out, tokenKey(info->tokenOwner, info->id),
+                 at(c->x(), c->y()) + " design " + std::to_string(info->dbID.value_or(0)));
     return out;
 }
 
@@ -126,7 +137,8 @@ std::string pageFogDifference(const Device& d, const RebuiltFog& fresh) {
         if (!info) continue;
         const MapPoint p{int(std::lround(c->x())), int(std::lround(c->y()))};
         const TokenLook look = block ? tokenLook(fresh.fog.isVisible(p), role) : TokenLook{};
-        differs("token", p, c->visible() ? c->alpha() : 0.0, look.shown ? look.alpha : 0.0);
+        const std::string name = tokenKey(info->tokenOwner, info->id) + " " + info->which.toStdString();
+        differs(name.c_str(), p, c->visible() ? c->alpha() : 0.0, look.shown ? look.alpha : 0.0);
     }
     if (!block) {
         std::set<std::pair<int, int>> circles, points;
@@ -142,13 +154,38 @@ std::string pageFogDifference(const Device& d, const RebuiltFog& fresh) {
     return diff.substr(0, 400);
 }
 
+// Where the device's overview map, built from its rows, shows a mark that
+// the fresh fog hides or hides one that it shows.
+std::string overviewDifference(Device& d, const std::vector<GameDataRow>& rows, const RebuiltFog& fresh) {
+    const std::map<QString, storage::OverviewMark> colours{{"cairn", {.color = 0x808080}}};
+    std::vector<maps::OverviewRow> marked;
+    for (const auto& r : rows)
+        marked.push_back({.x = int(r.XX),
+                          .y = int(r.YY),
+                          .tileName = r.tileName,
+                          .blob = int(r.blob),
+                          .tokenId = r.tokenId.value_or(0)});
+    const auto list = maps::overviewMarks(marked, colours);
+    const bool seesAll = d.seat.role == Role::Cartographer;
+    std::string diff;
+    for (const auto& m : list.marks) {
+        const MapPoint p{int(std::lround(m.x * 10)), int(std::lround(m.y * 10))};
+        const bool shown = maps::overviewMarkSeen(m, 0, d.revealed);
+        if (shown != (seesAll || fresh.fog.isVisible(p)))
+            diff += std::string(shown ? " shows" : " hides") +
+                    (m.kind == maps::OverviewMarkItem::Kind::Token ? " token" : " tile") + at(p.x, p.y);
+    }
+    return diff.substr(0, 300);
+}
+
 class RandomTable : public GameTable {
 protected:
     // Each device listens to the service's stream as the application does;
     // every word of a game change wakes its game's live fetch.
     void listen(Device& d) {
         auto& stream = streams[&d];
-        stream = std::make_unique<net::StreamChannel>(net::StreamOptions{.http = &http});
+        stream = std::make_unique<net::StreamChannel>(
+            net::StreamOptions{.http = &http, .authToken = [&d] { return d.seat.rest.authToken(); }});
         stream->hooks().gameData = [&d] { d.game->gameUpdateTimerTick(); };
         stream->checkSyncChannel(stream->addressFor(service.base() + "stream/", d.seat.id));
     }
@@ -234,6 +271,50 @@ protected:
         d.view->applyScene();
     }
 
+    // A placed token of another owner, or null.
+    stage::ClipPtr othersToken(Device& d, QRandomGenerator& random) {
+        std::vector<stage::ClipPtr> found;
+        for (const auto& c : d.view->layer("tokens")->children())
+            if (const auto* info = tokens::findTokenInfo(*c);
+                info && info->tokenOwner != d.seat.id && !isLeaving(*c))
+                found.push_back(std::static_pointer_cast<stage::Clip>(c));
+        return found.empty() ? nullptr : found[random.bounded(int(found.size()))];
+    }
+
+    // The host changes the game's description: its record becomes newer.
+    void changeOptions(Seat& host, int step) {
+        QJsonArray invited;
+        for (auto& d : devices)
+            if (&d->seat != &host) invited.append(d->seat.name);
+        const auto r = host.call({.method = net::Put,
+                                  .page = host.path(QStringLiteral("games/%1").arg(host.gameId)),
+                                  .body = QJsonObject{{"gameName", "Raid"},
+                                                      {"mapId", 1},
+                                                      {"gameDesc", QStringLiteral("after step %1").arg(step)},
+                                                      {"invitedPlayers", invited},
+                                                      {"currentBackgroundColor", 1},
+                                                      {"fowType", 1},
+                                                      {"fowRadius", kRadius},
+                                                      {"allyView", 1}}});
+        EXPECT_LT(r.status, 300) << r.body.toStdString();
+    }
+
+    // Locking ends the stream; unlocking runs the download sync's refresh of
+    // the listed games, as the application does, and opens the stream again.
+    void lock(Device& d) { streams[&d]->close(); }
+    void unlock(Device& d) {
+        net::DownloadSync sync(d.seat.db,
+                               {.now = [&d] { return d.seat.now(); },
+                                .send = [&d](net::RestCall c) { d.seat.rest.restAPI(std::move(c)); },
+                                .currentUser = [&d] { return d.seat.id; },
+                                .openGame = [&d] { return d.game->openGameId(); },
+                                .refreshOpenGame = [&d] { d.game->gameUpdateTimerTick(); }});
+        const auto list = gameListFrom(200, d.seat.call({.page = d.seat.path("games")}).body);
+        ASSERT_TRUE(list && !list->empty());
+        for (const auto& record : *list) sync.refreshGame(record);
+        listen(d);
+    }
+
     static constexpr double kBarDrop = 1950;  // below the bar line of GameDevice's bounds
 
     std::vector<std::unique_ptr<Device>> devices;
@@ -241,10 +322,11 @@ protected:
 };
 
 TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
+    constexpr std::int64_t kHour = 3'600'000;
     Seat& host = seat("hostess");
-    Seat& ann = seat("ann", 60'000);
-    Seat& bob = seat("bob", -60'000);
-    Seat& cy = seat("cy", 120'000);
+    Seat& ann = seat("ann", 3 * kHour);
+    Seat& bob = seat("bob", -2 * kHour);
+    Seat& cy = seat("cy", 5 * kHour + 60'000);
     startGame(host, {&ann, &bob, &cy}, 1);
     for (Seat* s : {&host, &ann, &bob, &cy}) {
         devices.push_back(std::make_unique<Device>(*s));
@@ -269,6 +351,7 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
         designs[d.get()] = {d->seat.design(kind), d->seat.design(kind)};
     }
     std::map<Device*, int> reopenAt;  // a dropped stream and the step it comes back
+    std::map<Device*, int> unlockAt;  // a locked device and the step it is unlocked
 
     constexpr int kSteps = 240;
     for (int step = 0; step < kSteps; ++step) {
@@ -287,10 +370,28 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
             } else {
                 ++it;
             }
+        for (auto it = unlockAt.begin(); it != unlockAt.end();)
+            if (it->second <= step) {
+                unlock(*it->first);
+                it = unlockAt.erase(it);
+            } else {
+                ++it;
+            }
         Device& actor = *devices[random.bounded(int(devices.size()))];
-        if (random.bounded(8) == 0 && !reopenAt.contains(&actor)) {
+        if (random.bounded(8) == 0 && !reopenAt.contains(&actor) && !unlockAt.contains(&actor)) {
             streams[&actor]->closeConnection();  // its words are lost until it reopens
             reopenAt[&actor] = step + random.bounded(1, 10);
+        }
+        if (&actor.seat != &host && random.bounded(10) == 0 && !reopenAt.contains(&actor) &&
+            !unlockAt.contains(&actor)) {
+            // Locked a while: the host plays on and changes the game's options.
+            lock(actor);
+            unlockAt[&actor] = step + random.bounded(2, 12);
+            continue;
+        }
+        if (&actor.seat == &host && random.bounded(12) == 0) {
+            changeOptions(host, step);
+            continue;
         }
 
         const MapPoint to{random.bounded(-kReach, kReach + 1) * 100,
@@ -298,8 +399,16 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
         if (&actor.seat == &host && random.bounded(2) == 0) {
             // Reused ids come as updates; the host's tiles and tokens never
             // share an id, as on a real map.
-            const int id = random.bounded(41, 48);
+            int id = random.bounded(41, 48);
+            // One cairn to a square, as the tile engine keeps it: a second
+            // one there replaces the first.
+            for (const auto& r : gameRows(actor.seat))
+                if (!isToken(r) && r.XX == to.x && r.YY == to.y) id = int(r.id);
             paint(actor, tile(id, to.x, to.y, "cairn", 1000 + step), random.bounded(4) == 0);
+        } else if (auto theirs = &actor.seat == &host && random.bounded(2) == 0 ? othersToken(actor, random)
+                                                                                : nullptr) {
+            // The host moves a player's token, or takes it off the map.
+            drag(actor, theirs, random.bounded(6) == 0 ? std::nullopt : std::optional(to));
         } else {
             const std::int64_t design = designs[&actor][random.bounded(2)];
             const QString kind = &actor.seat == &host ? "foe" : "pc";
@@ -310,8 +419,10 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
         }
         ASSERT_TRUE(sent(actor)) << "step " << step;
     }
-    // The dropped streams come back, and each opening catches its device up.
+    // The dropped streams come back, the locked devices are unlocked, and
+    // each opening catches its device up.
     for (auto& [d, step] : reopenAt) listen(*d);
+    for (auto& [d, step] : unlockAt) unlock(*d);
     ASSERT_TRUE(allQuiet());
 
     // What each page shows, before a fresh download brings the service's
@@ -323,7 +434,7 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
     const auto atService = cy.rows();
     EXPECT_EQ(kept, atService) << "cy's rows before its fresh download";
     const auto serviceRows = gameRows(cy);
-    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), isToken), 4);
+    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), isToken), 2);
     EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), [](auto& r) { return !isToken(r); }), 2);
     for (auto& d : devices) {
         const std::string who = d->seat.name.toStdString();
@@ -333,6 +444,7 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
         const RebuiltFog fresh = freshFog(serviceRows, d->seat);
         EXPECT_EQ(modelDifference(d->game->fog().visibility(), fresh.fog), "") << who << "'s fog";
         EXPECT_EQ(pageFogDifference(*d, fresh), "") << who << "'s page shows other fog";
+        EXPECT_EQ(overviewDifference(*d, serviceRows, fresh), "") << who << "'s overview map shows other fog";
     }
 }
 

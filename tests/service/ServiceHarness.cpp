@@ -200,8 +200,11 @@ Answer ServiceProcess::send(const std::string& method, const std::string& path, 
     return call({method, path, text, token, {{"Content-Type", "application/json"}}});
 }
 
-StreamReader::StreamReader(std::uint16_t port, const std::string& accountId) : fd_(connectTo(port)) {
-    sendAll(fd_, "GET /stream/?accountName=" + accountId + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+StreamReader::StreamReader(std::uint16_t port, const std::string& accountId, const std::string& token)
+    : fd_(connectTo(port)) {
+    const std::string auth = token.empty() ? "" : "Authorization: Bearer " + token + "\r\n";
+    sendAll(fd_,
+            "GET /stream/?accountName=" + accountId + " HTTP/1.1\r\nHost: localhost\r\n" + auth + "\r\n");
 }
 
 StreamReader::~StreamReader() {
@@ -224,6 +227,8 @@ void StreamReader::pump(std::chrono::milliseconds limit) {
     if (!headersDone_) {
         const size_t end = buffer_.find("\r\n\r\n");
         if (end == std::string::npos) return;
+        if (const size_t space = buffer_.find(' '); space != std::string::npos && space < end)
+            status_ = std::atoi(buffer_.c_str() + space + 1);
         buffer_.erase(0, end + 4);
         headersDone_ = true;
     }

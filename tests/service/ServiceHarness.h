@@ -58,18 +58,25 @@ private:
 // An open stream: collects the chunks that arrive.
 class StreamReader {
 public:
-    StreamReader(std::uint16_t port, const std::string& accountId);
+    // Opens the account's stream with its bearer token (none: without one).
+    StreamReader(std::uint16_t port, const std::string& accountId, const std::string& token = {});
     ~StreamReader();
     // Reads until `word` arrived in a chunk or the time is over.
     bool waitFor(const std::string& word, std::chrono::milliseconds limit);
     const std::vector<std::string>& chunks() const { return chunks_; }
     bool heard(const std::string& word) const;
+    // The status of the answer, once its head has been read (0 before).
+    int status() {
+        if (!headersDone_) pump(std::chrono::milliseconds(2000));
+        return status_;
+    }
 
 private:
     void pump(std::chrono::milliseconds limit);
     int fd_ = -1;
     std::string buffer_;
     bool headersDone_ = false;
+    int status_ = 0;
     std::vector<std::string> chunks_;
 };
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <memory>
 
 #include "ServiceHarness.h"
 
@@ -52,6 +53,14 @@ protected:
                                         {"ts", ts}},
                             from.token);
     }
+    qint64 design(const User& owner, const char* name = "Rook") {
+        return service
+            .send("POST", owner.path("tokens/"),
+                  QJsonObject{{"tokenName", name}, {"typeId", "pc"}, {"lastModified", 1}}, owner.token)
+            .first()
+            .value("tokenId")
+            .toInteger();
+    }
     // A player's token placed on the game's field, as the device sends it.
     QJsonObject placement(const std::string& game, qint64 design) const {
         return {{"gameId", game.c_str()},
@@ -78,15 +87,30 @@ protected:
 
 }  // namespace
 
-TEST_F(Live, StreamBeatsAndStaysOpenForUnknownIds) {
-    StreamReader unknown(service.port(), "999999");
-    EXPECT_TRUE(unknown.waitFor("Sync", 3s));
-    EXPECT_EQ(unknown.chunks().front(), "Sync");  // each word is a chunk of its own
+// An account's stream carries its words to the holder of its token alone,
+// and streams that others open in its name neither hear it nor close it.
+TEST_F(Live, AStreamOpensOnlyWithItsOwnersToken) {
+    StreamReader own(service.port(), std::to_string(player.id), player.token);
+    EXPECT_TRUE(own.waitFor("Sync", 3s));
+    EXPECT_EQ(own.status(), 200);
+    EXPECT_EQ(own.chunks().front(), "Sync");  // each word is a chunk of its own
+    std::vector<std::unique_ptr<StreamReader>> forged;
+    for (const std::string& token : {std::string(), std::string("not-a-token"), outsider.token})
+        for (int i = 0; i < 3; ++i)
+            forged.push_back(
+                std::make_unique<StreamReader>(service.port(), std::to_string(player.id), token));
+    for (auto& f : forged) EXPECT_EQ(f->status(), 401);
+    StreamReader unknown(service.port(), "999999", outsider.token);
+    EXPECT_EQ(unknown.status(), 401);
+
+    makeGame(QJsonArray{"player"});
+    EXPECT_TRUE(own.waitFor("inviteStatus", 2s)) << "the owner's stream stayed open";
+    for (auto& f : forged) EXPECT_FALSE(f->heard("inviteStatus"));
 }
 
 TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
-    StreamReader playerStream(service.port(), std::to_string(player.id));
-    StreamReader outsiderStream(service.port(), std::to_string(outsider.id));
+    StreamReader playerStream(service.port(), std::to_string(player.id), player.token);
+    StreamReader outsiderStream(service.port(), std::to_string(outsider.id), outsider.token);
     ASSERT_TRUE(playerStream.waitFor("Sync", 3s));
 
     const Answer made = service.send("POST", host.path("games"),
@@ -125,7 +149,7 @@ TEST_F(Live, InvitationAcceptAndMovesReachTheRightStreams) {
     ASSERT_EQ(copied.size(), 1);
     const qint64 seen = copied.at(0).toObject().value("updatedToDB").toInteger();
 
-    StreamReader hostStream(service.port(), std::to_string(host.id));
+    StreamReader hostStream(service.port(), std::to_string(host.id), host.token);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(service
                       .send("PUT", host.path("gameDataTest"),
@@ -242,6 +266,7 @@ TEST_F(Live, LiveFetchesSendWhatWasStoredAfterTheMarkAndNothingElse) {
                                     {"tileName", "token"},
                                     {"blob", 999},
                                     {"tokenOwner", static_cast<qint64>(player.id)},
+                                    {"tokenId", design(player)},
                                     {"mapObjectType", "pc"},
                                     {"lastModified", 100}},
                         player.token)
@@ -266,17 +291,49 @@ TEST_F(Live, LiveFetchesSendWhatWasStoredAfterTheMarkAndNothingElse) {
     EXPECT_EQ(ids(full.at(1).toArray()), (std::vector<qint64>{1, 7, 20, 21}));
 }
 
+// The service, not a device's clock, orders a game's changes: each change
+// it answers 200 is the one stored, under the time its answer gives, and
+// every fetch of the row carries that time.
+TEST_F(Live, TheServiceOrdersAGamesChangesWhateverTheDevicesClocksSay) {
+    const std::string g = makeGame(QJsonArray{"player"});
+    service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 hour = 3'600'000;
+    QJsonObject row = placement(g, design(player));
+    qint64 last = 0;
+    struct Change {
+        const User* who;
+        qint64 clock;
+        int x;
+        bool deleted;
+    };
+    for (const Change& c :
+         {Change{&player, now + hour, 4, false}, Change{&host, now - hour, 8, false},
+          Change{&player, now - 2 * hour, 12, false}, Change{&host, now + 2 * hour, 16, false},
+          Change{&host, now - 3 * hour, 16, true}}) {
+        row["lastModified"] = c.clock;
+        row["XX"] = c.x;
+        row["deleted"] = c.deleted ? 1 : 0;
+        const Answer a = service.send("PUT", c.who->path("gameDataTest"), row, c.who->token);
+        ASSERT_EQ(a.status, 200) << c.x;
+        const qint64 stamp = a.first().value("lastModified").toInteger();
+        EXPECT_GE(stamp, last + 5) << c.x;
+        EXPECT_LT(std::abs(stamp - QDateTime::currentMSecsSinceEpoch()), 60'000) << c.x;
+        last = stamp;
+        for (const User* reader : {&host, &player}) {
+            const QJsonObject seen = tokensFor(g, *reader).at(0).toObject();
+            EXPECT_EQ(seen.value("XX").toInt(), c.x) << reader->name;
+            EXPECT_EQ(seen.value("lastModified").toInteger(), stamp) << reader->name;
+            EXPECT_EQ(seen.value("deleted").toInt(), c.deleted ? 1 : 0) << reader->name;
+        }
+    }
+}
+
 TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
     const std::string g = makeGame(QJsonArray{"player"});
     service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
-    const auto design =
-        service
-            .send("POST", player.path("tokens/"),
-                  QJsonObject{{"tokenName", "Rook"}, {"typeId", "pc"}, {"lastModified", 1}}, player.token)
-            .first()
-            .value("tokenId")
-            .toInteger();
-    const QJsonObject placed = placement(g, design);
+    const qint64 rook = design(player);
+    const QJsonObject placed = placement(g, rook);
     ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placed, player.token).status, 200);
     EXPECT_EQ(tokensFor(g, player).at(0).toObject().value("mapObjectType").toString(), "pc");
     EXPECT_EQ(tokensFor(g, host).at(0).toObject().value("mapObjectType").toString(), "opc");
@@ -296,12 +353,13 @@ TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
     const QJsonObject gone = tokensFor(g, host).at(0).toObject();
     EXPECT_EQ(gone.value("deleted").toInt(), 1);
     EXPECT_EQ(gone.value("XX").toInt(), 4);
-    EXPECT_EQ(gone.value("tokenId").toInteger(), design);
+    EXPECT_EQ(gone.value("tokenId").toInteger(), rook);
     const QJsonArray deleted =
         service.get(host.path("games/" + g + "/gameData/deleted"), host.token).json().toArray();
     EXPECT_EQ(deleted.at(0).toObject().value("tokenOwner").toInteger(), player.id);
     // A later placement revives it.
     removal.remove("deleted");
+    removal["tokenId"] = rook;
     removal["lastModified"] = 70;
     service.send("PUT", player.path("gameDataTest"), removal, player.token);
     EXPECT_EQ(tokensFor(g, host).at(0).toObject().value("deleted").toInt(), 0);
@@ -310,11 +368,11 @@ TEST_F(Live, TokenKindsAreMadePerReceiverAndDeletionsKeepTheRow) {
 TEST_F(Live, APlayerWhoLeavesTakesHisTokensFromTheField) {
     const std::string g = makeGame(QJsonArray{"player"});
     service.send("PUT", player.path("games/" + g), QJsonObject{{"accept", true}}, player.token);
-    const QJsonObject placed = placement(g, 7);
+    const QJsonObject placed = placement(g, design(player));
     ASSERT_EQ(service.send("PUT", player.path("gameDataTest"), placed, player.token).status, 200);
     ASSERT_EQ(tokensFor(g, host).at(0).toObject().value("deleted").toInt(), 0);
 
-    StreamReader hostStream(service.port(), std::to_string(host.id));
+    StreamReader hostStream(service.port(), std::to_string(host.id), host.token);
     ASSERT_TRUE(hostStream.waitFor("Sync", 3s));
     ASSERT_LT(service.call({"DELETE", player.path("games/" + g), {}, player.token}).status, 300);
     EXPECT_TRUE(hostStream.waitFor("gameData", 2s)) << "the host fetches the removal";
@@ -344,7 +402,7 @@ TEST_F(Live, SettingsMoveTheRecordTimeOnlyWhenTheyChange) {
     EXPECT_EQ(service.get(player.path("games/" + g), player.token).first().value("mapPanX").toInt(), 40);
     EXPECT_EQ(service.get(host.path("games/" + g), host.token).first().value("mapPanX").toInt(), 0);
     // Dropping the player from the list ends the membership.
-    StreamReader playerStream(service.port(), std::to_string(player.id));
+    StreamReader playerStream(service.port(), std::to_string(player.id), player.token);
     renamed["invitedPlayers"] = QJsonArray{};
     service.send("PUT", host.path("games/" + g), renamed, host.token);
     EXPECT_TRUE(playerStream.waitFor("inviteStatus", 2s));
@@ -357,8 +415,8 @@ TEST_F(Live, SecretMessagesAndHiddenRollsReachOnlyTheirReaders) {
     for (const User* u : std::initializer_list<const User*>{&player, &third})
         service.send("PUT", u->path("games/" + g), QJsonObject{{"accept", true}}, u->token);
 
-    StreamReader thirdStream(service.port(), std::to_string(third.id));
-    StreamReader hostStream(service.port(), std::to_string(host.id));
+    StreamReader thirdStream(service.port(), std::to_string(third.id), third.token);
+    StreamReader hostStream(service.port(), std::to_string(host.id), host.token);
     ASSERT_TRUE(thirdStream.waitFor("Sync", 3s));
     ASSERT_EQ(chat(player, g, std::to_string(host.id) + ":", true, 1000).status, 200);
     EXPECT_EQ(chat(player, g, std::to_string(host.id) + ":", true, 1000).status,
@@ -417,11 +475,11 @@ TEST_F(Live, SecretMessagesAndHiddenRollsReachOnlyTheirReaders) {
 
 TEST_F(Live, StreamCatchesUpOnConnecting) {
     makeGame(QJsonArray{"player"});
-    StreamReader stream(service.port(), std::to_string(player.id));
+    StreamReader stream(service.port(), std::to_string(player.id), player.token);
     EXPECT_TRUE(stream.waitFor("inviteStatus", 2s));
     EXPECT_TRUE(stream.heard("gameData"));
     EXPECT_TRUE(stream.heard("Chat"));
-    StreamReader quiet(service.port(), std::to_string(outsider.id));
+    StreamReader quiet(service.port(), std::to_string(outsider.id), outsider.token);
     ASSERT_TRUE(quiet.waitFor("Sync", 3s));
     EXPECT_FALSE(quiet.heard("gameData"));
 }
@@ -439,7 +497,7 @@ TEST_F(Live, TheHostRecentresTheGamesCopyOnce) {
                                                     {"gameId", g.c_str()},
                                                     {"mapId", 1}}}};
     EXPECT_EQ(service.send("PUT", player.path("mapData"), recentre, player.token).status, 410);
-    StreamReader playerStream(service.port(), std::to_string(player.id));
+    StreamReader playerStream(service.port(), std::to_string(player.id), player.token);
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(service.send("PUT", host.path("mapData"), recentre, host.token).status, 200);
     EXPECT_TRUE(playerStream.waitFor("gameData", 2s));

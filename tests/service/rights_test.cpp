@@ -44,7 +44,8 @@ TEST(Rights, EveryAccountRouteRefusesStrangersAndOtherAccounts) {
     for (const auto& route : vellane::service::routeTable()) {
         if (route.access == Access::Anyone) continue;
         std::string path = fill(route.path, victim.id);
-        if (route.access == Access::Uploader) path += "?accountName=" + std::to_string(victim.id);
+        if (route.access == Access::QueryOwner || route.access == Access::Uploader)
+            path += "?accountName=" + std::to_string(victim.id);
         for (const std::string& token : {std::string(), std::string("not-a-token"), other.token}) {
             const Answer a = service.call({methodName(route.method), path, "{}", token});
             EXPECT_EQ(a.status, 401) << methodName(route.method) << " " << path << " with '" << token << "'";
@@ -99,6 +100,13 @@ TEST(Rights, GamesAnswerOnlyToTheirMembers) {
                   who.token)
             .status;
     };
+    const qint64 rook =
+        service
+            .send("POST", player.path("tokens/"),
+                  QJsonObject{{"tokenName", "Rook"}, {"typeId", "pc"}, {"lastModified", 1}}, player.token)
+            .first()
+            .value("tokenId")
+            .toInteger();
     auto token = [&](const User& who, const User& owner) {
         return service
             .send("PUT", who.path("gameDataTest"),
@@ -110,6 +118,7 @@ TEST(Rights, GamesAnswerOnlyToTheirMembers) {
                               {"tileName", "token"},
                               {"blob", 999},
                               {"tokenOwner", static_cast<qint64>(owner.id)},
+                              {"tokenId", rook},
                               {"mapObjectType", "pc"},
                               {"lastModified", 10}},
                   who.token)
@@ -148,4 +157,148 @@ TEST(Rights, GamesAnswerOnlyToTheirMembers) {
                         player.token)
                   .status,
               410);
+}
+
+namespace {
+
+// A host, a player who joined, an invitee who did not, a stranger, and an
+// account in no game whose name a forged row might carry.
+struct Table {
+    ServiceProcess service;
+    User host = signUp(service, "host");
+    User player = signUp(service, "player");
+    User invitee = signUp(service, "invitee");
+    User stranger = signUp(service, "stranger");
+    User named = signUp(service, "named");
+    std::string game;
+
+    Table() {
+        service.send("POST", host.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}}, host.token);
+        service.send("POST", host.path("maps"), QJsonObject{{"mapId", "2"}, {"mapName", "Cellar"}},
+                     host.token);
+        const Answer made = service.send("POST", host.path("games"),
+                                         QJsonObject{{"gameName", "Raid"},
+                                                     {"mapId", 1},
+                                                     {"gameDesc", ""},
+                                                     {"invitedPlayers", QJsonArray{"player", "invitee"}}},
+                                         host.token);
+        game = std::to_string(made.first().value("gameId").toInteger());
+        service.send("PUT", player.path("games/" + game), QJsonObject{{"accept", true}}, player.token);
+    }
+    qint64 design(const User& owner, const QString& name) {
+        return service
+            .send("POST", owner.path("tokens/"),
+                  QJsonObject{{"tokenName", name}, {"typeId", "pc"}, {"lastModified", 1}}, owner.token)
+            .first()
+            .value("tokenId")
+            .toInteger();
+    }
+    int putToken(const User& writer, const User& owner, qint64 design, qint64 map = 1, qint64 id = 9) {
+        return service
+            .send("PUT", writer.path("gameDataTest"),
+                  QJsonObject{{"gameId", game.c_str()},
+                              {"mapId", map},
+                              {"id", id},
+                              {"XX", 3},
+                              {"YY", 4},
+                              {"tileName", "token"},
+                              {"blob", 999},
+                              {"tokenId", design},
+                              {"tokenOwner", static_cast<qint64>(owner.id)},
+                              {"mapObjectType", "pc"},
+                              {"lastModified", 10}},
+                  writer.token)
+            .status;
+    }
+    // Every way a member reads the designs of the game's tokens.
+    std::string designsSeenBy(const User& who) {
+        std::string all;
+        for (const std::string& path :
+             {"games/" + game + "/tokens", "games/" + game + "/Tokens", std::string("Tokens")})
+            all += service.call({"GET", who.path(path), {}, who.token, {{"If-Modified-Since", "0"}}}).body;
+        return all;
+    }
+};
+
+}  // namespace
+
+// A token row names its owner and design; the service stores it only for a
+// member's own design, so that no row opens another account's designs.
+TEST(Rights, ATokenRowMayNameOnlyAMemberAndThatMembersDesign) {
+    Table t;
+    const qint64 secret = t.design(t.named, "Named's secret");
+    const qint64 playerRook = t.design(t.player, "Player's rook");
+    const qint64 hostWolf = t.design(t.host, "Host's wolf");
+    const qint64 spare = t.design(t.player, "Player's unplaced spare");
+    struct Case {
+        const char* what;
+        const User* writer;
+        const User* owner;
+        qint64 design;
+        qint64 map;
+        int status;
+    };
+    for (const Case& c : {
+             Case{"the host names an account in no game", &t.host, &t.named, secret, 1, 410},
+             Case{"the host names the invitee", &t.host, &t.invitee, secret, 1, 410},
+             Case{"the host names the player with another's design", &t.host, &t.player, secret, 1, 410},
+             Case{"the player names the host", &t.player, &t.host, hostWolf, 1, 410},
+             Case{"the player places the host's design as his own", &t.player, &t.player, hostWolf, 1, 410},
+             Case{"the player places under another map", &t.player, &t.player, playerRook, 2, 410},
+             Case{"the invitee places his own", &t.invitee, &t.invitee, secret, 1, 410},
+             Case{"a stranger places", &t.stranger, &t.stranger, secret, 1, 410},
+             Case{"the player places his own", &t.player, &t.player, playerRook, 1, 200},
+             Case{"the host moves the player's", &t.host, &t.player, playerRook, 1, 200},
+             Case{"the host places his own", &t.host, &t.host, hostWolf, 1, 200},
+         })
+        EXPECT_EQ(t.putToken(*c.writer, *c.owner, c.design, c.map, c.owner == &t.host ? 8 : 9), c.status)
+            << c.what;
+    for (const User* member : {&t.host, &t.player}) {
+        const std::string seen = t.designsSeenBy(*member);
+        EXPECT_EQ(seen.find("Named's secret"), std::string::npos) << member->name;
+        if (member == &t.host) {
+            EXPECT_EQ(seen.find("unplaced spare"), std::string::npos);
+        }
+        EXPECT_NE(seen.find(member == &t.host ? "Player's rook" : "Host's wolf"), std::string::npos)
+            << member->name << " sees the other's placed design";
+    }
+
+    // Chat names only tokens placed in the game.
+    auto address = [&](qint64 design) {
+        return t.service.send("POST", t.host.path("chat"),
+                              QJsonObject{{"fromId", static_cast<qint64>(t.host.id)},
+                                          {"gameId", t.game.c_str()},
+                                          {"to", QString("%1:%2").arg(t.player.id).arg(design)},
+                                          {"text", "hi"},
+                                          {"ts", design}},
+                              t.host.token);
+    };
+    const Answer unplaced = address(spare);
+    EXPECT_EQ(unplaced.status, 410);
+    EXPECT_EQ(unplaced.body.find("unplaced spare"), std::string::npos);
+    EXPECT_EQ(address(playerRook).status, 200);
+
+    // Tiles are the host's, and only under the game's own map.
+    auto tile = [&](const User& who, qint64 map) {
+        return t.service
+            .send("PUT", who.path("gameDataTest"),
+                  QJsonObject{{"gameId", t.game.c_str()},
+                              {"mapId", map},
+                              {"id", 5},
+                              {"XX", 1},
+                              {"YY", 1},
+                              {"tileName", "stone"},
+                              {"blob", 1},
+                              {"lastModified", 10}},
+                  who.token)
+            .status;
+    };
+    EXPECT_EQ(tile(t.host, 2), 410);
+    EXPECT_EQ(tile(t.host, 1), 200);
+    const Answer rows = t.service.call({"GET",
+                                        t.player.path("games/" + t.game + "/tiles"),
+                                        {},
+                                        t.player.token,
+                                        {{"If-Modified-Since", "0"}}});
+    EXPECT_EQ(rows.body.find("\"mapId\":2"), std::string::npos);
 }

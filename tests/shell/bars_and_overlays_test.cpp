@@ -138,6 +138,22 @@ TEST_F(BarsAndOverlays, DialogMessageGoesIntoTheOverlayAndTheButtonActsThenClose
     EXPECT_FALSE(overlayShown());
 }
 
+TEST_F(BarsAndOverlays, TheButtonTappedWhileTheDialogFadesInActsOnceAndCloses) {
+    for (const bool keepsOpen : {false, true}) {
+        int acted = 0;
+        shell.overlay().makeCancelOverlay({.addListener = !keepsOpen, .btnTxt = "Invite Them"});
+        shell.setUpBB("BB", "message", "Some of the emails are new to us.", [&] { ++acted; });
+        world.driver.advance(40);
+        ASSERT_TRUE(overlayShown());
+        world.driver.tap("coBtn");
+        settle();
+        EXPECT_EQ(acted, 1) << keepsOpen;
+        EXPECT_EQ(overlayShown(), keepsOpen) << "a dialog that closes on taps closes on its button's";
+        shell.overlay().removeCancelOverlay();
+        settle();
+    }
+}
+
 TEST_F(BarsAndOverlays, TheReadoutShowsALongMessageWholeAndAShortOneAtFullSize) {
     auto show = [&](const QString& big) {
         shell.overlay().makeCancelOverlay(
@@ -157,6 +173,16 @@ TEST_F(BarsAndOverlays, TheReadoutShowsALongMessageWholeAndAShortOneAtFullSize) 
         EXPECT_TRUE(big->textWidth() <= big->width() || big->wordWrap()) << "none of it runs off the line";
     }
     EXPECT_EQ(show("Hi")->format().size, full) << "the next popup starts at the full size again";
+
+    // A roll's remark under its formula shows whole.
+    shell.overlay().makeCancelOverlay(
+        {.btnTxt = "View All",
+         .smbigtxt = std::array<QString, 3>{"Ann rolled", "20", "on 1d20\rThat is the maximum roll!"},
+         .aRoll = true});
+    settle();
+    auto remark = shell.overlay().clip()->field("smTxt2");
+    EXPECT_EQ(remark->numLines(), 2);
+    EXPECT_GE(remark->height(), remark->textHeight()) << "the remark is cut off";
 
     // The readout comes without a message: no empty sheet stands under it,
     // until a message of the bar goes into the dialog.

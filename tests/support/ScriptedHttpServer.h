@@ -103,44 +103,57 @@ public:
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port()) + "/"; }
     const std::vector<ReceivedRequest>& received() const { return received_; }
     std::size_t count() const { return received_.size(); }
+    // Connections accepted so far.
+    int connections() const { return connections_; }
     // Sockets of requests that were handled but left open by the handler.
     std::vector<QPointer<QTcpSocket>>& open() { return open_; }
 
 private:
+    // A connection may carry one request after another, as a client that
+    // keeps its connections alive sends them: each is answered in turn.
     void accept(QTcpSocket* socket) {
+        ++connections_;
         socket->setParent(this);
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             *buffer += socket->readAll();
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0) return;
-            ReceivedRequest request;
-            const QList<QByteArray> lines = buffer->left(end).split('\n');
-            const QList<QByteArray> first = lines.first().trimmed().split(' ');
-            request.method = first.value(0);
-            request.target = first.value(1);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines[i].trimmed();
-                const qsizetype colon = line.indexOf(':');
-                if (colon > 0)
-                    request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+            while (takeRequest(socket, *buffer)) {
             }
-            const qsizetype length = request.header("Content-Length").toLongLong();
-            if (buffer->size() < end + 4 + length) return;
-            request.body = buffer->mid(end + 4, length);
-            buffer->clear();
-            QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-            received_.push_back(request);
-            open_.emplace_back(socket);
-            handler_(received_.back(), socket);
-            if (socket->state() == QAbstractSocket::ConnectedState) socket->flush();
         });
+    }
+
+    bool takeRequest(QTcpSocket* socket, QByteArray& buffer) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return false;
+        ReceivedRequest request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.first().trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
+        }
+        const qsizetype length = request.header("Content-Length").toLongLong();
+        if (buffer.size() < end + 4 + length) return false;
+        request.body = buffer.mid(end + 4, length);
+        buffer.remove(0, end + 4 + length);
+        received_.push_back(request);
+        open_.emplace_back(socket);
+        const QPointer<QTcpSocket> alive(socket);
+        handler_(received_.back(), socket);
+        if (!alive || socket->state() != QAbstractSocket::ConnectedState) return false;
+        socket->flush();
+        return true;
     }
 
     QTcpServer server_;
     Handler handler_;
     std::vector<ReceivedRequest> received_;
     std::vector<QPointer<QTcpSocket>> open_;
+    int connections_ = 0;
 };
 
 }  // namespace vellane::testing

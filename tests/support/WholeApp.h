@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <memory>
 
@@ -35,17 +37,34 @@ inline void pointSettingsAt(const QString& home, const QByteArray& base) {
 class WholeApp {
 public:
     // The storage folder is `home`; XDG_DATA_HOME points there for as long
-    // as the object lives.
-    explicit WholeApp(const QString& home, QSize size = {600, 1000}) {
+    // as the object lives. The window fills the screen, whose size the
+    // platform's configuration gives; a size asked that the screen has not
+    // would lay out for one window and show in another.
+    explicit WholeApp(const QString& home, QSize size = {}) {
         stage::testing::ensureApplication();
+        const QSize screen = screenSize();
+        if (size.isValid() && size != screen)
+            throw std::runtime_error(QString("the screen is %1 x %2, not %3 x %4")
+                                         .arg(screen.width())
+                                         .arg(screen.height())
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .toStdString());
         qputenv("XDG_DATA_HOME", home.toUtf8());
-        stage_ = std::make_unique<stage::Stage>(size);
+        stage_ = std::make_unique<stage::Stage>(screen);
         driver_ = std::make_unique<stage::testing::StageDriver>(*stage_);
         app_ = std::make_unique<Startup>(*stage_);
     }
     ~WholeApp() {
         app_.reset();
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The primary screen, which the application measures for its layout.
+    static QSize screenSize() {
+        stage::testing::ensureApplication();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->size() : QSize(600, 1000);
     }
 
     Startup& app() { return *app_; }

@@ -21,6 +21,7 @@ protected:
                                                                    .tokenLayer = [](bool) {},
                                                                    .mapTitle = [] { return QString("Keep"); },
                                                                    .backToPalette = [] {},
+                                                                   .backFilter = [this] { return filter; },
                                                                    .preload = [](const QStringList&) {},
                                                                    .random = [](int) { return 0; }},
                                                std::move(table));
@@ -29,7 +30,13 @@ protected:
         auto strip = std::dynamic_pointer_cast<stage::Clip>(parchment->childAt(parchment->numChildren() - 1));
         return strip ? strip->child("roomMakerHolder") : nullptr;
     }
+    stage::ClipPtr backButton() {
+        auto parchment = shell.bottomBar().parchment();
+        auto strip = std::dynamic_pointer_cast<stage::Clip>(parchment->childAt(parchment->numChildren() - 1));
+        return strip->child("roommaker_overlay")->child("back_btn");
+    }
     std::unique_ptr<tiles::RoomBar> bar;
+    QString filter = QStringLiteral("all");
 };
 
 TEST_F(RoomStrip, EveryRoomHasItsButtonAndAnEmptyTableSaysWhy) {
@@ -47,6 +54,24 @@ TEST_F(RoomStrip, EveryRoomHasItsButtonAndAnEmptyTableSaysWhy) {
     EXPECT_TRUE(none->visible());
     EXPECT_EQ(none->text(), "There are no rooms to lay.\rThe room table holds no rooms.");
     EXPECT_FALSE(holder->child("rmRoomRotation")->visible()) << "nothing to turn";
+}
+
+TEST_F(RoomStrip, TheBackButtonShowsTheIconOfTheFilterItLeadsBackTo) {
+    // The key "wall" has its icon under the plural name.
+    for (const auto& [key, word] : {std::pair{"all", "All"}, {"wall", "Walls"}, {"castle", "Castle"}}) {
+        filter = key;
+        stripOf(tiles::builtInRoomTable());
+        auto icon = std::dynamic_pointer_cast<stage::Clip>(backButton()->child("icon"));
+        ASSERT_EQ(icon->numChildren(), 1) << key;
+        EXPECT_EQ(std::dynamic_pointer_cast<stage::Clip>(icon->childAt(0))->field("word")->text(), word);
+        EXPECT_EQ(backButton()->field("txt")->text(), "Tiles");
+    }
+    // No icon for the key: the plain button, uncaptioned.
+    filter = "nothing";
+    stripOf(tiles::builtInRoomTable());
+    EXPECT_EQ(backButton()->field("txt")->text(), "");
+    auto icon = std::dynamic_pointer_cast<stage::Clip>(backButton()->child("icon"));
+    EXPECT_EQ(icon->field("word")->text(), "Tiles");
 }
 
 }  // namespace

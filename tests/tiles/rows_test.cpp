@@ -42,6 +42,20 @@ TEST(StoringRows, NewIdsCountOnFromTheHighestRowTokensIncluded) {
     EXPECT_EQ(TileRow::fromJson(r->toJson(false)), *r);
 }
 
+TEST(StoringRows, TheIdOfTheNewestTileTakenAwayIsTheNextOneGiven) {
+    MapFixture f;
+    f.brush("barrel");
+    f.pressSquare(0, 0);
+    f.pressSquare(100, 0);
+    ASSERT_EQ(f.store.tileAt({100, 0}, "barrel")->id, 2);
+    f.pressSquare(100, 0);  // takes the newest away
+    ASSERT_EQ(f.store.tileAt({100, 0}, "barrel"), nullptr);
+    f.pressSquare(200, 0);
+    const TileRow* r = f.store.tileAt({200, 0}, "barrel");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->id, 2) << "the highest stored id plus one";
+}
+
 TEST(StoringRows, ATokenWithTheSameZOrderIsNeverTakenForATile) {
     MapFixture f;
     f.engine.context = {.inGame = true};

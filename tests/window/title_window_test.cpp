@@ -3,6 +3,7 @@
 
 #include "core/DesktopApp.h"
 #include "core/StartupHome.h"
+#include "support/XServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,67 +14,12 @@
 #include <QScreen>
 #include <QSet>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// An X server of its own. Several test runs may start one at the same
-// moment, so each tries free display numbers until its server stays up.
-class XServer {
-public:
-    XServer() {
-        std::srand(static_cast<unsigned>(getpid()));
-        for (int attempt = 0; attempt < 30 && display_.empty(); ++attempt) {
-            const int number = 100 + std::rand() % 800;
-            const std::string name = ":" + std::to_string(number);
-            if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) continue;
-            pid_ = fork();
-            if (pid_ == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test takes its X server along
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (waitForSocket(number))
-                display_ = name;
-            else
-                stop();
-        }
-    }
-    ~XServer() { stop(); }
-    const std::string& display() const { return display_; }
-
-private:
-    // The server is ready once its socket exists; it gave up if it exited.
-    bool waitForSocket(int number) {
-        const QString socket = QString("/tmp/.X11-unix/X%1").arg(number);
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            if (QFileInfo::exists(socket)) return true;
-            usleep(25'000);
-        }
-        return false;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 class TitleWindow : public StartupHome {};
 
@@ -108,7 +54,7 @@ TEST_F(TitleWindow, TheProgramReachesTheTitlePageInARealWindow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    XServer x;
+    vellane::testing::XServer x;
     if (x.display().empty()) {
         std::fprintf(stderr, "Xvfb could not start: these tests need it\n");
         return 1;

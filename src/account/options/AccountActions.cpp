@@ -66,9 +66,11 @@ void AccountActions::accountDeleted() {
     auto lock = shell.context().layers.invisilock;
     lock->setVisible(true);
     // The next click signs out; the loading overlay's end leaves the catcher up.
+    shell.loading().holdCatcher(true);
     auto handler = std::make_shared<std::optional<Handler>>();
     *handler = Handler([this, handler, lock] {
         auto& reg = accounts_.shell().context().registry;
+        accounts_.shell().loading().holdCatcher(false);
         lock->setVisible(false);
         reg.removeEL(lock, EventType::Click, **handler);
         handler->reset();

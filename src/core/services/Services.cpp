@@ -27,7 +27,8 @@ void Services::makeClients() {
         .http = &http,
         .scheduler = &scheduler,
     });
-    stream = std::make_unique<net::StreamChannel>(net::StreamOptions{.http = &http, .scheduler = &scheduler});
+    stream = std::make_unique<net::StreamChannel>(net::StreamOptions{
+        .http = &http, .scheduler = &scheduler, .authToken = [this] { return rest->authToken(); }});
 }
 
 void Services::makeStorage() {

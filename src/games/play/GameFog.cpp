@@ -77,6 +77,10 @@ void GameFog::forget() {
     overlay_.deactivate(true, false);
 }
 
+bool GameFog::revealed(MapPoint square) const {
+    return !on_ || facts_.role == Role::Cartographer || fog_.isVisible(square);
+}
+
 double GameFog::squareAlpha(MapPoint square) const {
     return blockFog() ? parchmentAlpha(fog_.isVisible(square), facts_.role) : 1.0;
 }
@@ -130,6 +134,9 @@ void GameFog::changed(const FogDelta& delta) {
 }
 
 void GameFog::lookAgain(stage::Clip& token) {
+    // A fade still running from where the token stood would end in that
+    // square's look.
+    stage::stopTweens(token);
     const tokens::TokenInfo* info = tokens::findTokenInfo(token);
     const int size = sizeNumberOf(info ? info->look.tSize : QStringLiteral("X1"));
     if (!on_ || tokenSeen({token.x(), token.y()}, size)) {

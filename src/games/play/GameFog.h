@@ -58,6 +58,9 @@ public:
     bool reveals(const QString& kind) const {
         return revealsMap(kind, facts_.settings.allyView, facts_.role);
     }
+    // Whether the grid shows a square to this user, under either fog: the
+    // cartographer sees every square.
+    bool revealed(MapPoint square) const;
     // Block fog's alpha of a square's parchment and of the tiles drawn on it.
     double squareAlpha(MapPoint square) const;
     double tileAlpha(MapPoint square) const;

@@ -330,6 +330,16 @@ double InGame::squareAlpha(MapPoint square) {
     return fog_.squareAlpha(square);
 }
 
+bool InGame::revealed(MapPoint square) {
+    if (!ctx_.play->inGame()) return true;
+    ensureFog();
+    return fog_.revealed(square);
+}
+
+std::int64_t InGame::openGameId() const {
+    return view_ && ctx_.play->inGame() ? ctx_.play->currentGameId : 0;
+}
+
 bool InGame::tokenSeen(QPointF display, int sizeNumber) {
     if (!ctx_.play->inGame()) return true;
     ensureFog();
@@ -382,8 +392,26 @@ bool InGame::inWindow(MapPoint p) const {
     return p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY;
 }
 
+// A square forgets a tile of the given zOrder, as the tile engine would.
+static void forgetTile(tiles::SquareRecord* sq, std::int64_t z) {
+    if (!sq) return;
+    auto drop = [&](tiles::TileStack& stack) {
+        std::erase_if(stack, [&](const tiles::PlacedTile& t) { return t.zOrder == z; });
+    };
+    drop(sq->blob);
+    drop(sq->indiv);
+    for (auto& slot : sq->edge)
+        if (slot && slot->zOrder == z) slot.reset();
+}
+
 void InGame::drawLiveTile(const GameDataRow& row) {
     if (!inWindow({int(row.XX), int(row.YY)}) || row.mapId != ctx_.play->currentMapId) return;
+    // A row is drawn once: a clip the page still shows for it goes first.
+    const tiles::Layer layer = layerOfBlob(row.blob);
+    if (auto shown = view_->clips().clipOf(layer, row.zOrder); shown && !isLeaving(*shown)) {
+        forgetTile(view_->squares().find({int(row.XX), int(row.YY)}), row.zOrder);
+        view_->clips().remove(layer, row.zOrder);
+    }
     view_->engine().placeTile(tileRowOf(row));
     view_->applyScene();
     auto clip = view_->clips().clipOf(layerOfBlob(row.blob), row.zOrder);
@@ -400,16 +428,8 @@ void InGame::undrawLiveTile(const GameDataRow& row) {
     const tiles::Layer layer = layerOfBlob(row.blob);
     auto clip = view_->clips().clipOf(layer, row.zOrder);
     if (!clip || !markLeaving(*clip)) return;
-    // The square forgets the tile at once, as the tile engine would.
-    if (auto* sq = view_->squares().find(at)) {
-        auto drop = [&](tiles::TileStack& stack) {
-            std::erase_if(stack, [&](const tiles::PlacedTile& t) { return t.zOrder == row.zOrder; });
-        };
-        drop(sq->blob);
-        drop(sq->indiv);
-        for (auto& slot : sq->edge)
-            if (slot && slot->zOrder == row.zOrder) slot.reset();
-    }
+    // The square forgets the tile at once.
+    forgetTile(view_->squares().find(at), row.zOrder);
     maps::MapView* view = view_;
     std::weak_ptr<bool> alive = alive_;
     const std::int64_t z = row.zOrder;
@@ -425,6 +445,13 @@ void InGame::drawLiveToken(const TokenPlacement& p) {
     if (!inWindow(p.position())) return;  // its vision is already the model's
     auto layer = view_->layer("tokens");
     if (!layer) return;
+    // A placement is drawn once: a clip the page still shows for it goes first.
+    const auto children = layer->children();
+    for (const auto& child : children)
+        if (const auto* info = tokens::findTokenInfo(*child);
+            info && info->id == p.row.id && info->tokenOwner == p.row.tokenOwner.value_or(0) &&
+            !isLeaving(*child))
+            child->removeFromParent();
     auto clip = ctx_.placing->drawPlacedToken(tileRowOf(p.row), *layer);
     if (!clip) return;
     const int size = sizeNumberOf(tokens::findTokenInfo(*clip)->look.tSize);

@@ -115,6 +115,10 @@ public:
 
     // The stream's "gameData".
     void gameUpdateTimerTick() { live_->gameUpdateTimerTick(); }
+    // The game whose map a page holds, shown or kept behind other pages; 0: none.
+    std::int64_t openGameId() const;
+    // Whether the fog of war shows a square to this user (always, without fog).
+    bool revealed(MapPoint square);
 
     // The map page's extension: a game map was built, shown, or let go.
     void mapBuilt(maps::MapView& view);

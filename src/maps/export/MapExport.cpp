@@ -4,6 +4,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Clock.h"
 #include "platform/stage/Render.h"
+#include "platform/stage/SpriteCache.h"
 #include "platform/stage/TextField.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
@@ -15,6 +16,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <future>
+
 namespace vellane::maps {
 
 using stage::Clip;
@@ -24,6 +27,7 @@ using storage::Db;
 namespace {
 
 constexpr double kSavingPauseMs = 100;
+constexpr int kBandRows = 256;
 const QColor kFrameColour(0x5E, 0x24, 0x0C);
 
 // Rows that are not tiles nor walls: a side whose border band holds only
@@ -65,6 +69,7 @@ QString downloadedMsg(const QString& mapName) {
 
 struct MapExport::Run {
     MapExportRequest request;
+    std::vector<ExportRow> rows;  // as they are read, until the drawing entries are made
     ExportLayers layers;
     PictureBounds bounds;
     QSize pixels;
@@ -74,6 +79,10 @@ struct MapExport::Run {
     std::vector<std::pair<tiles::Layer, const ExportEntry*>> entries;
     std::size_t requested = 0;
     std::shared_ptr<std::size_t> arrived = std::make_shared<std::size_t>(0);
+    QImage image;  // the picture as it is drawn, band by band
+    int drawnRows = 0;
+    std::unique_ptr<stage::SpriteCache> sprites;
+    std::future<QByteArray> encoded;
 
     QPointF at(int x, int y) const { return {double(x - bounds.left + 50), double(y - bounds.top + 50)}; }
     int squareCount() const { return bounds.columns() * bounds.rows(); }
@@ -83,6 +92,10 @@ MapExport::MapExport(MapExportContext context) : ctx_(std::move(context)) {}
 
 MapExport::~MapExport() {
     *alive_ = false;
+}
+
+bool MapExport::sliceSpent(double began) const {
+    return stage::Clock::current().now() - began >= sliceMs;
 }
 
 void MapExport::later(double ms, std::function<void()> step) {
@@ -103,14 +116,36 @@ void MapExport::getDownloadableData(const MapExportRequest& request) {
     auto run = std::make_shared<Run>();
     run->request = request;
     run_ = run;
-    std::vector<ExportRow> rows;
-    for (const auto& r :
-         ctx_.db.callDB(Db::User, "mapData", "*",
-                        {"WHERE mapId = ? ORDER BY zOrder DESC", {static_cast<long long>(request.mapId)}}))
-        rows.push_back(rowOf(r));
-    auto layers = drawingEntries(rows);
+    readRows(run);
+}
+
+// The map's rows, a page at a time, as many pages as fit in a slice.
+void MapExport::readRows(const std::shared_ptr<Run>& run) {
+    if (run != run_) return;
+    constexpr long long kPage = 2000;
+    const double began = stage::Clock::current().now();
+    bool more = true;
+    do {
+        const auto page = ctx_.db.callDB(
+            Db::User, "mapData",
+            "id, XX, YY, tileName, zOrder, blob, rotationInt, whichTile, tType, mapObjectType",
+            {"WHERE mapId = ? ORDER BY zOrder DESC LIMIT ? OFFSET ?",
+             {static_cast<long long>(run->request.mapId), kPage, static_cast<long long>(run->rows.size())}});
+        for (const auto& r : page) run->rows.push_back(rowOf(r));
+        more = static_cast<long long>(page.size()) == kPage;
+    } while (more && !sliceSpent(began));
+    if (more) return later(pauseMs, [this, run] { readRows(run); });
+    auto layers = drawingEntries(run->rows);
+    run->rows = {};
     if (!layers) return finish(kBlankMapMsg);
     run->layers = std::move(*layers);
+    later(pauseMs, [this, run] { prepare(run); });
+}
+
+// The picture's bounds, its layers and its drawing entries.
+void MapExport::prepare(const std::shared_ptr<Run>& run) {
+    if (run != run_) return;
+    const MapExportRequest& request = run->request;
     readExtent(*run);
     // Too large to draw: said before any picture memory is taken.
     if (!fitsInOneImage(run->bounds)) return finish(failedDownloadMsg(request.mapName));
@@ -192,13 +227,18 @@ void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
             stage::drawToImage(*square, QSize(100, 100), {.matrix = QTransform::fromTranslate(50, 50)});
     }
     const int columns = run->bounds.columns(), total = run->squareCount();
-    const int to = std::min(total, from + runLength);
-    // An invisible background still sets the picture's size and frame, but draws nothing.
-    for (int i = o.dlMapTransparentBG ? to : from; i < to; ++i) {
-        const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
-        const QPointF at = run->at(x, y);
-        run->squares->graphics().image(run->square, QRectF(at.x() - 50, at.y() - 50, 100, 100));
-    }
+    const double began = stage::Clock::current().now();
+    int to = from;
+    do {
+        const int end = std::min(total, to + runLength);
+        // An invisible background still sets the picture's size and frame, but draws nothing.
+        for (int i = o.dlMapTransparentBG ? end : to; i < end; ++i) {
+            const int x = run->bounds.left + (i % columns) * 100, y = run->bounds.top + (i / columns) * 100;
+            const QPointF at = run->at(x, y);
+            run->squares->graphics().image(run->square, QRectF(at.x() - 50, at.y() - 50, 100, 100));
+        }
+        to = end;
+    } while (to < total && !sliceSpent(began));
     if (ctx_.progress) ctx_.progress(double(to) / total);
     if (to < total) return later(pauseMs, [this, run, to] { placeSquares(run, to); });
 
@@ -218,22 +258,26 @@ void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
 void MapExport::requestArt(const std::shared_ptr<Run>& run, std::size_t from) {
     if (run != run_) return;
     if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
-    const std::size_t to = std::min(run->entries.size(), from + static_cast<std::size_t>(runLength));
-    std::vector<tiles::SceneChange> drawn;
-    for (std::size_t i = from; i < to; ++i) {
-        const auto& [layer, e] = run->entries[i];
-        const QPointF at = run->at(e->x, e->y);
-        drawn.emplace_back(tiles::TileDrawn{.layer = layer,
-                                            .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
-                                            .name = e->tileName,
-                                            .zOrder = static_cast<qint64>(i + 1),
-                                            .art = e->art,
-                                            .variant = e->whichTile,
-                                            .rotation = e->rotation,
-                                            .isNew = true});
-    }
-    run->requested = to;
-    run->clips->apply(std::move(drawn));
+    const double began = stage::Clock::current().now();
+    std::size_t to = from;
+    do {
+        const std::size_t end = std::min(run->entries.size(), to + static_cast<std::size_t>(runLength));
+        std::vector<tiles::SceneChange> drawn;
+        for (std::size_t i = to; i < end; ++i) {
+            const auto& [layer, e] = run->entries[i];
+            const QPointF at = run->at(e->x, e->y);
+            drawn.emplace_back(tiles::TileDrawn{.layer = layer,
+                                                .at = {static_cast<int>(at.x()), static_cast<int>(at.y())},
+                                                .name = e->tileName,
+                                                .zOrder = static_cast<qint64>(i + 1),
+                                                .art = e->art,
+                                                .variant = e->whichTile,
+                                                .rotation = e->rotation,
+                                                .isNew = true});
+        }
+        run->requested = to = end;
+        run->clips->apply(std::move(drawn));
+    } while (to < run->entries.size() && !sliceSpent(began));
     if (ctx_.progress) ctx_.progress(double(*run->arrived) / run->entries.size());
     if (to < run->entries.size()) return later(pauseMs, [this, run, to] { requestArt(run, to); });
     waitForArt(run, 0, *run->arrived);
@@ -253,10 +297,12 @@ void MapExport::waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_
 void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
     // The title block over everything, at the picture's lower-left corner.
     auto title = makeOrPlain("MapDownloadLogo");
-    if (auto name = std::dynamic_pointer_cast<stage::TextField>(title->find("mapName")))
-        name->setText(storage::unDBizeText(run->request.mapName));
-    if (auto maker = std::dynamic_pointer_cast<stage::TextField>(title->find("mapCreator")))
-        maker->setText(makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
+    const auto write = [this, &title](const char* name, const QString& text) {
+        auto field = std::dynamic_pointer_cast<stage::TextField>(title->find(name));
+        if (field) ctx_.formatTxt(field, text);
+    };
+    write("mapName", storage::unDBizeText(run->request.mapName));
+    write("mapCreator", makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
     if (auto url = title->find("fwsUrl")) url->setX(run->pixels.width() - (url->width() + 40));
     title->setScale(1 / kExportScale);
     title->setPosition(0, run->pixels.height() / kExportScale);
@@ -264,29 +310,62 @@ void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
 
     const bool showing = ctx_.loadingIsOn && ctx_.loadingIsOn();
     if (showing && ctx_.loadingText) ctx_.loadingText(kSavingMsg);
-    later(showing ? kSavingPauseMs : 0, [this, run] {
-        if (run == run_) save(*run);
-    });
+    later(showing ? kSavingPauseMs : 0, [this, run] { drawPicture(run); });
 }
 
-void MapExport::save(Run& run) {
+// The picture is drawn in bands of rows, a slice of time at a time, so
+// that the window keeps drawing meanwhile.
+void MapExport::drawPicture(const std::shared_ptr<Run>& run) {
+    if (run != run_) return;
+    const bool png = run->request.options.dlMapTransparentBG;
+    if (run->image.isNull()) {
+        // A JPEG has no transparency: drawn straight onto an opaque picture, with no copy to convert.
+        run->image = QImage(run->pixels, png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (run->image.isNull()) return finish(failedDownloadMsg(run->request.mapName));
+        run->sprites = std::make_unique<stage::SpriteCache>(64u << 20);
+    }
+    const double began = stage::Clock::current().now();
+    const int height = run->image.height();
+    do {
+        const int rows = std::min(kBandRows, height - run->drawnRows);
+        QImage band(run->image.scanLine(run->drawnRows), run->image.width(), rows, run->image.bytesPerLine(),
+                    run->image.format());
+        band.fill(png ? QColor(Qt::transparent) : QColor(Qt::white));  // a band at a time, as it is drawn
+        const QTransform matrix =
+            QTransform::fromScale(kExportScale, kExportScale) * QTransform::fromTranslate(0, -run->drawnRows);
+        stage::drawInto(band, *run->picture, {.matrix = matrix}, *run->sprites);
+        run->drawnRows += rows;
+    } while (run->drawnRows < height && !sliceSpent(began));
+    if (run->drawnRows < height) return later(pauseMs, [this, run] { drawPicture(run); });
+    run->picture.reset();
+    run->clips.reset();
+    run->sprites.reset();
+    // Encoding is one long step: it runs beside the event loop.
+    run->encoded =
+        std::async(std::launch::async, [image = std::move(run->image), png]() mutable -> QByteArray {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, png ? "png" : "jpeg");
+            writer.setQuality(png ? 90 : 85);  // PNG: the fast compression level
+            const bool written = writer.write(image);
+            image = QImage();  // the picture's memory is given back here, not on the event loop
+            return written ? bytes : QByteArray();
+        });
+    awaitEncoding(run);
+}
+
+void MapExport::awaitEncoding(const std::shared_ptr<Run>& run) {
+    if (run != run_) return;
+    if (run->encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return later(pauseMs, [this, run] { awaitEncoding(run); });
+    save(*run, run->encoded.get());
+}
+
+void MapExport::save(Run& run, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return finish(failedDownloadMsg(run.request.mapName));
     const bool png = run.request.options.dlMapTransparentBG;
     const QString extension = png ? QStringLiteral(".png") : QStringLiteral(".jpg");
-    QByteArray bytes;
-    {
-        // A JPEG has no transparency: drawn straight onto an opaque picture, with no copy to convert.
-        QImage image(run.pixels, png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        if (image.isNull()) return finish(failedDownloadMsg(run.request.mapName));
-        image.fill(png ? QColor(Qt::transparent) : QColor(Qt::white));
-        stage::drawInto(image, *run.picture, {.matrix = QTransform::fromScale(kExportScale, kExportScale)});
-        run.picture.reset();
-        run.clips.reset();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, png ? "png" : "jpeg");
-        writer.setQuality(png ? 90 : 85);  // PNG: the fast compression level
-        if (!writer.write(image)) return finish(failedDownloadMsg(run.request.mapName));
-    }
     const QString name = plainFileName(storage::unDBizeText(run.request.mapName));
     const QString folder = QDir(ctx_.documentsDir).filePath(QStringLiteral("Vellane Maps"));
     QDir().mkpath(folder);

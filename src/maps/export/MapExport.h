@@ -42,6 +42,8 @@ struct MapExportContext {
     QString documentsDir;
     // Every end of an export, whatever its outcome (the auto-lock may run again).
     std::function<void()> ended;
+    // Sets the title block's texts in the wording and face of the account's options.
+    std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatTxt;
 };
 
 struct MapExportRequest {
@@ -77,20 +79,28 @@ public:
     void getDownloadableData(const MapExportRequest& request);
     bool running() const { return run_ != nullptr; }
 
-    // Runs of work between pauses, and the wait for pictures.
+    // Work goes in runs of `runLength` steps, as many in a row as fit in
+    // `sliceMs` of the clock, then pauses so that the progress bar is
+    // drawn; a pause after every run would make the wait mostly pauses.
     int runLength = 100;
+    double sliceMs = 12;
     double pauseMs = 5;
     int maxIdlePolls = 1000;
 
 private:
     struct Run;
+    void readRows(const std::shared_ptr<Run>& run);
+    void prepare(const std::shared_ptr<Run>& run);
     void readExtent(Run& run);
     void placeSquares(const std::shared_ptr<Run>& run, int from);
     void requestArt(const std::shared_ptr<Run>& run, std::size_t from);
     void waitForArt(const std::shared_ptr<Run>& run, int idle, std::size_t seen);
     void drawAndSave(const std::shared_ptr<Run>& run);
-    void save(Run& run);
+    void drawPicture(const std::shared_ptr<Run>& run);
+    void awaitEncoding(const std::shared_ptr<Run>& run);
+    void save(Run& run, const QByteArray& bytes);
     void finish(const QString& message);
+    bool sliceSpent(double began) const;
     void later(double ms, std::function<void()> step);
 
     MapExportContext ctx_;

@@ -2,6 +2,7 @@
 
 #include "net/ImageLoader.h"
 #include "platform/stage/Clock.h"
+#include "storage/Database.h"
 
 #include <cmath>
 #include <set>
@@ -58,6 +59,15 @@ QStringList PreloadEntry::files() const {
     return out;
 }
 
+TokenIconOf storedTokenIcons(storage::Database& db) {
+    return [&db](const TileRow& row) {
+        const auto rows = db.callDB(
+            storage::Db::User, "Tokens", "tIcon",
+            {"WHERE id = ? AND typeId = ?", {static_cast<long long>(row.tokenId), row.mapObjectType}});
+        return rows.empty() ? QString() : rows.front()["tIcon"].toText();
+    };
+}
+
 std::vector<PreloadEntry> preloadList(const std::vector<TileRow>& rows, const tiles::TileCatalogue& catalogue,
                                       const TokenIconOf& tokenIcon) {
     std::vector<PreloadEntry> out;
@@ -99,11 +109,17 @@ void MapPreload::run(net::ImageLoader& loader, std::vector<PreloadEntry> entries
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     auto list = std::make_shared<std::vector<PreloadEntry>>(std::move(entries));
     *next = [&loader, list, once, weakNext = std::weak_ptr(next)](std::size_t i) {
-        for (const QString& file : (*list)[i].files())
-            loader.loadImg({.fileName = file, .preloadFunction = [once] { (*once)(); }});
-        if (i + 1 >= list->size()) return;
+        // The gap spares the file server: an entry whose pictures are all in
+        // memory or on the device is followed by the next one at once.
+        bool downloads = false;
+        for (; i < list->size() && !downloads; ++i)
+            for (const QString& file : (*list)[i].files()) {
+                downloads = downloads || !loader.atHand(file);
+                loader.loadImg({.fileName = file, .preloadFunction = [once] { (*once)(); }});
+            }
+        if (i >= list->size()) return;
         stage::Clock::current().schedule(kEntryGapMs, [weakNext, i] {
-            if (auto n = weakNext.lock()) (*n)(i + 1);
+            if (auto n = weakNext.lock()) (*n)(i);
         });
     };
     (*next)(0);

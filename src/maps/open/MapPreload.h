@@ -19,6 +19,9 @@
 namespace vellane::net {
 class ImageLoader;
 }
+namespace vellane::storage {
+class Database;
+}
 
 namespace vellane::maps {
 
@@ -41,6 +44,8 @@ struct PreloadEntry {
 // The icon of a token row's design, when the design exists (a map matches
 // its kind too); empty otherwise.
 using TokenIconOf = std::function<QString(const TileRow& tokenRow)>;
+// The icons of the designs stored in the user's `Tokens` table.
+TokenIconOf storedTokenIcons(storage::Database& db);
 
 // The distinct sources of the rows (in ascending zOrder), in order of
 // first appearance; tiles the catalogue lacks and tokens without a design
@@ -48,8 +53,9 @@ using TokenIconOf = std::function<QString(const TileRow& tokenRow)>;
 std::vector<PreloadEntry> preloadList(const std::vector<TileRow>& rows, const tiles::TileCatalogue& catalogue,
                                       const TokenIconOf& tokenIcon);
 
-// Asks the image loader for the entries one after another, 100 ms apart,
-// and hands over once: when every picture has arrived, when the loader's
+// Asks the image loader for the entries one after another, 100 ms after
+// each entry that needed a download (none after one found in memory or on
+// the device), and hands over once: when every picture has arrived, when the loader's
 // stall gives up, or at once when there is nothing to load.
 class MapPreload {
 public:

@@ -349,6 +349,7 @@ void MapOptionsPage::hitDoneEnter(bool enter) {
                                  moveOnToMap(enter);
                              },
                          .body = MapsTable::newMapBody(id, fields, zoom, now),
+                         .bodyKeyOrder = MapsTable::newMapKeys(),
                          .loadingOverlay = false,
                          .tag = "createMap"});
         return;

@@ -191,9 +191,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
         s.inGame() && s.selectedFOW != 0 && s.userRole != QLatin1String("cartographer") && ctx_.revealed;
-    const auto seen = [&](double x, double y) {
-        return !fogged || ctx_.revealed({static_cast<int>(x) * 10, static_cast<int>(y) * 10});
-    };
+    const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
         const auto rows = ctx_.db.callDB(Db::User, "Tokens", "pColor, iColor, tIcon, tSize",
@@ -209,9 +207,19 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
         mark->setPosition(at.x() + 5 * size, at.y() + 5 * size);
         mark->child("ovmParch")
             ->setColorTransform(stage::ColorTransform::tint(QColor(colour(t["pColor"].toInt()).parchment)));
-        mark->child("ovmIcon")->setVisible(false);
+        const QColor iconColour(colour(t["iColor"].toInt()).icon);
+        auto layer = mark->child("ovmIcon");
         auto icon = std::dynamic_pointer_cast<Clip>(mark->child("tknIcon"));
-        icon->setColorTransform(stage::ColorTransform::tint(QColor(colour(t["iColor"].toInt()).icon)));
+        if (ctx_.useMaskingOn()) {
+            // The icon's shape cut out of the icon colour.
+            layer->setColorTransform(stage::ColorTransform::tint(iconColour));
+            layer->setCacheAsBitmap(true);
+            icon->setCacheAsBitmap(true);
+            layer->setMask(icon);
+        } else {
+            layer->setVisible(false);
+            icon->setColorTransform(stage::ColorTransform::tint(iconColour));
+        }
         const QString file = "bbicons/" + t["tIcon"].toText();
         if (ctx_.icons)
             ctx_.icons(file, [weak = std::weak_ptr<Clip>(icon)](const QImage& image) {
@@ -220,15 +228,11 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
                 holder->graphics().clear();
                 holder->graphics().image(image, QRectF(0, 0, 10, 10));
             });
-        bool visible = seen(at.x() + build.list.minX, at.y() + build.list.minY);
-        if (fogged && size == 1)
-            for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {10, 10}})
-                visible = visible || seen(m.x + dx, m.y + dy);
-        mark->setAlpha(visible ? 1 : 0);
+        mark->setAlpha(seen(size) ? 1 : 0);
         holder(build, "tokenHolder")->addChild(mark);
         return;
     }
-    const bool visible = seen(m.x, m.y);
+    const bool visible = seen(0);
     if (m.art) {
         auto& library = stage::ClipLibrary::shared();
         if (!library.has(m.art->toStdString())) return;
@@ -277,7 +281,7 @@ void OverviewMap::complete(Build& build) {
         miniature_->y() + (l.appHeight / 2.0 + l.topAlign()) / r - scaled.center().y() + 5 * s);
 
     auto& hooks = ctx_.shell.pages().hooks;
-    ovmBBPreClosed = false;
+    ovmBBPreClosed = ctx_.layers.bottomBar->y() == ctx_.shell.bottomBarMotion().bbClosePos();
     if (hooks.bottomBarClose) hooks.bottomBarClose();
     miniature_->setAlpha(1);
     if (build.loadingShown)

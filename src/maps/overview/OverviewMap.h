@@ -40,6 +40,8 @@ struct OverviewContext {
     core::PlayState& state;
     std::function<const std::map<QString, storage::OverviewMark>&()> colours;
     tiles::ArtLoader icons;  // "bbicons/<icon>"
+    // Token markers show their icon as a mask over the icon colour.
+    std::function<bool()> useMaskingOn;
     std::function<qint64()> now;
     // Whether the fog of war reveals a square to this user; empty: all are.
     std::function<bool(tiles::MapPoint)> revealed;

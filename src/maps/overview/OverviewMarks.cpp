@@ -9,6 +9,17 @@ QPointF OverviewMarkItem::drawnAt(double minX, double minY) const {
     return {std::trunc(x) - minX, std::trunc(y) - minY};
 }
 
+bool overviewMarkSeen(const OverviewMarkItem& mark, int tSize,
+                      const std::function<bool(tiles::MapPoint)>& revealed) {
+    if (!revealed) return true;
+    const tiles::MapPoint at{static_cast<int>(std::lround(mark.x * 10)),
+                             static_cast<int>(std::lround(mark.y * 10))};
+    if (mark.kind != OverviewMarkItem::Kind::Token || tSize != 1) return revealed(at);
+    for (auto [dx, dy] : {std::pair{0, 0}, {100, 0}, {0, 100}, {100, 100}})
+        if (revealed({at.x + dx, at.y + dy})) return true;
+    return false;
+}
+
 OverviewMarkList overviewMarks(const std::vector<OverviewRow>& rows,
                                const std::map<QString, storage::OverviewMark>& colours) {
     OverviewMarkList list;

@@ -11,6 +11,7 @@
 #include <QRgb>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -51,6 +52,12 @@ struct OverviewMarkList {
 // does not count for the minimum.
 OverviewMarkList overviewMarks(const std::vector<OverviewRow>& rows,
                                const std::map<QString, storage::OverviewMark>& colours);
+
+// Whether a mark shows under fog: a tile's when its square is revealed, a
+// token's when one of the squares it covers is (a 2 × 2 token covers four).
+// `tSize` is a token's size index (1 for a 2 × 2).
+bool overviewMarkSeen(const OverviewMarkItem& mark, int tSize,
+                      const std::function<bool(tiles::MapPoint)>& revealed);
 
 // The miniature's scale to fit 80 % of the area (in the overview's own,
 // unscaled units), floored to a tenth, between 0.1 and 2.

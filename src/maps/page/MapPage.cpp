@@ -88,9 +88,9 @@ MapPage::MapPage(MapPageContext context)
                return ctx_.overviewColours ? ctx_.overviewColours() : kNone;
            },
            .icons = ctx_.icons,
+           .useMaskingOn = [this] { return ctx_.options().useMaskingOn; },
            .now = ctx_.now,
-           .revealed =
-               [this](tiles::MapPoint p) { return !viewHooks.squareAlpha || viewHooks.squareAlpha(p) > 0; },
+           .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
            .rebuild = [this] { buildOutTheMap(); },
            .mapClicks =
@@ -370,12 +370,32 @@ void MapPage::makeZoom() {
             shell.loading().loadingOn(
                 {.where = "zoom",
                  .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
-                 .loadingAlpha = 0.455});
+                 .loadingAlpha = 0.5});
         };
     if (!hooks.openOverview) hooks.openOverview = [this] { overview_.makeOverviewMap(); };
     if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
     if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
     if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
+    // A wheel zoom is collected under a dialog without words that shows the level
+    // chosen so far and keeps clicks off the map until the zoom is made.
+    if (!hooks.wheelOverlayOn)
+        hooks.wheelOverlayOn = [this, &shell] {
+            auto& overlay = shell.overlay();
+            overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}});
+            // Only the level shows: no empty sheet under it.
+            overlay.clip()->child("msg")->setVisible(false);
+            shell.context().registry.addEL(overlay.clip(), stage::EventType::MouseWheel,
+                                           stage::Handler([this](stage::Event& e) {
+                                               if (zoom_ && zoom_->scrollingZoom)
+                                                   zoom_->wheelZoom(e.pointer.wheelLines);
+                                           }),
+                                           "wheelZoom");
+        };
+    if (!hooks.wheelText)
+        hooks.wheelText = [&shell](const QString& text) {
+            shell.overlay().clip()->field("zoomTxt")->setText(text);
+        };
+    if (!hooks.wheelOverlayOff) hooks.wheelOverlayOff = [&shell] { shell.overlay().removeCancelOverlay(); };
     hooks.rebuild = [this](int zoom, MapPoint pan) {
         auto& st = ctx_.state;
         if (zoom_) {

@@ -46,6 +46,7 @@ struct MapPageExtension {
 struct MapPageOptions {
     bool mapCenterPinOn = true;
     bool dragMomentumOn = true;
+    bool useMaskingOn = true;
 };
 
 // The rest of the application, as the map page needs it.

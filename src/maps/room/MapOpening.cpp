@@ -139,10 +139,8 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
         inWindow.insert(inWindow.end(), list.begin(), list.end());
     std::stable_sort(inWindow.begin(), inWindow.end(),
                      [](const TileRow& a, const TileRow& b) { return a.zOrder < b.zOrder; });
-    const auto icon = [this](const TileRow& r) {
-        return services_.tokenIcon ? services_.tokenIcon(r) : QString();
-    };
-    MapPreload::run(*services_.images, preloadList(inWindow, *catalogue, icon), finish);
+    MapPreload::run(*services_.images, preloadList(inWindow, *catalogue, storedTokenIcons(*services_.db)),
+                    finish);
 }
 
 }  // namespace vellane::maps

@@ -40,8 +40,6 @@ struct MapOpeningServices {
     std::function<std::int64_t()> now;
     // The tile catalogue of the moment (it arrives after start-up).
     std::function<const tiles::TileCatalogue*()> catalogue;
-    // The icon of a placed token's design, empty when there is none.
-    std::function<QString(const tiles::TileRow&)> tokenIcon;
     std::function<AppArea()> area;
     // The upload queue: rows of the map still on their way to the service.
     std::function<net::OutgoingQueue*()> queue;

@@ -108,6 +108,12 @@ QJsonObject MapsTable::newMapBody(std::int64_t id, const MapFields& f, int lastZ
             {"lastModified", static_cast<qint64>(now)}};
 }
 
+const QStringList& MapsTable::newMapKeys() {
+    static const QStringList keys{"mapId",    "mapName",         "mapDescription", "category",
+                                  "lastZoom", "backgroundColor", "lastModified"};
+    return keys;
+}
+
 std::vector<MapProperty> MapsTable::changeMap(std::int64_t id, const MapFields& before,
                                               const MapFields& after, std::int64_t now) {
     std::vector<MapProperty> changes;

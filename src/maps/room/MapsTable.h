@@ -59,6 +59,8 @@ public:
                            std::optional<std::int64_t> reuse = std::nullopt);
     // The body of the new-map request.
     static QJsonObject newMapBody(std::int64_t id, const MapFields& fields, int lastZoom, std::int64_t now);
+    // The order in which the service reads the new map's keys.
+    static const QStringList& newMapKeys();
 
     // The columns that differ, written with a fresh time; the property list
     // to send (lastModified last), or nothing when only the time would change.

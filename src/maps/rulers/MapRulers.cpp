@@ -109,7 +109,11 @@ void MapRulers::addHSeg(int marker, int index) {
     seg->setX(marker * 100.0 / zoom_);
     seg->data<SegmentData>().marker = marker;
     auto label = makeLabel(horizontalGlyphs(marker), "Engrave_h", true);
-    label->setY(6);
+    // The origin's triangle points into the ruler's edge; figures sit below it.
+    if (marker == 0)
+        label->childAt(0)->setY(-9);
+    else
+        label->setY(6);
     label->setX(-label->width() / 2);
     seg->addChild(label);
     hSegs_->addChildAt(seg, index);
@@ -120,7 +124,10 @@ void MapRulers::addVSeg(int marker, int index) {
     seg->setY(marker * 100.0 / zoom_);
     seg->data<SegmentData>().marker = marker;
     auto label = makeLabel(verticalGlyphs(marker), "Engrave_v", false);
-    label->setX(5);
+    if (marker == 0)
+        label->childAt(0)->setX(-9);
+    else
+        label->setX(5);
     label->setY(-label->height() / 2);
     seg->addChild(label);
     vSegs_->addChildAt(seg, index);

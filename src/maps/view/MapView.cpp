@@ -1,6 +1,7 @@
 #include "maps/view/MapView.h"
 
 #include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Clock.h"
 #include "platform/stage/Stage.h"
 
 #include <cmath>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr double kDragSampleMs = 5;
 constexpr double kMapDragBuffer = 15;  // stage units before a press becomes a drag
+// The longest wait between two pointer events of a moving finger; a pointer
+// still for longer is resting, and its ticks count as no movement.
+constexpr double kMaxPointerGapMs = 50;
 
 ClipPtr makeOrPlain(const std::string& className) {
     auto& library = stage::ClipLibrary::shared();
@@ -376,7 +380,11 @@ void MapView::press() {
     draggingMap = false;
     const QPointF at = pointer();
     const QPointF content{content_->x(), content_->y()};
-    press_ = Press{.offset = at - content, .point = at, .lastPointer = at, .lastContent = content};
+    press_ = Press{.offset = at - content,
+                   .point = at,
+                   .lastPointer = at,
+                   .lastPointerMs = stage::Clock::current().now(),
+                   .lastContent = content};
     showIndicatorBox();
     if (hooks_.pressed) hooks_.pressed();
     if (movingAMapToken) return;
@@ -415,8 +423,16 @@ void MapView::dragTick() {
     if (!press_) return;
     Press& p = *press_;
     const QPointF at = pointer();
+    const double now = stage::Clock::current().now();
     const bool fresh = at != p.lastPointer;
+    if (fresh) {
+        p.pointerGapMs = std::min(now - p.lastPointerMs, kMaxPointerGapMs);
+        p.lastPointerMs = now;
+    }
     p.lastPointer = at;
+    // Ticks come faster than pointer events: a repeat within one event gap
+    // is no news, but one beyond it is a resting finger.
+    const bool between = !fresh && now - p.lastPointerMs <= p.pointerGapMs;
     const QPointF content{content_->x(), content_->y()};
     if (!p.started) {
         const QPointF off = at - content;
@@ -429,8 +445,8 @@ void MapView::dragTick() {
         removeIBox();
         if (hooks_.dragStarted) hooks_.dragStarted();
         if (hooks_.blockersOn) hooks_.blockersOn();
-    } else if (!fresh) {
-        return;  // only fresh pointer positions count as movement
+    } else if (between) {
+        return;
     }
     if (!mapCurrentlyLocked) {
         setContentPos(at - p.dragOffset);

@@ -50,6 +50,8 @@ struct MapViewHooks {
     std::function<void(MapPoint pan)> pansStored;
     // A parchment square's alpha (fog of war in games), 1 without.
     std::function<double(MapPoint)> squareAlpha;
+    // Whether the fog of war shows a square to this user; empty: all are.
+    std::function<bool(MapPoint)> revealed;
     // Changes the tile rules hand back that are not the view's to draw.
     std::function<void(std::vector<tiles::SceneChange>)> otherChanges;
 };
@@ -195,6 +197,8 @@ private:
         QPointF dragOffset;  // the same when the drag started
         QPointF point;       // the pointer at the press
         QPointF lastPointer;
+        double lastPointerMs = 0;  // when the pointer last moved
+        double pointerGapMs = 0;   // the wait before that move
         QPointF lastContent;
         Deltas deltas;
     };

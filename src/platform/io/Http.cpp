@@ -1,13 +1,13 @@
 #include "platform/io/Http.h"
 
+#include <curl/curl.h>
 #include <QFile>
-#include <QPointer>
 #include <QRandomGenerator>
-#include <QSslSocket>
-#include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
-#include "platform/io/HttpParser.h"
+#include "platform/io/ChunkFraming.h"
+#include "platform/io/CurlEngine.h"
 #include "platform/stage/UncaughtErrors.h"
 
 namespace vellane::io {
@@ -32,61 +32,24 @@ QByteArray decimal(std::int64_t value) {
 
 namespace {
 
-struct Target {
-    bool secure = false;
-    QString host;
-    quint16 port = 80;
-    QByteArray hostHeader;
-    QByteArray path;  // path and query, exactly as given
-};
-
-// Splits an absolute address by hand: QUrl would re-escape the path (it turns
-// "%u0416" into "%25u0416").
-std::optional<Target> splitUrl(const QByteArray& url) {
-    Target target;
-    QByteArray rest;
-    if (url.startsWith("http://")) {
-        rest = url.mid(7);
-    } else if (url.startsWith("https://")) {
-        target.secure = true;
-        target.port = 443;
-        rest = url.mid(8);
-    } else {
-        return std::nullopt;
+// An address that libcurl takes as it stands: http or https, no user name in
+// it, and no byte that would break the request line.
+std::optional<QString> refusal(const QByteArray& url) {
+    if (!url.startsWith("http://") && !url.startsWith("https://"))
+        return "not an http or https address: " + QString::fromUtf8(url);
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return QStringLiteral("a bad byte in the address");
     }
-    qsizetype slash = rest.indexOf('/');
-    const qsizetype question = rest.indexOf('?');
-    if (question >= 0 && (slash < 0 || question < slash)) slash = question;
-    const QByteArray authority = slash < 0 ? rest : rest.left(slash);
-    target.path = slash < 0 ? QByteArray("/") : rest.mid(slash);
-    if (target.path.startsWith('?')) target.path.prepend('/');
-    if (authority.isEmpty() || authority.contains('@')) return std::nullopt;
-    target.hostHeader = authority;
-    QByteArray host = authority;
-    if (host.startsWith('[')) {
-        const qsizetype close = host.indexOf(']');
-        if (close < 0) return std::nullopt;
-        const QByteArray after = host.mid(close + 1);
-        host = host.mid(1, close - 1);
-        if (after.startsWith(':')) {
-            bool ok = false;
-            target.port = after.mid(1).toUShort(&ok);
-            if (!ok) return std::nullopt;
-        } else if (!after.isEmpty()) {
-            return std::nullopt;
-        }
-    } else if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0) {
-        bool ok = false;
-        target.port = host.mid(colon + 1).toUShort(&ok);
-        if (!ok) return std::nullopt;
-        host = host.left(colon);
-    }
-    for (char c : target.path) {
-        // Bytes that would break the request line never go out.
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return std::nullopt;
-    }
-    target.host = QString::fromUtf8(host);
-    return target;
+    CURLU* parsed = curl_url();
+    const CURLUcode parse = curl_url_set(parsed, CURLUPART_URL, url.constData(), CURLU_PATH_AS_IS);
+    char* user = nullptr;
+    const bool hasUser = parse == CURLUE_OK && curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK;
+    curl_free(user);
+    curl_url_cleanup(parsed);
+    if (parse != CURLUE_OK) return "not an address: " + QString::fromUtf8(curl_url_strerror(parse));
+    if (hasUser) return QStringLiteral("an address with a user name in it");
+    return std::nullopt;
 }
 
 bool headerIsSafe(const HttpHeader& header) {
@@ -97,109 +60,187 @@ bool headerIsSafe(const HttpHeader& header) {
     return !header.value.contains('\r') && !header.value.contains('\n');
 }
 
-class SocketCall final : public QObject, public HttpCall {
-public:
-    SocketCall(HttpRequest request, HttpEvents events)
-        : request_(std::move(request)), events_(std::move(events)) {}
+bool hasHeader(const std::vector<HttpHeader>& headers, const QByteArray& name) {
+    return std::ranges::any_of(
+        headers, [&](const HttpHeader& h) { return h.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
 
-    void start(std::shared_ptr<SocketCall> self) {
+bool http2Available() {
+    static const bool available = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_HTTP2) != 0;
+    return available;
+}
+
+class Transfer final : public QObject,
+                       public HttpCall,
+                       public CurlTransfer,
+                       public std::enable_shared_from_this<Transfer> {
+public:
+    Transfer(HttpRequest request, HttpEvents events, std::weak_ptr<CurlEngine> engine)
+        : request_(std::move(request)), events_(std::move(events)), engine_(std::move(engine)) {}
+
+    ~Transfer() override {
+        if (const auto engine = engine_.lock(); engine && easy_) engine->remove(easy_);
+        if (easy_) curl_easy_cleanup(easy_);
+        curl_slist_free_all(headers_);
+    }
+
+    void start(std::shared_ptr<Transfer> self) {
         self_ = std::move(self);
-        const auto target = splitUrl(request_.url);
-        if (!target) return failLater("not an http or https address: " + QString::fromUtf8(request_.url));
+        if (const auto why = refusal(request_.url)) return failLater(*why);
         for (const HttpHeader& header : request_.headers) {
             if (!headerIsSafe(header)) return failLater("a header holds a line break: " + header.name);
         }
-        target_ = *target;
+        easy_ = curl_easy_init();
+        const auto engine = engine_.lock();
+        if (!easy_ || !engine) return failLater(QStringLiteral("libcurl could not start the request"));
+        configure();
         idle_.setSingleShot(true);
         idle_.setInterval(request_.idleTimeout);
-        connect(&idle_, &QTimer::timeout, this, [this] { fail("no answer within the time-out"); });
+        connect(&idle_, &QTimer::timeout, this,
+                [this] { fail(QStringLiteral("no answer within the time-out")); });
         idle_.start();
-        if (target_.secure) {
-            auto* socket = new QSslSocket(this);
-            socket_ = socket;
-            connect(socket, &QSslSocket::encrypted, this, &SocketCall::writeRequest);
-            connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-                fail("certificate refused: " + (errors.isEmpty() ? QString() : errors.first().errorString()));
-            });
-            wire();
-            socket->connectToHostEncrypted(target_.host, target_.port);
-        } else {
-            socket_ = new QTcpSocket(this);
-            connect(socket_, &QTcpSocket::connected, this, &SocketCall::writeRequest);
-            wire();
-            socket_->connectToHost(target_.host, target_.port);
-        }
+        if (!engine->add(easy_, weak_from_this())) failLater(QStringLiteral("libcurl refused the request"));
     }
 
     void abort() override { finish(); }
+    void dropped() override {
+        engine_.reset();
+        finish();
+    }
     bool active() const override { return !done_; }
 
-private:
-    void wire() {
-        connect(socket_, &QAbstractSocket::readyRead, this, &SocketCall::read);
-        connect(socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::RemoteHostClosedError) return closed();
-            fail(socket_->errorString());
-        });
-        connect(socket_, &QAbstractSocket::disconnected, this, &SocketCall::closed);
+    void completed(CURLcode result) override {
+        result_ = result;
+        idle_.stop();
+        if (!statusSeen_ && result == CURLE_OK) {
+            long code = 0;
+            curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+            status_ = static_cast<int>(code);
+            statusSeen_ = code > 0;
+        }
     }
 
-    void writeRequest() {
-        QByteArray head = methodName(request_.method) + ' ' + target_.path + " HTTP/1.1\r\n";
-        head += "Host: " + target_.hostHeader + "\r\n";
-        for (const HttpHeader& header : request_.headers) head += header.name + ": " + header.value + "\r\n";
-        if (request_.method != HttpMethod::Get)
-            head += "Content-Length: " + decimal(request_.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        socket_->write(head);
-        if (request_.method != HttpMethod::Get) socket_->write(request_.body);
-        idle_.start();
-    }
-
-    void read() {
-        idle_.start();
-        const QByteArray bytes = socket_->readAll();
+    void deliver() override {
         if (done_) return;
-        const ResponseParser::Step step = parser_.feed(bytes);
-        deliver(step);
-    }
-
-    void deliver(const ResponseParser::Step& step) {
-        QPointer<SocketCall> guard(this);
-        if (step.error) return fail(*step.error);
+        const auto keep = shared_from_this();
         // The callbacks run from copies: one that aborts the call empties
         // events_, which must not destroy the callback while it runs.
-        if (step.statusNow && events_.status) {
-            const auto status = events_.status;
-            stage::guarded("HTTP status", [&] { status(parser_.status()); });
-            if (!guard || done_) return;
-        }
-        for (const QByteArray& piece : step.pieces) {
-            if (events_.chunk) {
-                const auto chunk = events_.chunk;
-                stage::guarded("HTTP chunk", [&] { chunk(piece); });
-                if (!guard || done_) return;
-            } else {
-                body_ += piece;
+        if (statusSeen_ && !statusReported_) {
+            statusReported_ = true;
+            if (const auto status = events_.status) {
+                stage::guarded("HTTP status", [&] { status(status_); });
+                if (done_) return;
             }
         }
-        if (step.complete) succeed();
+        while (!pieces_.empty()) {
+            const QByteArray piece = std::move(pieces_.front());
+            pieces_.erase(pieces_.begin());
+            if (const auto chunk = events_.chunk) {
+                stage::guarded("HTTP chunk", [&] { chunk(piece); });
+                if (done_) return;
+            }
+        }
+        if (!result_) return;
+        if (*result_ == CURLE_OK) return succeed();
+        fail(errorText_[0] ? QString::fromUtf8(errorText_) : QString::fromUtf8(curl_easy_strerror(*result_)));
     }
 
-    void closed() {
-        if (done_) return;
-        if (socket_->bytesAvailable() > 0) {
-            read();
-            if (done_) return;
+private:
+    void configure() {
+        curl_easy_setopt(easy_, CURLOPT_URL, request_.url.constData());
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        // "%u0416", "/../" and the like go out exactly as the caller escaped them.
+        curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (http2Available() && request_.url.startsWith("https://")) {
+            curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+            // Requests made at once wait for the first connection to tell
+            // whether it multiplexes, instead of each opening its own.
+            curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
         }
-        const ResponseParser::Step step = parser_.close();
-        deliver(step);
-        if (!done_) fail("the connection closed before the answer was complete");
+        if (const QByteArray file = qgetenv("SSL_CERT_FILE"); !file.isEmpty())
+            curl_easy_setopt(easy_, CURLOPT_CAINFO, file.constData());
+        if (const QByteArray dir = qgetenv("SSL_CERT_DIR"); !dir.isEmpty())
+            curl_easy_setopt(easy_, CURLOPT_CAPATH, dir.constData());
+        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        // A stream is cut into the chunks that its server wrote, so the raw
+        // chunked bytes are wanted; libcurl still reads their framing.
+        if (events_.chunk) curl_easy_setopt(easy_, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+
+        // Only the caller's headers: none that libcurl would add of itself.
+        // libcurl reads "Name:" as "leave the header out" and "Name;" as a
+        // header without a value.
+        for (const HttpHeader& header : request_.headers) {
+            const QByteArray line =
+                header.value.isEmpty() ? header.name + ";" : header.name + ": " + header.value;
+            headers_ = curl_slist_append(headers_, line.constData());
+        }
+        headers_ = curl_slist_append(headers_, "Accept:");
+        headers_ = curl_slist_append(headers_, "Expect:");
+        if (request_.method == HttpMethod::Get) {
+            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        } else {
+            if (!hasHeader(request_.headers, "Content-Type"))
+                headers_ = curl_slist_append(headers_, "Content-Type:");
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request_.body.size()));
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.constData());
+            if (request_.method != HttpMethod::Post)
+                curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, methodName(request_.method).constData());
+        }
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    }
+
+    // Inside libcurl: only gathers, the caller hears of it in deliver().
+    static size_t onHeader(char* data, size_t size, size_t count, void* transfer) {
+        auto* self = static_cast<Transfer*>(transfer);
+        const QByteArray line(data, static_cast<qsizetype>(size * count));
+        self->idle_.start();
+        if (self->statusSeen_) return line.size();  // trailers of a chunked body
+        if (line.startsWith("HTTP/")) {
+            self->chunked_ = false;
+        } else if (line.toLower().startsWith("transfer-encoding:") && line.toLower().contains("chunked")) {
+            self->chunked_ = true;
+        } else if (line.trimmed().isEmpty()) {
+            long code = 0;
+            curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &code);
+            // 100 Continue and the like: the real head follows.
+            if (code >= 200) {
+                self->status_ = static_cast<int>(code);
+                self->statusSeen_ = true;
+                self->markForDelivery();
+            }
+        }
+        return line.size();
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* transfer) {
+        auto* self = static_cast<Transfer*>(transfer);
+        const QByteArray bytes(data, static_cast<qsizetype>(size * count));
+        self->idle_.start();
+        if (!self->events_.chunk) {
+            self->body_ += bytes;
+        } else if (self->chunked_) {
+            for (QByteArray& chunk : self->framing_.feed(bytes)) self->pieces_.push_back(std::move(chunk));
+        } else {
+            self->pieces_.push_back(bytes);
+        }
+        if (!self->pieces_.empty()) self->markForDelivery();
+        return bytes.size();
+    }
+
+    void markForDelivery() {
+        if (const auto engine = engine_.lock()) engine->markForDelivery(weak_from_this());
     }
 
     void succeed() {
         auto finished = std::move(events_.finished);
-        const int status = parser_.status();
+        const int status = status_;
         const QByteArray body = std::move(body_);
         finish();
         if (finished) stage::guarded("HTTP answer", [&] { finished(status, body); });
@@ -208,7 +249,8 @@ private:
     void fail(const QString& message) {
         if (done_) return;
         auto failed = std::move(events_.failed);
-        const HttpFailure failure{.status = parser_.status(), .message = message, .notStarted = notStarted_};
+        const HttpFailure failure{
+            .status = statusSeen_ ? status_ : 0, .message = message, .notStarted = notStarted_};
         finish();
         if (failed) stage::guarded("HTTP failure", [&] { failed(failure); });
     }
@@ -226,10 +268,7 @@ private:
         if (done_) return;
         done_ = true;
         idle_.stop();
-        if (socket_) {
-            socket_->disconnect(this);
-            socket_->abort();
-        }
+        if (const auto engine = engine_.lock(); engine && easy_) engine->remove(easy_);
         QTimer::singleShot(0, this, [this] {
             events_ = {};
             self_.reset();
@@ -238,14 +277,22 @@ private:
 
     HttpRequest request_;
     HttpEvents events_;
-    Target target_;
-    QAbstractSocket* socket_ = nullptr;
+    std::weak_ptr<CurlEngine> engine_;
+    CURL* easy_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    char errorText_[CURL_ERROR_SIZE] = {};
     QTimer idle_;
-    ResponseParser parser_;
+    int status_ = 0;
+    bool statusSeen_ = false;
+    bool statusReported_ = false;
+    bool chunked_ = false;
+    ChunkFraming framing_;
+    std::vector<QByteArray> pieces_;
     QByteArray body_;
+    std::optional<CURLcode> result_;
     bool done_ = false;
     bool notStarted_ = false;
-    std::shared_ptr<SocketCall> self_;
+    std::shared_ptr<Transfer> self_;
 };
 
 // A request that the hook failed: it reports its failure on the next turn of
@@ -289,6 +336,9 @@ private:
 
 }  // namespace
 
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() = default;
+
 HttpCallPtr HttpClient::send(HttpRequest request, HttpEvents events) {
     if (hook_) {
         if (auto failure = hook_(request)) {
@@ -297,7 +347,8 @@ HttpCallPtr HttpClient::send(HttpRequest request, HttpEvents events) {
             return std::make_shared<CallHandle>(call);
         }
     }
-    auto call = std::make_shared<SocketCall>(std::move(request), std::move(events));
+    if (!engine_) engine_ = std::make_shared<CurlEngine>();
+    auto call = std::make_shared<Transfer>(std::move(request), std::move(events), engine_);
     call->start(call);
     return std::make_shared<CallHandle>(call);
 }

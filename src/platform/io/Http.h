@@ -75,14 +75,25 @@ public:
 };
 using HttpCallPtr = std::shared_ptr<HttpCall>;
 
-// HTTP/1.1 over Qt's sockets. Redirects are answers, not followed; https
-// verifies the peer against the system's certificates. Events arrive on the
-// event thread, never inside send().
+class CurlEngine;
+
+// HTTP over libcurl, run by the event loop. Connections stay open and are used
+// again by the next request to the same server; https speaks HTTP/2 where
+// the server offers it, so that requests at the same time share one
+// connection. The system's proxy variables (http_proxy, https_proxy,
+// no_proxy) apply; https verifies the peer against the system's certificates,
+// or those that SSL_CERT_FILE or SSL_CERT_DIR name. Redirects are answers,
+// not followed. Events arrive on the event thread, never inside send().
 class HttpClient {
 public:
     // Sees every request before it goes out, so that tests can record it;
     // returning a failure makes the request fail with it instead of being sent.
     using Hook = std::function<std::optional<HttpFailure>(const HttpRequest&)>;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     HttpCallPtr send(HttpRequest request, HttpEvents events);
     // A POST (or the request's method) whose body is the file as one field.
@@ -93,6 +104,8 @@ public:
 
 private:
     Hook hook_;
+    // Made at the first request; requests in flight hold it weakly.
+    std::shared_ptr<CurlEngine> engine_;
 };
 
 }  // namespace vellane::io

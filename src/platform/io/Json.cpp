@@ -15,6 +15,31 @@ QByteArray jsonText(const QJsonValue& value) {
     return text.mid(1, text.size() - 2);
 }
 
+QByteArray jsonText(const QJsonValue& value, const QStringList& keyOrder) {
+    if (keyOrder.isEmpty() || !(value.isArray() || value.isObject())) return jsonText(value);
+    QByteArray text;
+    if (value.isArray()) {
+        text += '[';
+        for (const QJsonValue& element : value.toArray()) {
+            if (text.size() > 1) text += ',';
+            text += jsonText(element, keyOrder);
+        }
+        return text + ']';
+    }
+    const QJsonObject object = value.toObject();
+    QStringList keys;
+    for (const QString& key : keyOrder)
+        if (object.contains(key) && !keys.contains(key)) keys << key;
+    for (const QString& key : object.keys())
+        if (!keys.contains(key)) keys << key;
+    text += '{';
+    for (const QString& key : keys) {
+        if (text.size() > 1) text += ',';
+        text += jsonText(QJsonValue(key)) + ':' + jsonText(object.value(key), keyOrder);
+    }
+    return text + '}';
+}
+
 std::optional<QJsonValue> parseJson(const QByteArray& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
     // Qt parses documents only, so a scalar is read as the one element of an

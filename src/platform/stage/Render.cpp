@@ -11,6 +11,10 @@ namespace vellane::stage {
 void drawInto(QImage& image, const DisplayObject& object, const DrawOptions& options) {
     // The pictures made here are for this drawing alone.
     SpriteCache cache(64u << 20);
+    drawInto(image, object, options, cache);
+}
+
+void drawInto(QImage& image, const DisplayObject& object, const DrawOptions& options, SpriteCache& cache) {
     QPainter painter(&image);
     const QTransform stageToImage = object.globalTransform().inverted() * options.matrix;
     Painter p(painter, QRect(QPoint(0, 0), image.size()), stageToImage, cache);

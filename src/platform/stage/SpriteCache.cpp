@@ -26,13 +26,21 @@ void SpriteCache::quantise(const ColorTransform& ct, std::int32_t out[8]) {
 const QImage& SpriteCache::get(const Key& key, const std::function<QImage()>& make) {
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->second;
+        touch(*it->second);
+        return it->second->image;
     }
-    entries_.emplace_front(key, make());
+    entries_.push_front({.key = key, .image = make()});
     index_.emplace(key, entries_.begin());
-    bytes_ += static_cast<std::size_t>(entries_.front().second.sizeInBytes());
+    bytes_ += static_cast<std::size_t>(entries_.front().image.sizeInBytes());
+    touch(entries_.front());
     trim();
-    return entries_.front().second;
+    return entries_.front().image;
+}
+
+void SpriteCache::touch(Entry& entry) {
+    if (entry.usedIn == frame_) return;
+    entry.usedIn = frame_;
+    shownBytes_ += static_cast<std::size_t>(entry.image.sizeInBytes());
 }
 
 void SpriteCache::setLimit(std::size_t bytes) {
@@ -44,14 +52,33 @@ void SpriteCache::clear() {
     entries_.clear();
     index_.clear();
     bytes_ = 0;
+    shownBytes_ = 0;
+}
+
+void SpriteCache::beginWholeFrame() {
+    ++frame_;
+    shownBytes_ = 0;
+}
+
+void SpriteCache::endWholeFrame() {
+    // Least recently used last: whatever the frame used is at the front.
+    for (auto it = entries_.end(); it != entries_.begin() && bytes_ - shownBytes_ > offscreenLimit_;) {
+        --it;
+        if (it->usedIn == frame_) break;
+        bytes_ -= static_cast<std::size_t>(it->image.sizeInBytes());
+        index_.erase(it->key);
+        it = entries_.erase(it);
+    }
 }
 
 void SpriteCache::trim() {
     // The newest entry stays even when it alone is over the limit.
     while (bytes_ > limit_ && entries_.size() > 1) {
         auto& last = entries_.back();
-        bytes_ -= static_cast<std::size_t>(last.second.sizeInBytes());
-        index_.erase(last.first);
+        const auto size = static_cast<std::size_t>(last.image.sizeInBytes());
+        bytes_ -= size;
+        if (last.usedIn == frame_) shownBytes_ -= std::min(shownBytes_, size);
+        index_.erase(last.key);
         entries_.pop_back();
     }
 }

@@ -31,19 +31,34 @@ public:
     void setLimit(std::size_t bytes);
     void clear();
 
+    // A painting of the whole window: what it did not use is off screen,
+    // and of that only `offscreenLimit` bytes are kept, the most recently
+    // used, so that a page left behind gives its pictures back.
+    void beginWholeFrame();
+    void endWholeFrame();
+    void setOffscreenLimit(std::size_t bytes) { offscreenLimit_ = bytes; }
+
     static void quantise(const ColorTransform& ct, std::int32_t out[8]);
 
 private:
     struct Hash {
         std::size_t operator()(const Key& k) const;
     };
-    using Entry = std::pair<Key, QImage>;
+    struct Entry {
+        Key key;
+        QImage image;
+        std::uint64_t usedIn = 0;  // the whole frame that last used it
+    };
+    void touch(Entry& entry);
     void trim();
 
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, Hash> index_;
     std::size_t bytes_ = 0;
     std::size_t limit_;
+    std::size_t offscreenLimit_ = SIZE_MAX;
+    std::uint64_t frame_ = 0;
+    std::size_t shownBytes_ = 0;  // used by the whole frame under way
 };
 
 }  // namespace vellane::stage

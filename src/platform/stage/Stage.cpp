@@ -91,7 +91,18 @@ struct Stage::Impl {
 
 Stage::Stage(QSize size) : root_(Clip::make("root")), size_(size), impl_(std::make_unique<Impl>()) {
     root_->rootOf_ = this;
+    sizeSpriteCache();
     restartFrames();
+}
+
+// The cache holds a number of windows' worth of pictures: a window's own,
+// with room for what a pan or a page brings back soon, and keeps little of
+// what no longer shows.
+void Stage::sizeSpriteCache() {
+    const double window = std::ceil(size_.width() * dpr_) * std::ceil(size_.height() * dpr_) * 4;
+    constexpr double kMin = 32 << 20, kMax = 256 << 20;
+    impl_->sprites.setLimit(static_cast<std::size_t>(std::clamp(16 * window, kMin, kMax)));
+    impl_->sprites.setOffscreenLimit(static_cast<std::size_t>(4 * window));
 }
 
 Stage::~Stage() {
@@ -104,6 +115,7 @@ Stage::~Stage() {
 void Stage::setSize(QSize size) {
     if (size == size_) return;
     size_ = size;
+    sizeSpriteCache();
     wholeDamaged_ = true;
     markDirty();
     dispatchEvent(EventType::Resize);
@@ -113,6 +125,7 @@ void Stage::setDevicePixelRatio(double ratio) {
     if (ratio == dpr_) return;
     dpr_ = ratio;
     impl_->sprites.clear();
+    sizeSpriteCache();
     wholeDamaged_ = true;
     markDirty();
 }
@@ -593,8 +606,10 @@ void Stage::paintInto(QPainter& painter) {
     painter.fillRect(viewport, background_);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QTransform stageToDevice = QTransform::fromScale(dpr_, dpr_);
+    impl_->sprites.beginWholeFrame();
     Painter p(painter, viewport, stageToDevice, impl_->sprites);
     p.paintObject(*root_, stageToDevice, 1.0, {});
+    impl_->sprites.endWholeFrame();
 }
 
 void Stage::paint(QPainter& painter) {

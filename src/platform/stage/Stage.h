@@ -131,6 +131,7 @@ private:
     void updateHover(QPointF p, Modifiers m, int touchId);
     void scheduleFrame();
     void paintInto(QPainter& painter);
+    void sizeSpriteCache();
     QRect deviceViewport() const;
     void addDamage(const DisplayObject& object);
     void paintDamage();

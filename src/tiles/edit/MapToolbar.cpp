@@ -61,6 +61,8 @@ void TileEditing::setuptoolbar() {
     }
     reg.addEL(toolbar_->child("tb_erasetile"), EventType::MouseDown, Handler(this, &TileEditing::downErase),
               "downErase");
+    reg.addEL(toolbar_->child("tb_erasetile"), EventType::MouseUp, Handler(this, &TileEditing::upErase),
+              "upErase");
     // In a game there is no recentring: what is below it moves up by its height.
     const bool game = ctx_.play.state.inGame();
     auto centre = toolbar_->child("tb_changecenter");
@@ -164,8 +166,16 @@ void TileEditing::downErase() {
     eraseMapTimer_.start();
 }
 
+// Only a release over the button within the second is an ordinary click of
+// it; released elsewhere, the hold still asks once the second has passed.
+void TileEditing::upErase() {
+    eraseHeld_ = false;
+    eraseMapTimer_.stop();
+}
+
 void TileEditing::eraseTheMap() {
-    if (!eraseHeld_ || ctx_.play.state.inGame()) return;
+    const bool held = std::exchange(eraseHeld_, false);
+    if (!held || ctx_.play.state.inGame()) return;
     eraseButtonOff_ = true;
     auto& overlay = ctx_.shell.overlay();
     std::weak_ptr<bool> alive = alive_;

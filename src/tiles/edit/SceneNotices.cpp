@@ -146,6 +146,8 @@ void TileEditing::recenterTheMap(MapPoint square) {
         t.commit();
     }
     s.requestRebuild();
+    // Rebuilt as a zoom is, the "center map" tool stays in hand.
+    s.zooming = true;
     if (ctx_.rebuildMap) ctx_.rebuildMap();
     if (auto* queue = ctx_.play.queue)
         queue->pushQueue({.itemId = 0,
@@ -155,8 +157,6 @@ void TileEditing::recenterTheMap(MapPoint square) {
                           .xx = square.x,
                           .yy = square.y,
                           .fromWhere = QStringLiteral("recenterTheMap")});
-    setBrush({}, kNoTileKind);
-    tokenLayer(true);
 }
 
 // The token chosen in the token list goes where the map was tapped.

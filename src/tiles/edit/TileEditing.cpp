@@ -81,6 +81,7 @@ TileEditing::TileEditing(TileEditingContext context)
                                               ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
                                                                  QString(), {}, true, false);
                                           },
+                                      .backFilter = [this] { return palette_.backFilter(); },
                                       .preload = [this](const QStringList& names) { preloadTiles(names); },
                                       .random =
                                           [this](int high) {
@@ -156,10 +157,6 @@ TileEditing::TileEditing(TileEditingContext context)
     auto& reg = ctx_.shell.context().registry;
     auto& stage = ctx_.shell.context().stage;
     reg.addEL(stage, EventType::MouseUp, Handler([this] {
-                  // Any release ends the erase button's hold; one within the
-                  // second is an ordinary click of the button.
-                  eraseHeld_ = false;
-                  eraseMapTimer_.stop();
                   if (swath_ && !swath_->laying)
                       releaseSwath();
                   else if (upArmed_)
@@ -208,6 +205,8 @@ void TileEditing::pushMapBB(const QString& mode) {
 }
 
 void TileEditing::reset() {
+    memory_.signedOut();
+    if (auto* v = view()) v->engine().reset();
     setBrush({}, kNoTileKind);
     palette_.reset();
     swath_.reset();
@@ -219,6 +218,7 @@ void TileEditing::reset() {
 // --- the brush -------------------------------------------------------------
 
 void TileEditing::setBrush(const QString& brush, int kind, int variants) {
+    ++choice_;
     brush_ = brush;
     kind_ = kind;
     variants_ = std::max(1, variants);
@@ -229,10 +229,19 @@ void TileEditing::setBrush(const QString& brush, int kind, int variants) {
     }
 }
 
+// The tile becomes the brush a moment after the tap, an area tile a quarter
+// of a second after. Its kind comes with it, never before: a press meanwhile
+// lays the previous brush as what it is. Any other brush set meanwhile wins.
 void TileEditing::chooseTile(const storage::TileEntry& row) {
-    setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
-    preload(row);
-    if (tilesets_.shown()) tilesets_.showTile(row);
+    const double delay = row.type == static_cast<int>(TileKind::Area) ? 250 : 1;
+    const int choice = ++choice_;
+    std::weak_ptr<bool> alive = alive_;
+    shell::after(delay, [this, alive, choice, row] {
+        if (!alive.lock() || choice != choice_) return;
+        setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
+        preload(row);
+        if (tilesets_.shown()) tilesets_.showTile(row);
+    });
 }
 
 int TileEditing::randomUpTo(int high) {
@@ -286,6 +295,8 @@ void TileEditing::preloadTiles(const QStringList& names) {
 // --- the map page --------------------------------------------------------------
 
 void TileEditing::viewBuilt(maps::MapView& view) {
+    if (view_) memory_ = view_->engine().memory();
+    view.engine().recall(memory_);
     view_ = &view;
     view.engine().setBrush(brush_, kind_);
     view.engine().tileRandomMax = variants_;
@@ -296,7 +307,10 @@ void TileEditing::viewShown(maps::MapView& view) {
 }
 
 void TileEditing::viewDropped(maps::MapView& view) {
-    if (view_ == &view) view_ = nullptr;
+    if (view_ == &view) {
+        memory_ = view.engine().memory();
+        view_ = nullptr;
+    }
     upArmed_ = false;
     holdMapTimer_.stop();
     swathPoll_.stop();
@@ -345,8 +359,11 @@ void TileEditing::upMapSQ() {
         if (auto* placing = ctx_.play.tokenPlacing) placing->addATokenToTheMap();
         return;
     }
+    const bool moving = v->engine().queuedtomove.has_value();
     v->engine().addTheTileToTheMap(square, exact);
     v->applyScene();
+    // A move done or cancelled shows every layer whole again.
+    if (moving && !v->engine().queuedtomove) setAlphas({});
     // A tool may have changed the brush (a tile picked, a swath erase's end).
     brush_ = v->engine().tilePaintbrush;
     kind_ = v->engine().tileIsBlob;

@@ -142,6 +142,7 @@ private:
 
     // Erasing the whole map.
     void downErase();
+    void upErase();
     void eraseTheMap();
     void eraseEntireMap();
 
@@ -155,6 +156,9 @@ private:
     ShortcutKeys keys_;
 
     maps::MapView* view_ = nullptr;  // the map page's view while it is built
+    // The engine's memory, handed from each view to the next.
+    RunMemory memory_;
+    int choice_ = 0;  // counts brush changes: a tile chosen waits for none to come before it
     QString brush_;
     int kind_ = kNoTileKind;
     int variants_ = 4;

@@ -3,6 +3,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
+#include "tiles/palette/TilePalette.h"
 #include "tiles/rules/Brush.h"
 #include "tiles/rules/Swath.h"
 
@@ -76,6 +77,7 @@ void RoomBar::getRoommaker() {
         x += 96;
     }
     auto back = bar->child("roommaker_overlay")->child("back_btn");
+    TilePalette::dressBack(shell_, back, hooks_.backFilter(), QStringLiteral("Tiles"));
     ctx.registry.addEL(back, EventType::Click, Handler([this] {
                            hooks_.setBrush({}, kNoTileKind);
                            if (marker_) marker_->setVisible(false);

@@ -25,6 +25,8 @@ struct RoomBarHooks {
     std::function<QString()> mapTitle;
     // Back to the palette: the last bar mode of the open map dropped.
     std::function<void()> backToPalette;
+    // The filter whose icon the back button shows.
+    std::function<QString()> backFilter;
     // Preloads the art of the tiles a room will lay.
     std::function<void(const QStringList& tiles)> preload;
     std::function<int(int high)> random;  // 0 .. high

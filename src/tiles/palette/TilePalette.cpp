@@ -240,20 +240,27 @@ void TilePalette::armLead(const stage::ClipPtr& strip) {
 }
 
 void TilePalette::dressBackButton(const stage::ClipPtr& lead) {
+    dressBack(shell_, lead->child("back_btn"), backFilter(), QStringLiteral("Sets"));
+}
+
+const QString& TilePalette::backFilter() {
     if (currentTileFilter.size() == 1) tFing = currentTileFilter.front();
-    auto back = lead->child("back_btn");
-    auto holder = back->child("icon");
-    holder->removeChildren();
-    const TileFilter* filter = findTileFilter(tFing);
-    if (!filter) {
+    return tFing;
+}
+
+void TilePalette::dressBack(shell::Shell& shell, const stage::ClipPtr& back, const QString& filter,
+                            const QString& caption) {
+    const TileFilter* found = findTileFilter(filter);
+    if (!found) {
         back->field("txt")->setText({});
         return;
     }
-    auto icon = ClipLibrary::make("TileFilter_" + filter->icon.toStdString());
+    auto holder = back->child("icon");
+    holder->removeChildren();
+    auto icon = ClipLibrary::make("TileFilter_" + found->icon.toStdString());
     icon->setScale(0.8);
     holder->addChild(icon);
-    const QString sets = QStringLiteral("Sets");
-    shell_.context().formatTxt(back->field("txt"), &sets);
+    shell.context().formatTxt(back->field("txt"), &caption);
 }
 
 void TilePalette::armDrag(const stage::ClipPtr& holder, double minX, double maxX, bool lazy) {

@@ -69,6 +69,13 @@ public:
     // Forgets the catalogue read, so that the next strip reads it again.
     void catalogueChanged() { catalogue_.reset(); }
     void reset();
+    // The filter whose icon the back buttons show: the one chosen, when
+    // exactly one is, else the one shown last.
+    const QString& backFilter();
+    // A back button's `icon` placeholder takes that filter's icon and the
+    // caption; without an icon for it, the placeholder stays, uncaptioned.
+    static void dressBack(shell::Shell& shell, const stage::ClipPtr& back, const QString& filter,
+                          const QString& caption);
 
     static constexpr double kCellWidth = 85;  // bbTileW
     static constexpr double kEdgeBuffer = 1000;

@@ -170,6 +170,8 @@ qint64 RowBook::nextLowerZOrder() {
 
 std::vector<RowChange> RowBook::takeChanges() {
     press_.clear();
+    // Written from now on: the stored rows give the next id, also one freed by a removal.
+    if (!swathing_) highestIdGiven_ = 0;
     return std::exchange(changes_, {});
 }
 
@@ -211,6 +213,7 @@ void RowBook::endSwath() {
     deleteList_.clear();
     deleteForGood_.clear();
     swathItemId_.reset();
+    if (changes_.empty()) highestIdGiven_ = 0;
 }
 
 }  // namespace vellane::tiles

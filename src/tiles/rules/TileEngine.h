@@ -50,6 +50,22 @@ struct MissCounter {
     int threshold = 3;
 };
 
+// What the engine keeps for the whole run, from one build of the map view
+// to the next: the orientation of the last object tile and the miss counts
+// of the hints.
+struct RunMemory {
+    PlaceHistory indivPlaceHistory;
+    int clickEdgeWrongCnt = 0;
+    MissCounter doorMisses, windowMisses, diagonalMisses;
+
+    // Sign-out: no remembered orientation, the cut-corner hint counted
+    // afresh; the door, window and edge hints keep their counts.
+    void signedOut() {
+        indivPlaceHistory = {};
+        diagonalMisses = {};
+    }
+};
+
 // The tile engine: the brush applied to a square, and the drawing of stored
 // rows into square records. It keeps the square records and decides the row
 // changes (through the RowBook) and what the screen shows (takeScene).
@@ -92,13 +108,28 @@ public:
     // Ends a pending move.
     void clearmTmc();
 
-    // Sign-out: no brush, no remembered orientation, the cut-corner hint
-    // counted afresh; the door and window hints keep their counts.
+    // Sign-out: no brush, no pending move, and the memory as RunMemory says.
     void reset() {
         setBrush({}, kNoTileKind);
-        indivPlaceHistory = {};
-        diagonalMisses = {};
+        RunMemory kept = memory();
+        kept.signedOut();
+        recall(kept);
         queuedtomove.reset();
+    }
+
+    RunMemory memory() const {
+        return {.indivPlaceHistory = indivPlaceHistory,
+                .clickEdgeWrongCnt = clickEdgeWrongCnt,
+                .doorMisses = doorMisses,
+                .windowMisses = windowMisses,
+                .diagonalMisses = diagonalMisses};
+    }
+    void recall(const RunMemory& kept) {
+        indivPlaceHistory = kept.indivPlaceHistory;
+        clickEdgeWrongCnt = kept.clickEdgeWrongCnt;
+        doorMisses = kept.doorMisses;
+        windowMisses = kept.windowMisses;
+        diagonalMisses = kept.diagonalMisses;
     }
 
     std::vector<SceneChange> takeScene() { return std::exchange(scene_, {}); }

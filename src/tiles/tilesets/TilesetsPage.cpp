@@ -13,6 +13,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace vellane::tiles {
 
 using stage::ClipLibrary;
@@ -139,7 +141,11 @@ void TilesetsPage::favouritesHint() {
     auto arrow = card->find("upArrow");
     arrow->setVisible(true);
     arrow->setY(star->y() + 56 - card->y() + 25);
-    card->field("description_txt")->setY(arrow->y() + 50);
+    auto description = card->field("description_txt");
+    description->setY(arrow->y() + 50);
+    // The hint is longer than a tile's description: the box takes all its lines.
+    description->setBoxSize(description->boxWidth(),
+                            std::max(description->boxHeight(), description->textHeight() + 4));
     card->setAlpha(1);
 }
 
@@ -149,6 +155,8 @@ void TilesetsPage::showTile(const storage::TileEntry& row) {
     chosen_ = row;
     flavourShown_ = true;
     auto& ctx = ctx_.shell.context();
+    // In portrait the right bar would cover the card.
+    if (!ctx.layout.widescreenAspect) ctx_.shell.rightBar().rightBarClose();
     auto old = page->child("tileExample");
     auto card = ClipLibrary::make("TileExample");
     card->setName("tileExample");
@@ -272,6 +280,7 @@ void TilesetsPage::clickFaveTile() {
                        },
                    .body = QJsonObject{{"tileId", static_cast<double>(id)},
                                        {"lastModified", static_cast<double>(time)}},
+                   .bodyKeyOrder = {"tileId", "lastModified"},
                    .fail = [done](const net::RestFailure&) { done(); },
                    .loadingOverlay = false,
                    .tag = "favTiles"});

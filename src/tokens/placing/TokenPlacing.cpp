@@ -317,10 +317,17 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
 
 void TokenPlacing::pushGameToken(const GameTokenPush& push) {
     if (!ctx_.send) return;
+    const QJsonObject body = push.toJson();
+    // The answer carries the service's time of the change, which the local
+    // row takes; a refused change (410) changes nothing here.
     ctx_.send({.method = net::Put,
                .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
-               .body = QJsonValue(push.toJson()),
+               .success = [stored = ctx_.gameRowStored,
+                           body](const net::RestReply& reply) { stored(body, reply.body); },
+               .body = QJsonValue(body),
+               .fail = [](const net::RestFailure&) {},
                .loadingOverlay = false,
+               .withResponse = true,
                .turnLoadingOff = false,
                .tag = QStringLiteral("gameToken")});
 }
@@ -669,6 +676,7 @@ void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
     if (ctx_.fog.reveals(info.which)) {
         games::applyVision(*grid, where, ctx_.fog.radius(), size, games::VisionChange::Add);
         ctx_.fog.shown(where, size);
+        stage::stopTweens(*d.token);  // a fade from where it stood would dim it again
         d.token->setVisible(true);
         d.token->setAlpha(1);
     } else {

@@ -89,6 +89,9 @@ struct PlacingContext {
     // A row of the open game was removed here (live updates must not bring it back).
     std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved =
         [](const storage::GameDataRow&, std::int64_t) {};
+    // The service stored a token row of the open game and answered its time.
+    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored =
+        [](const QJsonObject&, const QByteArray&) {};
     PlacementFog fog;
     PlacingScreen screen;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own

@@ -1,0 +1,42 @@
+// The mouse wheel over a map: the level chosen so far shows at once and the
+// map takes no click until the zoom is made, once, after the last turn.
+
+#include "PagesFixture.h"
+
+#include "core/Layers.h"
+#include "core/play/PlayParts.h"
+#include "platform/stage/Clip.h"
+
+namespace pages {
+namespace {
+
+bool within(const vellane::stage::DisplayObjectPtr& hit, const vellane::stage::ClipPtr& clip) {
+    for (auto* o = hit.get(); o; o = o->parent())
+        if (o == clip.get()) return true;
+    return false;
+}
+
+TEST_F(SignedIn, TheWheelShowsTheLevelItChoosesAndHoldsTheMapUntilItZooms) {
+    ASSERT_TRUE(app->makeMap("Wheel Keep"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    app->run(1000);
+    const QPointF middle(app->stage().size().width() / 2.0, app->stage().size().height() / 2.0);
+    app->stage().wheel(middle, -1);
+    app->run(100);
+    ASSERT_TRUE(app->shows(dialog())) << "no readout while the wheel turns";
+    EXPECT_EQ(dialogText("zoomTxt"), "50%");
+    EXPECT_FALSE(WholeApp::sub(dialog(), "msg")->visible()) << "an empty sheet stands under the level";
+    app->stage().wheel(middle, -1);
+    app->run(100);
+    EXPECT_EQ(dialogText("zoomTxt"), "25%");
+    EXPECT_TRUE(within(app->stage().hitTest(middle), dialog())) << "a click would reach the map";
+    EXPECT_EQ(app->app().play().state.mapZoom, 1) << "the map zoomed before the wheel stopped";
+    app->run(1000);
+    ASSERT_TRUE(app->onPage("map actual"));
+    EXPECT_EQ(app->app().play().state.mapZoom, 4);
+    EXPECT_FALSE(WholeApp::present(dialog()));
+}
+
+}  // namespace
+}  // namespace pages
