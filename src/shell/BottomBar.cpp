@@ -239,6 +239,7 @@ void BottomBar::finishFade(const stage::DisplayObjectPtr& old) {
     while (parch->numChildren() >= 3) ctx_.registry.killChild(parch->childAt(1));
     for (std::uint64_t i = 0; i < fadeRun_ - fadeDone_; ++i) blockers_.hitBlockersOff("bbFade");
     fadeDone_ = fadeRun_;
+    contentShown();
 }
 
 void BottomBar::bbTitleSays(const QString& saysWhatIn, bool hb) {

@@ -63,6 +63,9 @@ public:
     void addStripBuilder(const QString& kindPrefix, StripBuilder builder);
 
     std::function<bool()> zooming = [] { return false; };
+    // Runs when a content has faded in: over a map, the back key may act
+    // again once its mode is shown.
+    std::function<void()> contentShown;
     std::function<bool()> useMaskingOn = [] { return true; };
     // Placed by the frame layout.
     void placeFrame();

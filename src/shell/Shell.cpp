@@ -16,6 +16,9 @@ Shell::Shell(ShellContext context)
       rightBar_(ctx_, blockers_) {
     bottomBar_.setOverlay(&overlay_);
     overlay_.setGoBack = [this](bool on) { pages_.setGoBack(on); };
+    bottomBar_.contentShown = [this] {
+        if (isMapPage(pages_.currentPg())) pages_.setGoBack(true);
+    };
     overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
     pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
     pages_.hooks.bottomBarOpen = [this] { motion_.bottomBarOpen(); };
