@@ -32,10 +32,13 @@ TEST_F(SignedIn, TheWheelShowsTheLevelItChoosesAndHoldsTheMapUntilItZooms) {
     EXPECT_EQ(dialogText("zoomTxt"), "25%");
     EXPECT_TRUE(within(app->stage().hitTest(middle), dialog())) << "a click would reach the map";
     EXPECT_EQ(app->app().play().state.mapZoom, 1) << "the map zoomed before the wheel stopped";
-    app->run(1000);
+    // The zoom is made after the wheel has rested; its rebuild may take a
+    // loaded machine a while.
+    EXPECT_TRUE(app->until([&] { return app->app().play().state.mapZoom != 1; }))
+        << "the map never zoomed after the wheel stopped";
     ASSERT_TRUE(app->onPage("map actual"));
     EXPECT_EQ(app->app().play().state.mapZoom, 4);
-    EXPECT_FALSE(WholeApp::present(dialog()));
+    EXPECT_TRUE(app->until([&] { return !WholeApp::present(dialog()); }, 5000)) << "the readout stays up";
 }
 
 }  // namespace

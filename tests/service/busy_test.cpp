@@ -79,7 +79,8 @@ TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
     RawConnection swath(service.port());
     ASSERT_TRUE(
         swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
-    std::this_thread::sleep_for(20ms);  // the swath's body is in before the removal is sent
+    // The swath has arrived, and begun to be stored, before the removal is sent.
+    for (int i = 0; i < 30000 && storedRows(service, builder.id) <= 0; ++i) std::this_thread::sleep_for(1ms);
     RawConnection removal(service.port());
     const std::string ids = "[5]";
     ASSERT_TRUE(removal.send(
