@@ -18,6 +18,17 @@ using namespace mapstest;
 using maps::PreloadEntry;
 using tiles::TileKind;
 
+namespace {
+// A picture small enough for a file server of a test.
+QByteArray tinyPng() {
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
+    return png;
+}
+}  // namespace
+
 TEST(MapPreload, TheWindowIsTheAreaAndItsBufferTimesTheZoom) {
     const maps::AppArea designed{.width = 600, .height = 1000};
     const auto z1 = maps::preloadWindow(designed, {100, -200}, 1);
@@ -88,12 +99,7 @@ TEST(MapPreload, HandsOverOnceWhenEveryPictureHasComeAndAtOnceWithoutAny) {
     const QString root = dir.path() + "/";
     QDir().mkpath(root + "tilesets");
     net::testing::FileServer files;
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
-    }
+    const QByteArray png = tinyPng();
     for (const char* f : {"/tilesets/barrel_x_1.png", "/tilesets/barrel_x_2.png", "/tilesets/crate_x_1.png"})
         files.put(f, png);
     io::HttpClient http;
@@ -123,12 +129,7 @@ TEST(MapPreload, APictureThatNeverComesStillHandsOverWhenTheWaitStalls) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
     net::testing::FileServer files;
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
-    }
+    const QByteArray png = tinyPng();
     files.put("/tilesets/barrel_x_1.png", png);
     files.put("/bbicons/other.png", png);
     io::HttpClient http;
@@ -158,12 +159,7 @@ TEST(MapPreload, OnlyAnEntryThatDownloadsHoldsTheNextBack) {
     const QString root = dir.path() + "/";
     QDir().mkpath(root + "tilesets");
     net::testing::FileServer files;
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_ARGB32).save(&b, "PNG");
-    }
+    const QByteArray png = tinyPng();
     for (const char* f : {"/tilesets/lamp_x_1.png", "/tilesets/torch_x_1.png"}) files.put(f, png);
     QFile onDevice(root + "tilesets/crate_x_1.png");
     ASSERT_TRUE(onDevice.open(QIODevice::WriteOnly));
