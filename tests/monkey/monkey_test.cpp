@@ -213,7 +213,10 @@ private:
         ++signIns_;
         if (!app_.until([&] { return app_.settled(); }, 20'000)) return;
         if (!name_.isEmpty() && app_.lockOpen()) {
-            app_.signIn(name_, code_);
+            // An account that the service holds out (its sign-ins from new
+            // places are throttled after the monkey's wrong swipes) is left
+            // for a new one, rather than tried again at every way back in.
+            if (!app_.signIn(name_, code_)) name_.clear();
         } else if (app_.page() == "title page" && app_.shows("login_btn")) {
             if (name_.isEmpty() || !app_.signIn(name_, code_)) {
                 name_ = QString("Monkey %1 %2").arg(seed_).arg(signIns_);
