@@ -396,90 +396,71 @@ MHD_Result Server::handle(MHD_Connection* connection, const char* url, const cha
     return MHD_YES;
 }
 
-// A read runs beside the writers, but not before a write of its account
-// that arrived earlier is stored, as one caller's requests keep their order.
-void Server::startRead(Exchange* ex, MHD_Connection* connection) {
-    const std::int64_t account = ex->request.caller;
-    auto start = [this, ex, connection] {
-        requests_.post([this, ex, connection] { finish(ex, connection, run(ex)); });
-    };
+// One account's requests run one after another, in the order they arrived,
+// as a caller's requests did when the service took them one at a time:
+// a read sees every write sent before it, and an older read never answers
+// after a newer one. Different accounts' requests run side by side.
+void Server::admit(std::int64_t account, std::function<void()> start) {
     if (account) {
         std::lock_guard lock(orderMutex_);
-        if (writesUnderWay_.contains(account)) {
-            readsWaiting_[account].push_back(std::move(start));
+        if (!busy_.insert(account).second) {
+            queued_[account].push_back(std::move(start));
             return;
         }
     }
     start();
 }
 
-void Server::writeDone(std::int64_t account) {
-    std::vector<std::function<void()>> reads;
+// The account's request has done its work in the database (a mail it
+// sends may still be on its way): the next one may start.
+void Server::release(std::int64_t account) {
+    if (!account) return;
+    std::function<void()> next;
     {
         std::lock_guard lock(orderMutex_);
-        auto it = writesUnderWay_.find(account);
-        if (it == writesUnderWay_.end() || --it->second > 0) return;
-        writesUnderWay_.erase(it);
-        if (auto waiting = readsWaiting_.find(account); waiting != readsWaiting_.end()) {
-            reads = std::move(waiting->second);
-            readsWaiting_.erase(waiting);
+        auto it = queued_.find(account);
+        if (it == queued_.end()) {
+            busy_.erase(account);
+            return;
         }
+        next = std::move(it->second.front());
+        it->second.pop_front();
+        if (it->second.empty()) queued_.erase(it);
     }
-    for (auto& read : reads) read();
+    next();
 }
 
-// Small writes go to the batch writer, which keeps their order; a large one
-// runs on a worker, and the account's later writes wait until it is done.
+void Server::startRead(Exchange* ex, MHD_Connection* connection) {
+    const std::int64_t account = ex->request.caller;
+    admit(account, [this, ex, connection, account] {
+        requests_.post([this, ex, connection, account] {
+            Reply reply = run(ex);
+            release(account);
+            finish(ex, connection, std::move(reply));
+        });
+    });
+}
+
+// Small writes go to the batch writer, which gathers what arrives together;
+// a large one runs on a worker.
 void Server::startWrite(Exchange* ex, MHD_Connection* connection) {
     const std::int64_t account = ex->request.caller;
     const bool large = ex->request.body.size() > kSmallBodyLimit;
-    std::function<void()> start;
     if (large)
-        start = [this, ex, connection, account] {
+        return admit(account, [this, ex, connection, account] {
             requests_.post([this, ex, connection, account] {
                 Reply reply = run(ex);
-                if (account) {
-                    afterLargeWrite(account);
-                    writeDone(account);
-                }
+                release(account);
                 finish(ex, connection, std::move(reply));
             });
-        };
-    else
-        start = [this, ex, connection, account] {
-            writer_.post([this, ex] { return run(ex); },
-                         [this, ex, connection, account](Reply reply) {
-                             if (account) writeDone(account);
-                             finish(ex, connection, std::move(reply));
-                         });
-        };
-    if (account) {
-        std::lock_guard lock(orderMutex_);
-        ++writesUnderWay_[account];
-        if (auto it = held_.find(account); it != held_.end()) {
-            it->second.push_back({large, std::move(start)});
-            return;
-        }
-        if (large) held_[account];  // later writes of the account wait behind it
-    }
-    start();
-}
-
-void Server::afterLargeWrite(std::int64_t account) {
-    std::vector<std::function<void()>> starts;
-    {
-        std::lock_guard lock(orderMutex_);
-        auto it = held_.find(account);
-        if (it == held_.end()) return;
-        bool largeStarted = false;
-        while (!it->second.empty() && !largeStarted) {
-            largeStarted = it->second.front().large;  // the rest wait behind it
-            starts.push_back(std::move(it->second.front().start));
-            it->second.pop_front();
-        }
-        if (!largeStarted) held_.erase(it);
-    }
-    for (auto& start : starts) start();
+        });
+    admit(account, [this, ex, connection, account] {
+        writer_.post([this, ex] { return run(ex); },
+                     [this, ex, connection, account](Reply reply) {
+                         release(account);
+                         finish(ex, connection, std::move(reply));
+                     });
+    });
 }
 
 // Runs the handler. Reading routes run on a reading connection, beside the

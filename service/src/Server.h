@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "BatchWriter.h"
@@ -54,9 +55,9 @@ private:
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method, void** state);
     Reply run(Exchange* exchange);
     void startWrite(Exchange* exchange, MHD_Connection* connection);
-    void afterLargeWrite(std::int64_t account);
     void startRead(Exchange* exchange, MHD_Connection* connection);
-    void writeDone(std::int64_t account);
+    void admit(std::int64_t account, std::function<void()> start);
+    void release(std::int64_t account);
     void finish(Exchange* exchange, MHD_Connection* connection, Reply reply);
     MHD_Result answer(MHD_Connection* connection, Exchange& exchange);
 
@@ -67,16 +68,10 @@ private:
     WorkerPool hashing_{3};
     // Writes of one account keep their order: while a large write of it runs
     // on a worker, its later writes wait here, in order, for it to end.
-    struct HeldWrite {
-        bool large;
-        std::function<void()> start;
-    };
     std::mutex orderMutex_;
-    std::map<std::int64_t, std::deque<HeldWrite>> held_;
-    // Writes of an account taken in and not yet stored, and the reads that
-    // came after them: a read sees every write that arrived before it.
-    std::map<std::int64_t, int> writesUnderWay_;
-    std::map<std::int64_t, std::vector<std::function<void()>>> readsWaiting_;
+    // Accounts with a request under way, and their requests that wait.
+    std::set<std::int64_t> busy_;
+    std::map<std::int64_t, std::deque<std::function<void()>>> queued_;
     MHD_Daemon* daemon_ = nullptr;
 };
 

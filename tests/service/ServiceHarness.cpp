@@ -120,7 +120,17 @@ ServiceProcess::~ServiceProcess() {
 }
 
 void ServiceProcess::start() {
-    if (!port_) port_ = freePort();
+    // A free port may be taken by another test between the probe and the
+    // service's listening; a first start then tries another one.
+    const bool choosing = port_ == 0;
+    for (int attempt = 0;; ++attempt) {
+        if (choosing) port_ = freePort();
+        if (launch()) return;
+        if (!choosing || attempt == 4) throw std::runtime_error("the service did not start");
+    }
+}
+
+bool ServiceProcess::launch() {
     std::vector<std::string> args = {programPath(), "--data", dataDir_, "--port", std::to_string(port_)};
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     pid_ = ::fork();
@@ -136,11 +146,16 @@ void ServiceProcess::start() {
         const int fd = connectTo(port_);
         if (fd >= 0) {
             ::close(fd);
-            return;
+            return true;
+        }
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not listen
+            pid_ = -1;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    throw std::runtime_error("the service did not start");
+    kill(SIGKILL);
+    return false;
 }
 
 void ServiceProcess::kill(int signal) {

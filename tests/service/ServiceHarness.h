@@ -49,6 +49,8 @@ public:
                 const std::string& token = {}) const;
 
 private:
+    bool launch();  // whether it listens
+
     std::vector<std::string> extraArgs_;
     std::string dataDir_;
     std::uint16_t port_ = 0;

@@ -35,15 +35,20 @@ public:
     explicit RealService(const QStringList& extra = {}) : extra_(extra) {
         qtApp();
         if (!program()) return;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port_ = probe.serverPort();
-        probe.close();
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // A test that crashes takes its service with it: a service left
         // running would hold the test runner's output open for ever.
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        start();
+        // A free port may be taken by another test between the probe and the
+        // service's listening: then another one is tried.
+        for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port_ = probe.serverPort();
+            probe.close();
+            start();
+            if (!ready_) stop();
+        }
     }
 
     ~RealService() { stop(); }
@@ -66,12 +71,14 @@ public:
                                   extra_);
         if (!process_.waitForStarted(5000)) return false;
         ready_ = waitUntil(
-            [&] {
-                QTcpSocket socket;
-                socket.connectToHost(QHostAddress::LocalHost, port_);
-                return socket.waitForConnected(50);
-            },
-            std::chrono::milliseconds{10000});
+                     [&] {
+                         if (process_.state() == QProcess::NotRunning) return true;  // it could not listen
+                         QTcpSocket socket;
+                         socket.connectToHost(QHostAddress::LocalHost, port_);
+                         return socket.waitForConnected(50);
+                     },
+                     std::chrono::milliseconds{10000}) &&
+                 process_.state() != QProcess::NotRunning;
         return ready_;
     }
 
