@@ -3,8 +3,7 @@
 // registry may grow with the number of visits.
 
 #include "core/events/ListenerRegistry.h"
-#include "support/RealService.h"
-#include "support/WholeApp.h"
+#include "support/LaunchedApp.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,13 +31,11 @@ double residentMb() {
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
 }
 
-class Evening : public ::testing::Test {
+class Evening : public vellane::testing::LaunchedApp {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), service.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
+        LaunchedApp::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(app->createAccount("Wanderer", "wanderer@example.org", "2684"));
     }
 
@@ -61,9 +58,6 @@ protected:
     }
     std::size_t listeners() { return app->app().registry().entryCount(); }
 
-    vellane::testing::RealService service;
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
     int pageChanges = 0, mapOpenings = 0;
 };
 

@@ -1,10 +1,7 @@
 // The application entered through the whole program: what the first sync
 // of a sign-in shows while it runs.
 
-#include "support/RealService.h"
-#include "support/WholeApp.h"
-
-#include <QTemporaryDir>
+#include "support/LaunchedApp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +9,7 @@ namespace {
 
 using vellane::testing::WholeApp;
 
-class Entered : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), service.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
-    }
-
-    vellane::testing::RealService service;
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
-};
+class Entered : public vellane::testing::LaunchedApp {};
 
 TEST_F(Entered, TheFirstSyncOfASignInTranscribesTheAnnals) {
     QStringList titles;

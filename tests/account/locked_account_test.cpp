@@ -2,8 +2,7 @@
 // the right passcode is accepted, the lock says why nobody enters, and only
 // signing out leads on.
 
-#include "support/RealService.h"
-#include "support/WholeApp.h"
+#include "support/LaunchedApp.h"
 
 #include <QTemporaryDir>
 
@@ -15,15 +14,8 @@ namespace {
 
 using vellane::testing::WholeApp;
 
-class LockedAccount : public ::testing::Test {
+class LockedAccount : public vellane::testing::LaunchedApp {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), service.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
-    }
-
     // What the maker does at the service: the account's flag, set in its database.
     void lockAtTheService(const QString& name) {
         sqlite3* db = nullptr;
@@ -41,10 +33,6 @@ protected:
         auto message = WholeApp::sub(WholeApp::sub(app->app().layers().app, "cancelOverlay"), "msg");
         return message ? message->field("txt")->text() : QString();
     }
-
-    vellane::testing::RealService service;
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(LockedAccount, TheRightPasscodeShowsTheMakersLockAndOnlySignOutLeadsOn) {

@@ -45,6 +45,21 @@ struct Outcome {
     }
 };
 
+// What a request makes of a server that writes `raw` and closes.
+Outcome answeredWithAndClosed(const QByteArray& raw) {
+    ScriptedHttpServer server;
+    server.setHandler([raw](const auto&, QTcpSocket* socket) {
+        socket->write(raw);
+        socket->flush();
+        socket->disconnectFromHost();
+    });
+    HttpClient client;
+    Outcome outcome;
+    auto call = client.send({.url = server.base()}, outcome.events_());
+    EXPECT_TRUE(waitUntil([&] { return outcome.ended; })) << "the request never ended";
+    return outcome;
+}
+
 TEST(Http, ReportsTheStatusBeforeTheBodyHasArrived) {
     ScriptedHttpServer server;
     QPointer<QTcpSocket> held;
@@ -97,16 +112,7 @@ TEST(Http, FailuresTellWhetherAStatusCame) {
     }
     // The body breaks off after its status.
     {
-        ScriptedHttpServer server;
-        server.setHandler([](const auto&, QTcpSocket* socket) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-            socket->flush();
-            socket->disconnectFromHost();
-        });
-        HttpClient client;
-        Outcome outcome;
-        auto call = client.send({.url = server.base()}, outcome.events_());
-        ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+        const Outcome outcome = answeredWithAndClosed("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
         ASSERT_TRUE(outcome.failure);
         EXPECT_EQ(outcome.failure->status, 200);
         EXPECT_EQ(outcome.events, (std::vector<QByteArray>{"status 200", "failed"}));
@@ -174,16 +180,7 @@ TEST(Http, RequestsInARowShareAConnectionForAsLongAsTheServerKeepsIt) {
 }
 
 TEST(Http, AnAnswerThatIsNotHttpIsAFailureWithoutAStatus) {
-    ScriptedHttpServer server;
-    server.setHandler([](const auto&, QTcpSocket* socket) {
-        socket->write("<html>it works</html>\r\n\r\n");
-        socket->flush();
-        socket->disconnectFromHost();
-    });
-    HttpClient client;
-    Outcome outcome;
-    auto call = client.send({.url = server.base()}, outcome.events_());
-    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
+    const Outcome outcome = answeredWithAndClosed("<html>it works</html>\r\n\r\n");
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->status, 0);
     EXPECT_EQ(outcome.events, std::vector<QByteArray>{"failed"});

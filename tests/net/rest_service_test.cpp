@@ -42,6 +42,24 @@ protected:
         return reply.value_or(RestReply{});
     }
 
+    // A map and a game on it, made by the host, inviting a player by name.
+    RestReply hostARaidInviting(qint64 hostId, const QString& hostToken, const QString& player) {
+        rest.setAuthToken(hostToken);
+        const QString host = "accounts/" + QString::number(hostId);
+        EXPECT_LT(call({.method = Post,
+                        .page = host + "/maps",
+                        .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
+                      .status,
+                  300);
+        return call({.method = Post,
+                     .page = host + "/games",
+                     .body = QJsonObject{{"gameName", "Raid"},
+                                         {"mapId", 1},
+                                         {"gameDesc", "d"},
+                                         {"invitedPlayers", QJsonArray{player}}},
+                     .withResponse = true});
+    }
+
     // A new account: its id and bearer token.
     std::pair<qint64, QString> signUp(const QString& name) {
         const RestReply created =
@@ -123,20 +141,7 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
     vellane::testing::spin(300ms);
 
-    rest.setAuthToken(hostToken);
-    const QString host = "accounts/" + QString::number(hostId);
-    EXPECT_LT(call({.method = Post,
-                    .page = host + "/maps",
-                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
-                  .status,
-              300);
-    const RestReply game = call({.method = Post,
-                                 .page = host + "/games",
-                                 .body = QJsonObject{{"gameName", "Raid"},
-                                                     {"mapId", 1},
-                                                     {"gameDesc", "d"},
-                                                     {"invitedPlayers", QJsonArray{"player"}}},
-                                 .withResponse = true});
+    const RestReply game = hostARaidInviting(hostId, hostToken, "player");
     ASSERT_EQ(game.status, 201) << game.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
     EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});
@@ -168,20 +173,7 @@ TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
     }
     ASSERT_TRUE(waitUntil([&] { return answered == 19; }, 10s));
 
-    rest.setAuthToken(hostToken);
-    const QString host = "accounts/" + QString::number(hostId);
-    EXPECT_LT(call({.method = Post,
-                    .page = host + "/maps",
-                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
-                  .status,
-              300);
-    const RestReply game = call({.method = Post,
-                                 .page = host + "/games",
-                                 .body = QJsonObject{{"gameName", "Raid"},
-                                                     {"mapId", 1},
-                                                     {"gameDesc", "d"},
-                                                     {"invitedPlayers", QJsonArray{"player"}}},
-                                 .withResponse = true});
+    const RestReply game = hostARaidInviting(hostId, hostToken, "player");
     EXPECT_EQ(game.status, 201) << game.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !woke.empty(); }, 3s));
     EXPECT_EQ(woke, std::vector<std::string>{"inviteStatus"});

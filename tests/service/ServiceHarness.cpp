@@ -43,15 +43,9 @@ int connectTo(std::uint16_t port, const std::string& from = {}) {
 }
 
 std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    std::uint16_t port = 0;
+    ::close(boundOnLoopback(port));
+    return port;
 }
 
 void sendAll(int fd, const std::string& text) {
@@ -80,6 +74,18 @@ bool takeChunk(std::string& buffer, std::string& chunk) {
 }
 
 }  // namespace
+
+int boundOnLoopback(std::uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
 
 QJsonValue Answer::json() const {
     const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString("[" + body + "]"));

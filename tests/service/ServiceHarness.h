@@ -108,6 +108,8 @@ std::string requestHead(const std::string& method, const std::string& path, cons
 
 std::string programPath();
 std::string makeTempDir();
+// A socket bound to a free port of the loopback address, which it gives.
+int boundOnLoopback(std::uint16_t& port);
 
 // A signed-up account for tests.
 struct User {

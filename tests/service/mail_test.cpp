@@ -22,14 +22,7 @@ namespace {
 class FakeSmtp {
 public:
     FakeSmtp() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listener_ = boundOnLoopback(port_);
         ::listen(listener_, 1);
         thread_ = std::thread([this] { serve(); });
     }
@@ -92,14 +85,7 @@ private:
 class MuteSmtp {
 public:
     explicit MuteSmtp(bool refusing = false) : refusing_(refusing) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listener_ = boundOnLoopback(port_);
         ::listen(listener_, 64);
         thread_ = std::thread([this] { serve(); });
     }
