@@ -41,17 +41,12 @@ QString Accounts::userDbPath() const {
 
 void Accounts::setUserStats(const AccountRecord& r) {
     auto& s = session;
-    s.newUser = r.newUser;
-    s.mapSort = r.mapSort;
-    s.lastLoginDays = r.lastLoginDays;
     s.currentUser = r.id;
     s.currentUserName = r.userName;
     s.unvalUser = r.userName;
     s.currentEmail = r.email;
     s.acctFWSLocked = r.locked;
-    s.options = r.options;
-    shell_.context().readabilityMode = r.options.readabilityMode;
-    if (services_.optionsApplied) services_.optionsApplied();
+    takeOptions(r);
     const auto account = r.id;
     send({.method = net::Get,
           .page = net::RestPath("accounts") / QString::number(account) / "announcements",
@@ -72,6 +67,12 @@ void Accounts::applyAccepted(const QJsonObject& answer, bool signingIn) {
     if (answer.contains("locked")) s.acctFWSLocked = r.locked;
     if (answer.contains("EmailAddress")) s.currentEmail = r.email;
     if (!signingIn || !answer.contains("ID")) return;
+    takeOptions(r);
+}
+
+// The account's options and what the service knows of its visits.
+void Accounts::takeOptions(const AccountRecord& r) {
+    auto& s = session;
     s.newUser = r.newUser;
     s.mapSort = r.mapSort;
     s.lastLoginDays = r.lastLoginDays;

@@ -115,6 +115,7 @@ public:
     void send(net::RestCall call);
 
 private:
+    void takeOptions(const AccountRecord& record);
     void syncEnded();
     void deleteStep(const std::shared_ptr<std::vector<QStringList>>& folders, std::size_t folder, int file,
                     const std::shared_ptr<bool>& hold);

@@ -198,14 +198,8 @@ void TilePalette::loadBBTile(int index, bool front) {
                              pic->graphics().clear();
                              pic->graphics().image(image, QRectF(6, 0, 73, 73));
                          },
-                     .addPlaceholder =
-                         [weakPic](bool thumbnail) {
-                             if (auto pic = weakPic.lock()) addTileLoading(*pic, thumbnail);
-                         },
-                     .removePlaceholder =
-                         [weakPic] {
-                             if (auto pic = weakPic.lock()) removeTileLoading(*pic);
-                         }});
+                     .addPlaceholder = tileLoadingOn(weakPic).add,
+                     .removePlaceholder = tileLoadingOn(weakPic).remove});
     shell_.context().registry.addEL(cell, EventType::Click, Handler([this, index] {
                                         if (!justDragged_) clickBBTile(static_cast<std::size_t>(index));
                                     }),

@@ -228,14 +228,8 @@ void TilesetsPage::addPieces(const stage::ClipPtr& card, const storage::TileEntr
                                      p->graphics().image(shown, QRectF(-pw / 2, -ph / 2, pw, ph));
                                      p->setRotation(rotation);
                                  },
-                             .addPlaceholder =
-                                 [weakHolder](bool thumbnail) {
-                                     if (auto h = weakHolder.lock()) addTileLoading(*h, thumbnail);
-                                 },
-                             .removePlaceholder =
-                                 [weakHolder] {
-                                     if (auto h = weakHolder.lock()) removeTileLoading(*h);
-                                 }});
+                             .addPlaceholder = tileLoadingOn(weakHolder).add,
+                             .removePlaceholder = tileLoadingOn(weakHolder).remove});
         card->addChild(holder);
     };
     switch (row.type) {

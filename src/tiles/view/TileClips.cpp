@@ -201,14 +201,8 @@ void TileClips::setArt(const ClipPtr& clip, const TileDrawn& d) {
                   placeTileArt(*tile, picture, d.name, now.rotation);
                   if (arrived) arrived(d.name, d.art, d.variant);
               },
-          .addPlaceholder =
-              [weak](bool thumbnail) {
-                  if (auto tile = weak.lock()) addTileLoading(*tile, thumbnail);
-              },
-          .removePlaceholder =
-              [weak] {
-                  if (auto tile = weak.lock()) removeTileLoading(*tile);
-              },
+          .addPlaceholder = tileLoadingOn(weak).add,
+          .removePlaceholder = tileLoadingOn(weak).remove,
           .blockHit = d.blocksInput});
 }
 
@@ -229,6 +223,17 @@ void addTileLoading(Clip& dest, bool thumbnail) {
 
 void removeTileLoading(Clip& dest) {
     if (auto stand = dest.find("tileLoading")) dest.removeChild(*stand);
+}
+
+TileLoadingSteps tileLoadingOn(const std::weak_ptr<stage::Clip>& dest) {
+    return {.add =
+                [dest](bool thumbnail) {
+                    if (auto clip = dest.lock()) addTileLoading(*clip, thumbnail);
+                },
+            .remove =
+                [dest] {
+                    if (auto clip = dest.lock()) removeTileLoading(*clip);
+                }};
 }
 
 void TileClips::lower(const TileLowered& l) {

@@ -14,6 +14,7 @@
 #include <concepts>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vellane::tiles {
@@ -71,6 +72,13 @@ private:
 // holder's corner for a thumbnail, else centred on the tile's origin.
 void addTileLoading(stage::Clip& dest, bool thumbnail);
 void removeTileLoading(stage::Clip& dest);
+// The two steps of the stand-in for a picture on its way to `dest`, for
+// the image loader; nothing happens once `dest` is gone.
+struct TileLoadingSteps {
+    std::function<void(bool thumbnail)> add;
+    std::function<void()> remove;
+};
+TileLoadingSteps tileLoadingOn(const std::weak_ptr<stage::Clip>& dest);
 
 // The name of a tile clip: tile name + "<--&&-->" + x + "-" + y.
 std::string tileClipName(const QString& tileName, MapPoint at);
