@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <thread>
 
 #include "ServiceHarness.h"
@@ -37,6 +38,18 @@ std::string swathOf(int rows) {
     return body + "]";
 }
 
+// A map of the builder's and a swath of 31,000 rows laid on it, sent on a
+// connection of its own whose answer is read later; none when it cannot be sent.
+std::unique_ptr<RawConnection> startSwath(const ServiceProcess& service, const User& builder) {
+    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
+                 builder.token);
+    const std::string body = swathOf(31000);
+    auto swath = std::make_unique<RawConnection>(service.port());
+    if (!swath->send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body))
+        return nullptr;
+    return swath;
+}
+
 }  // namespace
 
 // While a swath of 31,000 rows is being stored, a small write and a read of
@@ -45,12 +58,8 @@ TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
     ServiceProcess service;
     const User builder = signUp(service, "builder");
     const User player = signUp(service, "player");
-    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
-                 builder.token);
-    const std::string body = swathOf(31000);
-    RawConnection swath(service.port());
-    ASSERT_TRUE(
-        swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
+    const auto swath = startSwath(service, builder);
+    ASSERT_TRUE(swath);
 
     std::int64_t stored = 0;
     for (int i = 0; i < 30000 && stored <= 0; ++i) {
@@ -61,9 +70,9 @@ TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
     EXPECT_EQ(service.send("POST", player.path("favTiles"), QJsonObject{{"tileId", 3}}, player.token).status,
               200);
     EXPECT_EQ(service.get(player.path("lastsync"), player.token).status, 200);
-    EXPECT_EQ(swath.status(0ms), 0) << "the swath was stored in one piece, holding the others";
+    EXPECT_EQ(swath->status(0ms), 0) << "the swath was stored in one piece, holding the others";
 
-    EXPECT_EQ(swath.status(60s), 200);
+    EXPECT_EQ(swath->status(60s), 200);
     EXPECT_EQ(storedRows(service, builder.id), 31000);
 }
 
@@ -73,12 +82,8 @@ TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
 TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
     ServiceProcess service;
     const User builder = signUp(service, "builder");
-    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
-                 builder.token);
-    const std::string body = swathOf(31000);
-    RawConnection swath(service.port());
-    ASSERT_TRUE(
-        swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, body.size()) + body));
+    const auto swath = startSwath(service, builder);
+    ASSERT_TRUE(swath);
     // The swath has arrived, and begun to be stored, before the removal is sent.
     for (int i = 0; i < 30000 && storedRows(service, builder.id) <= 0; ++i) std::this_thread::sleep_for(1ms);
     RawConnection removal(service.port());
@@ -86,7 +91,7 @@ TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
     ASSERT_TRUE(removal.send(
         requestHead("POST", builder.path("mapSwath/1/delete"), builder.token, ids.size()) + ids));
     EXPECT_EQ(removal.status(60s), 200);
-    EXPECT_EQ(swath.status(60s), 200);
+    EXPECT_EQ(swath->status(60s), 200);
     const QJsonArray held =
         service.get(builder.path("mapData/1"), builder.token).first().value("ids").toArray();
     EXPECT_EQ(held.size(), 30999);
@@ -100,12 +105,8 @@ TEST(Busy, AWriteSentAfterASwathIsStoredAfterIt) {
 TEST(Busy, AReadSentAfterAWriteSeesIt) {
     ServiceProcess service;
     const User builder = signUp(service, "builder");
-    service.send("POST", builder.path("maps"), QJsonObject{{"mapId", "1"}, {"mapName", "Vast"}},
-                 builder.token);
-    const std::string swathBody = swathOf(31000);
-    RawConnection swath(service.port());
-    ASSERT_TRUE(swath.send(requestHead("PUT", builder.path("mapSwath/1"), builder.token, swathBody.size()) +
-                           swathBody));
+    const auto swath = startSwath(service, builder);
+    ASSERT_TRUE(swath);
     std::this_thread::sleep_for(20ms);
     const std::string body = R"({"mapId":"2","mapName":"Keep"})";
     RawConnection write(service.port());
@@ -114,5 +115,5 @@ TEST(Busy, AReadSentAfterAWriteSeesIt) {
     const Answer maps = service.get(builder.path("maps"), builder.token);
     EXPECT_NE(maps.body.find("Keep"), std::string::npos) << "the read did not see the write sent before it";
     EXPECT_EQ(write.status(60s), 201);
-    EXPECT_EQ(swath.status(60s), 200);
+    EXPECT_EQ(swath->status(60s), 200);
 }

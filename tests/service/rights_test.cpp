@@ -31,6 +31,22 @@ std::string fill(std::string_view pattern, std::int64_t account) {
     return out + p;
 }
 
+// A stone tile stored in a game under a map: the status of the answer.
+int putTile(const ServiceProcess& service, const User& who, const std::string& game, qint64 map) {
+    return service
+        .send("PUT", who.path("gameDataTest"),
+              QJsonObject{{"gameId", game.c_str()},
+                          {"mapId", map},
+                          {"id", 5},
+                          {"XX", 1},
+                          {"YY", 1},
+                          {"tileName", "stone"},
+                          {"blob", 1},
+                          {"lastModified", 10}},
+              who.token)
+        .status;
+}
+
 }  // namespace
 
 // Every route that belongs to an account refuses callers without its token,
@@ -86,20 +102,7 @@ TEST(Rights, GamesAnswerOnlyToTheirMembers) {
     }
     EXPECT_EQ(service.get(invitee.path("games/" + g + "/gameData"), invitee.token).status, 404);
 
-    auto tile = [&](const User& who) {
-        return service
-            .send("PUT", who.path("gameDataTest"),
-                  QJsonObject{{"gameId", g.c_str()},
-                              {"mapId", 1},
-                              {"id", 5},
-                              {"XX", 1},
-                              {"YY", 1},
-                              {"tileName", "stone"},
-                              {"blob", 1},
-                              {"lastModified", 10}},
-                  who.token)
-            .status;
-    };
+    auto tile = [&](const User& who) { return putTile(service, who, g, 1); };
     const qint64 rook =
         service
             .send("POST", player.path("tokens/"),
@@ -279,20 +282,7 @@ TEST(Rights, ATokenRowMayNameOnlyAMemberAndThatMembersDesign) {
     EXPECT_EQ(address(playerRook).status, 200);
 
     // Tiles are the host's, and only under the game's own map.
-    auto tile = [&](const User& who, qint64 map) {
-        return t.service
-            .send("PUT", who.path("gameDataTest"),
-                  QJsonObject{{"gameId", t.game.c_str()},
-                              {"mapId", map},
-                              {"id", 5},
-                              {"XX", 1},
-                              {"YY", 1},
-                              {"tileName", "stone"},
-                              {"blob", 1},
-                              {"lastModified", 10}},
-                  who.token)
-            .status;
-    };
+    auto tile = [&](const User& who, qint64 map) { return putTile(t.service, who, t.game, map); };
     EXPECT_EQ(tile(t.host, 2), 410);
     EXPECT_EQ(tile(t.host, 1), 200);
     const Answer rows = t.service.call({"GET",
