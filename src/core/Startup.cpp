@@ -241,6 +241,18 @@ void Startup::showEnvironmentLabel() {
     if (env.labelShown()) layers_->currentEnv->setText(env.labelText(env.env));
 }
 
+std::int64_t Startup::currentUser() const {
+    return shellParts_ && shellParts_->accounts ? shellParts_->accounts->session.currentUser : 0;
+}
+
+QString Startup::currentUserName() const {
+    return shellParts_ && shellParts_->accounts ? shellParts_->accounts->session.currentUserName : QString();
+}
+
+QString Startup::unvalUser() const {
+    return shellParts_ && shellParts_->accounts ? shellParts_->accounts->session.unvalUser : QString();
+}
+
 core::RunFacts Startup::runFacts() const {
     return {.siteURL = services_->environment.rAPI,
             .versionT = services_->device.versionT,
@@ -254,9 +266,9 @@ core::RunFacts Startup::runFacts() const {
             .deviceHeight = layout_.deviceHeight,
             .widthRatio = layout_.widthRatio,
             .heightRatio = layout_.heightRatio,
-            .account = currentUser,
-            .currentUserName = currentUserName,
-            .unvalUser = unvalUser,
+            .account = currentUser(),
+            .currentUserName = currentUserName(),
+            .unvalUser = unvalUser(),
             .currentPg = neighbours.currentPg(),
             .tilePaintbrush = play_->state.tilePaintbrush,
             .gwahString = gwahString_,

@@ -129,10 +129,11 @@ public:
     // Plays a sound of the library at the user's volume; silence when sound is off.
     void makeSound(const QString& name, double volume = 10, bool playAgain = false);
 
-    // The signed-in state that reports and the shell read; the shell owns it.
-    std::int64_t currentUser = 0;
-    QString currentUserName;
-    QString unvalUser;
+    // The signed-in account as the accounts keep it: 0 and empty texts
+    // while nobody is signed in.
+    std::int64_t currentUser() const;
+    QString currentUserName() const;
+    QString unvalUser() const;
     bool soundsOn = true;
     int currentVolume = 8;
     bool displayIA = false;
