@@ -129,11 +129,10 @@ public:
     // Plays a sound of the library at the user's volume; silence when sound is off.
     void makeSound(const QString& name, double volume = 10, bool playAgain = false);
 
-    // The signed-in account as the accounts keep it: 0 and empty texts
-    // while nobody is signed in.
-    std::int64_t currentUser() const;
-    QString currentUserName() const;
-    QString unvalUser() const;
+    // The facts of the run that an error report carries.
+    core::RunFacts runFacts() const;
+
+    // The account's sound and console switches, as the options page last set them.
     bool soundsOn = true;
     int currentVolume = 8;
     bool displayIA = false;
@@ -160,7 +159,6 @@ private:
     void registerUncaughtErrors();
     void showEnvironmentLabel();
     void openStorageAndStart();
-    core::RunFacts runFacts() const;
     void buildStage();
     void measureAndLayOut();
     void prepareIntro();

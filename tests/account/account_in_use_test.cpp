@@ -162,7 +162,7 @@ TEST_F(AccountInUse, TheLookUpSendsTheTextAsOnePathSegmentAndNamesWhatItDoesNotK
 
 TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamAndTheSavedPasscode) {
     ASSERT_TRUE(app->createAccount("Hedda", "hedda@example.org", "1357"));
-    const auto id = app->app().currentUser();
+    const auto id = app->app().runFacts().account;
     ASSERT_NE(id, 0);
     ASSERT_TRUE(signOut());
     EXPECT_EQ(column(appDb(), "SELECT userName FROM previousUser").join(""), "")
@@ -230,13 +230,13 @@ TEST_F(AccountInUse, BackingOutOfTheSignInLockLeavesTheTitlePageAsItWas) {
     tapBar();
     ASSERT_TRUE(app->until([&] { return !app->lockOpen(); }));
     ASSERT_TRUE(app->onPage("title page"));
-    EXPECT_EQ(app->app().currentUser(), 0);
+    EXPECT_EQ(app->app().runFacts().account, 0);
     EXPECT_TRUE(barMessage().find("Gisa") != std::string::npos) << barMessage();
 }
 
 TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
     ASSERT_TRUE(app->createAccount("Runa", "runa@example.org", "3571"));
-    const auto id = app->app().currentUser();
+    const auto id = app->app().runFacts().account;
     ASSERT_TRUE(openOptions());
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("rememberMe_toggle"); }));
     ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", accountPath(id)).empty(); }));
@@ -247,7 +247,7 @@ TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
     restart();
     ASSERT_TRUE(app->onPage("home page", 60'000));
     EXPECT_FALSE(lockSeen) << "the lock never shows";
-    EXPECT_EQ(app->app().currentUser(), id);
+    EXPECT_EQ(app->app().runFacts().account, id);
     EXPECT_EQ(json(relay.sent("POST", "api/accounts/Runa").back().body), QJsonObject({{"password", "3571"}}))
         << "the saved passcode is posted";
     EXPECT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
@@ -255,7 +255,7 @@ TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
 
 TEST_F(AccountInUse, ChangingThePasscodeChecksTheOldOneThenStoresTheNew) {
     ASSERT_TRUE(app->createAccount("Wenke", "wenke@example.org", "1357"));
-    const auto id = app->app().currentUser();
+    const auto id = app->app().runFacts().account;
     const QStringList savedBefore = column(userDb(id), "SELECT PC FROM savedPC WHERE id = 1");
     ASSERT_TRUE(openOptions());
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changePasscode_btn"); }));
@@ -309,7 +309,7 @@ TEST_F(AccountInUse, ChangingThePasscodeChecksTheOldOneThenStoresTheNew) {
 
 TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheName) {
     ASSERT_TRUE(app->createAccount("Tjark", "tjark@example.org", "2468"));
-    const auto id = app->app().currentUser();
+    const auto id = app->app().runFacts().account;
     ASSERT_TRUE(openOptions());
     // The Issues section is the carousel's last: the back arrow wraps to it.
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
@@ -343,7 +343,7 @@ TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheNam
         app->run(1000);
     }
     ASSERT_TRUE(app->onPage("title page"));
-    EXPECT_EQ(app->app().currentUser(), 0);
+    EXPECT_EQ(app->app().runFacts().account, 0);
     EXPECT_EQ(nameBox(), "") << "a deleted account's name is not offered";
 
     app->typeInto("userName", "Tjark");

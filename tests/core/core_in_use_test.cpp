@@ -180,7 +180,7 @@ TEST_F(CoreInUse, AnUncaughtErrorIsStoredAndReportedWithTheSignedInStateThenClea
     const QJsonObject report = reports().back();
     EXPECT_TRUE(report["errorText"].toString().contains("the gears jammed"))
         << report["errorText"].toString().toStdString();
-    EXPECT_EQ(report["account"].toInteger(), app->app().currentUser());
+    EXPECT_EQ(report["account"].toInteger(), app->app().runFacts().account);
     EXPECT_NE(report["account"].toInteger(), 0);
     EXPECT_EQ(report["currentUserName"].toString().toStdString(), "Edda");
     EXPECT_EQ(report["unvalUser"].toString().toStdString(), "Edda");
@@ -213,7 +213,7 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
         ASSERT_TRUE(start(*c.deviceOS ? QByteArray("deviceOS = ") + c.deviceOS + "\n" : QByteArray()));
         const QString name = c.name;
         ASSERT_TRUE(app->createAccount(name, name.toLower() + "@example.org", "2468"));
-        const auto id = app->app().currentUser();
+        const auto id = app->app().runFacts().account;
         ASSERT_NE(id, 0);
         if (!app->app().isDesktop()) scrollRightBarDown();
         ASSERT_TRUE(app->take("RB_lock"));
@@ -235,7 +235,7 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
         tapBar();
         ASSERT_TRUE(app->onPage("title page"));
         EXPECT_TRUE(app->until([&] { return !app->lockOpen(); }));
-        EXPECT_EQ(app->app().currentUser(), 0);
+        EXPECT_EQ(app->app().runFacts().account, 0);
     }
 }
 
