@@ -3,6 +3,7 @@
 // runes' check, the remembered sign-in at the next start, the passcode
 // change, sign-out and the deletion of the account.
 
+#include "platform/stage/ClipLibrary.h"
 #include "support/RecordingRelay.h"
 #include "support/WholeApp.h"
 
@@ -100,6 +101,16 @@ protected:
     bool openOptions() {
         app->until([&] { return app->dismissTutor(); }, 3000);
         return app->take("RB_config") && app->onPage("config");
+    }
+    // A right-bar icon reached as a user would: the bar opened once, then
+    // wheeled until the icon is in view.
+    bool reach(std::string_view icon) {
+        app->openRightBar();
+        for (int i = 0; i < 20 && !app->shows(app->rbIcon(icon)); ++i) app->wheelTowards(app->rbIcon(icon));
+        if (!app->shows(app->rbIcon(icon))) return false;
+        app->driver().tap(app->rbIcon(icon));
+        app->run(400);
+        return app->until([&] { return app->settled(); });
     }
     bool signOut() {
         return app->take("RB_config") && app->onPage("config") &&
@@ -352,6 +363,151 @@ TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheNam
     EXPECT_EQ(overlayMessage(),
               "We don't recognize anyone by the name Tjark. Check your spelling or try signing in "
               "with your email address.");
+}
+
+TEST_F(AccountInUse, TheTitlePageShowsItsVersionInTheAreasCornerAndOffersTheReadableFont) {
+    const auto facts = app->app().runFacts();
+    auto corner = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("pageRip"));
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->field("versionNumber")->text().toStdString(),
+              (facts.versionT + facts.versionN).toStdString());
+    const auto& layout = app->app().layout();
+    const auto& space = app->app().layers().app;
+    const QPointF placed =
+        space->globalToLocal(corner->parent()->localToGlobal(QPointF(corner->x(), corner->y())));
+    EXPECT_NEAR(placed.x(), layout.rightAlign(), 1.0) << "the corner sits at the area's right edge";
+    EXPECT_NEAR(placed.y(), layout.bottomAlign(), 1.0) << "and at its bottom edge";
+
+    auto login = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("login_btn"));
+    auto caption = login ? login->field("txt") : nullptr;
+    ASSERT_TRUE(caption);
+    const QString ownFont = caption->format().font;
+    const QString readable = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+    ASSERT_NE(ownFont, readable);
+
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changeFont_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "You have turned on a more readable font for the app. To continue using this font "
+              "after making an account, you need to turn on readability mode in the options in "
+              "the right bar.");
+    EXPECT_EQ(buttonCaption(), "Okay");
+    // The readable face in bold, this build's stand-in for the plain bold sans.
+    EXPECT_EQ(caption->format().font, readable);
+    EXPECT_TRUE(caption->format().bold);
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+
+    // Pressed again, the switch turns the font back without a word.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changeFont_btn"); }));
+    app->run(600);
+    EXPECT_FALSE(WholeApp::present(overlay()));
+    EXPECT_EQ(caption->format().font, ownFont);
+}
+
+TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAccount) {
+    ASSERT_TRUE(app->createAccount("Kaja", "kaja@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_TRUE(openOptions());
+    auto sectionShown = [&] {
+        auto idLine =
+            WholeApp::sub(std::dynamic_pointer_cast<stage::Clip>(app->driver().find("pgID")), "idLine");
+        return idLine ? idLine->field("txt")->text().toStdString() : std::string("(no header)");
+    };
+    EXPECT_EQ(sectionShown(), "Sign In and Lock");
+
+    struct Case {
+        const char* toggle;
+        QJsonObject body;
+        const char* message;  // empty: none
+    };
+    const Case lockCases[] = {
+        {"autoLock_toggle", {{"lockTimeout", false}}, ""},
+        {"alwaysLock_toggle",
+         {{"alwaysLock", false}, {"rememberMe", false}},
+         "Turning this option off will allow you to bypass the locking mechanism when signing into the "
+         "Vellane, "
+         "you rogue, you."},
+    };
+    const Case issueCases[] = {
+        {"maskingOn_toggle",
+         {{"useMasking", false}},
+         "Turning off masking can clear up visual glitches on token icons, bottom bar messages, and other "
+         "graphics."},
+        {"readability_toggle",
+         {{"readabilityMode", true}},
+         "Turning Readability Mode on changes the font throughout most of the Vellane to a more legibile "
+         "one."},
+    };
+    auto flip = [&](const Case& c) {
+        SCOPED_TRACE(c.toggle);
+        const auto before = relay.sent("PUT", accountPath(id)).size();
+        ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find(c.toggle); }));
+        ASSERT_TRUE(app->until([&] { return relay.sent("PUT", accountPath(id)).size() == before + 1; }));
+        EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body), c.body);
+        if (*c.message) {
+            ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+            EXPECT_EQ(overlayMessage(), c.message);
+            EXPECT_EQ(buttonCaption(), "Okay");
+            app->run(600);
+            ASSERT_TRUE(app->closeDialog());
+        } else {
+            app->run(600);
+            EXPECT_FALSE(WholeApp::present(overlay()));
+        }
+    };
+    for (const Case& c : lockCases) flip(c);
+
+    // The back arrow wraps from the first section to the last.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
+    EXPECT_EQ(sectionShown(), "Issues");
+    auto number = std::dynamic_pointer_cast<stage::TextField>(app->driver().find("acctNumber"));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(oneLine(number->text()), QString("Your account number is %1.").arg(id).toStdString());
+    for (const Case& c : issueCases) flip(c);
+
+    // The page reopens on the section last shown, until a sign-out.
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->take("RB_config") && app->onPage("config"));
+    EXPECT_EQ(sectionShown(), "Issues");
+    ASSERT_TRUE(signOut());
+
+    // With the lock on sign-in off, the device's previous user enters on the
+    // saved passcode, without the lock.
+    app->eachStep = [this] { lockSeen = lockSeen || app->lockOpen(); };
+    app->typeInto("userName", "Kaja");
+    app->driver().tap("login_btn");
+    ASSERT_TRUE(app->onPage("home page"));
+    EXPECT_FALSE(lockSeen);
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Kaja").back().body), QJsonObject({{"password", "1357"}}));
+    app->eachStep = nullptr;
+    // The readable labels make the column longer than the window: it is
+    // wheeled to the icon.
+    ASSERT_TRUE(reach("RB_config"));
+    ASSERT_TRUE(app->onPage("config"));
+    EXPECT_EQ(sectionShown(), "Sign In and Lock");
+}
+
+TEST_F(AccountInUse, TheLockedModesThirdSwipeReadsAsTheWayToRecovery) {
+    ASSERT_TRUE(app->createAccount("Lone", "lone@example.org", "1357"));
+    app->until([&] { return app->dismissTutor(); }, 3000);
+    ASSERT_TRUE(app->take("RB_lock"));
+    lockReady();
+    const std::string wrong =
+        "Hmm... this seems to be an incorrect passcode. If you can't recall your passcode, click here.";
+    std::vector<std::string> readouts;
+    for (int swipe = 1; swipe <= 3; ++swipe) {
+        SCOPED_TRACE(swipe);
+        app->swipe("2468");
+        readouts.push_back(barMessage());
+        ASSERT_TRUE(app->until([&] { return barMessage() == wrong; })) << barMessage();
+        app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
+        app->run(1500);
+    }
+    EXPECT_NE(readouts[0], "Can't recall your passcode? Click this bar.");
+    EXPECT_NE(readouts[1], "Can't recall your passcode? Click this bar.");
+    EXPECT_EQ(readouts[2], "Can't recall your passcode? Click this bar.");
+    EXPECT_TRUE(app->lockOpen());
 }
 
 }  // namespace
