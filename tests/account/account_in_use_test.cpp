@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -41,6 +42,18 @@ QStringList column(const QString& file, const char* sql) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
+}
+
+// The first clip of that name anywhere below `clip`.
+stage::ClipPtr below(const stage::ClipPtr& clip, std::string_view name) {
+    if (!clip) return nullptr;
+    for (int i = 0; i < clip->numChildren(); ++i) {
+        auto child = std::dynamic_pointer_cast<stage::Clip>(clip->childAt(i));
+        if (!child) continue;
+        if (child->name() == name) return child;
+        if (auto found = below(child, name)) return found;
+    }
+    return nullptr;
 }
 
 QJsonObject json(const QByteArray& body) {
@@ -508,6 +521,137 @@ TEST_F(AccountInUse, TheLockedModesThirdSwipeReadsAsTheWayToRecovery) {
     EXPECT_NE(readouts[1], "Can't recall your passcode? Click this bar.");
     EXPECT_EQ(readouts[2], "Can't recall your passcode? Click this bar.");
     EXPECT_TRUE(app->lockOpen());
+}
+
+TEST_F(AccountInUse, ANewAccountIsAskedForAsTypedAndCreatedWithTheLookUpsSession) {
+    app->driver().tap("createAcct_btn");
+    ASSERT_TRUE(app->onPage("create acct"));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "You need an account to allow you to log in from any device and to host or join "
+              "games with other users. This requires a username, email address, and passcode.");
+    ASSERT_TRUE(app->confirm());  // "Okay"
+
+    app->typeInto("userName", "  Mira ");
+    EXPECT_EQ(std::dynamic_pointer_cast<stage::Clip>(app->driver().find("userName"))->field("txt")->text(),
+              "Mira");
+    // The two addresses may differ in letter case; the first is sent as typed.
+    app->typeInto("email", "Mira@Example.org");
+    app->typeInto("emailAgain", "mira@example.org");
+    app->driver().tap("enter_btn");
+    lockReady();
+    EXPECT_FALSE(relay.sent("GET", "api/accounts/Mira").empty());
+    const auto byMail = relay.sent("GET", "api/accounts/Mira/email/Mira@Example.org");
+    EXPECT_EQ(byMail.size(), 1u);
+
+    // The set mode explains itself, and its bar leads back.
+    EXPECT_EQ(barMessage(),
+              "Swipe any combination of runes without lifting your finger. This passcode will be "
+              "yours to sign into the Vellane. Click here to go back.");
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "This is the runic lock. Swipe any combination of runes without lifting your "
+              "finger. This passcode will be yours to sign into the Vellane. The lock can be "
+              "turned off in the options page after you log in.");
+    EXPECT_EQ(buttonCaption(), "Got It!");
+    ASSERT_TRUE(app->confirm());
+    app->run(2500);  // the runes' glow shows them off
+
+    app->swipe("12");
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "Your passcode must be at least three runes long. You must hold and swipe across "
+              "three runes. Clicking will not suffice.");
+    EXPECT_FALSE(app->shows(app->dialogButton())) << "the length message has no button";
+    EXPECT_EQ(barMessage(), "Your passcode must be at least three runes long.");
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+    app->run(600);
+
+    app->swipe("2468");
+    ASSERT_TRUE(app->until([&] { return overlayUp() && app->shows(app->dialogButton()); }));
+    EXPECT_EQ(overlayMessage(),
+              "Click the button below to confirm your passcode or anywhere else to swipe again.");
+    EXPECT_EQ(buttonCaption(), "Set Code");
+    EXPECT_TRUE(relay.sent("POST", "api/accounts/Mira/create").empty())
+        << "nothing is created before the button";
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "api/accounts/Mira/create").empty(); }));
+
+    const QByteArray body = relay.sent("POST", "api/accounts/Mira/create").front().body;
+    // The answer is the record itself or a list that begins with it.
+    const auto lookUp = QJsonDocument::fromJson(relay.answerTo("GET", "api/accounts/Mira"));
+    const QJsonObject record = lookUp.isArray() ? lookUp.array().first().toObject() : lookUp.object();
+    const QString session = record.value("SessID").toString();
+    EXPECT_FALSE(session.isEmpty());
+    EXPECT_EQ(json(body),
+              QJsonObject({{"password", "2468"}, {"email", "Mira@Example.org"}, {"SessID", session}}));
+    EXPECT_LT(body.indexOf("\"password\""), body.indexOf("\"email\"")) << body.data();
+    EXPECT_LT(body.indexOf("\"email\""), body.indexOf("\"SessID\"")) << body.data();
+
+    ASSERT_TRUE(app->until([&] { return overlayUp() && buttonCaption() == "Enter Vellane"; }));
+    // The welcome mail carries no passcode, and the message promises none.
+    EXPECT_EQ(
+        overlayMessage(),
+        "You will receive a welcome email. If it is in your spam filter, consider marking it non-spam.");
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("home page"));
+}
+
+TEST_F(AccountInUse, AWrongOldPasscodeInTheChangeLeadsBackToTheOptions) {
+    ASSERT_TRUE(app->createAccount("Oda", "oda@example.org", "1357"));
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changePasscode_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+    lockReady();
+    app->swipe("8642");
+    ASSERT_TRUE(app->until([&] { return barMessage().starts_with("This is the incorrect combination"); }));
+    EXPECT_EQ(barMessage(),
+              "This is the incorrect combination of runes. Please enter your current passcode or "
+              "click here to return.");
+    app->run(600);
+    tapBar();
+    ASSERT_TRUE(app->until([&] { return !app->lockOpen() && app->settled(); }));
+    EXPECT_EQ(app->page().toStdString(), "config");
+    EXPECT_EQ(barMessage(),
+              "Here are the many aspects of the Vellane you may change to best suit your liking.");
+    EXPECT_TRUE(relay.sent("PUT", accountPath(app->app().runFacts().account)).empty());
+}
+
+TEST_F(AccountInUse, ASlowSwipeCountsARuneAgainOnceItsGlowHasEndedAndNoMoreThanTwelve) {
+    ASSERT_TRUE(app->createAccount("Pia", "pia@example.org", "1357"));
+    ASSERT_TRUE(signOut());
+    app->driver().tap("login_btn");
+    lockReady();
+    const auto before = relay.sent("POST", "api/accounts/Pia").size();
+
+    // Every rune twice over, 150 ms from one to the next: the second pass
+    // finds the first runes' glow ended, until twelve have counted.
+    auto hits = app->lockRunes();
+    auto centre = [&](int rune) {
+        return hits->child("rune_" + std::to_string(rune))->localToGlobal(QPointF(0, 0));
+    };
+    QPointF at = centre(1);
+    app->stage().pointerDown(at);
+    for (int i = 1; i < 16; ++i) {
+        const QPointF to = centre(i % 8 + 1);
+        for (int step = 1; step <= 10; ++step) {
+            app->stage().pointerMove(at + (to - at) * (step / 10.0));
+            app->driver().advance(15);
+        }
+        at = to;
+    }
+    app->stage().pointerUp(at);
+    // The read-out in the bar holds one icon per rune counted.
+    auto icons = below(bar(), "iconHolder");
+    ASSERT_TRUE(icons);
+    EXPECT_EQ(icons->numChildren(), 12);
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Pia").size() > before; }));
+    const QString sent =
+        json(relay.sent("POST", "api/accounts/Pia").back().body).value("password").toString();
+    EXPECT_EQ(sent.toStdString(), "123456781234");
 }
 
 }  // namespace

@@ -18,10 +18,12 @@ public:
     explicit RecordingRelay(const RealService& service) : port_(service.port()) {
         relay_.setHandler([this](const ReceivedRequest& request, QTcpSocket* socket) {
             if (request.target.startsWith("/stream")) {
+                answers_.emplace_back();
                 socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
                 return;
             }
-            socket->write(forward(request));
+            answers_.push_back(forward(request));
+            socket->write(answers_.back());
             socket->disconnectFromHost();
         });
     }
@@ -38,6 +40,19 @@ public:
         return out;
     }
     std::size_t count() const { return relay_.count(); }
+    // The body of the service's answer to the request of that method and
+    // path sent last.
+    QByteArray answerTo(const QByteArray& method, const QByteArray& path) const {
+        for (std::size_t i = relay_.received().size(); i-- > 0;) {
+            const auto& r = relay_.received()[i];
+            if (r.method == method && r.target.split('?').front() == "/" + path && i < answers_.size()) {
+                const QByteArray& raw = answers_[i];
+                const qsizetype end = raw.indexOf("\r\n\r\n");
+                return end < 0 ? QByteArray() : raw.mid(end + 4);
+            }
+        }
+        return {};
+    }
 
 private:
     QByteArray forward(const ReceivedRequest& request) const {
@@ -59,6 +74,7 @@ private:
     }
 
     quint16 port_;
+    std::vector<QByteArray> answers_;  // the whole answer to each request, in order
     ScriptedHttpServer relay_;
 };
 
