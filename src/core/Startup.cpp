@@ -21,6 +21,7 @@
 #include "net/CatalogueSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
+#include "platform/device/DeviceFacts.h"
 #include "platform/device/Sound.h"
 #include "platform/device/SystemServices.h"
 #include "platform/device/Window.h"
@@ -91,7 +92,8 @@ bool Startup::isDesktop() const {
 }
 
 bool Startup::isIOS() const {
-    return deviceOS_.toLower().contains("ios");
+    // "iPhone OS" and "iPadOS" hold no "ios": the device's own test knows every spelling.
+    return device::isIOSOS(deviceOS_);
 }
 
 void Startup::launchApp() {

@@ -239,4 +239,34 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
     }
 }
 
+// iOS, however the device spells it, offers no exit and, where the
+// application would end, blocks all input instead.
+TEST_F(CoreInUse, OnIOSNothingOffersAnExitAndAnErrorsEndLeavesTheScreenInert) {
+    struct Case {
+        const char* deviceOS;
+        bool iOS;
+    };
+    for (const Case& c : {Case{"iPhone OS 17.2", true}, Case{"iPadOS 17.1", true}, Case{"iOS 16", true},
+                          Case{"Android 14", false}}) {
+        SCOPED_TRACE(c.deviceOS);
+        app.reset();
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        ASSERT_TRUE(start(QByteArray("deviceOS = ") + c.deviceOS + "\n"));
+        EXPECT_EQ(app->app().isIOS(), c.iOS);
+        EXPECT_EQ(WholeApp::present(app->driver().find("exitApp")), !c.iOS) << "the title page's exit";
+        const QString name = QString("Uta%1").arg(QString::number(qHash(QByteArray(c.deviceOS)) % 1000));
+        ASSERT_TRUE(app->createAccount(name, name.toLower() + "@example.org", "1357"));
+        EXPECT_EQ(app->rbIcon("RB_exit") != nullptr, !c.iOS) << "the right bar's exit";
+        if (!c.iOS) continue;
+        const auto before = reports().size();
+        stage::UncaughtErrors::instance().report(std::make_exception_ptr(std::runtime_error("a cog slipped")),
+                                                 "a test");
+        ASSERT_TRUE(app->until([&] { return reports().size() > before && storedReports() == 0; }));
+        EXPECT_TRUE(app->until([&] { return app->app().layers().invisilock->visible(); }))
+            << "the report's answer leaves the screen blocked";
+        EXPECT_EQ(app->page().toStdString(), "home page");
+    }
+}
+
 }  // namespace
