@@ -64,6 +64,19 @@ protected:
         auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
         return text ? oneLine(text->text()) : std::string();
     }
+    // The bar's text with its line breaks shown as "|".
+    std::string barLines() {
+        auto parch = WholeApp::sub(bar(), "parchment");
+        if (!parch || parch->numChildren() == 0) return "(no strip)";
+        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
+        auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
+        return text ? QString(text->text())
+                          .replace("\r\n", "|")
+                          .replace('\r', '|')
+                          .replace('\n', '|')
+                          .toStdString()
+                    : std::string();
+    }
     void tapBar() {
         app->driver().tap(WholeApp::sub(bar(), "parchment"));
         app->run(600);
@@ -123,6 +136,12 @@ TEST_F(CoreInUse, TheAreaTakesTheScreensShapeAndTheExitQuestionCoversIt) {
     EXPECT_EQ(layout.widescreenAspect, expected->widescreen);
     EXPECT_DOUBLE_EQ(app->app().layers().pages->y(), expected->pagesY)
         << "only a capped height moves the pages";
+
+    // The first word to a stranger keeps its line break in portrait; in
+    // widescreen the lines join.
+    EXPECT_EQ(barLines(), expected->widescreen
+                              ? "A world of possibility awaits... But first, we must know your name."
+                              : "A world of possibility awaits...| But first, we must know your name.");
 
     const auto& space = app->app().layers().app;
 
@@ -230,6 +249,10 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
                           "return to the Title Page... or just wait here.")
                       .arg(c.verb)
                       .toStdString());
+        // In widescreen the second sentence starts a line of its own.
+        EXPECT_EQ(barLines().find(std::string("|") + c.verb + " here") != std::string::npos,
+                  app->app().layout().widescreenAspect)
+            << barLines();
         EXPECT_TRUE(app->lockOpen()) << "the application stays locked";
 
         tapBar();
@@ -267,6 +290,23 @@ TEST_F(CoreInUse, OnIOSNothingOffersAnExitAndAnErrorsEndLeavesTheScreenInert) {
             << "the report's answer leaves the screen blocked";
         EXPECT_EQ(app->page().toStdString(), "home page");
     }
+}
+
+TEST_F(CoreInUse, EveryStartMakesTheStorageFoldersThatAreMissing) {
+    ASSERT_TRUE(start());
+    const QStringList folders{"db",      "cnfg",    "bbicons", "x1icons",
+                              "x2icons", "x3icons", "x4icons", "tilesets"};
+    const QString root = home.path() + "/vellane/";
+    for (const QString& folder : folders) EXPECT_TRUE(QDir(root + folder).exists()) << folder.toStdString();
+    EXPECT_FALSE(app->app().layers().currentEnv->visible()) << "a released build shows no environment label";
+
+    // A folder deleted between two runs is there again after the next start.
+    app.reset();
+    ASSERT_TRUE(QDir(root + "x3icons").removeRecursively());
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+    EXPECT_TRUE(QDir(root + "x3icons").exists());
+    EXPECT_FALSE(app->app().intro().onStage());
 }
 
 }  // namespace
