@@ -309,4 +309,13 @@ TEST_F(CoreInUse, EveryStartMakesTheStorageFoldersThatAreMissing) {
     EXPECT_FALSE(app->app().intro().onStage());
 }
 
+TEST_F(CoreInUse, OnWindowsTheLayoutIsTheDesignsWhateverTheScreen) {
+    ASSERT_TRUE(start("deviceOS = Windows 11\n"));
+    const auto& layout = app->app().layout();
+    EXPECT_EQ(layout.appWidth, 600u);
+    EXPECT_EQ(layout.appHeight, 1000u);
+    EXPECT_FALSE(layout.widescreenAspect);
+    EXPECT_DOUBLE_EQ(app->app().layers().pages->y(), 0);
+}
+
 }  // namespace
