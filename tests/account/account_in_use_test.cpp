@@ -7,12 +7,14 @@
 #include "support/RecordingRelay.h"
 #include "support/WholeApp.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,15 @@ stage::ClipPtr below(const stage::ClipPtr& clip, std::string_view name) {
     return nullptr;
 }
 
+// Where the application would send the user's browser.
+class BrowserCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
 QJsonObject json(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
 }
@@ -65,6 +76,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service.ready()) << "vellane-service did not start";
         vellane::testing::pointSettingsAt(home.path(), relay.base());
+        QFile ini(home.path() + "/vellane/settings.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("termsURL = https://example.org/terms\n");
+        ini.close();
         app = std::make_unique<WholeApp>(home.path());
         ASSERT_TRUE(app->launch());
     }
@@ -654,4 +669,51 @@ TEST_F(AccountInUse, ASlowSwipeCountsARuneAgainOnceItsGlowHasEndedAndNoMoreThanT
     EXPECT_EQ(sent.toStdString(), "123456781234");
 }
 
+TEST_F(AccountInUse, TheFormExplainsTheAddressAndRefusesOneAlreadyInUse) {
+    ASSERT_TRUE(app->createAccount("Nele", "nele@example.org", "1357"));
+    ASSERT_TRUE(signOut());
+    BrowserCatcher browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+
+    app->driver().tap("createAcct_btn");
+    ASSERT_TRUE(app->onPage("create acct"));
+    ASSERT_TRUE(app->confirm());  // the page's word on accounts
+
+    // A name while both addresses still show their placeholders: the button
+    // answers that they differ.
+    app->typeInto("userName", "Nils");
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("enter_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "The two email addresses provided do not seem to match. Please check them and try again.");
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+    EXPECT_TRUE(relay.sent("GET", "api/accounts/Nils").empty());
+
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("whyEmail"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "We humbly request your email for the purposes of contacting you incase you forget "
+              "your passcode or other issues and for the rare important message. It will not be "
+              "sold, traded, or shared.");
+    EXPECT_EQ(buttonCaption(), "View Terms");
+    ASSERT_TRUE(app->confirm());
+    EXPECT_EQ(browser.opened, QStringList{"https://example.org/terms"}) << "the terms open in the browser";
+
+    app->typeInto("email", "nele@example.org");
+    app->typeInto("emailAgain", "nele@example.org");
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("enter_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(relay.sent("GET", "api/accounts/Nils/email/nele@example.org").size(), 1u);
+    EXPECT_EQ(overlayMessage(),
+              "This email address is already in use by another account. Go back to the main page "
+              "and try clicking on Forgot Log In Name or use a different address.");
+    EXPECT_FALSE(app->lockOpen());
+    EXPECT_EQ(app->page().toStdString(), "create acct");
+    for (const char* scheme : {"https", "http"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
 }  // namespace
+
+#include "account_in_use_test.moc"
