@@ -137,6 +137,8 @@ void Startup::buildShell() {
             .setAnnc = [this](const std::vector<QJsonValue>& answer) { shellParts_->home->setAnnc(answer); },
             .isIOS = isIOS(),
             .termsUrl = s.settings.links.termsURL,
+            .reviewerName = s.settings.reviewerName,
+            .reviewerPasscode = s.settings.reviewerPasscode,
         });
     auto& accounts = *parts.accounts;
     account::wireRestHooks(s.rest->hooks(), sh, accounts);

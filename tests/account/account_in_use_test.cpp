@@ -714,6 +714,28 @@ TEST_F(AccountInUse, TheFormExplainsTheAddressAndRefusesOneAlreadyInUse) {
     for (const char* scheme : {"https", "http"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
+TEST_F(AccountInUse, TheConfiguredReviewerIsLetInWithoutASwipe) {
+    ASSERT_TRUE(app->createAccount("Revi", "revi@example.org", "2468"));
+    ASSERT_TRUE(signOut());
+    app.reset();
+    QFile ini(home.path() + "/vellane/settings.ini");
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("reviewerName = revi\nreviewerPasscode = 2468\n");
+    ini.close();
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+
+    // The name is compared without regard to letter case.
+    const auto before = relay.sent("POST", "api/accounts/Revi").size();
+    app->typeInto("userName", "Revi");
+    app->driver().tap("login_btn");
+    ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Revi").size() > before; }))
+        << "the check goes out once the lock has faded in";
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Revi").back().body), QJsonObject({{"password", "2468"}}));
+    ASSERT_TRUE(app->onPage("home page"));
+}
+
 }  // namespace
 
 #include "account_in_use_test.moc"

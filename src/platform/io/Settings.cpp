@@ -2,6 +2,7 @@
 
 #include <vellane/BuildConfig.h>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace vellane::io {
@@ -119,6 +120,16 @@ LoadedSettings parseSettings(const QByteArray& text, const QString& source, Sett
             s.relayCode = value;
         } else if (key == "deviceOS") {
             s.deviceOS = value;
+        } else if (key == "reviewerName") {
+            s.reviewerName = value;
+        } else if (key == "reviewerPasscode") {
+            static const QRegularExpression runes(QStringLiteral("^[1-8]{3,12}$"));
+            if (!runes.match(value).hasMatch()) {
+                loaded.problems
+                    << where + QStringLiteral("\"%1\" is not 3 to 12 of the digits 1 to 8.").arg(value);
+                continue;
+            }
+            s.reviewerPasscode = value;
         } else if (QString* link = s.links.byKey(key)) {
             const bool mail = key.endsWith("Mail");
             if (!value.isEmpty() && !(mail ? isMailAddress(value) : isWebAddress(value))) {

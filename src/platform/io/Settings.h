@@ -42,6 +42,10 @@ struct Settings {
     QString relay;        // mail relay base; empty: the service's
     QString relayCode;    // the relay's access code
     QString deviceOS;     // stands in for the system's name (selects touch behaviour)
+    // The app-store reviewer's account, let in on the lock without a swipe;
+    // none when the name is empty. The passcode is its runes' digits.
+    QString reviewerName;
+    QString reviewerPasscode;
     Links links;
 
     static Settings builtIn();
