@@ -736,6 +736,66 @@ TEST_F(AccountInUse, TheConfiguredReviewerIsLetInWithoutASwipe) {
     ASSERT_TRUE(app->onPage("home page"));
 }
 
+TEST_F(AccountInUse, ThePreviousUserTypingTheAddressMeetsTheLockEvenWithItOff) {
+    ASSERT_TRUE(app->createAccount("Sina", "sina@example.org", "1357"));
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("alwaysLock_toggle"); }));
+    app->run(600);
+    app->closeDialog();
+    ASSERT_TRUE(signOut());
+
+    // The record's name replaces the address typed: the runes are checked under it.
+    auto checks = [&] { return relay.sent("POST", "api/accounts/Sina"); };
+    const auto before = checks().size();
+    app->typeInto("userName", "sina@example.org");
+    app->driver().tap("login_btn");
+    lockReady();
+    EXPECT_EQ(checks().size(), before) << "nothing is posted unasked";
+    app->swipe("1357");
+    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_EQ(checks().size(), before + 1);
+    EXPECT_EQ(json(checks().back().body), QJsonObject({{"password", "1357"}}));
+}
+
+TEST_F(AccountInUse, AResetWhileSignedInLeavesNoAccountDataAndTheNextSignInStartsAfresh) {
+    ASSERT_TRUE(app->createAccount("Ebba", "ebba@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_TRUE(QFile::exists(userDb(id)));
+    const bool shortcuts = QFile::exists(home.path() + "/vellane/cnfg/shortcuts.json");
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("resetApp_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "Resetting the app will delete all local data and exit the Vellane. Data will be "
+              "downloaded again on your next sign in.");
+    EXPECT_EQ(buttonCaption(), "Reset App");
+    ASSERT_TRUE(app->confirm());
+
+    bool firstRunSaid = false;
+    app->eachStep = [&] {
+        if (!app->app().intro().onStage()) return;
+        auto panel = WholeApp::sub(WholeApp::sub(app->app().intro().clip(), "logoAnim"), "firstTimeMsg");
+        firstRunSaid =
+            firstRunSaid || (panel && panel->visible() &&
+                             panel->field("txt")->text() == "Initial download. This may take a few moments.");
+    };
+    ASSERT_TRUE(app->until(
+        [&] { return app->page() == "title page" && app->settled() && !app->app().intro().onStage(); },
+        60'000));
+    app->eachStep = nullptr;
+    EXPECT_TRUE(firstRunSaid) << "the catalogue comes again as on a first run";
+    EXPECT_FALSE(QFile::exists(userDb(id)));
+    EXPECT_TRUE(QDir(home.path() + "/vellane/db").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QFile::exists(home.path() + "/vellane/cnfg/shortcuts.json"), shortcuts) << "the shortcuts stay";
+    EXPECT_EQ(nameBox(), "");
+    EXPECT_EQ(app->app().runFacts().account, 0);
+
+    ASSERT_TRUE(app->signIn("Ebba", "1357"));
+    ASSERT_TRUE(app->onPage("home page"));
+    EXPECT_TRUE(QFile::exists(userDb(id))) << "the account's database is made anew";
+}
+
 }  // namespace
 
 #include "account_in_use_test.moc"
