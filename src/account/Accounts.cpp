@@ -26,7 +26,8 @@ Accounts::Accounts(shell::Shell& shell, AccountServices services)
     auto& pages = shell_.pages();
     pages.registerSetUp("setUpTitlePg", [this] { title_->setUpTitlePg(); });
     pages.registerSetUp("setUpCreateAccount", [this] { create_->setUpCreateAccount(); });
-    shell_.loading().rbOnYet = [this] { return session.rbOnYet; };
+    // The right bar stays put under the lock, whatever overlay closes meanwhile.
+    shell_.loading().rbOnYet = [this] { return session.rbOnYet && !session.appLocked; };
 }
 
 Accounts::~Accounts() = default;
@@ -141,9 +142,10 @@ void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
     shell_.loading().loadingOff("backOutOfLockHandler");
     session.loggingInNow = false;
     const auto& hooks = shell_.pages().hooks;
-    if (session.currentUser != 0 && shell_.pages().currentPg() != "title page" &&
-        shell_.context().layout.widescreenAspect && hooks.rightBarOpen)
-        hooks.rightBarOpen();
+    if (session.currentUser != 0 && shell_.pages().currentPg() != "title page") {
+        shell_.rightBar().setGrab(true);
+        if (shell_.context().layout.widescreenAspect && hooks.rightBarOpen) hooks.rightBarOpen();
+    }
     session.appLocked = false;
     lock_->removePage();
     if (!loggingIn) {

@@ -121,7 +121,9 @@ void RuneLock::lockTheApp(const LockOptions& options) {
                  {.seconds = kPageFade, .ease = stage::Ease::SineIn, .onComplete = [this, opening] {
                       if (opening == opening_ && page_) installSwipe();
                   }});
+    // Nothing of the right bar is to be reached while the lock is up.
     if (shell.pages().hooks.rightBarClose) shell.pages().hooks.rightBarClose();
+    shell.rightBar().setGrab(false);
 }
 
 void RuneLock::setUpBar(const QString& fromWhere) {

@@ -796,6 +796,38 @@ TEST_F(AccountInUse, AResetWhileSignedInLeavesNoAccountDataAndTheNextSignInStart
     EXPECT_TRUE(QFile::exists(userDb(id))) << "the account's database is made anew";
 }
 
+TEST_F(AccountInUse, TheLockKeepsTheRightBarShutAndLeavingItOpensTheBarOnlyInWidescreen) {
+    ASSERT_TRUE(app->createAccount("Vali", "vali@example.org", "1357"));
+    ASSERT_TRUE(openOptions());
+    auto barX = [&] { return app->app().layers().rightBar->x(); };
+    // The bar's places on the area's right edge.
+    const double open = std::round(app->app().layout().rightAlign() - 8), closed = open + 78;
+    ASSERT_TRUE(app->take("RB_lock"));
+    lockReady();
+    EXPECT_EQ(barX(), closed) << "the lock closes the right bar";
+
+    // Its grab does not pull it out over the lock, not even after the check
+    // of a wrong passcode has come and gone.
+    app->openRightBar();
+    EXPECT_EQ(barX(), closed);
+    app->swipe("2468");
+    ASSERT_TRUE(app->until([&] { return barMessage().starts_with("Hmm..."); }));
+    app->until([&] { return app->settled() && !app->app().layers().invisilock->visible(); }, 5000);
+    app->run(1000);
+    app->openRightBar();
+    EXPECT_EQ(barX(), closed);
+
+    app->run(1500);
+    app->swipe("1357");
+    ASSERT_TRUE(app->until([&] { return !app->lockOpen() && app->settled(); }));
+    app->run(1000);
+    EXPECT_EQ(app->page().toStdString(), "config");
+    EXPECT_EQ(barX() == open, app->app().layout().widescreenAspect) << "only widescreen opens it on leaving";
+    // Once the lock is gone the grab drags again.
+    app->openRightBar();
+    EXPECT_EQ(barX(), open);
+}
+
 }  // namespace
 
 #include "account_in_use_test.moc"
