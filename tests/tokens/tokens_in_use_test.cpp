@@ -1,0 +1,297 @@
+// Tokens as a user meets them in the whole application, on the real service
+// and at every layout: the three designer pages and their hint, designs
+// saved in list order, and designs put on a map, counted, refused where
+// another stands, and taken off again.
+
+#include "core/play/PlayState.h"
+#include "support/RealService.h"
+#include "support/WholeApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+// Texts in failure messages as they read.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << texts.join(" | ").toStdString();
+}
+
+namespace {
+
+using vellane::testing::WholeApp;
+namespace stage = vellane::stage;
+
+QStringList column(const QString& file, const QString& sql) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+QString oneLine(QString text) {
+    return text.replace('\r', ' ').replace('\n', ' ').simplified();
+}
+
+// Every text under a clip, depth first.
+void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
+    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << oneLine(field->text());
+    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
+        for (const auto& child : clip->children()) textsUnder(child, out);
+}
+
+// The first clip of that name below `clip`, at any depth.
+stage::ClipPtr deep(const stage::ClipPtr& clip, std::string_view name) {
+    if (!clip) return nullptr;
+    for (const auto& child : clip->children()) {
+        auto c = std::dynamic_pointer_cast<stage::Clip>(child);
+        if (!c) continue;
+        if (c->name() == name) return c;
+        if (auto found = deep(c, name)) return found;
+    }
+    return nullptr;
+}
+
+class TokensInUse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
+        vellane::testing::pointSettingsAt(home.path(), service.base());
+        app = std::make_unique<WholeApp>(home.path());
+        ASSERT_TRUE(app->launch());
+        ASSERT_TRUE(app->createAccount("Tamsin", "tamsin@example.org", "2468"));
+        app->run(1000);
+        app->dismissTutor();
+    }
+
+    QString userDb() {
+        const QDir dir(home.path() + "/vellane/db");
+        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
+        return files.size() == 1 ? dir.filePath(files.front()) : QString();
+    }
+    QStringList rows(const QString& sql) { return column(userDb(), sql); }
+
+    stage::ClipPtr content() {
+        auto pages = app->app().layers().pages;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    }
+    QString text(const stage::ClipPtr& clip) {
+        auto field = clip ? clip->field("txt") : nullptr;
+        return field ? oneLine(field->text()) : QString("(no text)");
+    }
+    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
+    QString overlayMessage() {
+        auto overlay = WholeApp::sub(app->app().layers().app, "cancelOverlay");
+        return WholeApp::present(overlay) ? text(WholeApp::sub(overlay, "msg")) : QString("(no dialog)");
+    }
+    QString barTitle() {
+        auto titles = WholeApp::sub(bar(), "bbTitle");
+        if (!titles || titles->numChildren() == 0) return "(no title)";
+        return text(std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1)));
+    }
+    // The copies of the designs in the bottom bar's list.
+    stage::ClipPtr strip() {
+        return app->driver().exists("tokenListHolder")
+                   ? WholeApp::sub(
+                         std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")),
+                         "addedContent")
+                   : nullptr;
+    }
+    int copies() { return strip() ? strip()->numChildren() : 0; }
+
+    // The designer's parts.
+    stage::ClipPtr doneButton() { return WholeApp::sub(content(), "done_btn"); }
+    stage::DisplayObjectPtr hint() { return content()->find("doneDim"); }
+    QString hintText() {
+        QStringList texts;
+        textsUnder(hint(), texts);
+        return texts.join(" ");
+    }
+    QString nameShown() { return text(WholeApp::sub(content(), "tokenName")); }
+    // A design named and saved on the page shown; whether its row came.
+    bool design(const QString& name) {
+        app->typeInto("tokenName", name);
+        app->run(200);
+        if (!app->tapWhenShown([&] { return doneButton(); })) return false;
+        return app->until([&] {
+            return rows("SELECT count(*) FROM Tokens WHERE tokenName = '" +
+                        QString(name).replace("'", "<SINGLE-QUOTE>").replace("&", "<AMPERSAND>") + "'") ==
+                   QStringList{"1"};
+        });
+    }
+
+    // The map page's token layer, and a map point where it shows on screen.
+    stage::ClipPtr tokenLayer() {
+        auto maps = app->app().layers().maps;
+        if (!maps || maps->numChildren() == 0) return nullptr;
+        return deep(std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1)), "tokens");
+    }
+    QPointF onScreen(QPointF mapPoint) { return tokenLayer()->parent()->localToGlobal(mapPoint); }
+    void tapAt(QPointF at) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(60);
+        app->stage().pointerUp(at);
+        app->run(800);
+    }
+    QStringList placed() {
+        return rows(
+            "SELECT XX || ',' || YY || ' #' || whichTile || ' ' || tileName || ' ' || blob || ' ' || "
+            "mapObjectType || ' id ' || id FROM mapData ORDER BY id");
+    }
+
+    vellane::testing::RealService service;
+    QTemporaryDir home;
+    std::unique_ptr<WholeApp> app;
+};
+
+TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
+    struct Kind {
+        const char* icon;
+        const char* page;
+        const char* title;
+        const char* placeholder;
+        const char* hint;
+    };
+    for (const Kind& k : {Kind{"RB_pc", "pc token page", "PC Tokens", "Player Character Name",
+                               "A Player Character must be named to be saved."},
+                          Kind{"RB_npc", "npc token page", "NPC Tokens", "Non-Player Character Name",
+                               "A Non-Player Character must be named to be saved."},
+                          Kind{"RB_foe", "foe token page", "FOE Tokens", "Foe Character Name",
+                               "A Foe Character must be named to be saved."}}) {
+        SCOPED_TRACE(k.page);
+        // The design left unsaved on the page before is asked about first:
+        // the icon's press goes to the question laid over the bar.
+        if (app->page() != "home page") {
+            tapAt(app->rbIcon(k.icon)->bounds(nullptr).center());
+            ASSERT_EQ(overlayMessage(),
+                      "You haven't yet saved your token. Are you sure you want to proceed?");
+            ASSERT_TRUE(app->confirm());
+        } else {
+            ASSERT_TRUE(app->take(k.icon));
+        }
+        ASSERT_TRUE(app->onPage(k.page));
+        app->dismissTutor();
+        EXPECT_EQ(barTitle(), k.title);
+        EXPECT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Token Icon");
+        EXPECT_EQ(nameShown(), k.placeholder);
+        EXPECT_NEAR(doneButton()->alpha(), 0.35, 1e-6);
+        EXPECT_EQ(hintText(), k.hint);
+
+        app->typeInto("tokenName", "Wren");
+        app->run(200);
+        EXPECT_NEAR(doneButton()->alpha(), 1, 1e-6);
+        EXPECT_NEAR(hint()->alpha(), 0, 1e-6);
+        app->typeInto("tokenName", "");
+        app->run(200);
+        EXPECT_NEAR(doneButton()->alpha(), 0.35, 1e-6);
+        EXPECT_NEAR(hint()->alpha(), 0.65, 1e-6);
+        EXPECT_EQ(hintText(), k.hint);
+        // A tap on the dimmed button saves nothing.
+        app->driver().tap(doneButton());
+        app->run(1500);
+        EXPECT_EQ(rows("SELECT count(*) FROM Tokens"), QStringList{"0"});
+    }
+}
+
+// A new design goes first in its kind's list and moves the others one place on.
+TEST_F(TokensInUse, NewDesignsAreSavedFirstInTheirListUnderTheServicesIds) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    ASSERT_TRUE(design("Tom's Bow & Arrow"));
+    app->run(1000);
+    // The designer starts afresh.
+    EXPECT_EQ(nameShown(), "Player Character Name");
+    ASSERT_TRUE(design("Wren"));
+    app->run(1000);
+    EXPECT_EQ(
+        rows("SELECT tokenName || '|' || typeId || '|' || displayOrder FROM Tokens ORDER BY displayOrder"),
+        (QStringList{"Wren|pc|0", "Tom<SINGLE-QUOTE>s Bow <AMPERSAND> Arrow|pc|1"}));
+    const QStringList ids = rows("SELECT id FROM Tokens");
+    EXPECT_EQ(ids.size(), 2);
+    for (const QString& id : ids) EXPECT_GT(id.toLongLong(), 0);
+    EXPECT_NE(ids.value(0), ids.value(1));
+
+    ASSERT_TRUE(app->until([&] { return copies() == 2; })) << copies() << " copies in the bar";
+    std::vector<double> xs;
+    for (const auto& copy : strip()->children()) xs.push_back(copy->x());
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<double>{0, 85}));
+    // Nothing shows the stored form of the name.
+    QStringList shown;
+    textsUnder(strip(), shown);
+    EXPECT_FALSE(shown.join(" ").contains("<")) << shown.join(" | ").toStdString();
+}
+
+// On a map: a design chosen in the bar is put down with a tap per square,
+// counted per design, refused on an occupied square, and taken off again.
+TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    ASSERT_TRUE(design("Wren"));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    const QString mapId = rows("SELECT id FROM maps").value(0);
+
+    // Over the map the icon brings up the list alone.
+    ASSERT_TRUE(app->take("RB_pc"));
+    EXPECT_EQ(app->page(), "map actual");
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+    app->driver().tap(strip()->childAt(0));
+    app->run(800);
+    EXPECT_EQ(app->app().playState().tilePaintbrush, "token");
+
+    tapAt(onScreen({130, 80}));
+    EXPECT_EQ(placed(), QStringList{"100,100 #1 token 999 pc id 1"});
+    tapAt(onScreen({100, 100}));  // the same square: refused
+    EXPECT_EQ(placed().size(), 1);
+    tapAt(onScreen({-100, 100}));
+    tapAt(onScreen({-100, -100}));
+    EXPECT_EQ(placed(), (QStringList{"100,100 #1 token 999 pc id 1", "-100,100 #2 token 999 pc id 2",
+                                     "-100,-100 #3 token 999 pc id 3"}));
+    EXPECT_EQ(rows("SELECT DISTINCT mapId || ' ' || tokenOwner || ' ' || tokenId FROM mapData"),
+              QStringList{mapId + " " + QFileInfo(userDb()).baseName() + " " +
+                          rows("SELECT id FROM Tokens").value(0)});
+
+    // The chosen token tapped again: the brush is empty and the title is the map's.
+    app->driver().tap(strip()->childAt(0));
+    app->run(800);
+    EXPECT_EQ(app->app().playState().tilePaintbrush, "");
+    EXPECT_EQ(barTitle(), "Field");
+
+    // The first one taken off the map onto the bar.
+    const QPointF from = onScreen({100, 100});
+    const QPointF to = app->driver().pressPoint(WholeApp::sub(bar(), "parchment"));
+    app->stage().pointerMove(from);
+    app->stage().pointerDown(from);
+    for (int i = 1; i <= 20; ++i) {
+        app->run(20);
+        app->stage().pointerMove(from + (to - from) * (i / 20.0));
+    }
+    app->stage().pointerUp(to);
+    app->run(1500);
+    EXPECT_EQ(placed(), (QStringList{"-100,100 #2 token 999 pc id 2", "-100,-100 #3 token 999 pc id 3"}));
+}
+
+}  // namespace
