@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -200,6 +201,57 @@ protected:
         };
         walk(overlay());
         return texts;
+    }
+
+    // A PC design named on its page; whether it was saved.
+    bool designToken(const QString& name) {
+        if (!app->take("RB_pc") || !app->onPage("pc token page")) return false;
+        app->dismissTutor();
+        app->typeInto("tokenName", name);
+        app->run(200);
+        if (!app->tapWhenShown([&] { return WholeApp::sub(content(), "done_btn"); })) return false;
+        return app->until([&] { return rows("SELECT count(*) FROM Tokens") == QStringList{"1"}; });
+    }
+    // The map content of the map page shown, in map units.
+    stage::ClipPtr mapContent() {
+        auto maps = app->app().layers().maps;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    }
+    void tapAt(QPointF at) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(60);
+        app->stage().pointerUp(at);
+        app->run(800);
+    }
+    // The design put down on the open map by a tap on each square.
+    bool placeTokens(const QList<QPointF>& squares) {
+        if (!app->take("RB_pc")) return false;
+        auto strip = [&]() -> stage::ClipPtr {
+            if (!app->driver().exists("tokenListHolder")) return nullptr;
+            return WholeApp::sub(
+                std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")),
+                "addedContent");
+        };
+        if (!app->until(
+                [&] { return strip() && strip()->numChildren() == 1 && app->shows(strip()->childAt(0)); }))
+            return false;
+        app->driver().tap(strip()->childAt(0));
+        app->run(800);
+        for (const QPointF& at : squares) tapAt(mapContent()->localToGlobal(at));
+        app->driver().tap(strip()->childAt(0));  // the brush put away
+        app->run(800);
+        return rows("SELECT count(*) FROM mapData") == QStringList{QString::number(squares.size())};
+    }
+    stage::ClipPtr overview() { return WholeApp::sub(app->app().layers().app, "overviewMap"); }
+    // A press held for `ms` before its release.
+    void hold(QPointF at, double ms) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(ms);
+        app->stage().pointerUp(at);
+        app->run(800);
     }
 
     vellane::testing::RealService service;
@@ -541,6 +593,203 @@ TEST_F(MapsInUse, ASharedMapsCodeIsMailedAndImportsTheMap) {
     ASSERT_TRUE(app->onPage("map room"));
     EXPECT_EQ(header(), "Page 1 of 1");
     EXPECT_EQ(sheaves(), (QStringList{"Tom's & Jo's Keep", "Tom's & Jo's Keep"}));
+}
+
+// A blank sheaf starts a map under one of the default names, which an
+// emptied name field brings back.
+TEST_F(MapsInUse, ABlankSheafStartsAMapUnderADefaultName) {
+    const QStringList defaults{
+        "Wonder Where",       "No Where",         "Any Where",           "Some Where",
+        "Forgotten Name",     "No Man's Land",    "Here Be Dragons",     "A Scrap o' Parchment",
+        "A Nice Map",         "Ever Ever Land",   "Atlas Maior",         "Here and There",
+        "... And Back Again", "As Yet Uncharted", "Undiscovered Country"};
+    ASSERT_TRUE(app->openMapRoom());
+    ASSERT_TRUE(app->onPage("map room"));
+    app->dismissTutor();
+    ASSERT_TRUE(tapIn(sheaf(1), "loadMapBtn"));
+    ASSERT_TRUE(app->onPage("map room 2"));
+    app->dismissTutor();
+    const QString offered = text(WholeApp::sub(content(), "mapName"));
+    EXPECT_TRUE(defaults.contains(offered)) << offered.toStdString();
+    app->typeInto("mapName", "");
+    app->run(200);
+    EXPECT_EQ(text(WholeApp::sub(content(), "mapName")), offered);
+    ASSERT_TRUE(done());
+    ASSERT_TRUE(app->onPage("map room"));
+    EXPECT_EQ(sheaves(), QStringList{offered});
+    EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{QString(offered).replace("'", "<SINGLE-QUOTE>")});
+}
+
+// The map icon shows the map left open again as it was, without a new build;
+// the next press goes on to the map room.
+TEST_F(MapsInUse, TheMapIconReturnsToTheMapLeftOpenWithoutRebuildingIt) {
+    ASSERT_TRUE(app->makeMap("Return"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    auto maps = app->app().layers().maps;
+    const auto built = maps->childAt(maps->numChildren() - 1);
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    bool loading = false;
+    app->eachStep = [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; };
+    ASSERT_TRUE(app->take("RB_map"));
+    ASSERT_TRUE(app->onPage("map actual"));
+    app->eachStep = nullptr;
+    EXPECT_FALSE(loading);
+    EXPECT_EQ(maps->childAt(maps->numChildren() - 1), built);
+    EXPECT_EQ(barTitle(), "Return");
+    ASSERT_TRUE(app->take("RB_map"));
+    EXPECT_TRUE(app->onPage("map room"));
+}
+
+// A map without tiles cannot be saved as a picture, and says so.
+TEST_F(MapsInUse, ExportingAMapWithoutTilesSaysItIsBlank) {
+    ASSERT_TRUE(app->makeMap("Empty"));
+    ASSERT_TRUE(openOptions("Empty"));
+    ASSERT_TRUE(step("pgBck"));
+    ASSERT_EQ(subPage(), "Export");
+    ASSERT_TRUE(tapIn(shownSubPage(), "downloadMap_btn"));
+    EXPECT_EQ(overlayMessage(), "The map file will be saved. It may take a few moments.");
+    ASSERT_TRUE(app->confirm());
+    // Said over the dimmed page, which the message's tap takes away.
+    const bool said = app->until([&] { return overlayMessage().startsWith("Hmmm"); }, 10'000);
+    ASSERT_TRUE(said) << overlayMessage().toStdString() << " / " << barMessage().toStdString();
+    EXPECT_EQ(overlayMessage(),
+              "Hmmm... it appears as if this map is yet blank. Add some tiles to download.");
+    EXPECT_TRUE(app->until([&] { return app->app().layers().loadingHolder->numChildren() == 0; }));
+}
+
+// Four games are the most: the host button then leads to the game room and its word.
+TEST_F(MapsInUse, HostingFromASheafStopsAtFourGames) {
+    ASSERT_TRUE(app->makeMap("Arena"));
+    const QString map = stored("id", "Arena");
+    const QString me = QFileInfo(userDb()).baseName();
+    auto addGame = [&](int id) {
+        ASSERT_TRUE(
+            execute(userDb(), QString("INSERT INTO games (id, ownerId, ownerName, gameName, currentMap, "
+                                      "gameDescription, lastModified, currentMapCategory) VALUES "
+                                      "(%1, %2, 'Maren', 'Game %1', %3, '', 1, 0)")
+                                  .arg(id)
+                                  .arg(me, map)));
+    };
+    for (int id = 1; id <= 3; ++id) addGame(id);
+    ASSERT_TRUE(revisitMapRoom());
+    ASSERT_TRUE(tapIn(sheafNamed("Arena"), "hostGame"));
+    EXPECT_TRUE(app->onPage("game options page"));
+
+    addGame(4);
+    ASSERT_TRUE(revisitMapRoom());
+    ASSERT_TRUE(tapIn(sheafNamed("Arena"), "hostGame"));
+    ASSERT_TRUE(app->onPage("game room"));
+    EXPECT_TRUE(app->until(
+        [&] {
+            return overlayMessage() ==
+                       "You have the maximum number of open games. Leave one to be able to host another." ||
+                   barMessage() ==
+                       "You have the maximum number of open games. Leave one to be able to host another.";
+        },
+        5000))
+        << overlayMessage().toStdString() << " / " << barMessage().toStdString();
+}
+
+// The lock device, switched on among the options: a prong engages it; then
+// the map does not follow a drag, the zoom refuses and says so at the third
+// refusal, and the message's button frees the map.
+TEST_F(MapsInUse, ALockedMapHoldsStillAndSaysSoAtTheThirdRefusal) {
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->onPage("config"));
+    for (int i = 0; i < 8 && header() != "Map Functionality"; ++i) ASSERT_TRUE(step("pgFwd"));
+    ASSERT_EQ(header(), "Map Functionality");
+    auto toggle = [&] { return WholeApp::sub(WholeApp::sub(shownSubPage(), "mapLockDevice_toggle"), "hit"); };
+    ASSERT_TRUE(app->tapWhenShown(toggle));
+    EXPECT_EQ(overlayMessage(),
+              QString("The map lock device allows you to hold the map in place. When editing a "
+                      "map or in a game, %1 the prongs to engage and disengage.")
+                  .arg(app->app().isDesktop() ? "click" : "tap"));
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+
+    ASSERT_TRUE(app->makeMap("Held"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    auto locker = WholeApp::sub(app->app().layers().app, "mapLocker");
+    ASSERT_TRUE(locker);
+    const double rest = WholeApp::sub(locker, "ul")->x();
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(locker, "ulHit"); }));
+    app->run(1000);
+    EXPECT_GT(WholeApp::sub(locker, "ul")->x(), rest);
+
+    // A drag moves nothing and stores nothing new.
+    const QPointF middle(app->stage().size().width() / 2.0, app->stage().size().height() / 2.0);
+    app->stage().pointerMove(middle);
+    app->stage().pointerDown(middle);
+    for (int i = 1; i <= 30; ++i) {
+        app->run(20);
+        app->stage().pointerMove(middle - QPointF(10 * i, 0));
+    }
+    app->stage().pointerUp(middle - QPointF(300, 0));
+    app->run(2000);
+    EXPECT_EQ(stored("mapPanX", "Held") + "," + stored("mapPanY", "Held"), "0,0");
+
+    // Zoom in at 100 % is no refusal; three zoom-outs are, the third one said.
+    for (const char* button : {"zoomIn", "zoomOut", "zoomOut"}) {
+        ASSERT_TRUE(app->tapWhenShown([&] { return sextant(button); }));
+        app->run(600);
+        EXPECT_EQ(overlayMessage(), "(no dialog)") << button;
+    }
+    ASSERT_TRUE(app->tapWhenShown([&] { return sextant("zoomOut"); }));
+    ASSERT_TRUE(
+        app->until([&] { return overlayMessage() == "The map is currently locked from movement."; }, 5000))
+        << overlayMessage().toStdString();
+    EXPECT_EQ(stored("lastZoom", "Held"), "1");
+    EXPECT_NEAR(sextant("zoomRing")->rotation(), 45, 1e-6);
+    ASSERT_TRUE(app->confirm());  // "Unlock Map"
+    app->run(1000);
+    EXPECT_FALSE(WholeApp::present(overlay()));
+    EXPECT_NEAR(WholeApp::sub(locker, "ul")->x(), rest, 1e-6);
+    ASSERT_TRUE(app->tapWhenShown([&] { return sextant("zoomOut"); }));
+    app->run(1500);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    EXPECT_EQ(stored("lastZoom", "Held"), "2");
+}
+
+// The sextant held opens the overview; a short press on it closes it as it
+// was; a long one moves the view to the square under the finger.
+TEST_F(MapsInUse, TheOverviewOpensOnAHeldSextantAndAHoldOnItMovesTheView) {
+    ASSERT_TRUE(designToken("Wren"));
+    ASSERT_TRUE(app->makeMap("Wide"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(placeTokens({{100, 100}, {-100, -100}}));
+
+    // Held on the zoom-out button: the overview, and no zoom.
+    hold(app->driver().pressPoint(sextant("zoomOut")), 600);
+    ASSERT_TRUE(app->until([&] { return WholeApp::present(overview()); }, 5000));
+    app->run(600);
+    app->dismissTutor();
+    EXPECT_EQ(stored("lastZoom", "Wide"), "1");
+    auto miniature =
+        std::dynamic_pointer_cast<stage::Clip>(overview()->childAt(overview()->numChildren() - 1));
+    ASSERT_TRUE(miniature);
+    // Marks stand at a tenth of their map position, from the least of them (-10, -10).
+    auto onMiniature = [&](QPointF mapPoint) {
+        return miniature->localToGlobal(mapPoint / 10 + QPointF(10, 10));
+    };
+
+    hold(onMiniature({100, 100}), 300);
+    EXPECT_TRUE(app->until([&] { return !WholeApp::present(overview()); }, 5000));
+    EXPECT_EQ(stored("mapPanX", "Wide") + "," + stored("mapPanY", "Wide"), "0,0");
+
+    hold(app->driver().pressPoint(sextant("zoomOut")), 600);
+    ASSERT_TRUE(app->until([&] { return WholeApp::present(overview()); }, 5000));
+    app->run(600);
+    miniature = std::dynamic_pointer_cast<stage::Clip>(overview()->childAt(overview()->numChildren() - 1));
+    hold(onMiniature({-100, -100}), 900);
+    ASSERT_TRUE(app->onPage("map actual"));
+    app->run(1500);
+    EXPECT_FALSE(WholeApp::present(overview()));
+    EXPECT_EQ(stored("mapPanX", "Wide") + "," + stored("mapPanY", "Wide"), "-100,-100");
+    EXPECT_EQ(stored("lastZoom", "Wide"), "1");
 }
 
 }  // namespace

@@ -46,6 +46,15 @@ QStringList column(const QString& file, const QString& sql) {
     return out;
 }
 
+// Rows written beside the running program, as another copy of it would leave them.
+bool execute(const QString& file, const QString& sql) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 QString oneLine(QString text) {
     return text.replace('\r', ' ').replace('\n', ' ').simplified();
 }
@@ -158,6 +167,24 @@ protected:
             "mapObjectType || ' id ' || id FROM mapData ORDER BY id");
     }
 
+    // The bar's copy of the design at that place in the list.
+    stage::ClipPtr copyAt(int displayOrder) {
+        if (!strip()) return nullptr;
+        for (const auto& c : strip()->children())
+            if (std::abs(c->x() - 85.0 * displayOrder) < 0.5)
+                return std::dynamic_pointer_cast<stage::Clip>(c);
+        return nullptr;
+    }
+    QStringList order() {
+        return rows(
+            "SELECT tokenName || ' ' || displayOrder FROM Tokens WHERE typeId = 'pc' ORDER BY displayOrder, "
+            "tokenName");
+    }
+    bool mover(int displayOrder, std::string_view button) {
+        auto copy = copyAt(displayOrder);
+        return app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(copy, "tMover"), button); });
+    }
+
     vellane::testing::RealService service;
     QTemporaryDir home;
     std::unique_ptr<WholeApp> app;
@@ -180,7 +207,7 @@ TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
         SCOPED_TRACE(k.page);
         // The design left unsaved on the page before is asked about first:
         // the icon's press goes to the question laid over the bar.
-        if (app->page() != "home page") {
+        if (std::string(k.icon) != "RB_pc") {
             tapAt(app->rbIcon(k.icon)->bounds(nullptr).center());
             ASSERT_EQ(overlayMessage(),
                       "You haven't yet saved your token. Are you sure you want to proceed?");
@@ -292,6 +319,159 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
     app->stage().pointerUp(to);
     app->run(1500);
     EXPECT_EQ(placed(), (QStringList{"-100,100 #2 token 999 pc id 2", "-100,-100 #3 token 999 pc id 3"}));
+}
+
+// What one device put down, took off and renamed is what a second device of
+// the same account finds.
+TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    ASSERT_TRUE(design("Wren"));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+    app->driver().tap(strip()->childAt(0));
+    app->run(800);
+    for (QPointF at : {QPointF(100, 100), QPointF(-100, 100), QPointF(-100, -100)}) tapAt(onScreen(at));
+    ASSERT_EQ(placed().size(), 3);
+    app->driver().tap(strip()->childAt(0));  // the brush put away
+    app->run(800);
+    const QPointF from = onScreen({-100, 100});
+    const QPointF to = app->driver().pressPoint(WholeApp::sub(bar(), "parchment"));
+    app->stage().pointerMove(from);
+    app->stage().pointerDown(from);
+    for (int i = 1; i <= 20; ++i) {
+        app->run(20);
+        app->stage().pointerMove(from + (to - from) * (i / 20.0));
+    }
+    app->stage().pointerUp(to);
+    app->run(1500);
+    const QStringList kept{"100,100 #1 token 999 pc id 1", "-100,-100 #3 token 999 pc id 3"};
+    ASSERT_EQ(placed(), kept);
+
+    // Renamed on the designer page, from the design's copy in the list.
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+    app->driver().tap(strip()->childAt(0));
+    app->run(800);
+    EXPECT_EQ(nameShown(), "Wren");
+    const QString id = rows("SELECT id FROM Tokens").value(0);
+    ASSERT_TRUE(design("Wren the Bold"));
+    EXPECT_EQ(rows("SELECT id || ' ' || tokenName || ' ' || displayOrder FROM Tokens"),
+              QStringList{id + " Wren the Bold 0"});
+    // Leaving the page sends what waits in the queue.
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    app->run(3000);
+    app.reset();
+
+    QTemporaryDir other;
+    vellane::testing::pointSettingsAt(other.path(), service.base());
+    const QString first = home.path();
+    WholeApp second(other.path());
+    ASSERT_TRUE(second.launch());
+    ASSERT_TRUE(second.signIn("Tamsin", "2468"));
+    const QString db = other.path() + "/vellane/db/" + QFileInfo(userDb()).fileName();
+    ASSERT_TRUE(second.until([&] {
+        return column(db, "SELECT tokenName FROM Tokens") == QStringList{"Wren the Bold"};
+    })) << column(db, "SELECT tokenName FROM Tokens").join(", ").toStdString();
+    second.dismissTutor();
+    ASSERT_TRUE(second.openMap(0));
+    EXPECT_EQ(
+        column(db,
+               "SELECT XX || ',' || YY || ' #' || whichTile || ' ' || tileName || ' ' || blob || ' ' || "
+               "mapObjectType || ' id ' || id FROM mapData ORDER BY id"),
+        kept);
+}
+
+// The token mover on the designer page: its arrows, a move, a copy and a
+// deletion, which also takes the design's tokens off the maps.
+TEST_F(TokensInUse, TheTokenMoverMovesCopiesAndDeletesDesigns) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    for (const char* name : {"Cato", "Bram", "Ada"}) ASSERT_TRUE(design(name));
+    ASSERT_EQ(order(), (QStringList{"Ada 0", "Bram 1", "Cato 2"}));
+    const QString ada = rows("SELECT id FROM Tokens WHERE tokenName = 'Ada'").value(0);
+    ASSERT_TRUE(execute(userDb(),
+                        "INSERT INTO mapData (id, mapId, XX, YY, tileName, zOrder, blob, tType, whichTile, "
+                        "rotationInt, mapObjectType, tokenId, tokenOwner, lastModified) VALUES "
+                        "(1, 1, 0, 0, 'token', 1, 999, 'NULL', 1, 0, 'pc', " +
+                            ada + ", 1, 5)"));
+
+    ASSERT_TRUE(app->until([&] { return copies() == 3 && app->shows(copyAt(1)); }));
+    auto arrows = [&](int at) {
+        auto m = WholeApp::sub(copyAt(at), "tMover");
+        return QString("%1%2")
+            .arg(WholeApp::present(WholeApp::sub(m, "tm_left")) ? "<" : "-")
+            .arg(WholeApp::present(WholeApp::sub(m, "tm_right")) ? ">" : "-");
+    };
+    struct Case {
+        int at;
+        const char* shows;
+    };
+    for (const Case& c : {Case{0, "->"}, Case{1, "<>"}, Case{2, "<-"}}) {
+        app->driver().tap(copyAt(c.at));
+        app->run(800);
+        EXPECT_EQ(arrows(c.at), c.shows) << "place " << c.at;
+    }
+
+    // Bram one place left.
+    app->driver().tap(copyAt(1));
+    app->run(800);
+    ASSERT_TRUE(mover(1, "tm_left"));
+    EXPECT_TRUE(app->until([&] {
+        return order() == QStringList{"Bram 0", "Ada 1", "Cato 2"};
+    })) << order().join(", ").toStdString();
+
+    // Cato, the last, copied: the copy comes after it.
+    app->driver().tap(copyAt(2));
+    app->run(800);
+    ASSERT_TRUE(mover(2, "tm_dup"));
+    EXPECT_TRUE(app->until([&] {
+        return order() == QStringList{"Bram 0", "Ada 1", "Cato 2", "Cato 3"};
+    })) << order().join(", ").toStdString();
+    EXPECT_TRUE(app->until([&] { return copies() == 4; }));
+
+    // Ada deleted: asked first, then gone with her token on the map, the
+    // designs after her one place on.
+    app->driver().tap(copyAt(1));
+    app->run(800);
+    ASSERT_TRUE(mover(1, "tm_del"));
+    EXPECT_EQ(overlayMessage(),
+              QString("Are you sure you want to delete this token? It will be removed from any games or "
+                      "maps it has been added to."));
+    ASSERT_TRUE(app->confirm());
+    EXPECT_TRUE(app->until([&] {
+        return order() == QStringList{"Bram 0", "Cato 1", "Cato 2"};
+    })) << order().join(", ").toStdString();
+    EXPECT_EQ(rows("SELECT count(*) FROM mapData"), QStringList{"0"});
+    ASSERT_TRUE(app->onPage("pc token page"));
+    EXPECT_TRUE(app->until([&] { return copies() == 3; })) << copies();
+}
+
+// A place missing from the stored order is brought by the download sync or
+// mended at the service and here when the list is built.
+TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    for (const char* name : {"Cato", "Bram", "Ada"}) ASSERT_TRUE(design(name));
+    ASSERT_TRUE(execute(userDb(), "UPDATE Tokens SET displayOrder = 3 WHERE tokenName = 'Cato'"));
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    EXPECT_TRUE(app->until([&] {
+        return order() == QStringList{"Ada 0", "Bram 1", "Cato 2"};
+    })) << order().join(", ").toStdString();
+    EXPECT_TRUE(app->until([&] { return copies() == 3; })) << copies();
 }
 
 }  // namespace
