@@ -792,6 +792,105 @@ TEST_F(MapsInUse, TheOverviewOpensOnAHeldSextantAndAHoldOnItMovesTheView) {
     EXPECT_EQ(stored("lastZoom", "Wide"), "1");
 }
 
+// A map's rows follow the account from device to device: the first opening
+// on a device brings them all, a later one the moved rows and the loss of
+// a removed one.
+TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
+    ASSERT_TRUE(designToken("Wren"));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(placeTokens({{100, 100}, {-100, 100}, {-100, -100}}));
+    auto leave = [&](WholeApp& a) {
+        ASSERT_TRUE(a.take("RB_about"));
+        ASSERT_TRUE(a.onPage("about"));
+        a.run(3000);
+    };
+    leave(*app);
+    const QString file = QFileInfo(userDb()).fileName();
+    app.reset();
+
+    QTemporaryDir other;
+    vellane::testing::pointSettingsAt(other.path(), service.base());
+    const QString otherDb = other.path() + "/vellane/db/" + file;
+    const QString sql = "SELECT XX || ',' || YY || ' id ' || id FROM mapData ORDER BY id";
+    auto onOther = [&](const QStringList& expected) {
+        WholeApp b(other.path());
+        ASSERT_TRUE(b.launch());
+        ASSERT_TRUE(b.signIn("Maren", "1357"));
+        b.dismissTutor();
+        ASSERT_TRUE(b.openMap(0));
+        EXPECT_EQ(column(otherDb, sql), expected);
+        leave(b);
+    };
+    onOther({"100,100 id 1", "-100,100 id 2", "-100,-100 id 3"});
+
+    // Back on the first device: one token moved, one taken off.
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+    ASSERT_TRUE(app->signIn("Maren", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->openMap(0));
+    auto drag = [&](QPointF from, QPointF to) {
+        app->stage().pointerMove(from);
+        app->stage().pointerDown(from);
+        for (int i = 1; i <= 20; ++i) {
+            app->run(20);
+            app->stage().pointerMove(from + (to - from) * (i / 20.0));
+        }
+        app->run(60);
+        app->stage().pointerUp(to);
+        app->run(1500);
+    };
+    drag(mapContent()->localToGlobal({100, 100}), mapContent()->localToGlobal({100, -200}));
+    drag(mapContent()->localToGlobal({-100, 100}),
+         app->driver().pressPoint(WholeApp::sub(bar(), "parchment")));
+    ASSERT_EQ(rows(sql), (QStringList{"100,-200 id 1", "-100,-100 id 3"}));
+    leave(*app);
+    app.reset();
+
+    onOther({"100,-200 id 1", "-100,-100 id 3"});
+}
+
+// With the service gone, what the map room does is kept or left as it was,
+// and the window takes taps again.
+TEST_F(MapsInUse, WithTheServiceDownTheMapRoomKeepsWhatItHasAndStaysUsable) {
+    ASSERT_TRUE(app->makeMap("Kept"));
+    ASSERT_TRUE(app->onPage("map room"));
+    service.stop();
+    auto usable = [&] {
+        return app->until([&] { return app->settled() && !app->app().layers().invisilock->visible(); },
+                          20'000);
+    };
+
+    // The sort is stored here whatever the service says.
+    ASSERT_TRUE(tapIn(content(), "sort_alpha"));
+    EXPECT_TRUE(
+        app->until([&] { return rows("SELECT mapSort FROM userData") == QStringList{"alpha"}; }, 20'000));
+    EXPECT_TRUE(usable());
+
+    // A deletion that cannot reach the service deletes nothing here.
+    app->closeDialog();
+    ASSERT_TRUE(tapIn(sheafNamed("Kept"), "deleteMap"));
+    ASSERT_TRUE(app->confirm());
+    app->run(5000);
+    EXPECT_TRUE(usable());
+    app->closeDialog();
+    EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{"Kept"});
+
+    // An import that cannot reach the service leaves the page free again.
+    ASSERT_TRUE(app->openMapRoom());
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "getSharedMap_btn"); }));
+    ASSERT_TRUE(app->onPage("get shared map"));
+    app->typeInto("codeInput", "ABCDE");
+    app->run(200);
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "import_code"); }));
+    app->run(5000);
+    EXPECT_TRUE(usable()) << "catcher " << app->app().layers().invisilock->visible() << " blockers "
+                          << app->blockersUp();
+    EXPECT_EQ(rows("SELECT count(*) FROM maps"), QStringList{"1"});
+}
+
 }  // namespace
 
 #include "maps_in_use_test.moc"

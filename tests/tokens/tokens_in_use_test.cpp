@@ -185,6 +185,21 @@ protected:
         return app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(copy, "tMover"), button); });
     }
 
+    // A press, a move in steps over some frames, and a release.
+    void dragOnStage(QPointF from, QPointF to, int steps = 20) {
+        app->stage().pointerMove(from);
+        app->stage().pointerDown(from);
+        for (int i = 1; i <= steps; ++i) {
+            app->run(20);
+            app->stage().pointerMove(from + (to - from) * (double(i) / steps));
+        }
+        app->run(60);
+        app->stage().pointerUp(to);
+        app->run(1500);
+    }
+    // Stage pixels of `units` application units.
+    double pixels(double units) { return units * app->app().layers().app->scaleX(); }
+
     vellane::testing::RealService service;
     QTemporaryDir home;
     std::unique_ptr<WholeApp> app;
@@ -472,6 +487,93 @@ TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
         return order() == QStringList{"Ada 0", "Bram 1", "Cato 2"};
     })) << order().join(", ").toStdString();
     EXPECT_TRUE(app->until([&] { return copies() == 3; })) << copies();
+}
+
+// What a press does on the map with a token brush and without: short of
+// the drag buffer it places, past it it drags; a placed token moves to a free
+// square and stays where another stands; one from the bar is placed where
+// it is dropped, or nowhere when dropped back on the bar.
+TEST_F(TokensInUse, PressesAndDragsPutDownMoveAndKeepTokens) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    ASSERT_TRUE(design("Wren"));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+    app->driver().tap(strip()->childAt(0));
+    app->run(800);
+
+    // 14 units is still a tap; 16 is a drag, which places nothing.
+    dragOnStage(onScreen({100, 100}), onScreen({100, 100}) + QPointF(pixels(14), 0), 1);
+    EXPECT_EQ(placed(), QStringList{"100,100 #1 token 999 pc id 1"});
+    // Past the buffer in one step the drag starts there: the map does not jump.
+    const QPointF pinned = tokenLayer()->parent()->localToGlobal({0, 0});
+    dragOnStage(onScreen({-100, 100}), onScreen({-100, 100}) + QPointF(pixels(16), 0), 1);
+    EXPECT_EQ(placed().size(), 1);
+    EXPECT_EQ(tokenLayer()->parent()->localToGlobal({0, 0}), pinned);
+    tapAt(onScreen({-100, -100}));
+    ASSERT_EQ(placed(), (QStringList{"100,100 #1 token 999 pc id 1", "-100,-100 #2 token 999 pc id 2"}));
+    app->driver().tap(strip()->childAt(0));  // the brush put away
+    app->run(800);
+
+    dragOnStage(onScreen({100, 100}), onScreen({-100, -100}));
+    EXPECT_EQ(placed(), (QStringList{"100,100 #1 token 999 pc id 1", "-100,-100 #2 token 999 pc id 2"}));
+    dragOnStage(onScreen({100, 100}), onScreen({100, -200}));
+    EXPECT_EQ(placed(), (QStringList{"100,-200 #1 token 999 pc id 1", "-100,-100 #2 token 999 pc id 2"}));
+
+    const QPointF inBar = app->driver().pressPoint(strip()->childAt(0));
+    dragOnStage(inBar, inBar + QPointF(pixels(60), 0));
+    EXPECT_EQ(placed().size(), 2);
+    dragOnStage(inBar, onScreen({0, -200}));
+    EXPECT_EQ(placed(), (QStringList{"100,-200 #1 token 999 pc id 1", "-100,-100 #2 token 999 pc id 2",
+                                     "0,-200 #3 token 999 pc id 3"}));
+}
+
+// A two-by-two token covers four squares from the corner nearest the tap;
+// nothing else is put on them, and another one beside it fits.
+TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    ASSERT_TRUE(design("Wren"));
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgFwd"); }));
+    ASSERT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Size & Style");
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        auto holder = WholeApp::sub(content(), "subPage");
+        return holder ? deep(holder, "x2_0") : nullptr;
+    }));
+    ASSERT_TRUE(design("Ogre"));
+    EXPECT_EQ(
+        rows("SELECT tokenName || ' ' || tSize || ' ' || displayOrder FROM Tokens ORDER BY displayOrder"),
+        (QStringList{"Ogre 1 0", "Wren 0 1"}));
+
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->until([&] { return copies() == 2 && app->shows(copyAt(0)); }));
+    app->driver().tap(copyAt(0));  // the ogre
+    app->run(800);
+    tapAt(onScreen({-130, 170}));
+    EXPECT_EQ(placed(), QStringList{"-200,100 #1 token 999 pc id 1"});
+    // Its middle shows at the middle of its four squares.
+    ASSERT_EQ(tokenLayer()->numChildren(), 1);
+    const QPointF middle = tokenLayer()->childAt(0)->bounds(tokenLayer().get()).center();
+    EXPECT_NEAR(middle.x(), -150, 6);
+    EXPECT_NEAR(middle.y(), 150, 6);
+    tapAt(onScreen({70, 170}));  // its corner 200 to the right: it fits
+    tapAt(onScreen({30, 40}));   // half over the second: refused
+    EXPECT_EQ(placed(), (QStringList{"-200,100 #1 token 999 pc id 1", "0,100 #2 token 999 pc id 2"}));
+
+    app->driver().tap(copyAt(1));  // the one-square token
+    app->run(800);
+    tapAt(onScreen({0, 100}));  // the second ogre's first square: it stays, nothing is added
+    tapAt(onScreen({100, -100}));
+    EXPECT_EQ(placed(), (QStringList{"-200,100 #1 token 999 pc id 1", "0,100 #2 token 999 pc id 2",
+                                     "100,-100 #1 token 999 pc id 3"}));
 }
 
 }  // namespace
