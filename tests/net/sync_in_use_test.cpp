@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -196,10 +198,17 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
     // Lock and unlock: only what changed since the oldest table time.
     const QString oldest = rows(userDb(), "SELECT min(lastModified) FROM lastModifieds").value(0);
     const std::size_t beforeLock = mark();
+    ASSERT_TRUE(app->until([&] { return gate.streamOpen(); }, 10'000));
     ASSERT_TRUE(app->take("RB_lock"));
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+    // The lock closes the stream until the passcode is taken again.
+    EXPECT_TRUE(app->until([&] { return !gate.streamOpen(); }, 5000));
+    const std::size_t streams = gate.streamTargets().size();
+    app->run(3000);
+    EXPECT_EQ(gate.streamTargets().size(), streams);
     ASSERT_TRUE(app->signIn("Orla", "1357"));
     ASSERT_TRUE(app->onPage("home page"));
+    EXPECT_TRUE(app->until([&] { return gate.streamOpen() && gate.streamTargets().size() > streams; }, 5000));
     std::vector<ReceivedRequest> later;
     for (const auto& r : since(beforeLock))
         if (r.target.contains("/lastsync")) later.push_back(r);
@@ -344,6 +353,57 @@ TEST_F(SyncInUse, AMapQueueLeftStoredGoesOutAfterTheNextUnlockAndIsEmptiedOnceTa
     EXPECT_EQ(sent[0].toObject()["mapId"].toVariant().toString(), mapId);
     app->run(1000);
     EXPECT_EQ(rows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1"), QStringList{""});
+}
+
+TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnce) {
+    ASSERT_TRUE(app->createAccount("Sora", "sora@example.org", "2468"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Reef"));
+    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    int refused = 0;
+    gate.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
+        if (r.method == "PUT" && r.target == account() + "/maps/" + mapId.toUtf8() && refused++ == 0)
+            return vellane::testing::httpResponse(498, "{}");
+        return std::nullopt;
+    };
+    // The map's view goes out as it opens, and the service refuses it once as expired.
+    const std::size_t before = mark();
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    ASSERT_TRUE(app->openMapRoom());
+    ASSERT_TRUE(app->until([&] { return gate.sent("PUT", "/maps/" + mapId.toUtf8()).size() >= 2; }, 15'000))
+        << lines(since(before)).join("\n").toStdString();
+    const auto puts = gate.sent("PUT", "/maps/" + mapId.toUtf8());
+    EXPECT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0].body, puts[1].body);
+    std::vector<ReceivedRequest> renewals;
+    for (const auto& r : since(before))
+        if (r.method == "POST" && r.target == "/api/accounts/Sora") renewals.push_back(r);
+    ASSERT_EQ(renewals.size(), 1u) << lines(since(before)).join("\n").toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(renewals[0].body).object(), (QJsonObject{{"password", "2468"}}));
+    // The repeat carries the renewed token, and the application stays unlocked.
+    EXPECT_NE(puts[1].header("Authorization"), puts[0].header("Authorization"));
+    app->run(1000);
+    EXPECT_FALSE(app->lockOpen());
+    EXPECT_EQ(app->page(), "map room");
+}
+
+TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken) {
+    app.reset();
+    ASSERT_TRUE(exec(appDb(), "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
+                              "('first failure', 'at one'), ('second failure', 'at two')"));
+    const std::size_t before = mark();
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", "/api/error").empty(); }, 10'000))
+        << lines(since(before)).join("\n").toStdString();
+    const auto reports = gate.sent("POST", "/api/error");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].body.contains("first failure")) << reports[0].body.toStdString();
+    EXPECT_FALSE(reports[0].body.contains("second failure"));
+    EXPECT_TRUE(app->until([&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; },
+                           5000));
+    EXPECT_EQ(app->page(), "title page");
 }
 
 }  // namespace

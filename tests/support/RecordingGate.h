@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vellane::testing {
@@ -35,6 +36,10 @@ public:
             if (r.method == method && r.target.contains(pathPart)) out.push_back(r);
         return out;
     }
+
+    // An answer of the test's own in place of the service's, where it gives one.
+    std::function<std::optional<QByteArray>(const ReceivedRequest&)> answerInstead =
+        [](const ReceivedRequest&) { return std::nullopt; };
 
     // Requests for which `hold` is true wait until `release` or `refuse`.
     std::function<bool(const ReceivedRequest&)> hold = [](const ReceivedRequest&) { return false; };
@@ -98,6 +103,10 @@ private:
         }
         if (request.target.contains("/FWSMailer")) {
             answer(socket, httpResponse(200, "sent"));
+            return;
+        }
+        if (auto own = answerInstead(request)) {
+            answer(socket, *own);
             return;
         }
         if (hold(request)) {
