@@ -102,6 +102,8 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
         SCOPED_TRACE(c.page);
         tap(c.button);
         ASSERT_TRUE(app->onPage(c.page));
+        // The first visit shows the page's tutorial.
+        EXPECT_TRUE(app->until([&] { return app->shows(WholeApp::sub(app->app().layers().app, "tutor")); }, 5000));
         app->dismissTutor();
         ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
         EXPECT_EQ(barText("bbTitle"), c.title);
@@ -138,6 +140,7 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
         tap(c.button);
         ASSERT_TRUE(app->onPage(c.page));
         app->run(500);
+        EXPECT_FALSE(WholeApp::present(WholeApp::sub(app->app().layers().app, "tutor"))) << "seen once";
         QStringList after;
         for (const auto& e : entries()) after << shown(e);
         EXPECT_EQ(after, before);
@@ -351,6 +354,132 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     app->closeDialog();
     back();
     EXPECT_TRUE(app->onPage("storytools"));
+}
+
+TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesAToken) {
+    // A lock and two towns.
+    tap("townNamer_btn");
+    ASSERT_TRUE(app->onPage("st-town"));
+    app->dismissTutor();
+    tap("lockTS_btn");
+    tap("town_btn");
+    EXPECT_NEAR(content()->child("lockTS_btn")->alpha(), 1, 1e-9);
+    QStringList towns;
+    for (const auto& e : entries()) towns << shown(e);
+    ASSERT_EQ(towns.size(), 2);
+    back();
+    tap("statRoller_btn");
+    ASSERT_TRUE(app->onPage("st-stats"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    tap("rollAgain_btn");
+    EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 2 times.");
+    back();
+    tap("townNamer_btn");
+    ASSERT_TRUE(app->onPage("st-town"));
+
+    // Locked and unlocked again, the page is as it was.
+    ASSERT_TRUE(app->take("RB_lock"));
+    ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+    ASSERT_TRUE(app->signIn("Orla", "1357"));
+    ASSERT_TRUE(app->onPage("st-town"));
+    QStringList after;
+    for (const auto& e : entries()) after << shown(e);
+    EXPECT_EQ(after, towns);
+    EXPECT_NEAR(content()->child("lockTS_btn")->alpha(), 1, 1e-9);
+
+    // Signed out and in: every tool starts afresh.
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->signIn("Orla", "1357"));
+    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->take("RB_storyTools"));
+    ASSERT_TRUE(app->onPage("storytools"));
+    tap("townNamer_btn");
+    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
+    EXPECT_NEAR(content()->child("lockTS_btn")->alpha(), 0.35, 1e-9);
+    back();
+    tap("statRoller_btn");
+    ASSERT_TRUE(app->onPage("st-stats"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 1 time.");
+
+    // The newest name becomes a token of the kind chosen.
+    ASSERT_TRUE(app->take("RB_storyTools"));
+    ASSERT_TRUE(app->onPage("storytools"));
+    tap("characterNamer_btn");
+    ASSERT_TRUE(app->onPage("st-name"));
+    app->dismissTutor();
+    tap("name_btn");
+    const QString name = shown(entries().back());
+
+    tap("makeFOE");
+    ASSERT_TRUE(app->until([&] { return app->shows(app->dialogButton()); }));
+    EXPECT_EQ(app->dialogButton()->field("txt")->text(), "Make a FOE");
+    EXPECT_EQ(overlayMessage(), "Do you want to make a FOE Token named " + name + "?");
+    EXPECT_EQ(barText("bbTitle"), "Name Generator");
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("foe token page"));
+    app->dismissTutor();
+    auto field = content()->find("tokenName");
+    auto text = std::dynamic_pointer_cast<stage::TextField>(field);
+    if (!text) text = std::dynamic_pointer_cast<stage::Clip>(field)->field("txt");
+    EXPECT_EQ(oneLine(text->text()), name);
+}
+
+TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersHold) {
+    tap("adventureHook_btn");
+    ASSERT_TRUE(app->onPage("st-hook"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
+    tap("hook_btn");
+    tap("hook_btn");
+    QStringList hooks;  // newest first
+    for (const auto& e : entries()) hooks.prepend(e->field("txt")->text());
+    ASSERT_EQ(hooks.size(), 3);
+    tap("email_btn");
+    ASSERT_TRUE(app->onPage("story tools email"));
+    app->dismissTutor();
+    EXPECT_EQ(barText("bbTitle"), "Send Adventure Hooks");
+    EXPECT_EQ(barText("parchment"), "Email yourself (or someone else) a list of ideas for later use.");
+    tap("email_btn");
+    ASSERT_TRUE(app->onPage("st-hook"));
+    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 1; }, 5000));
+    const QString body = QString::fromUtf8(gate.sent("POST", "/FWSMailer").front().body);
+    EXPECT_TRUE(body.startsWith("<HTML>Here are the 3 adventure hooks you requested.<br><br>1. "))
+        << body.toStdString();
+    // Each as the page shows it, without its number flag.
+    for (int i = 0; i < 3; ++i) {
+        const QString line = QString::number(i + 1) + ". ";
+        const qsizetype at = body.indexOf(line);
+        ASSERT_GE(at, 0) << body.toStdString();
+        const qsizetype end = body.indexOf("<br>", at);
+        EXPECT_EQ(oneLine(body.mid(at + line.size(), end - at - line.size())), oneLine(hooks[i]))
+            << body.toStdString();
+    }
+    EXPECT_TRUE(body.endsWith(".<br><br><br><br></HTML>")) << body.toStdString();
+    app->closeDialog();
+
+    back();
+    ASSERT_TRUE(app->onPage("storytools"));
+    tap("characterNamer_btn");
+    ASSERT_TRUE(app->onPage("st-name"));
+    app->dismissTutor();
+    tap("email_btn");
+    ASSERT_TRUE(app->onPage("story tools email"));
+    tap("aRandomList_btn");
+    tap("email_btn");
+    ASSERT_TRUE(app->onPage("st-name"));
+    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 2; }, 5000));
+    const QString names = QString::fromUtf8(gate.sent("POST", "/FWSMailer").back().body);
+    EXPECT_TRUE(names.startsWith("<HTML>Here are the 100 character names you requested.<br>Any surnames filters that "
+                                 "were applied are reflected in this list.<br><br>1. "))
+        << names.left(300).toStdString();
+    EXPECT_EQ(entries().size(), 1u);
 }
 
 }  // namespace
