@@ -73,6 +73,13 @@ protected:
         ASSERT_TRUE(app->launch());
     }
 
+    static bool firstRunMessageShows(WholeApp& a) {
+        const auto& intro = a.app().intro().clip();
+        if (!intro || !a.app().intro().onStage()) return false;
+        auto panel = WholeApp::sub(WholeApp::sub(intro, "logoAnim"), "firstTimeMsg");
+        return WholeApp::present(panel) && panel->alpha() > 0 &&
+               panel->field("txt")->text() == "Initial download. This may take a few moments.";
+    }
     QString storage() const { return home.path() + "/vellane"; }
     QString appDb() const { return storage() + "/cnfg/vlne.db"; }
     // The one account of these tests and its database.
@@ -394,7 +401,11 @@ TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken
                               "('first failure', 'at one'), ('second failure', 'at two')"));
     const std::size_t before = mark();
     app = std::make_unique<WholeApp>(home.path());
+    bool firstRunWords = false;  // the first run's message, not shown on a later start
+    app->eachStep = [&] { firstRunWords |= firstRunMessageShows(*app); };
     ASSERT_TRUE(app->launch());
+    app->eachStep = nullptr;
+    EXPECT_FALSE(firstRunWords);
     ASSERT_TRUE(app->until([&] { return !gate.sent("POST", "/api/error").empty(); }, 10'000))
         << lines(since(before)).join("\n").toStdString();
     const auto reports = gate.sent("POST", "/api/error");
@@ -404,6 +415,55 @@ TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken
     EXPECT_TRUE(app->until([&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; },
                            5000));
     EXPECT_EQ(app->page(), "title page");
+}
+
+TEST_F(SyncInUse, TheFirstRunSaysItDownloadsAndARefusedChangeLocksTheApplication) {
+    QTemporaryDir fresh;
+    vellane::testing::pointSettingsAt(fresh.path(), gate.base());
+    {
+        app.reset();
+        WholeApp first(fresh.path());
+        bool said = false;
+        first.eachStep = [&] { said |= firstRunMessageShows(first); };
+        ASSERT_TRUE(first.launch());
+        first.eachStep = nullptr;
+        EXPECT_TRUE(said);
+    }
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+    ASSERT_TRUE(app->createAccount("Uma", "uma@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Fen"));
+    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    gate.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
+        if (r.method == "PUT" && r.target == account() + "/maps/" + mapId.toUtf8())
+            return vellane::testing::httpResponse(500, "{}");
+        return std::nullopt;
+    };
+    ASSERT_TRUE(app->openMap(0));
+    EXPECT_TRUE(app->until([&] { return app->lockOpen(); }, 10'000)) << "a refused change locks";
+    EXPECT_EQ(gate.sent("PUT", "/maps/" + mapId.toUtf8()).size(), 1u) << "and is not sent again";
+}
+
+TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn) {
+    ASSERT_TRUE(app->createAccount("Vic", "vic@example.org", "1357"));
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("title page"));
+    app->typeInto("userName", "Vic");
+    app->driver().tap("login_btn");
+    ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+    app->run(1500);
+    app->closeDialog();
+    gate.down = true;
+    const std::size_t before = mark();
+    app->swipe("1357");
+    app->run(15'000);
+    int tries = 0;
+    for (const auto& r : since(before)) tries += r.method == "POST" && r.target == "/api/accounts/Vic";
+    EXPECT_EQ(tries, 6) << lines(since(before)).join("\n").toStdString();
+    EXPECT_EQ(barMessage().toStdString(), "It seems as if your request has taken too long. Check your connection and try again.");
 }
 
 }  // namespace
