@@ -466,4 +466,50 @@ TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn)
     EXPECT_EQ(barMessage().toStdString(), "It seems as if your request has taken too long. Check your connection and try again.");
 }
 
+// Every clip of that name below `root`.
+void collect(const stage::ClipPtr& root, std::string_view name, std::vector<stage::ClipPtr>& out) {
+    if (!root) return;
+    for (int i = 0; i < root->numChildren(); ++i) {
+        auto child = std::dynamic_pointer_cast<stage::Clip>(root->childAt(i));
+        if (!child) continue;
+        if (child->name() == name) out.push_back(child);
+        collect(child, name, out);
+    }
+}
+
+TEST_F(SyncInUse, TheShortcutFileOfTheDeviceGivesTheOptionsPageItsKeysAndTools) {
+    app.reset();
+    // Codes kept as texts of digits are the same numbers; a tool left out has no key.
+    QFile file(storage() + "/cnfg/shortcuts.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject onMap = table["onMap"].toObject();
+    QJsonObject door = onMap["doormaker"].toObject();
+    door["keyCode"] = QJsonArray{"75", "107"};
+    onMap["doormaker"] = door;
+    onMap.remove("eraser");
+    table["onMap"] = onMap;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(table).toJson(QJsonDocument::Compact));
+    file.close();
+
+    app = std::make_unique<WholeApp>(home.path());
+    ASSERT_TRUE(app->launch());
+    ASSERT_TRUE(app->createAccount("Wren", "wren@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->onPage("config"));
+    // The fifth section on desktop.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgFwd"); }));
+    std::vector<stage::ClipPtr> buttons;
+    collect(app->app().layers().pages, "scBtn", buttons);
+    QStringList shown;
+    for (const auto& b : buttons) shown << oneLine(b->field("toolname")->text()) + "=" + b->field("key")->text();
+    EXPECT_EQ(buttons.size(), 9u) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Make Door=K")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Make Window=W")) << shown.join(", ").toStdString();
+    for (const QString& s : shown) EXPECT_FALSE(s.startsWith("Erase=")) << s.toStdString();
+}
+
 }  // namespace
