@@ -47,6 +47,8 @@ endfunction()
 # The off-screen platform shows one screen of 600 x 1000, the portrait
 # design; with LAYOUTS every test runs three times, on a screen of each of
 # the layouts that users meet, its name ending in the size ("/1920x1080").
+# Each test carries its folder's name as its label, so that a run can leave
+# a folder out (ctest -LE '^monkey$').
 set(VELLANE_TEST_LAYOUTS 600x1000 1920x1080 1080x2400)
 
 function(vellane_test_screen size out)
@@ -84,14 +86,14 @@ function(vellane_tests)
   if(NOT T_LAYOUTS)
     vellane_test_screen(600x1000 platform)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "${platform}"
+                         PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
                                     ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
     return()
   endif()
   foreach(size IN LISTS VELLANE_TEST_LAYOUTS)
     vellane_test_screen(${size} platform)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "/${size}"
-                         PROPERTIES ENVIRONMENT "${platform}"
+                         PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
                                     ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
