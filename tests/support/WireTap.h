@@ -28,7 +28,12 @@ public:
     quint16 port() const { return server_.serverPort(); }
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port()) + "/"; }
     const std::vector<ReceivedRequest>& received() const { return received_; }
-    void clear() { received_.clear(); }
+    // The status lines of the answers, in the order they came.
+    const std::vector<QByteArray>& answers() const { return answers_; }
+    void clear() {
+        received_.clear();
+        answers_.clear();
+    }
 
     // The requests whose method is `method` and whose target holds `part`.
     std::vector<ReceivedRequest> sent(const QByteArray& method, const QByteArray& part) const {
@@ -61,8 +66,11 @@ private:
             upstream->write(*pending);
             pending->clear();
         });
-        QObject::connect(upstream, &QTcpSocket::readyRead, client,
-                         [client, upstream] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
+            const QByteArray bytes = upstream->readAll();
+            if (bytes.startsWith("HTTP/")) answers_.push_back(bytes.left(bytes.indexOf("\r\n")));
+            client->write(bytes);
+        });
         auto close = [client] {
             client->flush();
             client->disconnectFromHost();
@@ -97,6 +105,7 @@ private:
     QTcpServer server_;
     quint16 servicePort_;
     std::vector<ReceivedRequest> received_;
+    std::vector<QByteArray> answers_;
 };
 
 }  // namespace vellane::testing
