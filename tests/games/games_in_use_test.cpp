@@ -204,7 +204,9 @@ protected:
     }
     QString wire() {
         QStringList lines;
-        for (const auto& r : tap.received()) lines << QString(r.method + " " + r.target + " " + r.body.left(160));
+        for (const auto& r : tap.received())
+            if (!r.target.contains("/files/"))
+                lines << QString(r.method + " " + r.target + " " + r.body.left(160));
         QStringList answers;
         for (const auto& a : tap.answers()) answers << QString(a);
         return lines.join("\n") + "\nanswers: " + answers.join(", ");
@@ -247,8 +249,8 @@ TEST_F(GamesInUse, ANewGameAsksAboutAnEmptyInviteListAndEntersItsHostOnTheMap) {
     const auto posts = tap.sent("POST", account() + "/games");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(keysInOrder(posts.front().body),
-              (QStringList{"gameName", "mapId", "gameDesc", "invitedPlayers", "currentBackgroundColor", "fowType",
-                           "fowRadius", "allyView"}));
+              (QStringList{"gameName", "mapId", "gameDesc", "invitedPlayers", "currentBackgroundColor",
+                           "fowType", "fowRadius", "allyView"}));
     const QJsonObject body = QJsonDocument::fromJson(posts.front().body).object();
     EXPECT_EQ(body.value("gameName").toString(), "Night Watch");
     EXPECT_EQ(body.value("fowType").toInt(), 0);
@@ -274,7 +276,8 @@ TEST_F(GamesInUse, ANewGameAsksAboutAnEmptyInviteListAndEntersItsHostOnTheMap) {
 
     // Back in the room it is one's own game.
     ASSERT_TRUE(app->take("RB_gameRoom"));
-    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries) ASSERT_TRUE(app->take("RB_gameRoom"));
+    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries)
+        ASSERT_TRUE(app->take("RB_gameRoom"));
     ASSERT_TRUE(gameRoomIn(2));
     EXPECT_EQ(slide(1)->field("hostedBy")->text(), "hosted by YOU");
     EXPECT_EQ(slide(1)->field("gameName")->text(), "Night Watch");
@@ -322,7 +325,8 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->until([&] { return overlayUp() && !overlayMessage().isEmpty(); }, 10'000));
     EXPECT_EQ(overlayMessage(),
-              "You have already sent invitations to all the unknown addresses. Remove them for now to enter the game.");
+              "You have already sent invitations to all the unknown addresses. Remove them for now to enter "
+              "the game.");
     EXPECT_TRUE(dialogButtonText().isEmpty());
     EXPECT_TRUE(tap.sent("POST", account() + "/games").empty()) << wire().toStdString();
     const auto puts = tap.sent("PUT", account() + "/games/");
@@ -336,7 +340,8 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     tapOn([&] { return subPage()->child("invitedPlayer_1")->find("removeName_btn"); });
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
-    EXPECT_EQ(rows("SELECT friendName || '/' || inviteCount AS f FROM commonFriends").front().at("f"), "ann/1");
+    EXPECT_EQ(rows("SELECT friendName || '/' || inviteCount AS f FROM commonFriends").front().at("f"),
+              "ann/1");
 }
 
 TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
@@ -386,7 +391,8 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
 
     // In the room it is now an open game of another host; leaving it asks first.
     ASSERT_TRUE(app->take("RB_gameRoom"));
-    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries) ASSERT_TRUE(app->take("RB_gameRoom"));
+    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries)
+        ASSERT_TRUE(app->take("RB_gameRoom"));
     ASSERT_TRUE(gameRoomIn(2));
     EXPECT_EQ(slide(1)->field("hostedBy")->text(), "hosted by ann");
     tap.clear();
@@ -396,7 +402,8 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
               "You would like to leave this game? Your token will be removed from the field of battle, your "
               "presence left only in the memory of your fellows.");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->until([&] { return rows("SELECT * FROM games").empty(); }, 10'000)) << wire().toStdString();
+    ASSERT_TRUE(app->until([&] { return rows("SELECT * FROM games").empty(); }, 10'000))
+        << wire().toStdString();
     EXPECT_EQ(tap.sent("DELETE", account() + "/games/" + QByteArray::number(gameId)).size(), 1u);
     ASSERT_TRUE(gameRoomIn(1));
     EXPECT_TRUE(slide(1)->find("label"));
@@ -418,10 +425,12 @@ TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLeadOut) {
 
     const auto gone = ann.call({.method = net::Delete, .page = ann.path(QString("games/%1").arg(gameId))});
     ASSERT_LT(gone.status, 300) << gone.body.toStdString();
-    ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Leave Game"; }, 20'000)) << wire().toStdString();
-    EXPECT_EQ(overlayMessage(),
-              "Apparently, this game no longer exists. Were you to remain, your character would be relegated to an "
-              "eternal oblivion.");
+    ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Leave Game"; }, 20'000))
+        << wire().toStdString();
+    EXPECT_EQ(
+        overlayMessage(),
+        "Apparently, this game no longer exists. Were you to remain, your character would be relegated to an "
+        "eternal oblivion.");
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->onPage("game room"));
 }
@@ -434,9 +443,7 @@ TEST_F(GamesInUse, TheFogSheetBrowsesEveryModeButOffersOnlyTheFirstTwo) {
     auto shown = [&] { return sheet()->field("fow_title")->text(); };
     EXPECT_EQ(shown(), "Total Reveal");
     EXPECT_EQ(sheet()->field("whichFOW")->text(), "Total Reveal");
-    auto arrow = [&](const char* name) {
-        tapOn([&] { return sheet()->child("pgID")->find(name); });
-    };
+    auto arrow = [&](const char* name) { tapOn([&] { return sheet()->child("pgID")->find(name); }); };
     arrow("pgBck");
     EXPECT_EQ(shown(), "Diligent Cartography");
     arrow("pgFwd");
@@ -472,6 +479,148 @@ TEST_F(GamesInUse, TheFogSheetBrowsesEveryModeButOffersOnlyTheFirstTwo) {
     const QJsonObject body = QJsonDocument::fromJson(posts.front().body).object();
     EXPECT_EQ(body.value("fowType").toInt(), 1);
     EXPECT_EQ(body.value("fowRadius").toInt(), 7);
+}
+
+TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
+    ASSERT_NO_FATAL_FAILURE(newGameOnMyMap("Ember"));
+    carousel("pgFwd");
+    tapOn([&] { return subPage()->child("fogOptions")->find("fowOnBtn"); });  // browse to mode 1 first
+    tapOn([&] { return subPage()->child("pgID")->find("pgFwd"); });
+    tapOn([&] { return subPage()->child("fogOptions")->find("hit"); });
+    ASSERT_EQ(subPage()->field("whichFOW")->text(), "Encroaching Darkness");
+    tapOn([&] { return optionsPage()->child("enter_btn"); });
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    // A fogged game lies on the black ground.
+    auto maps = app->app().layers().maps;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+    ASSERT_TRUE(page && page->name().starts_with("GAME-MAP-"));
+    auto ground = page->child("ground");
+    ASSERT_FALSE(ground->graphics().items().empty());
+    EXPECT_EQ(ground->graphics().items().front().shape.fill.colour, QColor(0, 0, 0));
+
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries)
+        ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(2));
+    tap.clear();
+    tapOn([&] { return slide(1)->find("enterGame_btn"); });
+    ASSERT_TRUE(app->onPage("game options page"));
+    EXPECT_TRUE(tap.sent("PUT", "/games/").empty()) << wire().toStdString();
+    EXPECT_EQ(carouselTitle(), "Invite Players");
+    EXPECT_EQ(optionsPage()->child("gameName")->field("txt")->text(), "Ember");
+    // Its map is fixed: the carousel goes round the other three.
+    carousel("pgBck");
+    EXPECT_EQ(carouselTitle(), "Fog of War");
+    EXPECT_EQ(subPage()->field("whichFOW")->text(), "Encroaching Darkness");
+    carousel("pgBck");
+    EXPECT_EQ(carouselTitle(), "Game Description");
+    carousel("pgFwd");
+    EXPECT_EQ(carouselTitle(), "Fog of War");
+
+    tap.clear();
+    tapOn([&] { return optionsPage()->child("enter_btn"); });
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    EXPECT_TRUE(tap.sent("POST", account() + "/games").empty());
+    std::vector<vellane::testing::ReceivedRequest> updates;
+    for (const auto& put : tap.sent("PUT", account() + "/games/"))
+        if (put.body.contains("gameName")) updates.push_back(put);
+    ASSERT_EQ(updates.size(), 1u) << wire().toStdString();
+    EXPECT_EQ(keysInOrder(updates.front().body),
+              (QStringList{"gameName", "mapId", "gameDesc", "invitedPlayers", "currentBackgroundColor",
+                           "fowType", "fowRadius", "allyView"}));
+    EXPECT_EQ(QJsonDocument::fromJson(updates.front().body).object().value("fowType").toInt(), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM games").front().at("n"), "1");
+
+    // Leaving one's own game says what it does to the others.
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries)
+        ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(2));
+    tapOn([&] { return slide(1)->find("deleteGame_btn"); });
+    ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Leave Game"; }, 5000));
+    EXPECT_EQ(overlayMessage(),
+              "You are the creator of this game. If you leave it, all players will be removed as well.");
+    ASSERT_TRUE(app->closeDialog());
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM games").front().at("n"), "1");
+}
+
+TEST_F(GamesInUse, WithoutMapsTheChoiceLeadsToTheMapRoomAndNothingCanBeEntered) {
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(1));
+    app->dismissTutor();
+    tapOn([&] { return slide(1)->find("enterGame_btn"); });
+    ASSERT_TRUE(app->onPage("game options page"));
+    app->run(800);
+    app->dismissTutor();
+    // A default name, shown dimmed.
+    auto name = optionsPage()->child("gameName")->field("txt");
+    EXPECT_TRUE(QStringList({"A Marvelous Adventure", "The Game to End All Others", "Insert Poetic Name Here",
+                             "Name Yer Game", "Enter Epic Game Name", "Game_01"})
+                    .contains(name->text()))
+        << name->text().toStdString();
+    auto link = optionsPage()->field("mapChosen_txt");
+    ASSERT_TRUE(app->until([&] { return WholeApp::present(link); }, 3000));
+    EXPECT_EQ(link->text(), "No maps created. Click here to make one.");
+    EXPECT_DOUBLE_EQ(optionsPage()->child("enter_btn")->alpha(), 0.35);
+    EXPECT_TRUE(WholeApp::present(optionsPage()->child("enterDim")));
+    tap.clear();
+    app->driver().tap(optionsPage()->child("enter_btn"));
+    app->run(600);
+    EXPECT_FALSE(overlayUp());
+    EXPECT_TRUE(tap.sent("POST", "/games").empty());
+    // The carousel cannot move.
+    EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgFwd")));
+    EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgBck")));
+    tapOn([&] { return optionsPage()->find("mapChosen_txt"); });
+    EXPECT_TRUE(app->onPage("map room"));
+}
+
+TEST_F(GamesInUse, AHostsChangesReachAPlayerOnTheMapAsTheyHappen) {
+    Seat& ann = other("ann");
+    ann.role = vellane::games::Role::Cartographer;
+    hostAt(ann, {kMe}, "");
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(2));
+    app->dismissTutor();
+    tapOn([&] { return slide(1)->find("enterGame_btn"); });
+    ASSERT_TRUE(app->onPage("game title page"));
+    // No description: a default one, begun by its capital.
+    const QString text = content()->field("txt")->text();
+    EXPECT_GT(text.size(), 150);
+    tapOn([&] { return content()->find("enter_btn"); });
+    ASSERT_TRUE(app->onPage("game actual", 60'000));
+    app->run(1500);
+    app->dismissTutor();
+
+    auto mapContent = [&]() -> stage::ClipPtr {
+        std::function<stage::ClipPtr(const stage::ClipPtr&)> search =
+            [&](const stage::ClipPtr& c) -> stage::ClipPtr {
+            if (!c) return nullptr;
+            if (c->find("indiv") && c->find("blob") && c->find("tokens")) return c;
+            for (auto it = c->children().rbegin(); it != c->children().rend(); ++it)
+                if (auto found = search(std::dynamic_pointer_cast<stage::Clip>(*it))) return found;
+            return nullptr;
+        };
+        return search(app->app().layers().maps);
+    };
+    auto barrelShown = [&] {
+        auto c = mapContent();
+        auto barrel = c ? deep(c->child("indiv"), "barrel<--&&-->100-0") : nullptr;
+        return barrel && barrel->alpha() > 0.99;
+    };
+    ann.change(vellane::games::testing::tile(1, 100, 0, "barrel"));
+    ASSERT_TRUE(app->until([&] { return barrelShown(); }, 20'000)) << wire().toStdString();
+    const auto stored = rows("SELECT * FROM gameData WHERE tileName = 'barrel'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().at("XX") + "," + stored.front().at("YY"), "100,0");
+    EXPECT_EQ(stored.front().at("tokenOwner"), QString::number(ann.id));
+
+    ann.change(vellane::games::testing::tile(1, 100, 0, "barrel"), true);
+    ASSERT_TRUE(app->until([&] { return !barrelShown(); }, 20'000));
+    EXPECT_TRUE(
+        app->until([&] { return rows("SELECT * FROM gameData WHERE tileName = 'barrel'").empty(); }, 5000));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the map's squares and what they store, the toolbar's modes, swaths, rooms,
 // the tilesets page with its card and favourites, and erasing a whole map.
 
+#include "platform/stage/KeyCodes.h"
 #include "support/RealService.h"
 #include "support/WholeApp.h"
 #include "support/WireTap.h"
@@ -662,6 +663,208 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     EXPECT_EQ(tap.sent("DELETE", "favTiles/" + fav.at("id").toUtf8()).size(), 1u);
     ASSERT_TRUE(app->until([&] { return !cell("Stone Stairs"); }, 5000));
     EXPECT_EQ(barTitle(), "Favorites");
+}
+
+TEST_F(TilesInUse, TheToolsChangeWhatLiesOnTheMapAndStoreIt) {
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    chooseFilter("basic");
+    auto at = [&](int x, int y, const QString& tile) {
+        const auto r = rows(QString("XX = %1 AND YY = %2 AND tileName = '%3'").arg(x).arg(y).arg(tile));
+        return r.empty() ? Row{} : r.front();
+    };
+    // A straight wall of three, an end of flagstones, a barrel on a table.
+    chooseTile("Stone Wall");
+    for (int x : {-100, 0, 100}) tapMap(x, -300);
+    chooseTile("Flagstones");
+    tapMap(0, -200);
+    tapMap(0, -100);
+    chooseTile("Round Table");
+    tapMap(100, -100);
+    chooseTile("Barrel");
+    tapMap(100, -100);
+    ASSERT_EQ(at(0, -300, "stone-wall").at("tType"), "0101");
+    ASSERT_EQ(at(0, -200, "cracked-square").at("tType"), "0010");
+    const Row barrel = at(100, -100, "barrel");
+
+    tool("tb_makedoor");
+    tapMap(0, -300);
+    EXPECT_EQ(at(0, -300, "stone-wall").at("tType"), "0101door");
+    tapMap(0, -300);
+    EXPECT_EQ(at(0, -300, "stone-wall").at("tType"), "0101");
+    tool("tb_cutcorner");
+    tapMap(0, -200);
+    EXPECT_EQ(at(0, -200, "cracked-square").at("tType"), "0010D");
+    EXPECT_EQ(at(0, -200, "cracked-square").at("rotationInt"), "270");
+
+    // Turning and cycling act on the top object tile.
+    tool("tb_rotatetile");
+    tapMap(100, -100);
+    EXPECT_EQ(at(100, -100, "barrel").at("rotationInt").toInt(),
+              (barrel.at("rotationInt").toInt() + 45) % 360);
+    tool("tb_cycleart");
+    tapMap(100, -100);
+    EXPECT_EQ(at(100, -100, "barrel").at("whichTile").toInt(), barrel.at("whichTile").toInt() % 3 + 1);
+    // Pushed down, the barrel lies below the table, lowest of the map.
+    tool("tb_pushdown");
+    tapMap(100, -100);
+    EXPECT_EQ(at(100, -100, "barrel").at("zOrder"), one("SELECT MIN(zOrder) FROM mapData"));
+    EXPECT_LT(at(100, -100, "barrel").at("zOrder").toInt(),
+              at(100, -100, "table-round").at("zOrder").toInt());
+
+    // The eraser takes the object tile first, then the floor beneath.
+    tool("tb_erasetile");
+    tapMap(100, -100);
+    EXPECT_TRUE(at(100, -100, "table-round").empty());
+    EXPECT_FALSE(at(100, -100, "barrel").empty());
+    tapMap(100, -100);
+    EXPECT_TRUE(at(100, -100, "barrel").empty());
+    tapMap(0, -100);
+    EXPECT_TRUE(at(0, -100, "cracked-square").empty());
+    // Its neighbour is alone again and keeps no cut corner that has no art.
+    EXPECT_EQ(at(0, -200, "cracked-square").at("tType").left(4), "0000");
+}
+
+TEST_F(TilesInUse, AShiftedLetterPicksItsToolAndShowsItsSealForHalfASecond) {
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    namespace key = vellane::stage::key;
+    const stage::Modifiers shift{.shift = true};
+    auto press = [&](std::uint32_t code, bool shiftUpFirst) {
+        app->stage().keyDown(key::Shift, 0, {}, shift);
+        app->stage().keyDown(code, code, QString(QChar(code)), shift);
+        app->run(40);
+        if (shiftUpFirst) {
+            app->stage().keyUp(key::Shift, 0, {});
+            app->stage().keyUp(code, code, {});
+        } else {
+            app->stage().keyUp(code, code, shift);
+            app->stage().keyUp(key::Shift, 0, {});
+        }
+        app->run(40);
+    };
+    auto seal = [&] { return deep(overlay(), "icon"); };
+
+    press('R', false);
+    EXPECT_EQ(barTitle(), "Rotate Tile Clockwise");
+    EXPECT_EQ(frameOf("tb_rotatetile"), 2);
+    ASSERT_TRUE(seal());
+    EXPECT_TRUE(WholeApp::present(seal()));
+    // A second one within the seal's time is not taken.
+    press('A', false);
+    EXPECT_EQ(barTitle(), "Rotate Tile Clockwise");
+    app->run(1000);
+    EXPECT_FALSE(overlayUp());
+
+    // The same letter again turns the tool off, with no seal.
+    press('R', false);
+    EXPECT_EQ(frameOf("tb_rotatetile"), 1);
+    EXPECT_EQ(barTitle(), kMap);
+    EXPECT_FALSE(seal() && WholeApp::present(seal()));
+    app->run(1000);
+
+    // Shift let go before the letter picks nothing; a letter that is no shortcut neither.
+    press('C', true);
+    EXPECT_EQ(barTitle(), kMap);
+    EXPECT_EQ(frameOf("tb_pushdown"), 1);
+    press('J', false);
+    EXPECT_EQ(barTitle(), kMap);
+    press('C', false);
+    EXPECT_EQ(barTitle(), "Push Tile Down");
+}
+
+TEST_F(TilesInUse, ASwathEraseTakesOneTileFromItsRectangleAndRewritesTheNeighboursOutside) {
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    chooseFilter("basic");
+    chooseTile("Grass");
+    for (int x : {-100, 0, 100}) tapMap(x, -200);
+    chooseTile("Barrel");
+    tapMap(0, -200);
+    tapMap(-50, -200);  // on the border between two squares
+    ASSERT_EQ(rows().size(), 5u);
+    tool("tb_erasetile");
+    // Started on a square whose top object tile is a barrel: every barrel goes, the grass stays.
+    dragMap({0, -200}, {-100, -200});
+    EXPECT_TRUE(rows("tileName = 'barrel'").empty());
+    EXPECT_EQ(rows("tileName = 'grass'").size(), 3u);
+
+    // Started on grass: the two squares lose it, the one outside is alone again.
+    const QString outsideId = rows("XX = 100").front().at("id");
+    const QStringList erasedIds{rows("XX = -100").front().at("id"), rows("XX = 0").front().at("id")};
+    tap.clear();
+    dragMap({-100, -200}, {0, -200});
+    EXPECT_EQ(rows().size(), 1u);
+    ASSERT_EQ(rows("XX = 100").size(), 1u);
+    EXPECT_EQ(rows("XX = 100").front().at("tType"), "0000");
+    EXPECT_EQ(barTitle(), "Erase Tile");
+    const QByteArray path = "accounts/" + accountId().toUtf8() + "/mapSwath/1";
+    ASSERT_TRUE(app->until([&] { return !tap.sent("PUT", path).empty(); }, 10'000)) << wire().toStdString();
+    // The ids go first (the erased ones and the neighbour's, which is written anew), then the neighbour.
+    std::vector<qsizetype> order;
+    for (std::size_t i = 0; i < tap.received().size(); ++i)
+        if (tap.received()[i].target.endsWith(path + "/delete") || tap.received()[i].target.endsWith(path))
+            order.push_back(qsizetype(i));
+    ASSERT_GE(order.size(), 2u) << wire().toStdString();
+    const auto& lastDelete = tap.received()[order[order.size() - 2]];
+    EXPECT_EQ(lastDelete.method, "POST") << wire().toStdString();
+    EXPECT_FALSE(lastDelete.header("timestamp").isEmpty());
+    QStringList ids;
+    for (const auto& id : QJsonDocument::fromJson(lastDelete.body).array())
+        ids << QString::number(id.toInteger());
+    ids.sort();
+    QStringList expected{erasedIds[0], erasedIds[1], outsideId};
+    expected.sort();
+    EXPECT_EQ(ids, expected);
+    const auto puts = tap.sent("PUT", path);
+    ASSERT_EQ(puts.size(), 1u);
+    const QJsonArray sent = QJsonDocument::fromJson(puts.front().body).array();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QString::number(sent.first().toObject().value("id").toInteger()), outsideId);
+    EXPECT_EQ(sent.first().toObject().value("tType").toString(), "0000");
+}
+
+TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    chooseFilter("basic");
+    ASSERT_TRUE(app->until([&] { return cell("Grass") != nullptr; }, 5000));
+    // The lead area's back button shows the filter it came from.
+    auto back = deepClip(deepClip(barContent(), "mapTools_overlay"), "back_btn");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->field("txt")->text(), "Sets");
+    tool("tb_erasetile");
+    EXPECT_EQ(barTitle(), "Erase Tile");
+
+    // The map built anew at another zoom keeps the tool; the palette stays.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("zoomIn"); }));
+    ASSERT_TRUE(app->onPage("map actual"));
+    app->run(1500);
+    EXPECT_EQ(frameOf("tb_erasetile"), 2);
+    EXPECT_EQ(barTitle(), "Erase Tile");
+    EXPECT_TRUE(cell("Grass"));
+
+    // Away and back, the bar shows the palette of the filter again, with no tool.
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->take("RB_map"));
+    ASSERT_TRUE(app->onPage("map actual"));
+    app->run(1000);
+    ASSERT_TRUE(app->until([&] { return cell("Grass") != nullptr; }, 5000))
+        << "the palette of the filter is gone";
+    EXPECT_EQ(barTitle(), kMap);
+    tool("tb_erasetile");
+
+    // A tile taken turns the tool off; the same tile again puts it down.
+    chooseTile("Grass");
+    EXPECT_EQ(frameOf("tb_erasetile"), 1);
+    EXPECT_EQ(barTitle(), "Grass");
+    chooseTile("Grass");
+    EXPECT_EQ(barTitle(), kMap);
+    tapMap(0, -200);
+    EXPECT_TRUE(rows().empty());
+
+    // Back from the palette is the filter list.
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        return WholeApp::sub(deepClip(deepClip(barContent(), "mapTools_overlay"), "back_btn"), "hit");
+    }));
+    ASSERT_TRUE(app->until([&] { return deep(barContent(), "tileFilter_basic") != nullptr; }, 5000));
 }
 
 }  // namespace
