@@ -28,6 +28,22 @@ public:
     quint16 port() const { return server_.serverPort(); }
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(port()) + "/"; }
     const std::vector<ReceivedRequest>& received() const { return received_; }
+    // While held, the service's answers wait here, as on a slow line; let
+    // go, they reach the application in the order they came.
+    void holdAnswers(bool on) {
+        holding_ = on;
+        if (on) return;
+        for (auto& [client, bytes] : held_) {
+            if (!client) continue;
+            if (bytes.isEmpty()) {
+                client->flush();
+                client->disconnectFromHost();
+            } else {
+                client->write(bytes);
+            }
+        }
+        held_.clear();
+    }
     // The status lines of the answers, in the order they came.
     const std::vector<QByteArray>& answers() const { return answers_; }
     void clear() {
@@ -69,9 +85,16 @@ private:
         QObject::connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
             const QByteArray bytes = upstream->readAll();
             if (bytes.startsWith("HTTP/")) answers_.push_back(bytes.left(bytes.indexOf("\r\n")));
-            client->write(bytes);
+            if (holding_)
+                held_.emplace_back(client, bytes);
+            else
+                client->write(bytes);
         });
-        auto close = [client] {
+        auto close = [this, client] {
+            if (holding_) {
+                held_.emplace_back(client, QByteArray());  // closed once what it held has gone
+                return;
+            }
             client->flush();
             client->disconnectFromHost();
         };
@@ -106,6 +129,8 @@ private:
     quint16 servicePort_;
     std::vector<ReceivedRequest> received_;
     std::vector<QByteArray> answers_;
+    bool holding_ = false;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 };
 
 }  // namespace vellane::testing
