@@ -208,10 +208,14 @@ TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamA
         << "the device forgets the name";
     EXPECT_EQ(nameBox(), "Hedda") << "for this run the box still offers it";
 
-    // Untouched, the box submits the name it shows.
+    // No look-up runs by itself after a sign-out; untouched, the box submits
+    // the name it shows.
+    const auto lookUps = relay.sent("GET", "api/accounts/Hedda").size();
+    app->run(2000);
+    EXPECT_EQ(relay.sent("GET", "api/accounts/Hedda").size(), lookUps);
     app->driver().tap("login_btn");
     lockReady();
-    EXPECT_FALSE(relay.sent("GET", "api/accounts/Hedda").empty());
+    EXPECT_EQ(relay.sent("GET", "api/accounts/Hedda").size(), lookUps + 1);
     const auto checksBefore = relay.sent("POST", "api/accounts/Hedda").size();
 
     // Two runes are too few: nothing goes out.
