@@ -275,6 +275,16 @@ TEST_F(AccountInUse, BackingOutOfTheSignInLockLeavesTheTitlePageAsItWas) {
     ASSERT_TRUE(app->onPage("title page"));
     EXPECT_EQ(app->app().runFacts().account, 0);
     EXPECT_TRUE(barMessage().find("Gisa") != std::string::npos) << barMessage();
+
+    // The device kept no name: the next start offers none and looks nobody up.
+    const auto lookUps = relay.sent("GET", "api/accounts/Gisa").size();
+    restart();
+    ASSERT_TRUE(app->onPage("title page", 60'000));
+    ASSERT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
+    app->run(1000);
+    EXPECT_EQ(nameBox(), "");
+    EXPECT_EQ(relay.sent("GET", "api/accounts/Gisa").size(), lookUps);
+    EXPECT_FALSE(lockSeen);
 }
 
 TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
