@@ -842,6 +842,30 @@ TEST_F(AccountInUse, TheLockKeepsTheRightBarShutAndLeavingItOpensTheBarOnlyInWid
     EXPECT_EQ(barX(), open);
 }
 
+TEST_F(AccountInUse, TheUploadSendsTheAccountsDatabaseWithItsTokenAndSaysWhereToWrite) {
+    ASSERT_TRUE(app->createAccount("Yrsa", "yrsa@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    const auto created = QJsonDocument::fromJson(relay.answerTo("POST", "api/accounts/Yrsa/create"));
+    const QJsonObject record = created.isArray() ? created.array().first().toObject() : created.object();
+    const QString token = record.value("auth_token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("uploadLocal_btn"); }));
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "upload").empty(); }));
+    const auto upload = relay.sent("POST", "upload").front();
+    EXPECT_EQ(vellane::testing::queryValue(upload, "accountName"), QString::number(id));
+    EXPECT_EQ(upload.header("Authorization").toStdString(), ("Bearer " + token).toStdString());
+    EXPECT_TRUE(upload.body.contains("name=\"db\"")) << "the file goes in the field db";
+    ASSERT_TRUE(
+        app->until([&] { return overlayUp() && overlayMessage().starts_with("Your local database"); }));
+    EXPECT_TRUE(overlayMessage().starts_with(
+        "Your local database has been uploaded to our server. Please contact us at "))
+        << overlayMessage();
+    EXPECT_TRUE(overlayMessage().ends_with(" to get the data issue resolved.")) << overlayMessage();
+    EXPECT_TRUE(app->until([&] { return app->settled(); })) << "the loading overlay closes";
+}
+
 }  // namespace
 
 #include "account_in_use_test.moc"
