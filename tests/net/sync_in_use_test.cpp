@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -510,6 +511,71 @@ TEST_F(SyncInUse, TheShortcutFileOfTheDeviceGivesTheOptionsPageItsKeysAndTools) 
     EXPECT_TRUE(shown.contains("Make Door=K")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Make Window=W")) << shown.join(", ").toStdString();
     for (const QString& s : shown) EXPECT_FALSE(s.startsWith("Erase=")) << s.toStdString();
+}
+
+TEST_F(SyncInUse, TheDesignedTokenFollowsThePointerGrownAndIsDroppedWhereItMeetsTheBottomBar) {
+    ASSERT_TRUE(app->createAccount("Xia", "xia@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto pages = app->app().layers().pages;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+    auto content = std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    auto spot = content->child("returnTokenHere");
+    stage::ClipPtr token;
+    for (int i = 0; i < content->numChildren(); ++i) {
+        auto c = std::dynamic_pointer_cast<stage::Clip>(content->childAt(i));
+        if (c && c != spot && std::abs(c->x() - spot->x() - 50) < 1 && std::abs(c->y() - spot->y() - 50) < 1)
+            token = c;
+    }
+    ASSERT_TRUE(token);
+    // Its size as a scale: a tilt widens its box.
+    const double base = token->scaleX();
+    auto& s = app->stage();
+
+    // Held, it is a twentieth larger and tilted by whole degrees up to 18.
+    const QPointF from = app->driver().pressPoint(token);
+    const QPointF startAt = token->localToGlobal(QPointF(0, 0));
+    s.pointerMove(from);
+    s.pointerDown(from);
+    for (int i = 1; i <= 5; ++i) {
+        s.pointerMove(from + QPointF(8 * i, 6 * i));
+        app->run(20);
+    }
+    EXPECT_NEAR(token->scaleX(), base * 1.05, base * 0.01);
+    EXPECT_LE(std::abs(token->rotation()), 18.0);
+    EXPECT_DOUBLE_EQ(token->rotation(), std::round(token->rotation()));
+    const QPointF heldAt = token->localToGlobal(QPointF(0, 0));
+    const double tilt = token->rotation();
+    s.pointerUp(from + QPointF(40, 30));
+    app->run(40);
+    // Let go: its own size, its tilt kept, within 4 units of where it was.
+    EXPECT_NEAR(token->scaleX(), base, base * 0.01);
+    EXPECT_DOUBLE_EQ(token->rotation(), tilt);
+    const QPointF restAt = token->localToGlobal(QPointF(0, 0));
+    const double unit = std::abs(token->localToGlobal(QPointF(1, 0)).x() - token->localToGlobal(QPointF(0, 0)).x());
+    EXPECT_GT((heldAt - startAt).manhattanLength(), 10);
+    EXPECT_LE(std::abs(restAt.x() - heldAt.x()), 4.5 * std::max(unit, 1.0)) << restAt.x() << " " << heldAt.x();
+
+    // Dragged down onto the bottom bar, it stays there before the release.
+    const QPointF again = app->driver().pressPoint(token);
+    s.pointerMove(again);
+    s.pointerDown(again);
+    const QRectF barBox = app->app().layers().bottomBar->bounds(nullptr);
+    QPointF at = again;
+    while (at.y() < barBox.bottom() - 5) {
+        at += QPointF(0, 10);
+        s.pointerMove(at);
+        app->run(20);
+    }
+    const QPointF dropped = token->localToGlobal(QPointF(0, 0));
+    EXPECT_NEAR(token->scaleX(), base, base * 0.01) << "dropped at the bar";
+    s.pointerMove(at + QPointF(0, -300));
+    app->run(60);
+    EXPECT_LT((token->localToGlobal(QPointF(0, 0)) - dropped).manhattanLength(), 1) << "it follows no more";
+    s.pointerUp(at + QPointF(0, -300));
+    app->run(40);
 }
 
 }  // namespace
