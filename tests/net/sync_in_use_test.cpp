@@ -398,8 +398,9 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
 
 TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken) {
     app.reset();
-    ASSERT_TRUE(exec(appDb(), "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
-                              "('first failure', 'at one'), ('second failure', 'at two')"));
+    ASSERT_TRUE(exec(appDb(),
+                     "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
+                     "('first failure', 'at one'), ('second failure', 'at two')"));
     const std::size_t before = mark();
     app = std::make_unique<WholeApp>(home.path());
     bool firstRunWords = false;  // the first run's message, not shown on a later start
@@ -413,8 +414,8 @@ TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].body.contains("first failure")) << reports[0].body.toStdString();
     EXPECT_FALSE(reports[0].body.contains("second failure"));
-    EXPECT_TRUE(app->until([&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; },
-                           5000));
+    EXPECT_TRUE(app->until(
+        [&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; }, 5000));
     EXPECT_EQ(app->page(), "title page");
 }
 
@@ -464,7 +465,8 @@ TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn)
     int tries = 0;
     for (const auto& r : since(before)) tries += r.method == "POST" && r.target == "/api/accounts/Vic";
     EXPECT_EQ(tries, 6) << lines(since(before)).join("\n").toStdString();
-    EXPECT_EQ(barMessage().toStdString(), "It seems as if your request has taken too long. Check your connection and try again.");
+    EXPECT_EQ(barMessage().toStdString(),
+              "It seems as if your request has taken too long. Check your connection and try again.");
 }
 
 // Every clip of that name below `root`.
@@ -506,7 +508,8 @@ TEST_F(SyncInUse, TheShortcutFileOfTheDeviceGivesTheOptionsPageItsKeysAndTools) 
     std::vector<stage::ClipPtr> buttons;
     collect(app->app().layers().pages, "scBtn", buttons);
     QStringList shown;
-    for (const auto& b : buttons) shown << oneLine(b->field("toolname")->text()) + "=" + b->field("key")->text();
+    for (const auto& b : buttons)
+        shown << oneLine(b->field("toolname")->text()) + "=" + b->field("key")->text();
     EXPECT_EQ(buttons.size(), 9u) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Make Door=K")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Make Window=W")) << shown.join(", ").toStdString();
@@ -554,9 +557,11 @@ TEST_F(SyncInUse, TheDesignedTokenFollowsThePointerGrownAndIsDroppedWhereItMeets
     EXPECT_NEAR(token->scaleX(), base, base * 0.01);
     EXPECT_DOUBLE_EQ(token->rotation(), tilt);
     const QPointF restAt = token->localToGlobal(QPointF(0, 0));
-    const double unit = std::abs(token->localToGlobal(QPointF(1, 0)).x() - token->localToGlobal(QPointF(0, 0)).x());
+    const double unit =
+        std::abs(token->localToGlobal(QPointF(1, 0)).x() - token->localToGlobal(QPointF(0, 0)).x());
     EXPECT_GT((heldAt - startAt).manhattanLength(), 10);
-    EXPECT_LE(std::abs(restAt.x() - heldAt.x()), 4.5 * std::max(unit, 1.0)) << restAt.x() << " " << heldAt.x();
+    EXPECT_LE(std::abs(restAt.x() - heldAt.x()), 4.5 * std::max(unit, 1.0))
+        << restAt.x() << " " << heldAt.x();
 
     // Dragged down onto the bottom bar, it stays there before the release.
     const QPointF again = app->driver().pressPoint(token);
@@ -576,6 +581,67 @@ TEST_F(SyncInUse, TheDesignedTokenFollowsThePointerGrownAndIsDroppedWhereItMeets
     EXPECT_LT((token->localToGlobal(QPointF(0, 0)) - dropped).manhattanLength(), 1) << "it follows no more";
     s.pointerUp(at + QPointF(0, -300));
     app->run(40);
+}
+
+TEST_F(SyncInUse, ATokenChosenInTheListCarriesTheMoverAndGivesTheDesignerItsName) {
+    ASSERT_TRUE(app->createAccount("Yara", "yara@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto content = [&] {
+        auto pages = app->app().layers().pages;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    auto nameShown = [&] {
+        auto field = content()->find("tokenName");
+        auto text = std::dynamic_pointer_cast<stage::TextField>(field);
+        if (!text) text = std::dynamic_pointer_cast<stage::Clip>(field)->field("txt");
+        return oneLine(text->text());
+    };
+    for (const char* name : {"Ash", "Birch"}) {
+        app->typeInto("tokenName", name);
+        ASSERT_TRUE(app->tapWhenShown([&] { return content()->find("done_btn"); }));
+        app->run(1500);
+        app->closeDialog();
+        ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    }
+    // The tokens of the list, left to right.
+    auto listed = [&] {
+        std::vector<stage::ClipPtr> out;
+        auto holder = WholeApp::sub(
+            std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")), "addedContent");
+        for (int i = 0; holder && i < holder->numChildren(); ++i)
+            if (auto c = std::dynamic_pointer_cast<stage::Clip>(holder->childAt(i))) out.push_back(c);
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->x() < b->x(); });
+        return out;
+    };
+    auto movers = [&] {
+        int n = 0;
+        for (const auto& t : listed()) n += t->find("tMover") != nullptr;
+        return n;
+    };
+    ASSERT_TRUE(app->until([&] { return listed().size() == 2; }, 10'000))
+        << rows(userDb(), "SELECT id, tokenName FROM Tokens").join(", ").toStdString();
+    auto tokens = listed();
+    QStringList seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        app->driver().tap(listed()[i]);
+        app->run(600);
+        ASSERT_TRUE(app->until([&] { return app->settled(); }));
+        EXPECT_EQ(movers(), 1);
+        EXPECT_TRUE(listed()[i]->find("tMover") != nullptr);
+        seen << nameShown();
+        auto box = content()->find("tokenName");
+        auto inner = std::dynamic_pointer_cast<stage::Clip>(box)
+                         ? std::dynamic_pointer_cast<stage::Clip>(box)->find("txt")
+                         : box;
+        EXPECT_NEAR(box->alpha() * inner->alpha(), 0.65, 0.01) << box->alpha() << " " << inner->alpha();
+        EXPECT_NEAR(content()->find("done_btn")->alpha(), 1, 0.01);
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"Ash", "Birch"}));
 }
 
 }  // namespace
