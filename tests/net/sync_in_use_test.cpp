@@ -384,6 +384,13 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
     const auto puts = gate.sent("PUT", "/maps/" + mapId.toUtf8());
     EXPECT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[0].body, puts[1].body);
+    // The view as three properties, in their order.
+    const QJsonArray view = QJsonDocument::fromJson(puts[0].body).array();
+    ASSERT_EQ(view.size(), 3) << puts[0].body.toStdString();
+    QStringList properties;
+    for (const auto& v : view) properties << v.toObject()["property"].toString();
+    EXPECT_EQ(properties, (QStringList{"mapPanX", "mapPanY", "lastZoom"}));
+    EXPECT_TRUE(view[2].toObject()["value"].isDouble());
     std::vector<ReceivedRequest> renewals;
     for (const auto& r : since(before))
         if (r.method == "POST" && r.target == "/api/accounts/Sora") renewals.push_back(r);
@@ -642,6 +649,32 @@ TEST_F(SyncInUse, ATokenChosenInTheListCarriesTheMoverAndGivesTheDesignerItsName
     }
     seen.sort();
     EXPECT_EQ(seen, (QStringList{"Ash", "Birch"}));
+}
+
+TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) {
+    ASSERT_TRUE(app->createAccount("Zeno", "zeno@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Harbour"));
+    const QString id = accountId();
+    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(QFile::remove(userDb()));
+
+    const std::size_t before = mark();
+    ASSERT_TRUE(app->signIn("Zeno", "1357"));
+    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_EQ(accountId(), id);
+    std::vector<ReceivedRequest> maps;
+    for (const auto& r : since(before))
+        if (r.method == "GET" && r.target == account() + "/maps") maps.push_back(r);
+    ASSERT_EQ(maps.size(), 1u) << lines(since(before)).join("\n").toStdString();
+    EXPECT_EQ(maps.front().header("If-Modified-Since"), "0") << "never stored on this device";
+    EXPECT_EQ(rows(userDb(), "SELECT id, mapName FROM maps"), QStringList{mapId + "|Harbour"});
+    // The table's entry holds the device's time at the start of the sync.
+    const QString mapsTime = rows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
+    ASSERT_FALSE(mapsTime.isEmpty());
+    const QString synced = rows(userDb(), "SELECT lastModified FROM userData").value(0);
+    EXPECT_EQ(mapsTime, synced) << "the sync's start, also written into userData at its end";
 }
 
 }  // namespace
