@@ -671,10 +671,126 @@ TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) 
     EXPECT_EQ(maps.front().header("If-Modified-Since"), "0") << "never stored on this device";
     EXPECT_EQ(rows(userDb(), "SELECT id, mapName FROM maps"), QStringList{mapId + "|Harbour"});
     // The table's entry holds the device's time at the start of the sync.
-    const QString mapsTime = rows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
+    const QString mapsTime =
+        rows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
     ASSERT_FALSE(mapsTime.isEmpty());
     const QString synced = rows(userDb(), "SELECT lastModified FROM userData").value(0);
     EXPECT_EQ(mapsTime, synced) << "the sync's start, also written into userData at its end";
+}
+
+TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCarryingItsRow) {
+    ASSERT_TRUE(app->createAccount("Mara", "mara@example.org", "1357"));
+    app->dismissTutor();
+    auto content = [&] {
+        auto pages = app->app().layers().pages;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    app->typeInto("tokenName", "Wren");
+    app->run(200);
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "done_btn"); }));
+    ASSERT_TRUE(
+        app->until([&] { return rows(userDb(), "SELECT count(*) FROM Tokens") == QStringList{"1"}; }));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    const QByteArray mapId = rows(userDb(), "SELECT id FROM maps").value(0).toUtf8();
+    auto mapContent = [&] {
+        auto maps = app->app().layers().maps;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    auto tapAt = [&](QPointF at) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(60);
+        app->stage().pointerUp(at);
+        app->run(800);
+    };
+    auto place = [&](const QList<QPointF>& squares) {
+        auto strip = [&]() -> stage::ClipPtr {
+            if (!app->driver().exists("tokenListHolder")) return nullptr;
+            return WholeApp::sub(
+                std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")),
+                "addedContent");
+        };
+        // The bar's token list, unless it shows already.
+        if (!(strip() && strip()->numChildren() == 1 && app->shows(strip()->childAt(0)))) {
+            ASSERT_TRUE(app->take("RB_pc"));
+        }
+        ASSERT_TRUE(app->until(
+            [&] { return strip() && strip()->numChildren() == 1 && app->shows(strip()->childAt(0)); }));
+        app->driver().tap(strip()->childAt(0));
+        app->run(800);
+        for (const QPointF& at : squares) tapAt(mapContent()->localToGlobal(at));
+        app->driver().tap(strip()->childAt(0));  // the brush put away
+        app->run(800);
+    };
+    const QByteArray swath = account() + "/mapSwath/" + mapId;
+    auto batches = [&] {
+        std::vector<ReceivedRequest> out;
+        for (const auto& r : gate.received())
+            if (r.method == "PUT" && r.target == swath) out.push_back(r);
+        return out;
+    };
+    place({{100, 100}, {-100, 100}, {-100, -100}});
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    EXPECT_TRUE(batches().empty()) << "three rows wait in the queue";
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  rows(userDb(), "SELECT jSON FROM mapDataQueue WHERE id = 1").value(0).toUtf8())
+                  .array()
+                  .size(),
+              3);
+
+    // The service sits on the batches; a token taken off the map sends the
+    // queue first, and its deletion waits for that batch.
+    gate.hold = [&](const ReceivedRequest& r) { return r.method == "PUT" && r.target == swath; };
+    const QString second = rows(userDb(), "SELECT id FROM mapData WHERE XX = -100 AND YY = 100").value(0);
+    const QPointF from = mapContent()->localToGlobal({-100, 100});
+    const QPointF to = app->driver().pressPoint(
+        WholeApp::sub(WholeApp::sub(app->app().layers().bottomBar, "bar"), "parchment"));
+    app->stage().pointerMove(from);
+    app->stage().pointerDown(from);
+    for (int i = 1; i <= 20; ++i) {
+        app->run(20);
+        app->stage().pointerMove(from + (to - from) * (i / 20.0));
+    }
+    app->run(60);
+    app->stage().pointerUp(to);
+    app->run(1500);
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"2"});
+    ASSERT_EQ(gate.heldCount(), 1u);
+    const QJsonArray first = QJsonDocument::fromJson(gate.held(0).body).array();
+    ASSERT_EQ(first.size(), 3) << "the removed token's copy goes first";
+    bool digits = false;
+    gate.held(0).header("timestamp").toLongLong(&digits);
+    EXPECT_TRUE(digits);
+    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty()) << "the deletion waits for its row's batch";
+
+    // Another token, then a page change: its batch goes out beside the first.
+    place({{100, -100}});
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    EXPECT_EQ(gate.heldCount(), 2u) << "a batch of other rows does not wait for the unanswered one";
+    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty());
+
+    gate.release(0);
+    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", swath + "/delete").empty(); }, 5000));
+    const auto deletion = gate.sent("POST", swath + "/delete").front();
+    EXPECT_EQ(QJsonDocument::fromJson(deletion.body).array(), (QJsonArray{second.toInt()}));
+    deletion.header("timestamp").toLongLong(&digits);
+    EXPECT_TRUE(digits);
+    gate.release(0);
+    EXPECT_TRUE(app->until(
+        [&] {
+            return rows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1") ==
+                   QStringList{""};
+        },
+        5000));
 }
 
 }  // namespace
