@@ -286,6 +286,13 @@ TEST_F(SyncInUse, TheStreamWakesByItsWordsAndReopensAfterAnEndAtOnceAndAfterAFai
     EXPECT_EQ(gate.streamTargets().size(), opened) << "not before 2 s";
     app->run(1000);
     EXPECT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 3000));
+
+    // Short sync, once found, holds for the rest of the run, across sign-ins.
+    ASSERT_TRUE(signOut());
+    opened = gate.streamTargets().size();
+    ASSERT_TRUE(app->signIn("Pell", "1357"));
+    ASSERT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 10'000));
+    EXPECT_EQ(gate.streamTargets()[opened], first + "&shortSync=true");
 }
 
 TEST_F(SyncInUse, PathsKeepAnAddressesSignsAndADownServiceIsTriedSixTimesThenTheUserIsAsked) {
