@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -798,6 +799,123 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
                    QStringList{""};
         },
         5000));
+}
+
+// The first object of that name anywhere under `from`.
+stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
+    if (!from) return nullptr;
+    if (auto here = from->find(name)) return here;
+    for (const auto& child : from->children())
+        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
+            if (auto found = deep(clip, name)) return found;
+    return nullptr;
+}
+void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
+    if (!object || !object->visible()) return;
+    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
+    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
+        for (const auto& child : clip->children()) textsUnder(child, out);
+}
+
+TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNone) {
+    ASSERT_TRUE(app->createAccount("Bram", "bram@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Shore"));
+    ASSERT_TRUE(app->openMap(0));
+    app->run(1500);
+    app->dismissTutor();
+    auto strip = [&]() -> stage::ClipPtr {
+        auto parch = WholeApp::sub(bar(), "parchment");
+        return parch && parch->numChildren()
+                   ? std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1))
+                   : nullptr;
+    };
+    // Drags the bar's strip until `target` shows, and taps it.
+    auto reachAndTap = [&](const std::function<stage::DisplayObjectPtr()>& target) {
+        for (int drags = 0; drags < 24; ++drags) {
+            app->until([&] { return app->settled(); }, 5000);
+            app->run(300);
+            auto t = target();
+            if (!t || app->shows(t)) break;
+            const double width = app->stage().size().width();
+            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
+            const QPointF from(width / 2, t->bounds(nullptr).center().y());
+            app->stage().pointerMove(from);
+            app->stage().pointerDown(from);
+            for (int i = 1; i <= 10; ++i) {
+                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
+                app->run(30);
+            }
+            app->run(200);
+            app->stage().pointerUp(from + QPointF(towards * 150, 0));
+            app->run(1500);
+        }
+        return app->tapWhenShown(target);
+    };
+    ASSERT_TRUE(reachAndTap([&] { return deep(strip(), "tileFilter_basic"); }));
+    app->run(600);
+    auto cell = [&]() -> stage::DisplayObjectPtr {
+        auto cells = std::dynamic_pointer_cast<stage::Clip>(
+            deep(std::dynamic_pointer_cast<stage::Clip>(deep(strip(), "tileListHolder")), "addedContent"));
+        if (!cells) return nullptr;
+        for (const auto& c : cells->children()) {
+            QStringList texts;
+            textsUnder(c, texts);
+            if (texts.contains("Barrel")) return c;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(reachAndTap(cell));
+    app->run(600);
+    EXPECT_FALSE(deep(std::dynamic_pointer_cast<stage::Clip>(cell()), "shadow"))
+        << "the palette's picture has none";
+
+    auto maps = app->app().layers().maps;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+    auto map = std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    const QPointF at = map->localToGlobal(QPointF(100, 100));
+    app->stage().pointerMove(at);
+    app->stage().pointerDown(at);
+    app->run(40);
+    app->stage().pointerUp(at);
+    app->run(500);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
+    ASSERT_EQ(rows(userDb(), "SELECT tileName FROM mapData"), QStringList{"barrel"});
+
+    // The tile's clip: its shadow below its picture, 8 % larger, moved by its turn.
+    std::function<stage::ClipPtr(const stage::ClipPtr&)> holderOfPicture =
+        [&](const stage::ClipPtr& c) -> stage::ClipPtr {
+        if (!c) return nullptr;
+        if (c->find("pImg")) return c;
+        for (const auto& child : c->children())
+            if (auto found = holderOfPicture(std::dynamic_pointer_cast<stage::Clip>(child))) return found;
+        return nullptr;
+    };
+    stage::ClipPtr tile;
+    ASSERT_TRUE(app->until(
+        [&] {
+            tile = holderOfPicture(map);
+            return tile && tile->numChildren() >= 2;
+        },
+        10'000));
+    auto shadow = tile->childAt(0);
+    auto picture = tile->child("pImg");
+    ASSERT_EQ(shadow->name(), "shadow");
+    ASSERT_EQ(tile->childAt(1), picture);
+    // Both as drawn in the tile's own space.
+    const QRectF drawn = shadow->bounds(tile.get()), art = picture->bounds(tile.get());
+    EXPECT_NEAR(drawn.width() / art.width(), 1.08, 0.005);
+    EXPECT_NEAR(drawn.height() / art.height(), 1.08, 0.005);
+    int r = static_cast<int>(std::lround(tile->rotation()));
+    while (r < 0) r += 360;
+    while (r >= 360) r -= 360;
+    static const std::map<int, std::pair<double, double>> factor{
+        {0, {0, 0}},     {45, {0, -0.5}},   {90, {0, -1}},  {135, {-0.5, -1}},
+        {180, {-1, -1}}, {225, {-1, -0.5}}, {270, {-1, 0}}, {315, {-0.5, 0}}};
+    ASSERT_TRUE(factor.count(r)) << r;
+    const double dw = drawn.width() - art.width(), dh = drawn.height() - art.height();
+    EXPECT_NEAR(drawn.x(), art.x() + factor.at(r).first * dw, 0.01) << "turned " << r;
+    EXPECT_NEAR(drawn.y(), art.y() + factor.at(r).second * dh, 0.01) << "turned " << r;
 }
 
 }  // namespace
