@@ -898,24 +898,51 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
             return tile && tile->numChildren() >= 2;
         },
         10'000));
-    auto shadow = tile->childAt(0);
-    auto picture = tile->child("pImg");
-    ASSERT_EQ(shadow->name(), "shadow");
-    ASSERT_EQ(tile->childAt(1), picture);
-    // Both as drawn in the tile's own space.
-    const QRectF drawn = shadow->bounds(tile.get()), art = picture->bounds(tile.get());
-    EXPECT_NEAR(drawn.width() / art.width(), 1.08, 0.005);
-    EXPECT_NEAR(drawn.height() / art.height(), 1.08, 0.005);
-    int r = static_cast<int>(std::lround(tile->rotation()));
-    while (r < 0) r += 360;
-    while (r >= 360) r -= 360;
-    static const std::map<int, std::pair<double, double>> factor{
-        {0, {0, 0}},     {45, {0, -0.5}},   {90, {0, -1}},  {135, {-0.5, -1}},
-        {180, {-1, -1}}, {225, {-1, -0.5}}, {270, {-1, 0}}, {315, {-0.5, 0}}};
-    ASSERT_TRUE(factor.count(r)) << r;
-    const double dw = drawn.width() - art.width(), dh = drawn.height() - art.height();
-    EXPECT_NEAR(drawn.x(), art.x() + factor.at(r).first * dw, 0.01) << "turned " << r;
-    EXPECT_NEAR(drawn.y(), art.y() + factor.at(r).second * dh, 0.01) << "turned " << r;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        tile = holderOfPicture(map);  // the one on the map now
+        ASSERT_TRUE(tile && WholeApp::present(tile));
+        int shadows = 0;
+        for (const auto& child : tile->children()) shadows += child->name() == "shadow";
+        ASSERT_EQ(shadows, 1);
+        auto shadow = tile->childAt(0);
+        auto picture = tile->child("pImg");
+        ASSERT_EQ(shadow->name(), "shadow");
+        ASSERT_EQ(tile->childAt(1), picture);
+        // Both as drawn in the tile's own space.
+        const QRectF drawn = shadow->bounds(tile.get()), art = picture->bounds(tile.get());
+        EXPECT_NEAR(drawn.width() / art.width(), 1.08, 0.005);
+        EXPECT_NEAR(drawn.height() / art.height(), 1.08, 0.005);
+        int r = static_cast<int>(std::lround(tile->rotation()));
+        while (r < 0) r += 360;
+        while (r >= 360) r -= 360;
+        static const std::map<int, std::pair<double, double>> factor{
+            {0, {0, 0}},     {45, {0, -0.5}},   {90, {0, -1}},  {135, {-0.5, -1}},
+            {180, {-1, -1}}, {225, {-1, -0.5}}, {270, {-1, 0}}, {315, {-0.5, 0}}};
+        ASSERT_TRUE(factor.count(r)) << r;
+        const double dw = drawn.width() - art.width(), dh = drawn.height() - art.height();
+        EXPECT_NEAR(drawn.x(), art.x() + factor.at(r).first * dw, 0.01) << "turned " << r;
+        EXPECT_NEAR(drawn.y(), art.y() + factor.at(r).second * dh, 0.01) << "turned " << r;
+    };
+    check("placed");
+    const double placedTurn = tile->rotation();
+
+    // Turned, the shadow moves to the lower right again; a new picture brings its own.
+    auto tapTool = [&](std::string_view button) {
+        ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find(button); })) << button;
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(40);
+        app->stage().pointerUp(at);
+        app->run(800);
+        ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
+    };
+    tapTool("tb_rotatetile");
+    EXPECT_NE(tile->rotation(), placedTurn);
+    check("turned");
+    tapTool("tb_cycleart");
+    app->run(1000);
+    check("another picture");
 }
 
 }  // namespace
