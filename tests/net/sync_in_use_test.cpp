@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -285,6 +287,13 @@ TEST_F(SyncInUse, TheStreamWakesByItsWordsAndReopensAfterAnEndAtOnceAndAfterAFai
     EXPECT_EQ(gate.streamTargets().size(), opened) << "not before 2 s";
     app->run(1000);
     EXPECT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 3000));
+
+    // Short sync, once found, holds for the rest of the run, across sign-ins.
+    ASSERT_TRUE(signOut());
+    opened = gate.streamTargets().size();
+    ASSERT_TRUE(app->signIn("Pell", "1357"));
+    ASSERT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 10'000));
+    EXPECT_EQ(gate.streamTargets()[opened], first + "&shortSync=true");
 }
 
 TEST_F(SyncInUse, PathsKeepAnAddressesSignsAndADownServiceIsTriedSixTimesThenTheUserIsAsked) {
@@ -383,6 +392,13 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
     const auto puts = gate.sent("PUT", "/maps/" + mapId.toUtf8());
     EXPECT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[0].body, puts[1].body);
+    // The view as three properties, in their order.
+    const QJsonArray view = QJsonDocument::fromJson(puts[0].body).array();
+    ASSERT_EQ(view.size(), 3) << puts[0].body.toStdString();
+    QStringList properties;
+    for (const auto& v : view) properties << v.toObject()["property"].toString();
+    EXPECT_EQ(properties, (QStringList{"mapPanX", "mapPanY", "lastZoom"}));
+    EXPECT_TRUE(view[2].toObject()["value"].isDouble());
     std::vector<ReceivedRequest> renewals;
     for (const auto& r : since(before))
         if (r.method == "POST" && r.target == "/api/accounts/Sora") renewals.push_back(r);
@@ -397,8 +413,9 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
 
 TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken) {
     app.reset();
-    ASSERT_TRUE(exec(appDb(), "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
-                              "('first failure', 'at one'), ('second failure', 'at two')"));
+    ASSERT_TRUE(exec(appDb(),
+                     "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
+                     "('first failure', 'at one'), ('second failure', 'at two')"));
     const std::size_t before = mark();
     app = std::make_unique<WholeApp>(home.path());
     bool firstRunWords = false;  // the first run's message, not shown on a later start
@@ -412,8 +429,8 @@ TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].body.contains("first failure")) << reports[0].body.toStdString();
     EXPECT_FALSE(reports[0].body.contains("second failure"));
-    EXPECT_TRUE(app->until([&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; },
-                           5000));
+    EXPECT_TRUE(app->until(
+        [&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; }, 5000));
     EXPECT_EQ(app->page(), "title page");
 }
 
@@ -463,7 +480,8 @@ TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn)
     int tries = 0;
     for (const auto& r : since(before)) tries += r.method == "POST" && r.target == "/api/accounts/Vic";
     EXPECT_EQ(tries, 6) << lines(since(before)).join("\n").toStdString();
-    EXPECT_EQ(barMessage().toStdString(), "It seems as if your request has taken too long. Check your connection and try again.");
+    EXPECT_EQ(barMessage().toStdString(),
+              "It seems as if your request has taken too long. Check your connection and try again.");
 }
 
 // Every clip of that name below `root`.
@@ -505,11 +523,426 @@ TEST_F(SyncInUse, TheShortcutFileOfTheDeviceGivesTheOptionsPageItsKeysAndTools) 
     std::vector<stage::ClipPtr> buttons;
     collect(app->app().layers().pages, "scBtn", buttons);
     QStringList shown;
-    for (const auto& b : buttons) shown << oneLine(b->field("toolname")->text()) + "=" + b->field("key")->text();
+    for (const auto& b : buttons)
+        shown << oneLine(b->field("toolname")->text()) + "=" + b->field("key")->text();
     EXPECT_EQ(buttons.size(), 9u) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Make Door=K")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Make Window=W")) << shown.join(", ").toStdString();
     for (const QString& s : shown) EXPECT_FALSE(s.startsWith("Erase=")) << s.toStdString();
+}
+
+TEST_F(SyncInUse, TheDesignedTokenFollowsThePointerGrownAndIsDroppedWhereItMeetsTheBottomBar) {
+    ASSERT_TRUE(app->createAccount("Xia", "xia@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto pages = app->app().layers().pages;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+    auto content = std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    auto spot = content->child("returnTokenHere");
+    stage::ClipPtr token;
+    for (int i = 0; i < content->numChildren(); ++i) {
+        auto c = std::dynamic_pointer_cast<stage::Clip>(content->childAt(i));
+        if (c && c != spot && std::abs(c->x() - spot->x() - 50) < 1 && std::abs(c->y() - spot->y() - 50) < 1)
+            token = c;
+    }
+    ASSERT_TRUE(token);
+    // Its size as a scale: a tilt widens its box.
+    const double base = token->scaleX();
+    auto& s = app->stage();
+
+    // Held, it is a twentieth larger and tilted by whole degrees up to 18.
+    const QPointF from = app->driver().pressPoint(token);
+    const QPointF startAt = token->localToGlobal(QPointF(0, 0));
+    s.pointerMove(from);
+    s.pointerDown(from);
+    for (int i = 1; i <= 5; ++i) {
+        s.pointerMove(from + QPointF(8 * i, 6 * i));
+        app->run(20);
+    }
+    EXPECT_NEAR(token->scaleX(), base * 1.05, base * 0.01);
+    EXPECT_LE(std::abs(token->rotation()), 18.0);
+    EXPECT_DOUBLE_EQ(token->rotation(), std::round(token->rotation()));
+    const QPointF heldAt = token->localToGlobal(QPointF(0, 0));
+    const double tilt = token->rotation();
+    s.pointerUp(from + QPointF(40, 30));
+    app->run(40);
+    // Let go: its own size, its tilt kept, within 4 units of where it was.
+    EXPECT_NEAR(token->scaleX(), base, base * 0.01);
+    EXPECT_DOUBLE_EQ(token->rotation(), tilt);
+    const QPointF restAt = token->localToGlobal(QPointF(0, 0));
+    const double unit =
+        std::abs(token->localToGlobal(QPointF(1, 0)).x() - token->localToGlobal(QPointF(0, 0)).x());
+    EXPECT_GT((heldAt - startAt).manhattanLength(), 10);
+    EXPECT_LE(std::abs(restAt.x() - heldAt.x()), 4.5 * std::max(unit, 1.0))
+        << restAt.x() << " " << heldAt.x();
+
+    // Dragged down onto the bottom bar, it stays there before the release.
+    const QPointF again = app->driver().pressPoint(token);
+    s.pointerMove(again);
+    s.pointerDown(again);
+    const QRectF barBox = app->app().layers().bottomBar->bounds(nullptr);
+    QPointF at = again;
+    while (at.y() < barBox.bottom() - 5) {
+        at += QPointF(0, 10);
+        s.pointerMove(at);
+        app->run(20);
+    }
+    const QPointF dropped = token->localToGlobal(QPointF(0, 0));
+    EXPECT_NEAR(token->scaleX(), base, base * 0.01) << "dropped at the bar";
+    s.pointerMove(at + QPointF(0, -300));
+    app->run(60);
+    EXPECT_LT((token->localToGlobal(QPointF(0, 0)) - dropped).manhattanLength(), 1) << "it follows no more";
+    s.pointerUp(at + QPointF(0, -300));
+    app->run(40);
+}
+
+TEST_F(SyncInUse, ATokenChosenInTheListCarriesTheMoverAndGivesTheDesignerItsName) {
+    ASSERT_TRUE(app->createAccount("Yara", "yara@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto content = [&] {
+        auto pages = app->app().layers().pages;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    auto nameShown = [&] {
+        auto field = content()->find("tokenName");
+        auto text = std::dynamic_pointer_cast<stage::TextField>(field);
+        if (!text) text = std::dynamic_pointer_cast<stage::Clip>(field)->field("txt");
+        return oneLine(text->text());
+    };
+    for (const char* name : {"Ash", "Birch"}) {
+        app->typeInto("tokenName", name);
+        ASSERT_TRUE(app->tapWhenShown([&] { return content()->find("done_btn"); }));
+        app->run(1500);
+        app->closeDialog();
+        ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    }
+    // The tokens of the list, left to right.
+    auto listed = [&] {
+        std::vector<stage::ClipPtr> out;
+        auto holder = WholeApp::sub(
+            std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")), "addedContent");
+        for (int i = 0; holder && i < holder->numChildren(); ++i)
+            if (auto c = std::dynamic_pointer_cast<stage::Clip>(holder->childAt(i))) out.push_back(c);
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->x() < b->x(); });
+        return out;
+    };
+    auto movers = [&] {
+        int n = 0;
+        for (const auto& t : listed()) n += t->find("tMover") != nullptr;
+        return n;
+    };
+    ASSERT_TRUE(app->until([&] { return listed().size() == 2; }, 10'000))
+        << rows(userDb(), "SELECT id, tokenName FROM Tokens").join(", ").toStdString();
+    auto tokens = listed();
+    QStringList seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        app->driver().tap(listed()[i]);
+        app->run(600);
+        ASSERT_TRUE(app->until([&] { return app->settled(); }));
+        EXPECT_EQ(movers(), 1);
+        EXPECT_TRUE(listed()[i]->find("tMover") != nullptr);
+        seen << nameShown();
+        auto box = content()->find("tokenName");
+        auto inner = std::dynamic_pointer_cast<stage::Clip>(box)
+                         ? std::dynamic_pointer_cast<stage::Clip>(box)->find("txt")
+                         : box;
+        EXPECT_NEAR(box->alpha() * inner->alpha(), 0.65, 0.01) << box->alpha() << " " << inner->alpha();
+        EXPECT_NEAR(content()->find("done_btn")->alpha(), 1, 0.01);
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"Ash", "Birch"}));
+}
+
+TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) {
+    ASSERT_TRUE(app->createAccount("Zeno", "zeno@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Harbour"));
+    const QString id = accountId();
+    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(QFile::remove(userDb()));
+
+    const std::size_t before = mark();
+    ASSERT_TRUE(app->signIn("Zeno", "1357"));
+    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_EQ(accountId(), id);
+    std::vector<ReceivedRequest> maps;
+    for (const auto& r : since(before))
+        if (r.method == "GET" && r.target == account() + "/maps") maps.push_back(r);
+    ASSERT_EQ(maps.size(), 1u) << lines(since(before)).join("\n").toStdString();
+    EXPECT_EQ(maps.front().header("If-Modified-Since"), "0") << "never stored on this device";
+    EXPECT_EQ(rows(userDb(), "SELECT id, mapName FROM maps"), QStringList{mapId + "|Harbour"});
+    // The table's entry holds the device's time at the start of the sync.
+    const QString mapsTime =
+        rows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
+    ASSERT_FALSE(mapsTime.isEmpty());
+    const QString synced = rows(userDb(), "SELECT lastModified FROM userData").value(0);
+    EXPECT_EQ(mapsTime, synced) << "the sync's start, also written into userData at its end";
+}
+
+TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCarryingItsRow) {
+    ASSERT_TRUE(app->createAccount("Mara", "mara@example.org", "1357"));
+    app->dismissTutor();
+    auto content = [&] {
+        auto pages = app->app().layers().pages;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    app->typeInto("tokenName", "Wren");
+    app->run(200);
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "done_btn"); }));
+    ASSERT_TRUE(
+        app->until([&] { return rows(userDb(), "SELECT count(*) FROM Tokens") == QStringList{"1"}; }));
+    ASSERT_TRUE(app->makeMap("Field"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    const QByteArray mapId = rows(userDb(), "SELECT id FROM maps").value(0).toUtf8();
+    auto mapContent = [&] {
+        auto maps = app->app().layers().maps;
+        auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    };
+    auto tapAt = [&](QPointF at) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(60);
+        app->stage().pointerUp(at);
+        app->run(800);
+    };
+    auto place = [&](const QList<QPointF>& squares) {
+        auto strip = [&]() -> stage::ClipPtr {
+            if (!app->driver().exists("tokenListHolder")) return nullptr;
+            return WholeApp::sub(
+                std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokenListHolder")),
+                "addedContent");
+        };
+        // The bar's token list, unless it shows already.
+        if (!(strip() && strip()->numChildren() == 1 && app->shows(strip()->childAt(0)))) {
+            ASSERT_TRUE(app->take("RB_pc"));
+        }
+        ASSERT_TRUE(app->until(
+            [&] { return strip() && strip()->numChildren() == 1 && app->shows(strip()->childAt(0)); }));
+        app->driver().tap(strip()->childAt(0));
+        app->run(800);
+        for (const QPointF& at : squares) tapAt(mapContent()->localToGlobal(at));
+        app->driver().tap(strip()->childAt(0));  // the brush put away
+        app->run(800);
+    };
+    const QByteArray swath = account() + "/mapSwath/" + mapId;
+    auto batches = [&] {
+        std::vector<ReceivedRequest> out;
+        for (const auto& r : gate.received())
+            if (r.method == "PUT" && r.target == swath) out.push_back(r);
+        return out;
+    };
+    place({{100, 100}, {-100, 100}, {-100, -100}});
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    EXPECT_TRUE(batches().empty()) << "three rows wait in the queue";
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  rows(userDb(), "SELECT jSON FROM mapDataQueue WHERE id = 1").value(0).toUtf8())
+                  .array()
+                  .size(),
+              3);
+
+    // The service sits on the batches; a token taken off the map sends the
+    // queue first, and its deletion waits for that batch.
+    gate.hold = [&](const ReceivedRequest& r) { return r.method == "PUT" && r.target == swath; };
+    const QString second = rows(userDb(), "SELECT id FROM mapData WHERE XX = -100 AND YY = 100").value(0);
+    const QPointF from = mapContent()->localToGlobal({-100, 100});
+    const QPointF to = app->driver().pressPoint(
+        WholeApp::sub(WholeApp::sub(app->app().layers().bottomBar, "bar"), "parchment"));
+    app->stage().pointerMove(from);
+    app->stage().pointerDown(from);
+    for (int i = 1; i <= 20; ++i) {
+        app->run(20);
+        app->stage().pointerMove(from + (to - from) * (i / 20.0));
+    }
+    app->run(60);
+    app->stage().pointerUp(to);
+    app->run(1500);
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"2"});
+    ASSERT_EQ(gate.heldCount(), 1u);
+    const QJsonArray first = QJsonDocument::fromJson(gate.held(0).body).array();
+    ASSERT_EQ(first.size(), 3) << "the removed token's copy goes first";
+    bool digits = false;
+    gate.held(0).header("timestamp").toLongLong(&digits);
+    EXPECT_TRUE(digits);
+    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty()) << "the deletion waits for its row's batch";
+
+    // Another token, then a page change: its batch goes out beside the first.
+    place({{100, -100}});
+    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->onPage("about"));
+    EXPECT_EQ(gate.heldCount(), 2u) << "a batch of other rows does not wait for the unanswered one";
+    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty());
+
+    gate.release(0);
+    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", swath + "/delete").empty(); }, 5000));
+    const auto deletion = gate.sent("POST", swath + "/delete").front();
+    EXPECT_EQ(QJsonDocument::fromJson(deletion.body).array(), (QJsonArray{second.toInt()}));
+    deletion.header("timestamp").toLongLong(&digits);
+    EXPECT_TRUE(digits);
+    gate.release(0);
+    EXPECT_TRUE(app->until(
+        [&] {
+            return rows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1") ==
+                   QStringList{""};
+        },
+        5000));
+}
+
+// The first object of that name anywhere under `from`.
+stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
+    if (!from) return nullptr;
+    if (auto here = from->find(name)) return here;
+    for (const auto& child : from->children())
+        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
+            if (auto found = deep(clip, name)) return found;
+    return nullptr;
+}
+void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
+    if (!object || !object->visible()) return;
+    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
+    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
+        for (const auto& child : clip->children()) textsUnder(child, out);
+}
+
+TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNone) {
+    ASSERT_TRUE(app->createAccount("Bram", "bram@example.org", "1357"));
+    app->dismissTutor();
+    ASSERT_TRUE(app->makeMap("Shore"));
+    ASSERT_TRUE(app->openMap(0));
+    app->run(1500);
+    app->dismissTutor();
+    auto strip = [&]() -> stage::ClipPtr {
+        auto parch = WholeApp::sub(bar(), "parchment");
+        return parch && parch->numChildren()
+                   ? std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1))
+                   : nullptr;
+    };
+    // Drags the bar's strip until `target` shows, and taps it.
+    auto reachAndTap = [&](const std::function<stage::DisplayObjectPtr()>& target) {
+        for (int drags = 0; drags < 24; ++drags) {
+            app->until([&] { return app->settled(); }, 5000);
+            app->run(300);
+            auto t = target();
+            if (!t || app->shows(t)) break;
+            const double width = app->stage().size().width();
+            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
+            const QPointF from(width / 2, t->bounds(nullptr).center().y());
+            app->stage().pointerMove(from);
+            app->stage().pointerDown(from);
+            for (int i = 1; i <= 10; ++i) {
+                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
+                app->run(30);
+            }
+            app->run(200);
+            app->stage().pointerUp(from + QPointF(towards * 150, 0));
+            app->run(1500);
+        }
+        return app->tapWhenShown(target);
+    };
+    ASSERT_TRUE(reachAndTap([&] { return deep(strip(), "tileFilter_basic"); }));
+    app->run(600);
+    auto cell = [&]() -> stage::DisplayObjectPtr {
+        auto cells = std::dynamic_pointer_cast<stage::Clip>(
+            deep(std::dynamic_pointer_cast<stage::Clip>(deep(strip(), "tileListHolder")), "addedContent"));
+        if (!cells) return nullptr;
+        for (const auto& c : cells->children()) {
+            QStringList texts;
+            textsUnder(c, texts);
+            if (texts.contains("Barrel")) return c;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(reachAndTap(cell));
+    app->run(600);
+    EXPECT_FALSE(deep(std::dynamic_pointer_cast<stage::Clip>(cell()), "shadow"))
+        << "the palette's picture has none";
+
+    auto maps = app->app().layers().maps;
+    auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
+    auto map = std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
+    const QPointF at = map->localToGlobal(QPointF(100, 100));
+    app->stage().pointerMove(at);
+    app->stage().pointerDown(at);
+    app->run(40);
+    app->stage().pointerUp(at);
+    app->run(500);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
+    ASSERT_EQ(rows(userDb(), "SELECT tileName FROM mapData"), QStringList{"barrel"});
+
+    // The tile's clip: its shadow below its picture, 8 % larger, moved by its turn.
+    std::function<stage::ClipPtr(const stage::ClipPtr&)> holderOfPicture =
+        [&](const stage::ClipPtr& c) -> stage::ClipPtr {
+        if (!c) return nullptr;
+        if (c->find("pImg")) return c;
+        for (const auto& child : c->children())
+            if (auto found = holderOfPicture(std::dynamic_pointer_cast<stage::Clip>(child))) return found;
+        return nullptr;
+    };
+    stage::ClipPtr tile;
+    ASSERT_TRUE(app->until(
+        [&] {
+            tile = holderOfPicture(map);
+            return tile && tile->numChildren() >= 2;
+        },
+        10'000));
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        tile = holderOfPicture(map);  // the one on the map now
+        ASSERT_TRUE(tile && WholeApp::present(tile));
+        int shadows = 0;
+        for (const auto& child : tile->children()) shadows += child->name() == "shadow";
+        ASSERT_EQ(shadows, 1);
+        auto shadow = tile->childAt(0);
+        auto picture = tile->child("pImg");
+        ASSERT_EQ(shadow->name(), "shadow");
+        ASSERT_EQ(tile->childAt(1), picture);
+        // Both as drawn in the tile's own space.
+        const QRectF drawn = shadow->bounds(tile.get()), art = picture->bounds(tile.get());
+        EXPECT_NEAR(drawn.width() / art.width(), 1.08, 0.005);
+        EXPECT_NEAR(drawn.height() / art.height(), 1.08, 0.005);
+        int r = static_cast<int>(std::lround(tile->rotation()));
+        while (r < 0) r += 360;
+        while (r >= 360) r -= 360;
+        static const std::map<int, std::pair<double, double>> factor{
+            {0, {0, 0}},     {45, {0, -0.5}},   {90, {0, -1}},  {135, {-0.5, -1}},
+            {180, {-1, -1}}, {225, {-1, -0.5}}, {270, {-1, 0}}, {315, {-0.5, 0}}};
+        ASSERT_TRUE(factor.count(r)) << r;
+        const double dw = drawn.width() - art.width(), dh = drawn.height() - art.height();
+        EXPECT_NEAR(drawn.x(), art.x() + factor.at(r).first * dw, 0.01) << "turned " << r;
+        EXPECT_NEAR(drawn.y(), art.y() + factor.at(r).second * dh, 0.01) << "turned " << r;
+    };
+    check("placed");
+    const double placedTurn = tile->rotation();
+
+    // Turned, the shadow moves to the lower right again; a new picture brings its own.
+    auto tapTool = [&](std::string_view button) {
+        ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find(button); })) << button;
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(40);
+        app->stage().pointerUp(at);
+        app->run(800);
+        ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
+    };
+    tapTool("tb_rotatetile");
+    EXPECT_NE(tile->rotation(), placedTurn);
+    check("turned");
+    tapTool("tb_cycleart");
+    app->run(1000);
+    check("another picture");
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
         tap(c.button);
         ASSERT_TRUE(app->onPage(c.page));
         // The first visit shows the page's tutorial.
-        EXPECT_TRUE(app->until([&] { return app->shows(WholeApp::sub(app->app().layers().app, "tutor")); }, 5000));
+        EXPECT_TRUE(
+            app->until([&] { return app->shows(WholeApp::sub(app->app().layers().app, "tutor")); }, 5000));
         app->dismissTutor();
         ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
         EXPECT_EQ(barText("bbTitle"), c.title);
@@ -476,8 +477,9 @@ TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersH
     ASSERT_TRUE(app->onPage("st-name"));
     ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 2; }, 5000));
     const QString names = QString::fromUtf8(gate.sent("POST", "/FWSMailer").back().body);
-    EXPECT_TRUE(names.startsWith("<HTML>Here are the 100 character names you requested.<br>Any surnames filters that "
-                                 "were applied are reflected in this list.<br><br>1. "))
+    EXPECT_TRUE(
+        names.startsWith("<HTML>Here are the 100 character names you requested.<br>Any surnames filters that "
+                         "were applied are reflected in this list.<br><br>1. "))
         << names.left(300).toStdString();
     EXPECT_EQ(entries().size(), 1u);
 }
