@@ -601,4 +601,42 @@ TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
                                 " here to try again or elsewhere to cancel.");
 }
 
+// The description sub-page: a text with the escaped characters is kept as
+// typed, trimmed of blanks; emptied, the field shows a placeholder again and
+// the design keeps its description.
+TEST_F(TokensInUse, ADescriptionIsKeptAndAnEmptiedFieldKeepsIt) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto toDescription = [&] {
+        for (int i = 0;
+             i < 6 && text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")) != "Description"; ++i)
+            ASSERT_TRUE(
+                app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgBck"); }));
+        ASSERT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Description");
+    };
+    toDescription();
+    const QString placeholder = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    EXPECT_FALSE(placeholder.isEmpty());
+    app->typeInto("desc", "  Jo's bow & arrow.  ");
+    app->run(200);
+    ASSERT_TRUE(design("Wren"));
+    EXPECT_EQ(rows("SELECT tokenDesc FROM Tokens"), QStringList{"Jo<SINGLE-QUOTE>s bow <AMPERSAND> arrow."});
+
+    // Back in the designer from the list: shown as typed; emptied, it stays.
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(copyAt(0)); }));
+    app->driver().tap(copyAt(0));
+    app->run(800);
+    toDescription();
+    EXPECT_EQ(text(deep(WholeApp::sub(content(), "subPage"), "desc")), "Jo's bow & arrow.");
+    app->typeInto("desc", "");
+    app->run(200);
+    const QString shown = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    EXPECT_NE(shown, "");
+    EXPECT_NE(shown, "Jo's bow & arrow.");
+    ASSERT_TRUE(app->tapWhenShown([&] { return doneButton(); }));
+    app->run(1500);
+    EXPECT_EQ(rows("SELECT tokenDesc FROM Tokens"), QStringList{"Jo<SINGLE-QUOTE>s bow <AMPERSAND> arrow."});
+}
+
 }  // namespace
