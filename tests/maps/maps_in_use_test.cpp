@@ -70,6 +70,18 @@ QString oneLine(QString text) {
     return text.replace('\r', ' ').replace('\n', ' ').simplified();
 }
 
+// A first visit's tutorial is tapped away as soon as it takes taps: these
+// tests are about the pages beneath, whenever a tutorial comes.
+void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
+    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
+        if (also) also();
+        if (*busy) return;
+        *busy = true;
+        a.dismissTutor();
+        *busy = false;
+    };
+}
+
 class MapsInUse : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,6 +89,7 @@ protected:
         vellane::testing::pointSettingsAt(home.path(), service.base());
         QDesktopServices::setUrlHandler("mailto", &mail, "open");
         app = std::make_unique<WholeApp>(home.path());
+        dismissTutorials(*app);
         ASSERT_TRUE(app->launch());
         ASSERT_TRUE(app->createAccount("Maren", "maren@example.org", "1357"));
         app->run(1000);
@@ -631,10 +644,11 @@ TEST_F(MapsInUse, TheMapIconReturnsToTheMapLeftOpenWithoutRebuildingIt) {
     ASSERT_TRUE(app->take("RB_about"));
     ASSERT_TRUE(app->onPage("about"));
     bool loading = false;
-    app->eachStep = [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; };
+    dismissTutorials(*app,
+                     [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; });
     ASSERT_TRUE(app->take("RB_map"));
     ASSERT_TRUE(app->onPage("map actual"));
-    app->eachStep = nullptr;
+    dismissTutorials(*app);
     EXPECT_FALSE(loading);
     EXPECT_EQ(maps->childAt(maps->numChildren() - 1), built);
     EXPECT_EQ(barTitle(), "Return");
@@ -816,6 +830,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     const QString sql = "SELECT XX || ',' || YY || ' id ' || id FROM mapData ORDER BY id";
     auto onOther = [&](const QStringList& expected) {
         WholeApp b(other.path());
+        dismissTutorials(b);
         ASSERT_TRUE(b.launch());
         ASSERT_TRUE(b.signIn("Maren", "1357"));
         b.dismissTutor();
@@ -827,6 +842,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
 
     // Back on the first device: one token moved, one taken off.
     app = std::make_unique<WholeApp>(home.path());
+    dismissTutorials(*app);
     ASSERT_TRUE(app->launch());
     ASSERT_TRUE(app->signIn("Maren", "1357"));
     app->dismissTutor();

@@ -66,6 +66,18 @@ void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
         for (const auto& child : clip->children()) textsUnder(child, out);
 }
 
+// A first visit's tutorial is tapped away as soon as it takes taps: these
+// tests are about the pages beneath, whenever a tutorial comes.
+void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
+    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
+        if (also) also();
+        if (*busy) return;
+        *busy = true;
+        a.dismissTutor();
+        *busy = false;
+    };
+}
+
 // The first clip of that name below `clip`, at any depth.
 stage::ClipPtr deep(const stage::ClipPtr& clip, std::string_view name) {
     if (!clip) return nullptr;
@@ -84,6 +96,7 @@ protected:
         ASSERT_TRUE(service.ready()) << "vellane-service did not start";
         vellane::testing::pointSettingsAt(home.path(), service.base());
         app = std::make_unique<WholeApp>(home.path());
+        dismissTutorials(*app);
         ASSERT_TRUE(app->launch());
         ASSERT_TRUE(app->createAccount("Tamsin", "tamsin@example.org", "2468"));
         app->run(1000);
@@ -395,6 +408,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
     vellane::testing::pointSettingsAt(other.path(), service.base());
     const QString first = home.path();
     WholeApp second(other.path());
+    dismissTutorials(second);
     ASSERT_TRUE(second.launch());
     ASSERT_TRUE(second.signIn("Tamsin", "2468"));
     const QString db = other.path() + "/vellane/db/" + QFileInfo(userDb()).fileName();
