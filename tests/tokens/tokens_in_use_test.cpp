@@ -595,20 +595,30 @@ TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
                                      "100,-100 #1 token 999 pc id 3"}));
 }
 
-// A design saved while the service cannot be reached is not kept, the page
-// takes taps again, and the bar offers to try again.
+// A move or a design saved while the service cannot be reached is not kept,
+// the page takes taps again, and the bar offers to try again.
 TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
     ASSERT_TRUE(app->take("RB_pc"));
     ASSERT_TRUE(app->onPage("pc token page"));
     app->dismissTutor();
+    for (const char* name : {"Bram", "Ada"}) ASSERT_TRUE(design(name));
+    ASSERT_TRUE(app->until([&] { return copies() == 2 && app->shows(copyAt(1)); }));
+    app->driver().tap(copyAt(1));
+    app->run(800);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    service.stop();
+    // A move that cannot be stored.
+    ASSERT_TRUE(mover(1, "tm_left"));
+    app->run(5000);
+    EXPECT_TRUE(app->until([&] { return app->settled(); }, 20'000)) << "blockers " << app->blockersUp();
+    // Bram, still in the designer, renamed.
     app->typeInto("tokenName", "Wren");
     app->run(200);
     ASSERT_TRUE(app->until([&] { return app->settled() && app->shows(doneButton()); }));
-    service.stop();
     app->driver().tap(doneButton());
     app->run(5000);
     EXPECT_TRUE(app->until([&] { return app->settled(); }, 20'000)) << "blockers " << app->blockersUp();
-    EXPECT_EQ(rows("SELECT count(*) FROM Tokens"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT tokenName FROM Tokens ORDER BY tokenName"), (QStringList{"Ada", "Bram"}));
     EXPECT_EQ(nameShown(), "Wren");
     EXPECT_EQ(barMessage(), "Your connection seems to be weak. " +
                                 QString(app->app().isDesktop() ? "Click" : "Tap") +
