@@ -70,6 +70,18 @@ QString oneLine(QString text) {
     return text.replace('\r', ' ').replace('\n', ' ').simplified();
 }
 
+// A first visit's tutorial is tapped away as soon as it takes taps: these
+// tests are about the pages beneath, whenever a tutorial comes.
+void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
+    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
+        if (also) also();
+        if (*busy) return;
+        *busy = true;
+        a.dismissTutor();
+        *busy = false;
+    };
+}
+
 class MapsInUse : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,6 +89,7 @@ protected:
         vellane::testing::pointSettingsAt(home.path(), service.base());
         QDesktopServices::setUrlHandler("mailto", &mail, "open");
         app = std::make_unique<WholeApp>(home.path());
+        dismissTutorials(*app);
         ASSERT_TRUE(app->launch());
         ASSERT_TRUE(app->createAccount("Maren", "maren@example.org", "1357"));
         app->run(1000);
@@ -631,10 +644,11 @@ TEST_F(MapsInUse, TheMapIconReturnsToTheMapLeftOpenWithoutRebuildingIt) {
     ASSERT_TRUE(app->take("RB_about"));
     ASSERT_TRUE(app->onPage("about"));
     bool loading = false;
-    app->eachStep = [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; };
+    dismissTutorials(*app,
+                     [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; });
     ASSERT_TRUE(app->take("RB_map"));
     ASSERT_TRUE(app->onPage("map actual"));
-    app->eachStep = nullptr;
+    dismissTutorials(*app);
     EXPECT_FALSE(loading);
     EXPECT_EQ(maps->childAt(maps->numChildren() - 1), built);
     EXPECT_EQ(barTitle(), "Return");
@@ -816,6 +830,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     const QString sql = "SELECT XX || ',' || YY || ' id ' || id FROM mapData ORDER BY id";
     auto onOther = [&](const QStringList& expected) {
         WholeApp b(other.path());
+        dismissTutorials(b);
         ASSERT_TRUE(b.launch());
         ASSERT_TRUE(b.signIn("Maren", "1357"));
         b.dismissTutor();
@@ -827,6 +842,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
 
     // Back on the first device: one token moved, one taken off.
     app = std::make_unique<WholeApp>(home.path());
+    dismissTutorials(*app);
     ASSERT_TRUE(app->launch());
     ASSERT_TRUE(app->signIn("Maren", "1357"));
     app->dismissTutor();
@@ -912,6 +928,71 @@ TEST_F(MapsInUse, ANewMapDoneAgainAfterTheServiceCameBackIsMadeOnce) {
     ASSERT_TRUE(app->onPage("map room"));
     EXPECT_EQ(rows("SELECT mapName || ' ' || tableName FROM maps"), QStringList{"Once mapData"});
     EXPECT_EQ(sheaves(), QStringList{"Once"});
+}
+
+// However far the map is dragged, parchment lies under the whole view.
+TEST_F(MapsInUse, ALongDragKeepsParchmentUnderTheWholeView) {
+    ASSERT_TRUE(app->makeMap("Far"));
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    auto squares = [&] { return WholeApp::sub(mapContent(), "squares"); };
+    ASSERT_GT(squares()->numChildren(), 0);
+
+    const QPointF middle(app->stage().size().width() / 2.0, app->stage().size().height() / 2.0);
+    const double unit = app->app().layers().app->scaleX();  // stage pixels per application unit
+    for (int sweep = 0; sweep < 4; ++sweep) {
+        app->stage().pointerMove(middle);
+        app->stage().pointerDown(middle);
+        for (int i = 1; i <= 60; ++i) {
+            app->driver().advance(5);
+            QCoreApplication::processEvents();
+            app->stage().pointerMove(middle + QPointF(-4 * i, -3 * i) * unit);
+        }
+        for (int i = 0; i < 40; ++i) app->driver().advance(5);  // a rest before the release: no glide
+        app->stage().pointerUp(middle + QPointF(-240, -180) * unit);
+        app->run(3000);
+    }
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    // Every corner of the view and its middle lie on parchment.
+    const QSizeF size = app->stage().size();
+    for (QPointF at :
+         {QPointF(size.width() * 0.1, size.height() * 0.1), QPointF(size.width() * 0.9, size.height() * 0.1),
+          QPointF(size.width() * 0.1, size.height() * 0.9), QPointF(size.width() * 0.9, size.height() * 0.9),
+          QPointF(size.width() / 2, size.height() / 2)}) {
+        const QPointF p = mapContent()->globalToLocal(at);
+        bool covered = false;
+        for (const auto& sq : squares()->children())
+            covered = covered || sq->boundsInParent().contains(squares()->globalToLocal(at));
+        EXPECT_TRUE(covered) << "no parchment at map " << p.x() << ", " << p.y();
+    }
+    EXPECT_GE(stored("mapPanX", "Far").toInt(), 700);
+    EXPECT_GE(stored("mapPanY", "Far").toInt(), 500);
+}
+
+// Deleting from the options page goes back to the map room, which no longer
+// lists the map; a new background makes the next opening build the map anew.
+TEST_F(MapsInUse, TheOptionsPageDeletesAndANewBackgroundRebuildsTheMap) {
+    ASSERT_TRUE(app->makeMap("Gone"));
+    ASSERT_TRUE(app->makeMap("Tinted"));
+    ASSERT_TRUE(openOptions("Gone"));
+    ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "deleteMap_btn"); }));
+    EXPECT_TRUE(overlayMessage().startsWith("Do you truly want to delete this map?"))
+        << overlayMessage().toStdString();
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->onPage("map room"));
+    EXPECT_EQ(sheaves(), QStringList{"Tinted"});
+    EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{"Tinted"});
+
+    ASSERT_TRUE(app->openMap(0));
+    app->dismissTutor();
+    const auto first = mapContent();
+    ASSERT_TRUE(openOptions("Tinted"));
+    ASSERT_TRUE(tapIn(shownSubPage(), "parchPart_btn3"));
+    ASSERT_TRUE(done());
+    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->openMap(0));
+    EXPECT_NE(mapContent(), first);
+    EXPECT_EQ(stored("backgroundColor", "Tinted"), "3");
 }
 
 }  // namespace

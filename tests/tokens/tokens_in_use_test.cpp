@@ -66,6 +66,18 @@ void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
         for (const auto& child : clip->children()) textsUnder(child, out);
 }
 
+// A first visit's tutorial is tapped away as soon as it takes taps: these
+// tests are about the pages beneath, whenever a tutorial comes.
+void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
+    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
+        if (also) also();
+        if (*busy) return;
+        *busy = true;
+        a.dismissTutor();
+        *busy = false;
+    };
+}
+
 // The first clip of that name below `clip`, at any depth.
 stage::ClipPtr deep(const stage::ClipPtr& clip, std::string_view name) {
     if (!clip) return nullptr;
@@ -84,6 +96,7 @@ protected:
         ASSERT_TRUE(service.ready()) << "vellane-service did not start";
         vellane::testing::pointSettingsAt(home.path(), service.base());
         app = std::make_unique<WholeApp>(home.path());
+        dismissTutorials(*app);
         ASSERT_TRUE(app->launch());
         ASSERT_TRUE(app->createAccount("Tamsin", "tamsin@example.org", "2468"));
         app->run(1000);
@@ -395,6 +408,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
     vellane::testing::pointSettingsAt(other.path(), service.base());
     const QString first = home.path();
     WholeApp second(other.path());
+    dismissTutorials(second);
     ASSERT_TRUE(second.launch());
     ASSERT_TRUE(second.signIn("Tamsin", "2468"));
     const QString db = other.path() + "/vellane/db/" + QFileInfo(userDb()).fileName();
@@ -581,24 +595,72 @@ TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
                                      "100,-100 #1 token 999 pc id 3"}));
 }
 
-// A design saved while the service cannot be reached is not kept, the page
-// takes taps again, and the bar offers to try again.
+// A move or a design saved while the service cannot be reached is not kept,
+// the page takes taps again, and the bar offers to try again.
 TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
     ASSERT_TRUE(app->take("RB_pc"));
     ASSERT_TRUE(app->onPage("pc token page"));
     app->dismissTutor();
+    for (const char* name : {"Bram", "Ada"}) ASSERT_TRUE(design(name));
+    ASSERT_TRUE(app->until([&] { return copies() == 2 && app->shows(copyAt(1)); }));
+    app->driver().tap(copyAt(1));
+    app->run(800);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    service.stop();
+    // A move that cannot be stored.
+    ASSERT_TRUE(mover(1, "tm_left"));
+    app->run(5000);
+    EXPECT_TRUE(app->until([&] { return app->settled(); }, 20'000)) << "blockers " << app->blockersUp();
+    // Bram, still in the designer, renamed.
     app->typeInto("tokenName", "Wren");
     app->run(200);
     ASSERT_TRUE(app->until([&] { return app->settled() && app->shows(doneButton()); }));
-    service.stop();
     app->driver().tap(doneButton());
     app->run(5000);
     EXPECT_TRUE(app->until([&] { return app->settled(); }, 20'000)) << "blockers " << app->blockersUp();
-    EXPECT_EQ(rows("SELECT count(*) FROM Tokens"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT tokenName FROM Tokens ORDER BY tokenName"), (QStringList{"Ada", "Bram"}));
     EXPECT_EQ(nameShown(), "Wren");
     EXPECT_EQ(barMessage(), "Your connection seems to be weak. " +
                                 QString(app->app().isDesktop() ? "Click" : "Tap") +
                                 " here to try again or elsewhere to cancel.");
+}
+
+// The description sub-page: a text with the escaped characters is kept as
+// typed, trimmed of blanks; emptied, the field shows a placeholder again and
+// the design keeps its description.
+TEST_F(TokensInUse, ADescriptionIsKeptAndAnEmptiedFieldKeepsIt) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    auto toDescription = [&] {
+        for (int i = 0;
+             i < 6 && text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")) != "Description"; ++i)
+            ASSERT_TRUE(
+                app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgBck"); }));
+        ASSERT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Description");
+    };
+    toDescription();
+    const QString placeholder = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    EXPECT_FALSE(placeholder.isEmpty());
+    app->typeInto("desc", "  Jo's bow & arrow.  ");
+    app->run(200);
+    ASSERT_TRUE(design("Wren"));
+    EXPECT_EQ(rows("SELECT tokenDesc FROM Tokens"), QStringList{"Jo<SINGLE-QUOTE>s bow <AMPERSAND> arrow."});
+
+    // Back in the designer from the list: shown as typed; emptied, it stays.
+    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(copyAt(0)); }));
+    app->driver().tap(copyAt(0));
+    app->run(800);
+    toDescription();
+    EXPECT_EQ(text(deep(WholeApp::sub(content(), "subPage"), "desc")), "Jo's bow & arrow.");
+    app->typeInto("desc", "");
+    app->run(200);
+    const QString shown = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    EXPECT_NE(shown, "");
+    EXPECT_NE(shown, "Jo's bow & arrow.");
+    ASSERT_TRUE(app->tapWhenShown([&] { return doneButton(); }));
+    app->run(1500);
+    EXPECT_EQ(rows("SELECT tokenDesc FROM Tokens"), QStringList{"Jo<SINGLE-QUOTE>s bow <AMPERSAND> arrow."});
 }
 
 }  // namespace
