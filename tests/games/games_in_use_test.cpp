@@ -637,6 +637,22 @@ TEST_F(GamesInUse, AHostsChangesReachAPlayerOnTheMapAsTheyHappen) {
     ASSERT_TRUE(app->until([&] { return !barrelShown(); }, 20'000));
     EXPECT_TRUE(
         app->until([&] { return rows("SELECT * FROM gameData WHERE tileName = 'barrel'").empty(); }, 5000));
+
+    // Her character comes onto the map as another player's, its design with it.
+    const std::int64_t design = ann.design("pc");
+    const auto tokensShown = [&] {
+        auto c = mapContent();
+        return c ? c->child("tokens")->numChildren() : 0;
+    };
+    const int before = tokensShown();
+    ann.change(vellane::games::testing::token(2, 0, -100, design));
+    ASSERT_TRUE(app->until([&] { return tokensShown() == before + 1; }, 20'000)) << wire().toStdString();
+    const auto placed = rows("SELECT * FROM gameData WHERE blob = 999");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front().at("mapObjectType"), "opc");
+    EXPECT_EQ(placed.front().at("tokenId"), QString::number(design));
+    EXPECT_EQ(rows(QString("SELECT typeId FROM Tokens WHERE id = %1").arg(design)).front().at("typeId"),
+              "opc");
 }
 
 TEST_F(GamesInUse, InvitationsLightTheGameRoomIconAndRefillTheRoomAsTheyCome) {
@@ -714,6 +730,20 @@ TEST_F(GamesInUse, AFriendCalledUponBeforeIsOneTapAwayAndALongPressForgetsThem) 
     EXPECT_EQ(tap.sent("DELETE", account() + "/friends/ann").size(), 1u);
     EXPECT_FALSE(friendNamed("ann"));
     EXPECT_EQ(subPage()->child("invitedPlayer_0")->field("txt")->text(), "ann");
+}
+
+TEST_F(GamesInUse, FourGamesFillTheRoomAndLeaveNoSlideToHostAFifth) {
+    for (const char* name : {"ann", "bryn", "cai", "dora"}) hostAt(other(name), {kMe}, "Come.");
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(4));
+    app->dismissTutor();
+    QStringList inviters;
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(slide(n)->find("inviter")) << n;
+        inviters << slide(n)->field("inviter")->text();
+    }
+    EXPECT_EQ(inviters, (QStringList{"ann", "bryn", "cai", "dora"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM games").front().at("n"), "4");
 }
 
 }  // namespace
