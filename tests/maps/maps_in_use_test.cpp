@@ -891,6 +891,29 @@ TEST_F(MapsInUse, WithTheServiceDownTheMapRoomKeepsWhatItHasAndStaysUsable) {
     EXPECT_EQ(rows("SELECT count(*) FROM maps"), QStringList{"1"});
 }
 
+// A new map whose creation cannot reach the service stays on its page; once
+// the service is back, Done again makes the one map, not a second.
+TEST_F(MapsInUse, ANewMapDoneAgainAfterTheServiceCameBackIsMadeOnce) {
+    ASSERT_TRUE(app->openMapRoom());
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        return WholeApp::sub(WholeApp::sub(WholeApp::sub(content(), "createNewMap_btn"), "hit"), "hit");
+    }));
+    ASSERT_TRUE(app->onPage("map room 2"));
+    app->dismissTutor();
+    app->typeInto("mapName", "Once");
+    service.stop();
+    ASSERT_TRUE(done());
+    app->run(5000);
+    ASSERT_TRUE(app->until([&] { return app->settled(); }, 20'000));
+    EXPECT_EQ(app->page(), "map room 2");
+    ASSERT_TRUE(service.start());
+    app->closeDialog();
+    ASSERT_TRUE(done());
+    ASSERT_TRUE(app->onPage("map room"));
+    EXPECT_EQ(rows("SELECT mapName || ' ' || tableName FROM maps"), QStringList{"Once mapData"});
+    EXPECT_EQ(sheaves(), QStringList{"Once"});
+}
+
 }  // namespace
 
 #include "maps_in_use_test.moc"

@@ -111,6 +111,11 @@ protected:
         auto overlay = WholeApp::sub(app->app().layers().app, "cancelOverlay");
         return WholeApp::present(overlay) ? text(WholeApp::sub(overlay, "msg")) : QString("(no dialog)");
     }
+    QString barMessage() {
+        auto parch = WholeApp::sub(bar(), "parchment");
+        if (!parch || parch->numChildren() == 0) return "(no strip)";
+        return text(std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1)));
+    }
     QString barTitle() {
         auto titles = WholeApp::sub(bar(), "bbTitle");
         if (!titles || titles->numChildren() == 0) return "(no title)";
@@ -570,10 +575,30 @@ TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
 
     app->driver().tap(copyAt(1));  // the one-square token
     app->run(800);
-    tapAt(onScreen({0, 100}));  // the second ogre's first square: it stays, nothing is added
+    tapAt(onScreen({10, 110}));  // the second ogre's first square: it stays, nothing is added
     tapAt(onScreen({100, -100}));
     EXPECT_EQ(placed(), (QStringList{"-200,100 #1 token 999 pc id 1", "0,100 #2 token 999 pc id 2",
                                      "100,-100 #1 token 999 pc id 3"}));
+}
+
+// A design saved while the service cannot be reached is not kept, the page
+// takes taps again, and the bar offers to try again.
+TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
+    ASSERT_TRUE(app->take("RB_pc"));
+    ASSERT_TRUE(app->onPage("pc token page"));
+    app->dismissTutor();
+    app->typeInto("tokenName", "Wren");
+    app->run(200);
+    ASSERT_TRUE(app->until([&] { return app->settled() && app->shows(doneButton()); }));
+    service.stop();
+    app->driver().tap(doneButton());
+    app->run(5000);
+    EXPECT_TRUE(app->until([&] { return app->settled(); }, 20'000)) << "blockers " << app->blockersUp();
+    EXPECT_EQ(rows("SELECT count(*) FROM Tokens"), QStringList{"0"});
+    EXPECT_EQ(nameShown(), "Wren");
+    EXPECT_EQ(barMessage(), "Your connection seems to be weak. " +
+                                QString(app->app().isDesktop() ? "Click" : "Tap") +
+                                " here to try again or elsewhere to cancel.");
 }
 
 }  // namespace
