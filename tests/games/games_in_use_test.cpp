@@ -426,7 +426,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     EXPECT_FALSE(slide(2));
 }
 
-TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLeadOut) {
+TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLedOut) {
     Seat& ann = other("ann");
     const std::int64_t gameId = hostAt(ann, {kMe}, "Quick raid.");
     ASSERT_TRUE(app->take("RB_gameRoom"));

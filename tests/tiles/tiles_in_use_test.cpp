@@ -616,9 +616,8 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     EXPECT_EQ(star()->currentFrame(), 1);
     EXPECT_TRUE(tap.sent("POST", "favTiles").empty());
 
-    // On this desktop the card speaks of clicks.
     // Only the stairs (the favourites taken off first where they are on), and
-    // the card of the first.
+    // the card of the first, which on this desktop speaks of clicks.
     if (page()->child("tileFilter_basic")->alpha() < 1) {
         ASSERT_TRUE(app->tapWhenShown([&] { return page()->child("tileFilter_favorite"); }));
     }
