@@ -192,10 +192,18 @@ protected:
     // From the game room's create slide to the options page, with the map chosen.
     void newGameOnMyMap(const QString& name) {
         ASSERT_TRUE(app->makeMap("Fenwick"));
-        ASSERT_TRUE(app->take("RB_gameRoom"));
+        for (int tries = 0; tries < 3 && app->page() != "game room"; ++tries)
+            ASSERT_TRUE(app->take("RB_gameRoom"));
         ASSERT_TRUE(gameRoomIn(1));
         app->dismissTutor();
-        tapOn([&] { return slide(1)->find("enterGame_btn"); });
+        // The slide that hosts a new game comes after the games.
+        auto create = [&]() -> stage::DisplayObjectPtr {
+            for (int n = 4; n >= 1; --n)
+                if (slide(n) && slide(n)->find("label")) return slide(n)->find("enterGame_btn");
+            return nullptr;
+        };
+        ASSERT_TRUE(app->until([&] { return create() != nullptr; }, 10'000));
+        tapOn(create);
         ASSERT_TRUE(app->onPage("game options page"));
         app->run(800);
         app->dismissTutor();
@@ -295,11 +303,19 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     typeInto(subPage()->child("invitedPlayer_1"), "nobody");
     typeInto(subPage()->child("invitedPlayer_2"), "zed@example.net");
 
+    // On a slow line: the loading overlay comes up while the answer is on its way.
     tap.clear();
-    tapOn([&] { return optionsPage()->child("enter_btn"); });
+    tap.holdAnswers(true);
+    app->driver().tap(optionsPage()->child("enter_btn"));
+    ASSERT_TRUE(app->until([&] { return tap.sent("POST", account() + "/games").size() == 1; }, 10'000));
+    app->run(4000);
+    EXPECT_FALSE(app->settled());
+    tap.holdAnswers(false);
     ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Invite Them"; }, 10'000))
-        << wire().toStdString() << " blockers " << app->blockersUp() << " overlay " << overlayUp() << " "
-        << overlayMessage().toStdString() << " / " << dialogButtonText().toStdString();
+        << wire().toStdString();
+    // The answer keeps the user on the page: nothing of the wait is left over it.
+    ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
+    app->run(600);
     EXPECT_EQ(overlayMessage(), "Some of the emails in your invite list are not ones we are familiar with.");
     EXPECT_EQ(barTitle(), "Game Options");
     EXPECT_TRUE(WholeApp::present(optionsPage()->child("enterBP")));
@@ -410,7 +426,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     EXPECT_FALSE(slide(2));
 }
 
-TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLeadOut) {
+TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLedOut) {
     Seat& ann = other("ann");
     const std::int64_t gameId = hostAt(ann, {kMe}, "Quick raid.");
     ASSERT_TRUE(app->take("RB_gameRoom"));
@@ -562,7 +578,7 @@ TEST_F(GamesInUse, WithoutMapsTheChoiceLeadsToTheMapRoomAndNothingCanBeEntered) 
         << name->text().toStdString();
     auto link = optionsPage()->field("mapChosen_txt");
     ASSERT_TRUE(app->until([&] { return WholeApp::present(link); }, 3000));
-    EXPECT_EQ(link->text(), "No maps created. Click here to make one.");
+    EXPECT_EQ(QString(link->text()).replace('\r', ' '), "No maps created. Click here to make one.");
     EXPECT_DOUBLE_EQ(optionsPage()->child("enter_btn")->alpha(), 0.35);
     EXPECT_TRUE(WholeApp::present(optionsPage()->child("enterDim")));
     tap.clear();
@@ -621,6 +637,113 @@ TEST_F(GamesInUse, AHostsChangesReachAPlayerOnTheMapAsTheyHappen) {
     ASSERT_TRUE(app->until([&] { return !barrelShown(); }, 20'000));
     EXPECT_TRUE(
         app->until([&] { return rows("SELECT * FROM gameData WHERE tileName = 'barrel'").empty(); }, 5000));
+
+    // Her character comes onto the map as another player's, its design with it.
+    const std::int64_t design = ann.design("pc");
+    const auto tokensShown = [&] {
+        auto c = mapContent();
+        return c ? c->child("tokens")->numChildren() : 0;
+    };
+    const int before = tokensShown();
+    ann.change(vellane::games::testing::token(2, 0, -100, design));
+    ASSERT_TRUE(app->until([&] { return tokensShown() == before + 1; }, 20'000)) << wire().toStdString();
+    const auto placed = rows("SELECT * FROM gameData WHERE blob = 999");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front().at("mapObjectType"), "opc");
+    EXPECT_EQ(placed.front().at("tokenId"), QString::number(design));
+    EXPECT_EQ(rows(QString("SELECT typeId FROM Tokens WHERE id = %1").arg(design)).front().at("typeId"),
+              "opc");
+}
+
+TEST_F(GamesInUse, InvitationsLightTheGameRoomIconAndRefillTheRoomAsTheyCome) {
+    Seat& ann = other("ann");
+    Seat& bryn = other("bryn");
+    auto icon = [&] { return app->rbIcon("RB_gameRoom"); };
+    auto badge = [&] { return icon() ? icon()->find("numberOf") : nullptr; };
+    ASSERT_TRUE(icon());
+    EXPECT_EQ(icon()->currentFrame(), 1);
+
+    // Told by the stream, on the home page.
+    hostAt(ann, {kMe}, "First.");
+    ASSERT_TRUE(app->until([&] { return icon()->currentFrame() == 2; }, 20'000)) << wire().toStdString();
+    ASSERT_TRUE(badge());
+    EXPECT_TRUE(badge()->visible());
+
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(2));
+    app->dismissTutor();
+    // A second invitation while the room is shown brings the room back with it.
+    hostAt(bryn, {kMe}, "Second.");
+    ASSERT_TRUE(app->until([&] { return slide(3) != nullptr; }, 20'000)) << wire().toStdString();
+    EXPECT_EQ(app->page(), "game room");
+    EXPECT_TRUE(slide(1)->find("inviter") && slide(2)->find("inviter"));
+    EXPECT_TRUE(slide(3)->find("label"));
+}
+
+TEST_F(GamesInUse, AFriendCalledUponBeforeIsOneTapAwayAndALongPressForgetsThem) {
+    Seat& ann = other("ann");
+    ASSERT_NO_FATAL_FAILURE(newGameOnMyMap("First Night"));
+    carousel("pgFwd");
+    carousel("pgFwd");
+    typeInto(subPage()->child("invitedPlayer_0"), ann.name);
+    tapOn([&] { return optionsPage()->child("enter_btn"); });
+    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(newGameOnMyMap("Second Night"));
+    carousel("pgFwd");
+    carousel("pgFwd");
+    ASSERT_EQ(carouselTitle(), "Invite Players");
+    auto friendNamed = [&](const QString& name) -> stage::ClipPtr {
+        for (const char* row : {"cNL_1", "cNL_2"})
+            for (const auto& c : subPage()->child(row)->children()) {
+                auto clip = std::dynamic_pointer_cast<stage::Clip>(c);
+                if (clip && clip->find("txt") && clip->field("txt")->text() == name) return clip;
+            }
+        return nullptr;
+    };
+    ASSERT_TRUE(friendNamed("ann"));
+    EXPECT_TRUE(subPage()->child("invitedPlayer_0")->field("txt")->text().isEmpty());
+    tapOn([&] { return friendNamed("ann")->find("hit"); });
+    tapOn([&] { return friendNamed("ann")->find("hit"); });  // once in the list, however often tapped
+    EXPECT_EQ(subPage()->child("invitedPlayer_0")->field("txt")->text(), "ann");
+    EXPECT_TRUE(subPage()->child("invitedPlayer_1")->field("txt")->text().isEmpty());
+
+    // A press shorter than a second opens nothing; a full second asks.
+    auto press = [&](double ms) {
+        const QPointF at = app->driver().pressPoint(friendNamed("ann")->find("hit"));
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(ms);
+        app->stage().pointerUp(at);
+        app->run(600);
+    };
+    press(500);
+    EXPECT_FALSE(overlayUp());
+    tap.clear();
+    press(1100);
+    ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Delete Name"; }, 5000));
+    EXPECT_EQ(overlayMessage(),
+              "You would like to delete this name from the annals of adventurers you commonly call upon?");
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->until([&] { return rows("SELECT * FROM commonFriends").empty(); }, 10'000))
+        << wire().toStdString();
+    EXPECT_EQ(tap.sent("DELETE", account() + "/friends/ann").size(), 1u);
+    EXPECT_FALSE(friendNamed("ann"));
+    EXPECT_EQ(subPage()->child("invitedPlayer_0")->field("txt")->text(), "ann");
+}
+
+TEST_F(GamesInUse, FourGamesFillTheRoomAndLeaveNoSlideToHostAFifth) {
+    for (const char* name : {"ann", "bryn", "cai", "dora"}) hostAt(other(name), {kMe}, "Come.");
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(gameRoomIn(4));
+    app->dismissTutor();
+    QStringList inviters;
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(slide(n)->find("inviter")) << n;
+        inviters << slide(n)->field("inviter")->text();
+    }
+    EXPECT_EQ(inviters, (QStringList{"ann", "bryn", "cai", "dora"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM games").front().at("n"), "4");
 }
 
 }  // namespace

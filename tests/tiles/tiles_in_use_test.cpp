@@ -616,9 +616,8 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     EXPECT_EQ(star()->currentFrame(), 1);
     EXPECT_TRUE(tap.sent("POST", "favTiles").empty());
 
-    // On this desktop the card speaks of clicks.
     // Only the stairs (the favourites taken off first where they are on), and
-    // the card of the first.
+    // the card of the first, which on this desktop speaks of clicks.
     if (page()->child("tileFilter_basic")->alpha() < 1) {
         ASSERT_TRUE(app->tapWhenShown([&] { return page()->child("tileFilter_favorite"); }));
     }
@@ -865,6 +864,20 @@ TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
         return WholeApp::sub(deepClip(deepClip(barContent(), "mapTools_overlay"), "back_btn"), "hit");
     }));
     ASSERT_TRUE(app->until([&] { return deep(barContent(), "tileFilter_basic") != nullptr; }, 5000));
+
+    // The filter list puts a tool down and gives the tokens back.
+    chooseFilter("basic");
+    tool("tb_movetile");
+    EXPECT_DOUBLE_EQ(layerAlpha("tokens"), 0.5);
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        return WholeApp::sub(deepClip(deepClip(barContent(), "mapTools_overlay"), "back_btn"), "hit");
+    }));
+    ASSERT_TRUE(app->until([&] { return deep(barContent(), "tileFilter_basic") != nullptr; }, 5000));
+    EXPECT_EQ(frameOf("tb_movetile"), 1);
+    EXPECT_DOUBLE_EQ(layerAlpha("tokens"), 1);
+    for (auto layer : {"blob", "edge", "indiv"}) EXPECT_DOUBLE_EQ(layerAlpha(layer), 1) << layer;
+    tapMap(0, -200);
+    EXPECT_TRUE(rows().empty());
 }
 
 }  // namespace
