@@ -374,6 +374,23 @@ TEST_F(ChatInUse, ALongRoomStandsOnTheBottomLineAndPilesFourOlderBubblesAtTheTop
     EXPECT_TRUE(app->settled());
 }
 
+TEST_F(ChatInUse, WithMaskingTurnedOffTheBarsNewsSweepsNoBrightBand) {
+    auto shines = [&] {
+        auto parch = sub(bar(), "parchment");
+        auto message = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
+        return message && message->find("shine") != nullptr;
+    };
+    ASSERT_LT(mira.call({.method = vellane::net::Put,
+                         .page = mira.path(),
+                         .body = QJsonObject{{"useMasking", false}}})
+                  .status,
+              300);
+    enter();
+    openChat();
+    EXPECT_EQ(barTitle(), "Chat");
+    EXPECT_FALSE(shines()) << "the account's option says no masks";
+}
+
 TEST_F(ChatInUse, AClickBesideTheRightBarClosesItExceptOnTheHomePageAndInWidescreen) {
     enter();
     // The home page keeps it open.
