@@ -1,6 +1,9 @@
 #include "core/Startup.h"
+
 #include "account/Accounts.h"
 #include "account/IdleLock.h"
+#include "core/hooks/RequiredHooks.h"
+#include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 
 #include "core/Intro.h"
@@ -113,6 +116,13 @@ void Startup::launchApp() {
     setUpPointer();
     wireShellToCore();
     if (landscapemodeon_) setLSM();
+    listUnsetHooks();
+}
+
+void Startup::listUnsetHooks() {
+    core::UnsetHooks unset;
+    if (play_->inGame) play_->inGame->screen().listUnset(unset);
+    unsetHooks_ = unset.names();
 }
 
 void Startup::wireShellToCore() {
