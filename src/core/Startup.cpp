@@ -22,6 +22,7 @@
 #include "core/window/FramePieces.h"
 #include "core/window/WindowModes.h"
 #include "net/CatalogueSync.h"
+#include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
 #include "platform/device/Sound.h"
@@ -122,6 +123,8 @@ void Startup::launchApp() {
 void Startup::listUnsetHooks() {
     core::UnsetHooks unset;
     if (play_->inGame) play_->inGame->screen().listUnset(unset);
+    if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
+    if (services_->images) services_->images->hooks().listUnset(unset);
     unsetHooks_ = unset.names();
 }
 
