@@ -34,6 +34,7 @@
 #include "platform/stage/Tween.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 #include "tokens/designer/TokenDesigner.h"
@@ -123,6 +124,7 @@ void Startup::launchApp() {
 void Startup::listUnsetHooks() {
     core::UnsetHooks unset;
     if (play_->inGame) play_->inGame->screen().listUnset(unset);
+    if (play_->tutorials) play_->tutorials->services().listUnset(unset);
     if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
     if (services_->images) services_->images->hooks().listUnset(unset);
     unsetHooks_ = unset.names();

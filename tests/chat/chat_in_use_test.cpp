@@ -391,6 +391,14 @@ TEST_F(ChatInUse, WithMaskingTurnedOffTheBarsNewsSweepsNoBrightBand) {
     EXPECT_FALSE(shines()) << "the account's option says no masks";
 }
 
+TEST_F(ChatInUse, HelpOverTheOpenChatExplainsTheChat) {
+    enter();
+    openChat();
+    ASSERT_TRUE(app->take("RB_help"));
+    ASSERT_TRUE(app->until([&] { return WholeApp::present(tutor()); }, 5000)) << "Help showed nothing";
+    EXPECT_TRUE(tutor()->find("cycleChat")) << "the page's tutorial showed instead of the chat's";
+}
+
 TEST_F(ChatInUse, AClickBesideTheRightBarClosesItExceptOnTheHomePageAndInWidescreen) {
     enter();
     // The home page keeps it open.
