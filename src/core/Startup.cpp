@@ -6,6 +6,7 @@
 #include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 
+#include "chat/pages/ChatPages.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/StartupShell.h"
@@ -21,6 +22,7 @@
 #include "core/watch/FrameRateWatch.h"
 #include "core/window/FramePieces.h"
 #include "core/window/WindowModes.h"
+#include "dice/pages/DicePages.h"
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
@@ -125,6 +127,8 @@ void Startup::listUnsetHooks() {
     core::UnsetHooks unset;
     if (play_->inGame) play_->inGame->screen().listUnset(unset);
     if (play_->tutorials) play_->tutorials->services().listUnset(unset);
+    if (play_->chat) play_->chat->services().listUnset(unset);
+    if (play_->dice) play_->dice->services().listUnset(unset);
     if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
     if (services_->images) services_->images->hooks().listUnset(unset);
     unsetHooks_ = unset.names();
