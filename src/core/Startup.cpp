@@ -1,8 +1,12 @@
 #include "core/Startup.h"
+
 #include "account/Accounts.h"
 #include "account/IdleLock.h"
+#include "core/hooks/RequiredHooks.h"
+#include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
 
+#include "chat/pages/ChatPages.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/StartupShell.h"
@@ -18,7 +22,9 @@
 #include "core/watch/FrameRateWatch.h"
 #include "core/window/FramePieces.h"
 #include "core/window/WindowModes.h"
+#include "dice/pages/DicePages.h"
 #include "net/CatalogueSync.h"
+#include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
 #include "platform/device/DeviceFacts.h"
@@ -31,6 +37,7 @@
 #include "platform/stage/Tween.h"
 #include "platform/stage/UncaughtErrors.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 #include "tokens/designer/TokenDesigner.h"
@@ -115,6 +122,18 @@ void Startup::launchApp() {
     setUpPointer();
     wireShellToCore();
     if (landscapemodeon_) setLSM();
+    listUnsetHooks();
+}
+
+void Startup::listUnsetHooks() {
+    core::UnsetHooks unset;
+    if (play_->inGame) play_->inGame->screen().listUnset(unset);
+    if (play_->tutorials) play_->tutorials->services().listUnset(unset);
+    if (play_->chat) play_->chat->services().listUnset(unset);
+    if (play_->dice) play_->dice->services().listUnset(unset);
+    if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
+    if (services_->images) services_->images->hooks().listUnset(unset);
+    unsetHooks_ = unset.names();
 }
 
 void Startup::wireShellToCore() {

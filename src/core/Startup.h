@@ -58,6 +58,9 @@ public:
     // Runs once, when the window first shows: every default, every table,
     // the layout, the intro, the storage; the answers come after it returns.
     void launchApp();
+    // The hooks that start-up must wire and left empty, named as
+    // "Owner::hook"; taken at the end of launchApp.
+    const QStringList& unsetHooks() const { return unsetHooks_; }
 
     // The native window on desktop, handed over before launchApp; without
     // one (tests off screen) there are no window modes and no own pointer.
@@ -200,6 +203,8 @@ private:
     QString pastUser_;
     bool landscapemodeon_ = false;
     bool useMaskingOn_ = true;
+    QStringList unsetHooks_;
+    void listUnsetHooks();
 };
 
 }  // namespace vellane

@@ -37,6 +37,8 @@ std::int64_t now() {
 void Startup::buildAccountPages() {
     auto& sh = *shellParts_->shell;
     auto& accounts = *shellParts_->accounts;
+    // The bar's bright sweep is a mask: it follows the account's option.
+    sh.bottomBar().useMaskingOn = [&accounts] { return accounts.session.options.useMaskingOn; };
     play_->tutorials = &play_->make<shell::Tutorials>(
         sh, shell::TutorialServices{.database = services_->database,
                                     .rest = *services_->rest,

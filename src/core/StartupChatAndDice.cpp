@@ -148,6 +148,8 @@ void Startup::buildChatAndDice() {
         chat.services().runTutorial = [tutorials](const QString& page) { tutorials->showFirstTime(page); };
         dice.services().tutorSeen = chat.services().tutorSeen;
         dice.services().runTutorial = chat.services().runTutorial;
+        // Help over the open chat explains the chat.
+        tutorials->services().chatOn = [&chat] { return chat.chatOn(); };
     }
 }
 

@@ -11,6 +11,7 @@
 #include "games/play/InGame.h"
 #include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
+#include "maps/room/MapLibraryRules.h"
 #include "net/DownloadSync.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
@@ -67,6 +68,7 @@ void Startup::buildInGame() {
                 if (idleLock_) idleLock_->notInactiveAmI();
             },
         .widescreen = [this] { return layout_.widescreenAspect; },
+        .categoryName = [](int category) { return maps::categoryWord(category).value_or(QString()); },
         .commonFriend =
             [&play](const QString& host) {
                 if (play.gamePages) play.gamePages->setup().setCommonFriends({host});

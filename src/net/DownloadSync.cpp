@@ -10,12 +10,38 @@
 
 namespace vellane::net {
 
+void SyncHooks::listUnset(core::UnsetHooks& unset) const {
+    const char* owner = "SyncHooks";
+    unset.need(owner, "now", now);
+    unset.need(owner, "send", send);
+    unset.need(owner, "currentUser", currentUser);
+    unset.need(owner, "showLoading", showLoading);
+    unset.need(owner, "setProgress", setProgress);
+    unset.need(owner, "showAnnals", showAnnals);
+    unset.need(owner, "setUpRbIcons", setUpRbIcons);
+    unset.need(owner, "mapSort", mapSort);
+    unset.need(owner, "checkInviteChatStatus", checkInviteChatStatus);
+    unset.need(owner, "mapLockDeviceOn", mapLockDeviceOn);
+    unset.need(owner, "setUpMapLocker", setUpMapLocker);
+    unset.need(owner, "sendStoredQueue", sendStoredQueue);
+    unset.need(owner, "unlock", unlock);
+    unset.need(owner, "firstUnlockDone", firstUnlockDone);
+    unset.need(owner, "loadingOff", loadingOff);
+    unset.need(owner, "openGame", openGame);
+    unset.need(owner, "refreshOpenGame", refreshOpenGame);
+}
+
 using storage::Db;
 using storage::Rows;
 using storage::Stamp;
 using storage::Value;
 
 namespace {
+
+// A sort the account never chose is the room's first.
+QString sortOrDefault(const QString& sort) {
+    return sort.isEmpty() ? QStringLiteral("chrono") : sort;
+}
 
 Value n(std::int64_t v) {
     return Value(static_cast<long long>(v));
@@ -117,7 +143,7 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         .method = Method::Get, .loadingOverlay = true, .turnLoadingOff = false, .tag = "syncServer"};
 
     if (run->options.firstTimeUnlock) {
-        hooks_.showLoading();
+        core::callHook(hooks_.showLoading);
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync/all").arg(user));
     } else {
         const Rows oldest = db_.callDB(Db::User, "lastModifieds", "min(lastModified) [min]");
@@ -125,7 +151,7 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         run->overlayTimer = std::make_unique<QTimer>();
         run->overlayTimer->setSingleShot(true);
         connect(run->overlayTimer.get(), &QTimer::timeout, this, [self] {
-            if (self) self->hooks_.showLoading();
+            if (self) core::callHook(self->hooks_.showLoading);
         });
         run->overlayTimer->start(overlayDelayMs);
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync").arg(user));
@@ -133,7 +159,7 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
     }
     request.success = answerOnce(this, [self, run](const std::vector<QJsonValue>& answer) {
         if (!self || !self->stillOurs(run)) return;
-        self->hooks_.showLoading();
+        core::callHook(self->hooks_.showLoading);
         // Anything but a list of entries counts as no change.
         if (holdsRecords(answer)) {
             for (const QJsonValue& v : answer) {
@@ -148,13 +174,14 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         self->nextTable(run);
     });
     hooks_.send(std::move(request));
-    if (run->options.notifyUser) hooks_.showAnnals();
+    if (run->options.notifyUser) core::callHook(hooks_.showAnnals);
 }
 
 void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
     while (run->index < run->entries.size()) {
         const storage::LastSyncEntry entry = run->entries[run->index];
-        hooks_.setProgress(static_cast<double>(run->index) / static_cast<double>(run->entries.size()));
+        core::callHook(hooks_.setProgress,
+                       static_cast<double>(run->index) / static_cast<double>(run->entries.size()));
         ++run->index;
         if (!targetOf(entry.tableName)) continue;  // not ours: as if unchanged
         const std::int64_t local = localTime(db_, entry.tableName);
@@ -177,7 +204,7 @@ void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
              .tag = "syncItUp"});
         return;
     }
-    hooks_.setProgress(1.0);
+    core::callHook(hooks_.setProgress, 1.0);
     askGames(run);
 }
 
@@ -286,7 +313,7 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
     const std::int64_t when = hooks_.now();
     // The open game's page shows its rows: emptied, its next live change
     // would be drawn beside what the page still shows.
-    const bool open = g.id != 0 && g.id == hooks_.openGame();
+    const bool open = g.id != 0 && g.id == core::callHook(hooks_.openGame);
     // Kept rows keep the mark of the live fetches that brought them.
     const Rows mark =
         open ? db_.callDB(Db::User, "games", "updateToDB", {"WHERE id = ?", {n(g.id)}}) : Rows{};
@@ -302,7 +329,7 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
          n(g.lastZoom), n(g.lastModified), g.ownerName, opt(g.currentBackgroundColor), opt(g.category),
          mark.empty() ? n(0) : mark.front()["updateToDB"]});
     transaction.commit();
-    if (open) hooks_.refreshOpenGame();
+    if (open) core::callHook(hooks_.refreshOpenGame);
 }
 
 bool DownloadSync::stillOurs(const std::shared_ptr<Run>& run) const {
@@ -315,19 +342,20 @@ void DownloadSync::finish(const std::shared_ptr<Run>& run) {
     if (run->overlayTimer) run->overlayTimer->stop();
     db_.deleteFromDB(run->start, Db::User, "Tokens",
                      {"WHERE typeId = ? AND tokenName = ?", {"pc", "mapActualTokenExample"}}, Stamp::Off);
-    hooks_.setUpRbIcons();
-    db_.updateDB(Db::User, run->start, "userData",
-                 {{"mapSort", Value(hooks_.mapSort())}, {"lastModified", n(run->start)}});
-    hooks_.checkInviteChatStatus();
-    if (hooks_.mapLockDeviceOn()) hooks_.setUpMapLocker();
+    core::callHook(hooks_.setUpRbIcons);
+    db_.updateDB(
+        Db::User, run->start, "userData",
+        {{"mapSort", Value(sortOrDefault(core::callHook(hooks_.mapSort)))}, {"lastModified", n(run->start)}});
+    core::callHook(hooks_.checkInviteChatStatus);
+    if (core::callHook(hooks_.mapLockDeviceOn)) core::callHook(hooks_.setUpMapLocker);
     const Rows queue = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = 1", {}});
-    if (!queue.empty() && !queue.front()["jSON"].toText().isEmpty()) hooks_.sendStoredQueue();
+    if (!queue.empty() && !queue.front()["jSON"].toText().isEmpty()) core::callHook(hooks_.sendStoredQueue);
     if (run->options.unlockIt)
-        hooks_.unlock();
+        core::callHook(hooks_.unlock);
     else
-        hooks_.firstUnlockDone();
+        core::callHook(hooks_.firstUnlockDone);
     if (run->options.complete) run->options.complete();
-    hooks_.loadingOff();
+    core::callHook(hooks_.loadingOff);
 }
 
 }  // namespace vellane::net

@@ -5,6 +5,7 @@
 // user's work. Requests go out one at a time; an answer that is an error or
 // does not parse changes nothing, and every step moves on once.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
 #include "storage/records/SyncRecords.h"
@@ -15,27 +16,30 @@
 
 namespace vellane::net {
 
-// The application's side of the sync, wired by the core.
+// The application's side of the sync, wired by the core: every hook
+// (`listUnset`).
 struct SyncHooks {
     std::function<std::int64_t()> now;
     ServiceSend send;
     std::function<std::int64_t()> currentUser;
-    std::function<void()> showLoading = [] {};                // the loading overlay with its bar
-    std::function<void(double)> setProgress = [](double) {};  // 0 to 1
-    std::function<void()> showAnnals = [] {};                 // "Transcribing Annals" in the bottom bar
-    std::function<void()> setUpRbIcons = [] {};
-    std::function<QString()> mapSort = [] { return QStringLiteral("chrono"); };
-    std::function<void()> checkInviteChatStatus = [] {};
-    std::function<bool()> mapLockDeviceOn = [] { return false; };
-    std::function<void()> setUpMapLocker = [] {};
-    std::function<void()> sendStoredQueue = [] {};  // the map queue kept in mapDataQueue row 1
-    std::function<void()> unlock = [] {};           // leave the lock page or show the home page
-    std::function<void()> firstUnlockDone = [] {};  // firstTimeUnlocking becomes false
-    std::function<void()> loadingOff = [] {};
+    std::function<void()> showLoading;        // the loading overlay with its bar
+    std::function<void(double)> setProgress;  // 0 to 1
+    std::function<void()> showAnnals;         // "Transcribing Annals" in the bottom bar
+    std::function<void()> setUpRbIcons;
+    std::function<QString()> mapSort;  // the map room's sort, "chrono" or "alpha"
+    std::function<void()> checkInviteChatStatus;
+    std::function<bool()> mapLockDeviceOn;
+    std::function<void()> setUpMapLocker;
+    std::function<void()> sendStoredQueue;  // the map queue kept in mapDataQueue row 1
+    std::function<void()> unlock;           // leave the lock page or show the home page
+    std::function<void()> firstUnlockDone;  // firstTimeUnlocking becomes false
+    std::function<void()> loadingOff;
     // The game whose map a page holds (0: none). Its rows stay under the
     // page; a newer record only has them fetched again.
-    std::function<std::int64_t()> openGame = [] { return std::int64_t{0}; };
-    std::function<void()> refreshOpenGame = [] {};
+    std::function<std::int64_t()> openGame;
+    std::function<void()> refreshOpenGame;
+
+    void listUnset(core::UnsetHooks& unset) const;
 };
 
 struct SyncOptions {

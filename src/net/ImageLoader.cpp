@@ -12,6 +12,17 @@
 
 namespace vellane::net {
 
+void ImageLoaderHooks::listUnset(core::UnsetHooks& unset) const {
+    const char* owner = "ImageLoaderHooks";
+    unset.need(owner, "currentPage", currentPage);
+    unset.need(owner, "hitBlockersOn", hitBlockersOn);
+    unset.need(owner, "hitBlockersOff", hitBlockersOff);
+    unset.need(owner, "loadingIsOn", loadingIsOn);
+    unset.need(owner, "loadingOn", loadingOn);
+    unset.need(owner, "loadingOff", loadingOff);
+    unset.need(owner, "loadingProgress", loadingProgress);
+}
+
 namespace {
 
 const QStringList kPlaceholderPages{"map actual", "game actual", "tilesets page"};
@@ -70,7 +81,7 @@ void ImageLoader::loadImg(ImageRequest ask) {
     r->ask = std::move(ask);
     ++active_;
     const bool hasDest = static_cast<bool>(r->ask.place);
-    const QString page = hooks_.currentPage();
+    const QString page = core::callHook(hooks_.currentPage);
     if (page != page_) {
         page_ = page;
         ++pageTurns_;
@@ -87,8 +98,8 @@ void ImageLoader::loadImg(ImageRequest ask) {
         r->overlayDelay->setSingleShot(true);
         const QPointer<ImageLoader> self(this);
         connect(r->overlayDelay.get(), &QTimer::timeout, this, [self] {
-            if (!self || self->preloadLoading_ || self->hooks_.loadingIsOn()) return;
-            self->hooks_.loadingOn();
+            if (!self || self->preloadLoading_ || core::callHook(self->hooks_.loadingIsOn)) return;
+            core::callHook(self->hooks_.loadingOn);
             self->preloadLoading_ = true;
         });
         r->overlayDelay->start(overlayDelayMs);
@@ -127,7 +138,7 @@ void ImageLoader::tryLoad(const std::shared_ptr<Request>& r) {
         r->trycnt = kTries - 1;
         return failTry(r);
     }
-    if (r->ask.blockHit) hooks_.hitBlockersOn();
+    if (r->ask.blockHit) core::callHook(hooks_.hitBlockersOn);
     const auto hit = loadedImgs.constFind(r->name);
     if (hit != loadedImgs.constEnd() && !hit->isNull()) return placed(r, *hit);
     const QPointer<ImageLoader> self(this);
@@ -171,7 +182,7 @@ void ImageLoader::download(const std::shared_ptr<Request>& r) {
 }
 
 void ImageLoader::failTry(const std::shared_ptr<Request>& r) {
-    if (r->ask.blockHit && cacheName(r->name)) hooks_.hitBlockersOff();
+    if (r->ask.blockHit && cacheName(r->name)) core::callHook(hooks_.hitBlockersOff);
     if (++r->trycnt < kTries) return tryLoad(r);
     // Given up without a word; the placeholder stays where it was put.
     if (r->overlayDelay) r->overlayDelay->stop();
@@ -181,13 +192,13 @@ void ImageLoader::failTry(const std::shared_ptr<Request>& r) {
 void ImageLoader::ended() {
     // An overlay that the loader opened must not outlive every request.
     if (--active_ == 0 && preloadLoading_) {
-        hooks_.loadingOff();
+        core::callHook(hooks_.loadingOff);
         preloadLoading_ = false;
     }
 }
 
 void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image) {
-    if (r->ask.blockHit) hooks_.hitBlockersOff();
+    if (r->ask.blockHit) core::callHook(hooks_.hitBlockersOff);
     if (const auto art = tileArtName(r->name)) mapTilesLoaded[art->tile][art->code].insert(art->variant);
     if (r->ask.place) {
         if (r->hasPlaceholder && r->ask.removePlaceholder) r->ask.removePlaceholder();
@@ -195,8 +206,9 @@ void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image)
     }
     if (imgsLoaded.contains(r->name) && !r->ask.dontadd) ++imgsToPreLoad;
     imgsLoaded << r->name;
-    if (hooks_.loadingIsOn() && imgsToPreLoad != 0 && r->ask.progressBar)
-        hooks_.loadingProgress(std::min(1.0, static_cast<double>(imgsLoaded.size()) / imgsToPreLoad));
+    if (core::callHook(hooks_.loadingIsOn) && imgsToPreLoad != 0 && r->ask.progressBar)
+        core::callHook(hooks_.loadingProgress,
+                       std::min(1.0, static_cast<double>(imgsLoaded.size()) / imgsToPreLoad));
     if (static_cast<unsigned>(imgsLoaded.size()) >= imgsToPreLoad)
         loadingImagesDone(r);
     else
@@ -208,7 +220,7 @@ void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image)
 void ImageLoader::loadingImagesDone(const std::shared_ptr<Request>& r) {
     stall_.stop();
     if (preloadLoading_) {
-        hooks_.loadingOff();
+        core::callHook(hooks_.loadingOff);
         preloadLoading_ = false;
     }
     if (r->ask.preloadFunction) r->ask.preloadFunction();
@@ -218,13 +230,13 @@ void ImageLoader::ilsDone() {
     // A wait without any placement for the stall time ends here, with or
     // without an overlay showing it: a set whose last pictures never come is
     // handed over all the same.
-    if (hooks_.loadingIsOn()) {
+    if (core::callHook(hooks_.loadingIsOn)) {
         const QPointer<ImageLoader> self(this);
         QTimer::singleShot(100, this, [self] {
             if (!self) return;
-            self->hooks_.loadingProgress(1.0);
+            core::callHook(self->hooks_.loadingProgress, 1.0);
             if (self->preloadLoading_) {
-                self->hooks_.loadingOff();
+                core::callHook(self->hooks_.loadingOff);
                 self->preloadLoading_ = false;
             }
             if (self->preloadFunctionOuter_) self->preloadFunctionOuter_();

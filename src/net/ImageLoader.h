@@ -4,6 +4,7 @@
 // image cache on the device, else from the file server, keeping downloads in
 // both. It counts pictures for callers that wait for a whole set.
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/io/Http.h"
 
 #include <QtCore/QHash>
@@ -23,13 +24,15 @@ struct ImageLoaderHooks {
     QString storageRoot;   // ends in "/", behind the environment's prefix
     QByteArray filesPath;  // the file server's base address, without a final "/"
     io::HttpClient* http = nullptr;
-    std::function<QString()> currentPage = [] { return QString(); };
-    std::function<void()> hitBlockersOn = [] {};
-    std::function<void()> hitBlockersOff = [] {};
-    std::function<bool()> loadingIsOn = [] { return false; };
-    std::function<void()> loadingOn = [] {};  // the loading overlay, tagged "load img"
-    std::function<void()> loadingOff = [] {};
-    std::function<void(double)> loadingProgress = [](double) {};
+    std::function<QString()> currentPage;
+    std::function<void()> hitBlockersOn;
+    std::function<void()> hitBlockersOff;
+    std::function<bool()> loadingIsOn;
+    std::function<void()> loadingOn;  // the loading overlay, tagged "load img"
+    std::function<void()> loadingOff;
+    std::function<void(double)> loadingProgress;
+
+    void listUnset(core::UnsetHooks& unset) const;
 };
 
 // One picture asked for. Without `place` it is only brought into memory.

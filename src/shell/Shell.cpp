@@ -1,6 +1,7 @@
 #include "shell/Shell.h"
 
 #include "core/Layers.h"
+#include "core/events/ListenerRegistry.h"
 #include "platform/stage/KeyCodes.h"
 
 namespace vellane::shell {
@@ -37,6 +38,21 @@ void Shell::build() {
     motion_.build();
     rightBar_.build();
     overlay_.rebuildForLayout();
+    // A click beside the right bar, on the page or on the chat, puts it away
+    // where it covers them; the home page keeps it open as its own menu.
+    ctx_.registry.addEL(ctx_.layers.pages, stage::EventType::Click, stage::Handler(this, &Shell::closeRB),
+                        "closeRB");
+    ctx_.registry.addEL(ctx_.layers.chatHolder, stage::EventType::Click,
+                        stage::Handler(this, &Shell::closeRBchat), "closeRBchat");
+}
+
+void Shell::closeRB() {
+    if (pages_.currentPg() == QLatin1String("home page") || ctx_.layout.widescreenAspect) return;
+    rightBar_.rightBarClose();
+}
+
+void Shell::closeRBchat() {
+    if (!ctx_.layout.widescreenAspect) rightBar_.rightBarClose();
 }
 
 void Shell::layOut() {

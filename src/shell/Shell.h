@@ -63,6 +63,8 @@ public:
 
 private:
     void onePageBack();
+    void closeRB();
+    void closeRBchat();
 
     ShellContext ctx_;
     Blockers blockers_;

@@ -51,6 +51,13 @@ TEST_F(FirstStart, DownloadsTheCatalogueUnderTheIntroAndSlidesItAway) {
     EXPECT_TRUE(QFile::exists(home.path() + "/vellane/cnfg/vlne.db"));
 }
 
+TEST_F(FirstStart, WiresEveryHookThatItMust) {
+    stage::Stage stage({600, 1000});
+    Startup app(stage);
+    app.launchApp();
+    EXPECT_EQ(app.unsetHooks().join(", ").toStdString(), "");
+}
+
 TEST_F(FirstStart, AStoredErrorReportGoesOutAndTheStartGoesOn) {
     {
         // An earlier run that could not send its report.

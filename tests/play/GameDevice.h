@@ -84,7 +84,8 @@ struct Device {
                                                        std::function<void()>) { messages.push_back(text); },
                                      .inviteCheck = [this] { ++inviteChecks; },
                                      .invitationTapped = [this] { ++invitationsTapped; },
-                                     .realisticFog = [this] { return realistic; }}});
+                                     .realisticFog = [this] { return realistic; },
+                                     .area = [] { return QRectF(0, 0, 600, 1000); }}});
     }
 
     void show(const QString& key) {

@@ -4,6 +4,7 @@
 // and what they reach of the rest of the application.
 
 #include "chat/rules/ChatRecords.h"
+#include "core/hooks/RequiredHooks.h"
 
 #include "platform/stage/Clip.h"
 
@@ -45,12 +46,12 @@ struct ChatServices {
     net::RestClient* rest = nullptr;
     storage::Database* db = nullptr;
     core::PlayState* play = nullptr;
-    std::function<std::int64_t()> currentUser = [] { return std::int64_t{0}; };
-    std::function<QString()> currentUserName = [] { return QString(); };
+    std::function<std::int64_t()> currentUser;
+    std::function<QString()> currentUserName;
     // Builds a token face into `dest` at (x, y); none draws no faces.
     std::function<stage::ClipPtr(const TokenFace&, const stage::ClipPtr& dest, double x, double y)> makeToken;
     // The right bar's chat button, null while the right bar has none.
-    std::function<stage::ClipPtr()> chatButton = [] { return stage::ClipPtr(); };
+    std::function<stage::ClipPtr()> chatButton;
     // Closes the map's overview when the chat opens over it.
     std::function<void()> killOverviewMap;
     // The game selected in the game room or the chat (0 for none); unset:
@@ -59,6 +60,19 @@ struct ChatServices {
     // True once the user has dismissed the page's tutorial; unset counts as seen.
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        const char* owner = "ChatServices";
+        unset.need(owner, "currentUser", currentUser);
+        unset.need(owner, "currentUserName", currentUserName);
+        unset.need(owner, "makeToken", makeToken);
+        unset.need(owner, "chatButton", chatButton);
+        unset.need(owner, "killOverviewMap", killOverviewMap);
+        unset.need(owner, "selectedGame", selectedGame);
+        unset.need(owner, "tutorSeen", tutorSeen);
+        unset.need(owner, "runTutorial", runTutorial);
+    }
 };
 
 struct ChatContext {

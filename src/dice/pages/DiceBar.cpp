@@ -50,7 +50,7 @@ void DicePages::getDiceSetsBB() {
     auto& history = shell_.pages().currentGameBB;
     if (history.isEmpty() || history.back() != "diceSetsBB") history << "diceSetsBB";
     play.tilePaintbrush.clear();
-    services_.putMapToolsAway();
+    core::callHook(services_.putMapToolsAway);
     syncContext();
     sets_.getDSValues(play.currentSelectedGameTokendbId, false);
 
@@ -90,8 +90,8 @@ void DicePages::getDiceSetsBB() {
     // More sets than the strip holds: the row shrinks to fit between its buttons.
     const double room = kBarWidth - 150;
     if (lines->width() > room) lines->setScale(room / lines->width());
-    registry.addEL(strip->child("edit_btn"), EventType::Click, Handler([this] { services_.openDicePage(); }),
-                   "editDiceSets");
+    registry.addEL(strip->child("edit_btn"), EventType::Click,
+                   Handler([this] { core::callHook(services_.openDicePage); }), "editDiceSets");
     registry.addEL(strip->child("back_btn"), EventType::Click, Handler([this] { shell_.appGoBack(); }),
                    "diceSetsBBBack");
     shell_.bottomBar().addContent(strip);
@@ -101,7 +101,7 @@ void DicePages::clickRollIt(const ClipPtr& line) {
     auto& play = *services_.play;
     // The map's tools go away first.
     play.tilePaintbrush.clear();
-    services_.putMapToolsAway();
+    core::callHook(services_.putMapToolsAway);
 
     RolledSet set;
     if (const auto* fromBar = line->findData<LineSet>()) {

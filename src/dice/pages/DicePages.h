@@ -8,6 +8,7 @@
 // overlay and, for a game, goes to that game's chat.
 
 #include "chat/pages/ChatContext.h"
+#include "core/hooks/RequiredHooks.h"
 #include "dice/DiceRoller.h"
 #include "dice/DiceSetStore.h"
 #include "dice/RollOverlay.h"
@@ -32,19 +33,33 @@ struct DiceServices {
     storage::Database* db = nullptr;
     core::PlayState* play = nullptr;
     chat::ChatPages* chat = nullptr;
-    std::function<std::int64_t()> currentUser = [] { return std::int64_t{0}; };
-    std::function<QString()> currentUserName = [] { return QString(); };
+    std::function<std::int64_t()> currentUser;
+    std::function<QString()> currentUserName;
     std::function<std::int64_t()> now;
     std::function<stage::ClipPtr(const chat::TokenFace&, const stage::ClipPtr& dest, double x, double y)>
         makeToken;
     // The bar's edit button: the dice roller page, as the right bar's icon opens it.
-    std::function<void()> openDicePage = [] {};
+    std::function<void()> openDicePage;
     // The map's tools put away before a roll: the brush, the token layer, the toolbar.
-    std::function<void()> putMapToolsAway = [] {};
+    std::function<void()> putMapToolsAway;
     // The game selected in the game room or the chat; unset: the play state's own field.
     std::function<std::int64_t&()> selectedGame;
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        const char* owner = "DiceServices";
+        unset.need(owner, "currentUser", currentUser);
+        unset.need(owner, "currentUserName", currentUserName);
+        unset.need(owner, "now", now);
+        unset.need(owner, "makeToken", makeToken);
+        unset.need(owner, "openDicePage", openDicePage);
+        unset.need(owner, "putMapToolsAway", putMapToolsAway);
+        unset.need(owner, "selectedGame", selectedGame);
+        unset.need(owner, "tutorSeen", tutorSeen);
+        unset.need(owner, "runTutorial", runTutorial);
+    }
 };
 
 class DicePages {

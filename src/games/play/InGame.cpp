@@ -62,11 +62,11 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
                         .currentUser = ctx_.currentUser,
                         .currentGameId = [this] { return ctx_.play->currentGameId; },
                         .scheduler = ctx_.scheduler},
-        DownloadHooks{.stopInactivity = [this] { ctx_.screen.stopInactivity(); },
-                      .restartInactivity = [this] { ctx_.screen.restartInactivity(); },
-                      .loadingOn = [this] { ctx_.screen.loadingOn(); },
-                      .progress = [this](double f) { ctx_.screen.progress(f); },
-                      .loadingOff = [this] { ctx_.screen.loadingOff(); },
+        DownloadHooks{.stopInactivity = [this] { core::callHook(ctx_.screen.stopInactivity); },
+                      .restartInactivity = [this] { core::callHook(ctx_.screen.restartInactivity); },
+                      .loadingOn = [this] { core::callHook(ctx_.screen.loadingOn); },
+                      .progress = [this](double f) { core::callHook(ctx_.screen.progress, f); },
+                      .loadingOff = [this] { core::callHook(ctx_.screen.loadingOff); },
                       .buildMap = [this] { buildMap(); },
                       .failed = [this](const QString& m) { downloadFailed(m); }});
     live_ = std::make_unique<LiveGameSync>(
@@ -111,7 +111,7 @@ FogFacts InGame::fogFacts() const {
         .mapId = p.currentMapId,
         .settings = {.mode = p.selectedFOW, .radius = p.selectedFOWRadius, .allyView = p.selectedFOWAllyView},
         .role = role(),
-        .realistic = ctx_.screen.realisticFog(),
+        .realistic = core::callHook(ctx_.screen.realisticFog),
         .mapZoom = p.mapZoom,
         .zooming = p.zooming};
 }
@@ -139,28 +139,54 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
     p.selectedFOWAllyView = r.allyView;
 }
 
+void InGameScreen::listUnset(core::UnsetHooks& unset) const {
+    const char* owner = "InGameScreen";
+    unset.need(owner, "setUpPage", setUpPage);
+    unset.need(owner, "pageEntry", pageEntry);
+    unset.need(owner, "content", content);
+    unset.need(owner, "goBack", goBack);
+    unset.need(owner, "loadingOn", loadingOn);
+    unset.need(owner, "progress", progress);
+    unset.need(owner, "loadingOff", loadingOff);
+    unset.need(owner, "message", message);
+    unset.need(owner, "offerBlockFog", offerBlockFog);
+    unset.need(owner, "stopInactivity", stopInactivity);
+    unset.need(owner, "restartInactivity", restartInactivity);
+    unset.need(owner, "widescreen", widescreen);
+    unset.need(owner, "categoryName", categoryName);
+    unset.need(owner, "commonFriend", commonFriend);
+    unset.need(owner, "inviteCheck", inviteCheck);
+    unset.need(owner, "invitationTapped", invitationTapped);
+    unset.need(owner, "resetChat", resetChat);
+    unset.need(owner, "checkChat", checkChat);
+    unset.need(owner, "startGameBar", startGameBar);
+    unset.need(owner, "realisticFog", realisticFog);
+    unset.need(owner, "setRealisticFog", setRealisticFog);
+    unset.need(owner, "area", area);
+}
+
 void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
-    ctx_.screen.commonFriend(record.ownerName);
+    core::callHook(ctx_.screen.commonFriend, record.ownerName);
     entering_ = record;
     applyRecordToState(record);
-    const QString ws = ctx_.screen.widescreen() ? QStringLiteral("ws") : QStringLiteral("pg");
-    if (shell::PageEntry* game = ctx_.screen.pageEntry("game actual"))
+    const QString ws = core::callHook(ctx_.screen.widescreen) ? QStringLiteral("ws") : QStringLiteral("pg");
+    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, "game actual"))
         game->page = record.fowType != 0 ? "Blank_" + ws + "NoVignette_Black"
                                          : "Blank_" + ws + "NoVignette_" +
                                                QString::number(record.currentBackgroundColor.value_or(1));
-    if (shell::PageEntry* title = ctx_.screen.pageEntry("game title page")) {
+    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, "game title page")) {
         title->bbTitle = ctx_.play->currentGameName;
-        const QString category = ctx_.screen.categoryName(int(record.category.value_or(0)));
-        title->page = (ctx_.screen.widescreen() ? "WS_" : "PG_") + category;
+        const QString category = core::callHook(ctx_.screen.categoryName, int(record.category.value_or(0)));
+        title->page = (core::callHook(ctx_.screen.widescreen) ? "WS_" : "PG_") + category;
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
-    ctx_.screen.setUpPage("game title page");
-    if (invitation) ctx_.screen.invitationTapped();
-    ctx_.screen.checkChat();
+    core::callHook(ctx_.screen.setUpPage, "game title page");
+    if (invitation) core::callHook(ctx_.screen.invitationTapped);
+    core::callHook(ctx_.screen.checkChat);
 }
 
 void InGame::setUpGameTitlePage() {
-    const stage::ClipPtr content = ctx_.screen.content();
+    const stage::ClipPtr content = core::callHook(ctx_.screen.content);
     if (!content || !entering_) return;
     QString description = storage::unDBizeText(entering_->description);
     if (description.trimmed().isEmpty()) description = pick(ctx_.random, defaultGameDescriptions());
@@ -176,7 +202,8 @@ void InGame::setUpGameTitlePage() {
         if (auto txt = content->field("txt"))
             line->setHeight(std::max(10.0, txt->textHeight() - (line->y() - txt->y()) + 10));
     if (auto back = content->find("back_btn"))
-        back->addEventListener(stage::EventType::Click, stage::Handler([this] { ctx_.screen.goBack(); }));
+        back->addEventListener(stage::EventType::Click,
+                               stage::Handler([this] { core::callHook(ctx_.screen.goBack); }));
     if (auto enter = content->find("enter_btn")) {
         if (auto caption = std::static_pointer_cast<stage::Clip>(enter)->field("txt"))
             caption->setText(QStringLiteral("Enter"));
@@ -188,9 +215,9 @@ void InGame::joinGameActual() {
     if (!entering_) return;
     core::PlayState& p = *ctx_.play;
     p.enteringGame = true;
-    ctx_.screen.inviteCheck();
+    core::callHook(ctx_.screen.inviteCheck);
     p.userRole = QStringLiteral("player");
-    ctx_.screen.startGameBar(false);
+    core::callHook(ctx_.screen.startGameBar, false);
     const storage::GameRecord record = *entering_;
     const std::int64_t user = ctx_.currentUser();
     std::weak_ptr<bool> alive = alive_;
@@ -201,7 +228,7 @@ void InGame::joinGameActual() {
                        if (auto a = alive.lock(); !a || !*a) return;
                        core::PlayState& p = *ctx_.play;
                        p.ftcRB_game = false;
-                       ctx_.screen.resetChat();
+                       core::callHook(ctx_.screen.resetChat);
                        p.currentMapId = record.mapId;
                        p.currentGameId = record.id;
                        const std::int64_t now = ctx_.now();
@@ -214,22 +241,21 @@ void InGame::joinGameActual() {
                        if (auto a = alive.lock(); !a || !*a) return;
                        // Nothing was opened: the title page stays, and says so.
                        ctx_.play->enteringGame = false;
-                       ctx_.screen.loadingOff();
-                       ctx_.screen.message(
-                           ctx_.play->currentGameName,
-                           QStringLiteral("The game could not be joined just now. Tap Enter to "
-                                          "try again."),
-                           {});
+                       core::callHook(ctx_.screen.loadingOff);
+                       core::callHook(ctx_.screen.message, ctx_.play->currentGameName,
+                                      QStringLiteral("The game could not be joined just now. Tap Enter to "
+                                                     "try again."),
+                                      std::function<void()>{});
                    },
                .loadingOverlay = false,
                .turnLoadingOff = false,
                .tag = QStringLiteral("acceptGame")});
-    ctx_.screen.loadingOn();
+    core::callHook(ctx_.screen.loadingOn);
 }
 
 bool InGame::syncGameData() {
     ctx_.play->ftcRB_game = false;
-    ctx_.screen.checkChat();
+    core::callHook(ctx_.screen.checkChat);
     live_->reset();
     return download_->syncGameData(true, true);
 }
@@ -242,15 +268,15 @@ void InGame::enterAsHost(const EnteredGame& game) {
     p.mapPanY = game.mapPanY;
     p.mapZoom = int(game.lastZoom);
     p.userRole = QStringLiteral("cartographer");
-    ctx_.screen.startGameBar(true);
+    core::callHook(ctx_.screen.startGameBar, true);
     syncGameData();
 }
 
 void InGame::downloadFailed(const QString& message) {
     // The wiped game is not opened: its next rows would overwrite real ones.
     ctx_.play->enteringGame = false;
-    ctx_.screen.loadingOff();
-    ctx_.screen.message(ctx_.play->currentGameName, message, [this] { syncGameData(); });
+    core::callHook(ctx_.screen.loadingOff);
+    core::callHook(ctx_.screen.message, ctx_.play->currentGameName, message, [this] { syncGameData(); });
 }
 
 void InGame::buildMap() {
@@ -260,7 +286,7 @@ void InGame::buildMap() {
     p.requestRebuild();
     fogStale_ = true;
     if (ctx_.placing) ctx_.placing->reset();
-    ctx_.screen.setUpPage("game actual");
+    core::callHook(ctx_.screen.setUpPage, "game actual");
 }
 
 // --- the map page ---------------------------------------------------------
@@ -287,7 +313,7 @@ void InGame::mapShown(maps::MapView& view) {
     } else {
         fog_.deactivate(true);
     }
-    painter_->setArea(ctx_.screen.area());
+    painter_->setArea(core::callHook(ctx_.screen.area));
     painter_->repaint(std::chrono::steady_clock::now());
     watch_.start(ctx_.now());
     watching_ = true;
@@ -313,10 +339,10 @@ void InGame::frame() {
     painter_->paint(std::chrono::steady_clock::now());
     if (!watching_) return;
     const core::PlayState& p = *ctx_.play;
-    const bool offer = watch_.onFrame(
-        ctx_.now(),
-        {.inGame = p.inGame(), .fogged = p.selectedFOW != 0, .realisticFog = ctx_.screen.realisticFog()});
-    if (offer) ctx_.screen.offerBlockFog([this] { clickSwitchFOW(); });
+    const bool offer = watch_.onFrame(ctx_.now(), {.inGame = p.inGame(),
+                                                   .fogged = p.selectedFOW != 0,
+                                                   .realisticFog = core::callHook(ctx_.screen.realisticFog)});
+    if (offer) core::callHook(ctx_.screen.offerBlockFog, [this] { clickSwitchFOW(); });
 }
 
 double InGame::squareAlpha(MapPoint square) {
@@ -344,7 +370,7 @@ bool InGame::tokenSeen(QPointF display, int sizeNumber) {
 void InGame::clickSwitchFOW() {
     core::PlayState& p = *ctx_.play;
     const bool onGamePage = view_ && p.inGame();
-    ctx_.screen.setRealisticFog(false);
+    core::callHook(ctx_.screen.setRealisticFog, false);
     p.prevGameId = p.prevMapId = 0;
     if (view_) view_->content()->setAlpha(0);
     fogStale_ = true;

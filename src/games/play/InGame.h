@@ -5,6 +5,7 @@
 // drawn live on the open map, the fog of war on it, and the frame-rate watch
 // that offers block fog when realistic fog is too slow.
 
+#include "core/hooks/RequiredHooks.h"
 #include "core/play/PlayState.h"
 #include "core/watch/FrameRateWatch.h"
 #include "games/GameDownload.h"
@@ -34,41 +35,43 @@ struct PageEntry;
 
 namespace vellane::games {
 
-// What the shell, the account and the neighbouring parts do for a game.
+// What the shell, the account and the neighbouring parts do for a game;
+// the start-up wires every one (`listUnset`).
 struct InGameScreen {
-    std::function<void(const QString& key)> setUpPage = [](const QString&) {};
-    std::function<shell::PageEntry*(const QString& key)> pageEntry = [](const QString&) {
-        return static_cast<shell::PageEntry*>(nullptr);
-    };
+    std::function<void(const QString& key)> setUpPage;
+    std::function<shell::PageEntry*(const QString& key)> pageEntry;
     // The page content shown (the title page's set-up fills it).
-    std::function<stage::ClipPtr()> content = [] { return stage::ClipPtr(); };
-    std::function<void()> goBack = [] {};
-    std::function<void()> loadingOn = [] {};
-    std::function<void(double)> progress = [](double) {};
-    std::function<void()> loadingOff = [] {};
+    std::function<stage::ClipPtr()> content;
+    std::function<void()> goBack;
+    std::function<void()> loadingOn;
+    std::function<void(double)> progress;
+    std::function<void()> loadingOff;
     // A message in the bottom bar; a tap runs the action.
-    std::function<void(const QString& title, const QString& text, std::function<void()> action)> message =
-        [](const QString&, const QString&, const std::function<void()>&) {};
+    std::function<void(const QString& title, const QString& text, std::function<void()> action)> message;
     // The low frame rate's offer: the overlay with "Switch View".
-    std::function<void(std::function<void()> switchView)> offerBlockFog = [](const std::function<void()>&) {};
-    std::function<void()> stopInactivity = [] {};
-    std::function<void()> restartInactivity = [] {};
-    std::function<bool()> widescreen = [] { return false; };
-    std::function<QString(int category)> categoryName = [](int) { return QString(); };
+    std::function<void(std::function<void()> switchView)> offerBlockFog;
+    std::function<void()> stopInactivity;
+    std::function<void()> restartInactivity;
+    std::function<bool()> widescreen;
+    // The word of a map category, which names the title page's ground.
+    std::function<QString(int category)> categoryName;
     // The host is remembered as a common friend, at every entry.
-    std::function<void(const QString& host)> commonFriend = [](const QString&) {};
+    std::function<void(const QString& host)> commonFriend;
     // The invitation check without a request (one open invitation fewer).
-    std::function<void()> inviteCheck = [] {};
+    std::function<void()> inviteCheck;
     // An invitation's slide was tapped: the icon shows one fewer waiting.
-    std::function<void()> invitationTapped = [] {};
+    std::function<void()> invitationTapped;
     // The chat of the game starts afresh, and its badge is brought up to date.
-    std::function<void()> resetChat = [] {};
-    std::function<void()> checkChat = [] {};
+    std::function<void()> resetChat;
+    std::function<void()> checkChat;
     // The game page's bottom-bar history starts at the role's token list.
-    std::function<void(bool host)> startGameBar = [](bool) {};
-    std::function<bool()> realisticFog = [] { return true; };
-    std::function<void(bool)> setRealisticFog = [](bool) {};
-    std::function<QRectF()> area = [] { return QRectF(0, 0, 600, 1000); };
+    std::function<void(bool host)> startGameBar;
+    std::function<bool()> realisticFog;
+    std::function<void(bool)> setRealisticFog;
+    // The application's area, over which the realistic fog is painted.
+    std::function<QRectF()> area;
+
+    void listUnset(core::UnsetHooks& unset) const;
 };
 
 struct InGameContext {
@@ -96,6 +99,7 @@ public:
     ~InGame();
     InGame(const InGame&) = delete;
     InGame& operator=(const InGame&) = delete;
+    const InGameScreen& screen() const { return ctx_.screen; }
 
     // Another's game chosen in the game room leads to its title page (the
     // room opens one's own for update itself). The record stays with the

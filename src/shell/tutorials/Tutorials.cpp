@@ -66,9 +66,9 @@ void Tutorials::clickHelp() {
     auto& ctx = shell_.context();
     if (!ctx.layout.widescreenAspect) shell_.rightBar().rightBarClose();
     QString key = shell_.pages().currentPg();
-    if (services_.chatOn())
+    if (core::callHook(services_.chatOn))
         key = "chat";
-    else if (services_.onOverviewMap())
+    else if (core::callHook(services_.onOverviewMap))
         key = "overview map";
     if (!helpDict().count(key)) return;
     show(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "shell/tutorials/TutorTable.h"
 
@@ -25,8 +26,13 @@ struct TutorialServices {
     std::function<std::int64_t()> currentUser;
     std::function<std::int64_t()> now;
     // Filled by the chat and the overview map when they are built.
-    std::function<bool()> chatOn = [] { return false; };
-    std::function<bool()> onOverviewMap = [] { return false; };
+    std::function<bool()> chatOn;
+    std::function<bool()> onOverviewMap;
+
+    void listUnset(core::UnsetHooks& unset) const {
+        unset.need("TutorialServices", "chatOn", chatOn);
+        unset.need("TutorialServices", "onOverviewMap", onOverviewMap);
+    }
 };
 
 // First-visit tutorials: a picture with callouts laid over a page, shown
