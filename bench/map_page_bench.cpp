@@ -1,7 +1,6 @@
 // The map page as the program runs it, at 1920 × 1080 and zoom 4 with every
 // square in view tiled: `pan` crosses a map of some 100,000 rows painting
-// each frame; `open` builds the same view of a map of 100,000 rows and of
-// 10,000; `export` saves a map of 100 × 100 squares as a JPEG on the real
+// each frame; `export` saves a map of 100 × 100 squares as a JPEG on the real
 // clock and compares it with only encoding the picture that it saved.
 
 #include "Bench.h"
@@ -56,37 +55,6 @@ int pan(const bench::Report& report) {
     report.put("p95_ms", percentile(ms, 0.95));
     report.put("median_ms", percentile(ms, 0.5));
     report.put("rss_mb", bench::rssMb());
-    return 0;
-}
-
-int open(const bench::Report& report) {
-    bench::MapPageWorld world(kWindow);
-    if (!world.ready()) return std::cerr << "open: no catalogue\n", 1;
-    const std::size_t small = world.storeMap(1, 90, 5);
-    const std::size_t large = world.storeMap(2, 270, 5);
-    report.put("rows_small", static_cast<double>(small));
-    report.put("rows_large", static_cast<double>(large));
-    // Each opening once to warm the pictures, then measured.
-    auto measure = [&](qint64 mapId, double& cpu) {
-        world.state.requestRebuild();
-        const double c0 = bench::cpuMs();
-        QElapsedTimer t;
-        t.start();
-        world.open(mapId, 4, {0, 0});
-        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        cpu = bench::cpuMs() - c0;
-        world.settle();
-        return wall;
-    };
-    double cpuSmall = 0, cpuLarge = 0;
-    measure(1, cpuSmall);
-    measure(2, cpuLarge);
-    const double smallMs = measure(1, cpuSmall);
-    const double largeMs = measure(2, cpuLarge);
-    report.put("small_ms", smallMs);
-    report.put("large_ms", largeMs);
-    report.put("growth", largeMs / smallMs);
-    report.put("work_ms", cpuLarge);
     return 0;
 }
 
@@ -176,7 +144,6 @@ int exportMap(const bench::Report& report) {
 
 const bench::Register regPan("pan", "cross a map of 100,000 rows on the real map page at zoom 4, 1920 x 1080",
                              pan);
-const bench::Register regOpen("open", "the same view of a map of 100,000 rows against 10,000, zoom 4", open);
 const bench::Register regExport(
     "export", "a map of 100 x 100 squares saved as a JPEG on the real clock, against encoding it", exportMap);
 
