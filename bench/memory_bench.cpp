@@ -1,7 +1,8 @@
 // The application's resident memory as a user's evening leaves it: signed
 // in, every page of the right bar visited, then the map of some 100,000 rows
 // opened from the map room, at 1920 × 1080, against the real service. Each
-// figure is read once the page has settled.
+// figure is read once the page has settled; `home_mb` and `pages_mb` are
+// those of the second evening.
 
 #include "AppOnService.h"
 #include "Bench.h"
@@ -40,6 +41,7 @@ int evening() {
         return std::cerr << "memory: the map did not open\n", 1;
     app->run(2000);
     say("rss_mb", bench::rssMb());
+    say("sprites_mb", static_cast<double>(app->stage().spriteCacheBytes()) / (1 << 20));
     app->eachStep = nullptr;
     return 0;
 }
@@ -57,8 +59,12 @@ int run(const bench::Report& report) {
     if (!second) return 1;
     report.put("home_mb", figureOf(*second, "home_mb").value_or(-1));
     report.put("pages_mb", figureOf(*second, "pages_mb").value_or(-1));
-    report.put("rss_mb", figureOf(*second, "rss_mb").value_or(-1));
-    report.put("first_rss_mb", figureOf(*first, "rss_mb").value_or(-1));
+    const double firstMb = figureOf(*first, "rss_mb").value_or(-1);
+    const double againMb = figureOf(*second, "rss_mb").value_or(-1);
+    report.put("rss_mb", std::max(firstMb, againMb));  // the worse of the two evenings
+    report.put("first_rss_mb", firstMb);
+    report.put("again_rss_mb", againMb);
+    report.put("sprites_mb", figureOf(*second, "sprites_mb").value_or(-1));
     return 0;
 }
 
