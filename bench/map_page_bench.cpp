@@ -5,11 +5,14 @@
 
 #include "Bench.h"
 #include "MapPageWorld.h"
+#include "TiledMap.h"
 
 #include "maps/export/MapExport.h"
 #include "platform/stage/Clock.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
@@ -22,6 +25,8 @@ using namespace vellane;
 namespace {
 
 const QSize kWindow(1920, 1080);
+constexpr int kExportSide = 100;  // squares a side of the exported map
+constexpr unsigned kExportSeed = 3;
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -92,11 +97,36 @@ double encodeMs(const QImage& picture) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// Tiled's renderer, when it is installed, on the same map of the same
+// pictures to a picture of much the same size: the whole process, the
+// median of three.
+std::optional<double> tiledMs(const QString& dir) {
+    const QString program = QStandardPaths::findExecutable("tmxrasterizer");
+    if (program.isEmpty()) return std::nullopt;
+    const QString tmx = dir + "/bench.tmx";
+    const auto rows =
+        sample::sampleMap({.squaresX = kExportSide, .squaresY = kExportSide, .seed = kExportSeed});
+    if (!bench::writeTmx(rows, bench::catalogueDir(), tmx, 124)) return std::nullopt;
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
+        p.start(program, {"--tilesize", "70", tmx, dir + "/tiled.jpg"});
+        if (!p.waitForFinished(120'000) || p.exitCode() != 0) return std::nullopt;
+        runs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    return percentile(runs, 0.5);
+}
+
 int exportMap(const bench::Report& report) {
     bench::resetPeakRss();
     bench::MapPageWorld world(kWindow);
     if (!world.ready()) return std::cerr << "export: no catalogue\n", 1;
-    report.put("rows", static_cast<double>(world.storeMap(1, 100, 3)));
+    report.put("rows", static_cast<double>(world.storeMap(1, kExportSide, kExportSeed)));
     QString written;
     maps::MapExport exporter(
         {.db = world.db,
@@ -139,6 +169,10 @@ int exportMap(const bench::Report& report) {
     report.put("encode_ms", encode);
     report.put("wall_ratio", coldMs / encode);
     report.put("frame_max_ms", frameMaxMs);
+    if (const auto tiled = tiledMs(world.dir.path())) {
+        report.put("tiled_ms", *tiled);
+        report.put("tiled_ratio", coldMs / *tiled);
+    }
     return 0;
 }
 
