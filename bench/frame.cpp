@@ -8,12 +8,13 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
 // Pans a dense map of tile clips in four layers across a 1920 × 1080 window,
 // painted in software, against a bare loop that blits the same pre-scaled
-// sprites at the same places.
+// sprites at the same places, the two taking turns frame by frame.
 namespace {
 
 using namespace vellane::stage;
@@ -110,12 +111,40 @@ struct Figures {
     std::size_t sprites;
 };
 
+// The stage's frame and the bare loop's frame of the same place take turns,
+// so that a change of the machine's load moves both figures alike.
 Figures measure(Stage& stage, Scene& scene, double zoom) {
-    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied), bareFrame = frame;
     scene.map->setScale(zoom);
 
-    // The stage's frames.
-    std::vector<double> ms;
+    // The bare loop's sprites, scaled and turned once.
+    std::vector<std::vector<std::array<QImage, 4>>> sprites(kLayers);
+    for (int l = 0; l < kLayers; ++l)
+        for (const QImage& a : scene.art[l]) {
+            std::array<QImage, 4> turns;
+            const QImage scaled = a.scaled(a.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            for (int r = 0; r < 4; ++r) turns[r] = scaled.transformed(QTransform().rotate(90 * r));
+            sprites[l].push_back(turns);
+        }
+    auto bareLoop = [&](QPointF at) {
+        std::size_t drawn = 0;
+        QPainter p(&bareFrame);
+        p.fillRect(bareFrame.rect(), Qt::black);
+        for (const Tile& tile : scene.tiles) {
+            const QImage& s = sprites[tile.layer][tile.art][tile.rotation / 90];
+            const int x = static_cast<int>(std::lround(at.x() + tile.x * zoom - s.width() / 2.0));
+            const int y = static_cast<int>(std::lround(at.y() + tile.y * zoom - s.height() / 2.0));
+            if (x >= kWindow.width() || y >= kWindow.height() || x + s.width() <= 0 || y + s.height() <= 0)
+                continue;
+            p.drawImage(x, y, s);
+            ++drawn;
+        }
+        return drawn;
+    };
+    auto elapsedMs = [](const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; };
+
+    std::vector<double> ms, bare;
+    std::size_t drawn = 0;
     for (int i = -10; i < kFrames; ++i) {
         const QPointF at = panAt(std::max(i, 0), zoom);
         scene.map->setPosition(at.x(), at.y());
@@ -125,40 +154,13 @@ Figures measure(Stage& stage, Scene& scene, double zoom) {
             QPainter p(&frame);
             stage.paint(p);
         }
-        if (i >= 0) ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-
-    // The bare loop: the same sprites, scaled and turned once, blitted where they land.
-    std::vector<std::vector<std::array<QImage, 4>>> sprites(kLayers);
-    for (int l = 0; l < kLayers; ++l)
-        for (const QImage& a : scene.art[l]) {
-            std::array<QImage, 4> turns;
-            const QImage scaled = a.scaled(a.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            for (int r = 0; r < 4; ++r) turns[r] = scaled.transformed(QTransform().rotate(90 * r));
-            sprites[l].push_back(turns);
+        const double stageMs = elapsedMs(t);
+        t.restart();
+        drawn = bareLoop(at);
+        if (i >= 0) {
+            ms.push_back(stageMs);
+            bare.push_back(elapsedMs(t));
         }
-    std::vector<double> bare;
-    std::size_t drawn = 0;
-    for (int i = -10; i < kFrames; ++i) {
-        const QPointF at = panAt(std::max(i, 0), zoom);
-        QElapsedTimer t;
-        t.start();
-        drawn = 0;
-        {
-            QPainter p(&frame);
-            p.fillRect(frame.rect(), Qt::black);
-            for (const Tile& tile : scene.tiles) {
-                const QImage& s = sprites[tile.layer][tile.art][tile.rotation / 90];
-                const int x = static_cast<int>(std::lround(at.x() + tile.x * zoom - s.width() / 2.0));
-                const int y = static_cast<int>(std::lround(at.y() + tile.y * zoom - s.height() / 2.0));
-                if (x >= kWindow.width() || y >= kWindow.height() || x + s.width() <= 0 ||
-                    y + s.height() <= 0)
-                    continue;
-                p.drawImage(x, y, s);
-                ++drawn;
-            }
-        }
-        if (i >= 0) bare.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     return {mean(ms), percentile(ms, 0.95), mean(bare), drawn};
 }

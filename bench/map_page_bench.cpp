@@ -1,16 +1,18 @@
 // The map page as the program runs it, at 1920 × 1080 and zoom 4 with every
 // square in view tiled: `pan` crosses a map of some 100,000 rows painting
-// each frame; `open` builds the same view of a map of 100,000 rows and of
-// 10,000; `export` saves a map of 100 × 100 squares as a JPEG on the real
+// each frame; `export` saves a map of 100 × 100 squares as a JPEG on the real
 // clock and compares it with only encoding the picture that it saved.
 
 #include "Bench.h"
 #include "MapPageWorld.h"
+#include "TiledMap.h"
 
 #include "maps/export/MapExport.h"
 #include "platform/stage/Clock.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
@@ -23,6 +25,8 @@ using namespace vellane;
 namespace {
 
 const QSize kWindow(1920, 1080);
+constexpr int kExportSide = 100;  // squares a side of the exported map
+constexpr unsigned kExportSeed = 3;
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -56,37 +60,6 @@ int pan(const bench::Report& report) {
     report.put("p95_ms", percentile(ms, 0.95));
     report.put("median_ms", percentile(ms, 0.5));
     report.put("rss_mb", bench::rssMb());
-    return 0;
-}
-
-int open(const bench::Report& report) {
-    bench::MapPageWorld world(kWindow);
-    if (!world.ready()) return std::cerr << "open: no catalogue\n", 1;
-    const std::size_t small = world.storeMap(1, 90, 5);
-    const std::size_t large = world.storeMap(2, 270, 5);
-    report.put("rows_small", static_cast<double>(small));
-    report.put("rows_large", static_cast<double>(large));
-    // Each opening once to warm the pictures, then measured.
-    auto measure = [&](qint64 mapId, double& cpu) {
-        world.state.requestRebuild();
-        const double c0 = bench::cpuMs();
-        QElapsedTimer t;
-        t.start();
-        world.open(mapId, 4, {0, 0});
-        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        cpu = bench::cpuMs() - c0;
-        world.settle();
-        return wall;
-    };
-    double cpuSmall = 0, cpuLarge = 0;
-    measure(1, cpuSmall);
-    measure(2, cpuLarge);
-    const double smallMs = measure(1, cpuSmall);
-    const double largeMs = measure(2, cpuLarge);
-    report.put("small_ms", smallMs);
-    report.put("large_ms", largeMs);
-    report.put("growth", largeMs / smallMs);
-    report.put("work_ms", cpuLarge);
     return 0;
 }
 
@@ -124,11 +97,36 @@ double encodeMs(const QImage& picture) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// Tiled's renderer, when it is installed, on the same map of the same
+// pictures to a picture of much the same size: the whole process, the
+// median of three.
+std::optional<double> tiledMs(const QString& dir) {
+    const QString program = QStandardPaths::findExecutable("tmxrasterizer");
+    if (program.isEmpty()) return std::nullopt;
+    const QString tmx = dir + "/bench.tmx";
+    const auto rows =
+        sample::sampleMap({.squaresX = kExportSide, .squaresY = kExportSide, .seed = kExportSeed});
+    if (!bench::writeTmx(rows, bench::catalogueDir(), tmx, 124)) return std::nullopt;
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
+        p.start(program, {"--tilesize", "70", tmx, dir + "/tiled.jpg"});
+        if (!p.waitForFinished(120'000) || p.exitCode() != 0) return std::nullopt;
+        runs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    return percentile(runs, 0.5);
+}
+
 int exportMap(const bench::Report& report) {
     bench::resetPeakRss();
     bench::MapPageWorld world(kWindow);
     if (!world.ready()) return std::cerr << "export: no catalogue\n", 1;
-    report.put("rows", static_cast<double>(world.storeMap(1, 100, 3)));
+    report.put("rows", static_cast<double>(world.storeMap(1, kExportSide, kExportSeed)));
     QString written;
     maps::MapExport exporter(
         {.db = world.db,
@@ -171,12 +169,15 @@ int exportMap(const bench::Report& report) {
     report.put("encode_ms", encode);
     report.put("wall_ratio", coldMs / encode);
     report.put("frame_max_ms", frameMaxMs);
+    if (const auto tiled = tiledMs(world.dir.path())) {
+        report.put("tiled_ms", *tiled);
+        report.put("tiled_ratio", coldMs / *tiled);
+    }
     return 0;
 }
 
 const bench::Register regPan("pan", "cross a map of 100,000 rows on the real map page at zoom 4, 1920 x 1080",
                              pan);
-const bench::Register regOpen("open", "the same view of a map of 100,000 rows against 10,000, zoom 4", open);
 const bench::Register regExport(
     "export", "a map of 100 x 100 squares saved as a JPEG on the real clock, against encoding it", exportMap);
 

@@ -81,7 +81,7 @@ int run(const bench::Report& report) {
     auto random = [&rng](int high, int low) { return std::uniform_int_distribution<>(low, high)(rng); };
 
     std::map<int, double> p95;
-    for (const auto& [name, side] : {std::pair{"small", 20}, std::pair{"large", 200}}) {
+    for (const auto& [name, side] : {std::pair{"small", 27}, std::pair{"large", 270}}) {
         PaintMap map(side);
         stage::Stage stage(window);
         maps::MapView view({.db = &map.db,
@@ -127,7 +127,7 @@ int run(const bench::Report& report) {
         report.put(key + ".median_ms", percentile(ms, 0.5));
         report.put(key + ".store_p95_ms", percentile(storeMs, 0.95));
 
-        if (side == 200) {
+        if (side == 270) {
             engine.setBrush("cracked-square", 1);
             const double start = cpuMs();
             tiles::SwathRun swath(engine, [&](const tiles::SwathFlush& f) { map.writer->writeBatch(1, f); },
@@ -138,7 +138,7 @@ int run(const bench::Report& report) {
             report.put("p95_ms", p95[side]);
         }
     }
-    report.put("growth", p95[200] / p95[20]);
+    report.put("growth", p95[270] / p95[27]);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/Pages.h"
+#include "platform/io/Memory.h"
 
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
@@ -233,6 +234,9 @@ void Pages::addPage(const stage::ClipPtr& page, double startAlpha, const QString
 void Pages::killPrevPage() {
     auto& pages = *ctx_.layers.pages;
     if (pages.numChildren() > 1) ctx_.registry.killChild(pages.childAt(0));
+    // What the page left behind, and the work that led to the new one (a
+    // map's rows, its pictures), is given back rather than kept for later.
+    io::giveBackFreedMemory();
     blockers_.hitBlockersOff("killPrevPage");
     goBack_ = true;
 }

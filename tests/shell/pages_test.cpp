@@ -1,5 +1,9 @@
 #include "shell/ShellFixture.h"
 
+#include <unistd.h>
+#include <cstring>
+#include <fstream>
+
 namespace shelltest {
 namespace {
 
@@ -26,6 +30,39 @@ TEST_F(PageFramework, APageIsBuiltSetUpAndTheOldOneGoes) {
     EXPECT_EQ(shell.bottomBar().current().title, "Create An Account");
     EXPECT_EQ(shell.blockers().depth(), 0);
     EXPECT_TRUE(pages.goBack());
+}
+
+double residentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+TEST_F(PageFramework, APageLeftGivesBackTheMemoryFreedMeanwhile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory by design";
+#endif
+    auto& pages = shell.pages();
+    pages.setUpPage("title page");
+    settle();
+    pages.setUpPage("home page");
+    settle();
+    // Many small blocks, as a large answer or a page of pictures leaves
+    // them, under one still held, so that the heap cannot simply shrink.
+    std::unique_ptr<char[]> held;
+    {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 200'000; ++i) {
+            blocks.emplace_back(new char[1000]);
+            std::memset(blocks.back().get(), 1, 1000);
+        }
+        held = std::make_unique<char[]>(1000);
+    }
+    const double before = residentMb();
+    pages.setUpPage("create acct");
+    settle();
+    EXPECT_LT(residentMb(), before - 150) << "resident before the page change: " << before << " MB";
 }
 
 TEST_F(PageFramework, TitleAndHomeLeaveAnEmptyHistory) {

@@ -117,6 +117,62 @@ TEST_F(DamageTest, EveryFrameAfterRandomChangesEqualsAWholeRepaint) {
     }
 }
 
+// A ruler along one edge and a picture at the far corner: together they
+// span the window, yet cover little of it.
+TEST_F(DamageTest, SmallChangesFarApartRepaintOnlyThemselves) {
+    auto strip = Clip::make("strip");
+    strip->graphics().rect({0, 0, 6, 240}, Fill::solid(Qt::white));
+    auto corner = Clip::make("corner");
+    corner->graphics().image(picture, QPointF(0, 0));
+    corner->setPosition(290, 215);
+    stage.root()->addChild(strip);
+    stage.root()->addChild(corner);
+    auto paint = [&] {
+        QPainter painter(&frame);
+        stage.paint(painter);
+    };
+    paint();
+    paint();
+    strip->setX(2);
+    corner->setX(286);
+    paint();
+    EXPECT_FALSE(stage.paintedWhole());
+    EXPECT_EQ(frame, stage.snapshot());
+}
+
+// A fade blends the group's layer again while only its alpha changes; a
+// change inside, or of its place, shows at once.
+TEST_F(DamageTest, AFadingGroupShowsEveryChangeInsideIt) {
+    for (auto& g : groups) g->removeFromParent();
+    auto fading = Clip::make("fading");
+    fading->setBlendMode(BlendMode::Layer);
+    fading->setAlpha(0.5);
+    auto inside = Clip::make();
+    inside->graphics().rect({0, 0, 40, 40}, Fill::solid(Qt::red));
+    fading->addChild(inside);
+    fading->setPosition(100, 170);
+    stage.root()->addChild(fading);
+    auto shown = [&](QPoint at) {
+        QPainter painter(&frame);
+        stage.paint(painter);
+        painter.end();
+        return frame.pixelColor(at);
+    };
+    const QColor red = shown({120, 190});
+    fading->setAlpha(0.8);
+    EXPECT_GT(shown({120, 190}).red(), red.red());
+    inside->graphics().clear();
+    inside->graphics().rect({0, 0, 40, 40}, Fill::solid(Qt::blue));
+    const QColor blue = shown({120, 190});
+    EXPECT_GT(blue.blue(), blue.red());
+    inside->setX(60);
+    EXPECT_EQ(shown({120, 190}), stage.snapshot().pixelColor(120, 190));
+    EXPECT_LT(frame.pixelColor(120, 190).blue(), 100);
+    fading->setX(40);
+    EXPECT_GT(shown({120, 190}).blue(), 100);
+    EXPECT_EQ(frame, stage.snapshot());
+}
+
 TEST_F(DamageTest, AnObjectMovedAndRemovedInOneFrameLeavesNoTrace) {
     auto c = anyLeaf();
     {

@@ -193,6 +193,11 @@ void Painter::paint(const DisplayObject& o, const Affine& parentToDevice, double
         if (!area.isEmpty()) paintLayer(o, toDevice.toQt(), area, a, colour, parentToDevice.toQt());
         return;
     }
+    // Faded in: the layer of the fade is no longer needed.
+    if (o.paintCache_ && !o.paintCache_->layer.isNull()) {
+        o.paintCache_->layer = QImage();
+        o.paintCache_->layerValid = false;
+    }
     paintInside(o, toDevice, a, colour, mode);
 }
 
@@ -288,17 +293,20 @@ void Painter::paintInside(const DisplayObject& o, const Affine& toDevice, double
 
 void Painter::paintLayer(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
                          const ColorTransform& ct, const QTransform& parentToDevice) {
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    if (!o.mask_ && o.blend_ == BlendMode::Layer) return paintFade(o, toDevice, area, alpha, ct);
+    auto lease = cache_.layers().take(area.size());
+    QImage& layer = lease.image();
     const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
     {
         QPainter lp(&layer);
         Painter sub(lp, QRect(QPoint(0, 0), area.size()), stageToDevice_ * shift, cache_);
         sub.paintContent(o, toDevice * shift, 1.0, ct);
         if (o.mask_) {
+            auto mask = cache_.layers().take(area.size());
+            paintMask(*o.mask_, parentToDevice, area, mask.image());
             lp.setWorldTransform(QTransform());
             lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            lp.drawImage(0, 0, maskImage(*o.mask_, parentToDevice, area));
+            lp.drawImage(0, 0, mask.image());
         }
     }
     setWorldExactly(deviceToWorld_);
@@ -307,9 +315,36 @@ void Painter::paintLayer(const DisplayObject& o, const QTransform& toDevice, con
     p_.drawImage(area.topLeft(), layer);
 }
 
-QImage Painter::maskImage(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area) {
-    QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+// A fading group: composed once for as long as nothing inside it, its
+// place and its colour change, and blended at each frame's alpha.
+void Painter::paintFade(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
+                        const ColorTransform& ct) {
+    if (!o.paintCache_) o.paintCache_ = std::make_unique<DisplayObject::PaintCache>();
+    auto& cache = *o.paintCache_;
+    std::int32_t colour[8];
+    SpriteCache::quantise(ct, colour);
+    const bool fits = cache.layerValid && cache.layerToDevice == toDevice && cache.layerArea == area &&
+                      std::equal(colour, colour + 8, cache.layerColour);
+    if (!fits) {
+        if (cache.layer.size() != area.size())
+            cache.layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        cache.layer.fill(Qt::transparent);
+        const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
+        QPainter lp(&cache.layer);
+        Painter sub(lp, QRect(QPoint(0, 0), area.size()), stageToDevice_ * shift, cache_);
+        sub.paintContent(o, toDevice * shift, 1.0, ct);
+        cache.layerToDevice = toDevice;
+        cache.layerArea = area;
+        std::copy(colour, colour + 8, cache.layerColour);
+        cache.layerValid = true;
+    }
+    setWorldExactly(deviceToWorld_);
+    setBlend(alpha, QPainter::CompositionMode_SourceOver);
+    p_.drawImage(area.topLeft(), cache.layer);
+}
+
+void Painter::paintMask(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area,
+                        QImage& img) {
     // A mask in the tree is placed by its own place there; a loose one sits
     // in the masked object's parent.
     const QTransform maskParent =
@@ -319,7 +354,6 @@ QImage Painter::maskImage(const DisplayObject& mask, const QTransform& parentToD
     Painter sub(mp, QRect(QPoint(0, 0), area.size()), stageToDevice_ * shift, cache_);
     const QTransform toDevice = mask.transform() * maskParent * shift;
     sub.paintContent(mask, toDevice, mask.alpha_, {});
-    return img;
 }
 
 void Painter::paintCached(const DisplayObject& o, const QTransform& toDevice, const QRectF& deviceBounds,

@@ -67,8 +67,15 @@ struct DisplayObject::PaintCache {
     // frame walks an array instead of thousands of scattered objects.
     bool flatValid = false;
     std::vector<FlatEntry> flat;
+    // A group faded as one (no mask): its composed layer, which a frame
+    // that changes only the group's alpha blends again as it is.
+    bool layerValid = false;
+    QImage layer;
+    QTransform layerToDevice;
+    QRect layerArea;
+    std::int32_t layerColour[8] = {};
 
-    void stale() { valid = flatValid = false; }
+    void stale() { valid = flatValid = layerValid = false; }
 };
 
 // Paints objects with a QPainter in device pixels. Pictures come from the
@@ -107,6 +114,8 @@ private:
                      QPainter::CompositionMode mode);
     void paintLayer(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
                     const ColorTransform& ct, const QTransform& parentToDevice);
+    void paintFade(const DisplayObject& o, const QTransform& toDevice, const QRect& area, double alpha,
+                   const ColorTransform& ct);
     void paintCached(const DisplayObject& o, const QTransform& toDevice, const QRectF& deviceBounds,
                      double alpha, const ColorTransform& ct, QPainter::CompositionMode mode);
     void drawPicture(const Graphics::Picture& pic, const Affine& toDevice, double alpha,
@@ -121,7 +130,9 @@ private:
     void setWorldExactly(const QTransform& world);
     void setBlend(double opacity, QPainter::CompositionMode mode);
     void setAntialiased(bool on);
-    QImage maskImage(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area);
+    // The mask's coverage of `area`, into a cleared picture of its size.
+    void paintMask(const DisplayObject& mask, const QTransform& parentToDevice, const QRect& area,
+                   QImage& into);
 
     QPainter& p_;
     QRect viewport_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorTransform.h"
+#include "LayerBuffers.h"
 
 #include <QImage>
 
@@ -40,6 +41,9 @@ public:
 
     static void quantise(const ColorTransform& ct, std::int32_t out[8]);
 
+    // The pixels of the layers that frames compose, kept beside the pictures.
+    LayerBuffers& layers() { return layers_; }
+
 private:
     struct Hash {
         std::size_t operator()(const Key& k) const;
@@ -59,6 +63,7 @@ private:
     std::size_t offscreenLimit_ = SIZE_MAX;
     std::uint64_t frame_ = 0;
     std::size_t shownBytes_ = 0;  // used by the whole frame under way
+    LayerBuffers layers_;
 };
 
 }  // namespace vellane::stage

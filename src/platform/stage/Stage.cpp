@@ -592,10 +592,21 @@ void Stage::addDamage(const DisplayObject& object) {
         QRectF(deviceViewport());
     if (device.isEmpty()) return;
     damage_ += device.toAlignedRect();
-    // A large change is painted whole, without clipping.
-    const QRect all = damage_.boundingRect();
+    // A large change is painted whole, without clipping. What a repaint of
+    // the changes would cover counts, not the box around them: a thin strip
+    // at one edge and a picture at the other leave most of the window alone.
+    double covered = 0;
+    for (const QRect& area : damageAreas()) covered += double(area.width()) * area.height();
     const QRect viewport = deviceViewport();
-    if (double(all.width()) * all.height() > 0.5 * viewport.width() * viewport.height()) wholeDamaged_ = true;
+    if (covered > 0.5 * viewport.width() * viewport.height()) wholeDamaged_ = true;
+}
+
+// The areas that a repaint of the changes paints, each clipped to itself;
+// many small ones are painted as the box around them.
+std::vector<QRect> Stage::damageAreas() const {
+    std::vector<QRect> areas(damage_.begin(), damage_.end());
+    if (areas.size() > 8) areas = {damage_.boundingRect()};
+    return areas;
 }
 
 void Stage::paintInto(QPainter& painter) {
@@ -625,11 +636,14 @@ void Stage::paint(QPainter& painter) {
     const QRect viewport = deviceViewport();
     const bool whole = wholeDamaged_;
     wholeDamaged_ = false;
+    paintedWhole_ = whole || !lastFrameKept_ || lastFrame_.size() != viewport.size();
     if (whole) {
         // Straight to the device: nothing of the last frame is kept.
         damage_ = {};
         lastFrameKept_ = false;
-        return paintInto(painter);
+        paintInto(painter);
+        impl_->sprites.layers().endFrame();
+        return;
     }
     if (!lastFrameKept_ || lastFrame_.size() != viewport.size()) {
         if (lastFrame_.size() != viewport.size())
@@ -646,14 +660,14 @@ void Stage::paint(QPainter& painter) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, lastFrame_);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    impl_->sprites.layers().endFrame();
 }
 
 // Repaints the changed areas of the kept last frame, each clipped to itself.
 void Stage::paintDamage() {
     const QRect viewport = deviceViewport();
     const QTransform stageToDevice = QTransform::fromScale(dpr_, dpr_);
-    std::vector<QRect> areas(damage_.begin(), damage_.end());
-    if (areas.size() > 8) areas = {damage_.boundingRect()};
+    const std::vector<QRect> areas = damageAreas();
     QPainter p(&lastFrame_);
     for (const QRect& area : areas) {
         p.save();  // each area starts from a painter in its first state

@@ -105,6 +105,8 @@ public:
     // times devicePixelRatio() in pixels. A frame after a small change
     // repaints only what changed into the kept last frame, and copies that.
     void paint(QPainter& painter);
+    // Whether the last paint repainted the whole window rather than what changed.
+    bool paintedWhole() const { return paintedWhole_; }
     // The stage as a picture at its device pixel ratio.
     QImage snapshot();
     // Whether the pointer is over something in button mode (the host shows a hand).
@@ -135,6 +137,7 @@ private:
     QRect deviceViewport() const;
     void addDamage(const DisplayObject& object);
     void paintDamage();
+    std::vector<QRect> damageAreas() const;
 
     ClipPtr root_;
     QSize size_;
@@ -149,6 +152,7 @@ private:
     std::vector<std::weak_ptr<DisplayObject>> damaged_;
     QImage lastFrame_;
     bool lastFrameKept_ = false;
+    bool paintedWhole_ = true;
     bool repaintRequested_ = false;
     std::function<void()> repaintRequest_;
     QPointF mouse_;
