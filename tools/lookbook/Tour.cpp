@@ -51,7 +51,8 @@ void Tour::shot(const QString& what) {
     app_.run(60);
     const QString file =
         QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++count_, 2, 10, QChar('0')).arg(slug(what));
-    if (!app_.stage().snapshot().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    const QImage image = grab ? grab() : app_.stage().snapshot();
+    if (!image.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
 void Tour::miss(const QString& what) {
@@ -253,7 +254,14 @@ void Tour::maps() {
     page("new map");
     type("mapName", kMap);
     shot("new map named");
-    if (!tap("enter_btn") || !app_.onPage("map actual")) return miss("the map");
+    if (tap("deleteMap_btn")) dialog("delete map question", false);
+    // The map is stored on a service that takes its time.
+    service_.pause();
+    const bool entered = tap("enter_btn");
+    app_.run(3000);
+    shot("loading over the new map");
+    service_.resume();
+    if (!entered || !app_.onPage("map actual")) return miss("the map");
     page("map");
     if (tap("tb_erasetile")) shot("map erasing");
     if (tap("roommaker_btn")) page("roommaker");

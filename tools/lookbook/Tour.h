@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ public:
     Tour(vellane::testing::WholeApp& app, LocalService& service, QString dir, bool readable);
 
     void walk();
+    // How a screenshot is taken; the stage's own picture unless set.
+    std::function<QImage()> grab;
     const QStringList& missed() const { return missed_; }
 
 private:

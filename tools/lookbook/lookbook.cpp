@@ -11,6 +11,7 @@
 #include "LocalService.h"
 #include "Sheet.h"
 #include "Tour.h"
+#include "platform/stage/StageWindow.h"
 #include "platform/stage/testing/Application.h"
 #include "support/WholeApp.h"
 
@@ -18,7 +19,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 
 #include <cstdio>
 
@@ -41,7 +45,7 @@ QString screenConfig(const QString& dir, const QString& layout) {
 }
 
 // One walk, in this process: the screen is the layout's already.
-int walkOnce(const QString& shots, bool readable) {
+int walkOnce(const QString& shots, bool readable, bool window) {
     vellane::stage::testing::ensureApplication();
     LocalService service;
     if (!service.ready()) {
@@ -54,6 +58,23 @@ int walkOnce(const QString& shots, bool readable) {
     {
         vellane::testing::WholeApp whole(home.path());
         Tour tour(whole, service, shots, readable);
+        std::unique_ptr<vellane::stage::StageWindow> shown;
+        if (window) {
+            // On a display: the window paints as the program's does, and
+            // the shots are what the display shows.
+            shown = std::make_unique<vellane::stage::StageWindow>(whole.stage());
+            shown->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            shown->show();
+            tour.grab = [&] {
+                // The window paints on its own frame, after the stage changed.
+                shown->requestUpdate();
+                for (int i = 0; i < 20; ++i) {
+                    QCoreApplication::processEvents();
+                    QThread::msleep(10);
+                }
+                return QGuiApplication::primaryScreen()->grabWindow(shown->winId()).toImage();
+            };
+        }
         tour.walk();
         missed = static_cast<int>(tour.missed().size());
     }
@@ -91,8 +112,9 @@ int walkAll(const QString& program, const QString& dir) {
 
 int main(int argc, char** argv) {
     // The walk makes its own application object, as the application would.
-    if (argc == 4 && QByteArray(argv[1]) == "--walk")
-        return walkOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "readable");
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--walk")
+        return walkOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "readable",
+                        argc == 5 && QByteArray(argv[4]) == "--window");
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: vellane-lookbook DIR\n");
         return 2;
