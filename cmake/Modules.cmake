@@ -39,10 +39,16 @@ endfunction()
 #
 #   vellane_tests(NAME storage DEPS vellane_storage)
 #   vellane_tests(NAME journey DEPS vellane_app LAYOUTS)
+#   vellane_tests(NAME maps_in_use FOLDER maps SOURCES maps_in_use_test.cpp LAYOUTS)
+#
+# A folder's program takes all its sources but those named in EXCLUDE; a
+# second program of the same folder names its own in SOURCES.
 #
 # The off-screen platform shows one screen of 600 x 1000, the portrait
 # design; with LAYOUTS every test runs three times, on a screen of each of
 # the layouts that users meet, its name ending in the size ("/1920x1080").
+# Each test carries its folder's name as its label, so that a run can leave
+# a folder out (ctest -LE '^monkey$').
 set(VELLANE_TEST_LAYOUTS 600x1000 1920x1080 1080x2400)
 
 function(vellane_test_screen size out)
@@ -56,8 +62,19 @@ function(vellane_test_screen size out)
 endfunction()
 
 function(vellane_tests)
-  cmake_parse_arguments(T "LAYOUTS" "NAME" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${T_NAME}/*.cpp)
+  cmake_parse_arguments(T "LAYOUTS" "NAME;FOLDER" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(NOT T_FOLDER)
+    set(T_FOLDER ${T_NAME})
+  endif()
+  set(folder ${CMAKE_SOURCE_DIR}/tests/${T_FOLDER})
+  if(T_SOURCES)
+    list(TRANSFORM T_SOURCES PREPEND ${folder}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
+  foreach(excluded IN LISTS T_EXCLUDE)
+    list(REMOVE_ITEM sources ${folder}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -69,14 +86,14 @@ function(vellane_tests)
   if(NOT T_LAYOUTS)
     vellane_test_screen(600x1000 platform)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "${platform}"
+                         PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
                                     ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
     return()
   endif()
   foreach(size IN LISTS VELLANE_TEST_LAYOUTS)
     vellane_test_screen(${size} platform)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "/${size}"
-                         PROPERTIES ENVIRONMENT "${platform}"
+                         PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
                                     ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()

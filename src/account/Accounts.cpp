@@ -81,26 +81,31 @@ void Accounts::takeOptions(const AccountRecord& r) {
     if (services_.optionsApplied) services_.optionsApplied();
 }
 
-void Accounts::makeNewUserDB() {
+void Accounts::makeNewUserDB(bool rememberPasscode) {
     storage::enterUserDatabase(services_.database, services_.cipher, services_.dbFolder,
                                QString::number(session.currentUser),
                                {.userName = storage::dBizeText(session.currentUserName),
                                 .passcode = session.passCode,
                                 .alwaysLockOn = session.options.alwaysLockOn,
-                                .now = services_.now()});
+                                .now = services_.now(),
+                                .rememberPasscode = rememberPasscode});
 }
 
 void Accounts::enterApp() {
     lock_->clearEnteredPC();
     session.rbOnYet = true;
-    // Opens or makes the file, brings it to the schema and stores the passcode.
-    makeNewUserDB();
+    // Opens or makes the file and brings it to the schema.
+    makeNewUserDB(false);
     shell_.loading().loadingOn({.where = "enterApp"});
     const bool firstTime = session.firstTimeUnlocking;
     if (services_.syncServer)
         services_.syncServer(firstTime, [this] { syncEnded(); });
     else
         syncEnded();
+    // Only once the sync has taken the oldest table time: the passcode's
+    // stamp of this entry must not hide a time older than the last sync.
+    if (services_.database.userOpen())
+        storage::storePasscode(services_.database, services_.cipher, session.passCode, services_.now());
 }
 
 void Accounts::syncEnded() {

@@ -108,7 +108,7 @@ public:
     void clickResetApp();
     void resetTheApp();
     // A new account's database: made, migrated, its passcode stored; no sync.
-    void makeNewUserDB();
+    void makeNewUserDB(bool rememberPasscode = true);
 
     // The user database file of the signed-in account.
     QString userDbPath() const;

@@ -242,6 +242,8 @@ void Startup::showEnvironmentLabel() {
 }
 
 core::RunFacts Startup::runFacts() const {
+    // Who is signed in is the accounts' session; before the shell is built nobody is.
+    const account::Session* session = shellParts_ ? &shellParts_->accounts->session : nullptr;
     return {.siteURL = services_->environment.rAPI,
             .versionT = services_->device.versionT,
             .versionN = services_->device.versionN,
@@ -254,9 +256,9 @@ core::RunFacts Startup::runFacts() const {
             .deviceHeight = layout_.deviceHeight,
             .widthRatio = layout_.widthRatio,
             .heightRatio = layout_.heightRatio,
-            .account = currentUser,
-            .currentUserName = currentUserName,
-            .unvalUser = unvalUser,
+            .account = session ? session->currentUser : 0,
+            .currentUserName = session ? session->currentUserName : QString(),
+            .unvalUser = session ? session->unvalUser : QString(),
             .currentPg = neighbours.currentPg(),
             .tilePaintbrush = play_->state.tilePaintbrush,
             .gwahString = gwahString_,

@@ -129,10 +129,10 @@ public:
     // Plays a sound of the library at the user's volume; silence when sound is off.
     void makeSound(const QString& name, double volume = 10, bool playAgain = false);
 
-    // The signed-in state that reports and the shell read; the shell owns it.
-    std::int64_t currentUser = 0;
-    QString currentUserName;
-    QString unvalUser;
+    // The facts of the run that an error report carries.
+    core::RunFacts runFacts() const;
+
+    // The account's sound and console switches, as the options page last set them.
     bool soundsOn = true;
     int currentVolume = 8;
     bool displayIA = false;
@@ -159,7 +159,6 @@ private:
     void registerUncaughtErrors();
     void showEnvironmentLabel();
     void openStorageAndStart();
-    core::RunFacts runFacts() const;
     void buildStage();
     void measureAndLayOut();
     void prepareIntro();

@@ -97,20 +97,38 @@ struct OutgoingQueue::Flush {
 OutgoingQueue::QueuedRow::QueuedRow(MapDataRow r)
     : row(std::move(r)), json(QJsonDocument(row.toJson()).toJson(QJsonDocument::Compact)) {}
 
-// One request of a line. It holds the line until its answer, or until the
-// put-back time has passed without one.
+// One request of a line. It holds back the later writes of the same rows
+// until its answer, or until the put-back time has passed without one;
+// writes of other rows go side by side.
 struct OutgoingQueue::Write {
     std::function<void(std::function<void()> done)> start;
     std::function<void()> onTimeout = [] {};
     std::function<void()> dropped = [] {};  // the queue was cleared before its answer
+    std::set<Key> rows;                     // (map or game, row id) that it sends or deletes
+    bool wholeMap = false;                  // a recentring: every row of the map moves
     std::unique_ptr<QTimer> timer;
+    bool started = false;
     bool finished = false;
 };
 
 struct OutgoingQueue::Line {
-    std::deque<std::shared_ptr<Write>> waiting;
-    std::shared_ptr<Write> current;
+    std::list<std::shared_ptr<Write>> writes;  // unanswered, in the order handed over
 };
+
+namespace {
+
+// A later write waits for an earlier one when both touch a row, so that no
+// copy of a row reaches the service after its deletion, and no deletion
+// after a copy laid since, whatever the order of the answers.
+bool mustFollow(const std::set<Key>& earlier, bool earlierWhole, const std::set<Key>& later,
+                bool laterWhole) {
+    if (earlierWhole || laterWhole) return true;
+    for (const Key& k : later)
+        if (earlier.count(k)) return true;
+    return false;
+}
+
+}  // namespace
 
 OutgoingQueue::OutgoingQueue(storage::Database& db, QueueContext context, QueueTimings timings,
                              QObject* parent)
@@ -191,20 +209,21 @@ std::vector<QJsonObject> OutgoingQueue::storedMapEntries() const {
 // --- the lines ---------------------------------------------------------------
 
 void OutgoingQueue::sendInMapLine(std::function<void(std::function<void()> done)> start,
-                                  std::function<void()> dropped) {
+                                  std::function<void()> dropped, std::int64_t mapId,
+                                  const std::vector<std::int64_t>& ids) {
     auto write = std::make_shared<Write>();
     write->start = std::move(start);
     write->dropped = std::move(dropped);
+    for (std::int64_t id : ids) write->rows.insert({mapId, id});
     enqueue(*mapLine_, write);
 }
 
 // Both lines start afresh; the writes on them are told that they went.
 void OutgoingQueue::dropLines() {
     std::vector<std::shared_ptr<Write>> gone;
-    for (Line* line : {mapLine_.get(), gameLine_.get()}) {
-        if (line->current && !line->current->finished) gone.push_back(line->current);
-        gone.insert(gone.end(), line->waiting.begin(), line->waiting.end());
-    }
+    for (Line* line : {mapLine_.get(), gameLine_.get()})
+        for (const auto& write : line->writes)
+            if (!write->finished) gone.push_back(write);
     mapLine_ = std::make_unique<Line>();
     gameLine_ = std::make_unique<Line>();
     for (const auto& write : gone) {
@@ -215,16 +234,26 @@ void OutgoingQueue::dropLines() {
 }
 
 void OutgoingQueue::enqueue(Line& line, std::shared_ptr<Write> write) {
-    line.waiting.push_back(std::move(write));
+    line.writes.push_back(std::move(write));
     pump(line);
 }
 
+// Starts every waiting write that no earlier unanswered write of its rows
+// holds back.
 void OutgoingQueue::pump(Line& line) {
-    if (line.current || line.waiting.empty()) return;
-    auto write = line.waiting.front();
-    line.waiting.pop_front();
-    line.current = write;
+    std::vector<std::shared_ptr<Write>> ready;
+    for (auto it = line.writes.begin(); it != line.writes.end(); ++it) {
+        if ((*it)->started) continue;
+        const bool held = std::any_of(line.writes.begin(), it, [&](const std::shared_ptr<Write>& e) {
+            return mustFollow(e->rows, e->wholeMap, (*it)->rows, (*it)->wholeMap);
+        });
+        if (!held) ready.push_back(*it);
+    }
+    for (const auto& write : ready) start(line, write);
+}
 
+void OutgoingQueue::start(Line& line, const std::shared_ptr<Write>& write) {
+    write->started = true;
     const QPointer<OutgoingQueue> self(this);
     const auto generation = generation_;
     const std::weak_ptr<Write> weak = write;
@@ -249,11 +278,12 @@ void OutgoingQueue::pump(Line& line) {
 }
 
 void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
-    if (line.current != write) return;
-    line.current.reset();
+    const auto it = std::find(line.writes.begin(), line.writes.end(), write);
+    if (it == line.writes.end()) return;
+    line.writes.erase(it);
     // The timer may be the one calling; let it return before it goes.
     write->timer.release()->deleteLater();
-    // The next write leaves on the next turn of the event loop, not from
+    // What it held back leaves on the next turn of the event loop, not from
     // inside the answer handler of the one before.
     const QPointer<OutgoingQueue> self(this);
     const auto generation = generation_;
@@ -287,6 +317,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
             ctx_.send(lineCall(Method::Put, QStringLiteral("accounts/%1/mapData").arg(user), body,
                                "centerMap", done));
         };
+        write->wholeMap = true;
         enqueue(*mapLine_, write);
         return;
     }
@@ -305,6 +336,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
             write->start = [this, user, body](const std::function<void()>& done) {
                 ctx_.send(gameRowCall(user, body, "gameRowDelete", done, ctx_.gameRowStored));
             };
+            write->rows.insert({ctx_.currentGameId(), change.itemId});
             enqueue(*gameLine_, write);
         }
         return;
@@ -355,6 +387,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     write->start = [this, user, body](const std::function<void()>& done) {
         ctx_.send(gameRowCall(user, body, "gameRow", done, ctx_.gameRowStored));
     };
+    write->rows.insert({change.typeId, change.itemId});
     enqueue(*gameLine_, write);
     if (change.hbOff) ctx_.hitBlockersOff();
 }
@@ -427,6 +460,7 @@ void OutgoingQueue::sendDeletion(std::int64_t mapId, std::int64_t id) {
     // Unanswered by the put-back time: it stays stored and goes again.
     write->onTimeout = unsent;
     write->dropped = unsent;
+    write->rows.insert({mapId, id});
     enqueue(*mapLine_, write);
 }
 
@@ -501,6 +535,7 @@ void OutgoingQueue::flushMapRows(std::int64_t when) {
         write->onTimeout = [this, weak] {
             if (const auto f = weak.lock()) putBack(f);
         };
+        for (const QueuedRow& q : flush->rows) write->rows.insert(keyOf(q.row));
         enqueue(*mapLine_, write);
     }
     storeMapQueue(when, Stamp::Off);
@@ -611,6 +646,8 @@ void OutgoingQueue::flushGameRows() {
         write->start = [this, user, row](const std::function<void()>& done) {
             ctx_.send(gameRowCall(user, row.toObject(), "pushDataQueue", done, ctx_.gameRowStored));
         };
+        write->rows.insert(
+            {row.toObject().value("gameId").toInteger(), row.toObject().value("id").toInteger()});
         enqueue(*gameLine_, write);
     }
     const std::int64_t when = ctx_.now();

@@ -89,11 +89,13 @@ public:
     // afterwards, and nothing stays stored to be sent at the next unlock.
     void clearMapQueue();
 
-    // A write of another part that must keep its place among this map's
-    // writes (a swath batch), so that no deletion overtakes the rows it
-    // follows, nor the other way round. `start` sends and calls `done` once
-    // answered; `dropped` is called instead when the queue is cleared first.
-    void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped);
+    // A write of another part that must keep its place among the writes of
+    // the rows `ids` of map `mapId` (a swath batch, which deletes some and
+    // sends others), so that no deletion overtakes the rows it follows, nor
+    // the other way round. `start` sends and calls `done` once answered;
+    // `dropped` is called instead when the queue is cleared first.
+    void sendInMapLine(std::function<void(std::function<void()> done)> start, std::function<void()> dropped,
+                       std::int64_t mapId, const std::vector<std::int64_t>& ids);
 
     // A batch that its writer sends by itself (a swath's). Until it is
     // confirmed its rows and the deletions it sends first count as
@@ -154,6 +156,7 @@ private:
     void enqueue(Line& line, std::shared_ptr<Write> write);
     void dropLines();
     void pump(Line& line);
+    void start(Line& line, const std::shared_ptr<Write>& write);
     void finish(Line& line, const std::shared_ptr<Write>& write);
 
     storage::Database& db_;

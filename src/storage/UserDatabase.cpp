@@ -72,7 +72,7 @@ bool enterUserDatabase(Database& db, const PasscodeCipher& cipher, const QString
         makeNewUserDB(db, cipher, facts);
     else
         updateUserDatabase(db, cipher, facts);
-    storePasscode(db, cipher, facts.passcode, facts.now);
+    if (facts.rememberPasscode) storePasscode(db, cipher, facts.passcode, facts.now);
     return isNew;
 }
 

@@ -15,6 +15,8 @@ struct EntryFacts {
     QString passcode;  // remembered in savedPC row 1, enciphered
     bool alwaysLockOn = false;
     std::int64_t now = 0;
+    // Off when the caller stores the passcode itself, later.
+    bool rememberPasscode = true;
 };
 
 // "db/<id>.db": the id's text with every character but a-z, A-Z, 0-9, "."

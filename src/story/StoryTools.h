@@ -108,7 +108,6 @@ private:
 
     // The stat page.
     void setthestats();
-    void showRow(const stage::ClipPtr& page, int row, const StatRow& stat, bool faded);
     void rollRow(std::uint64_t roll, int row, bool quick);
     void tumble(std::uint64_t roll, int row, int col, int flips, int flip, int previousFrame, bool quick);
 

@@ -34,4 +34,14 @@ TEST_F(Entered, TheFirstSyncOfASignInTranscribesTheAnnals) {
     EXPECT_NE(titles.back(), "Transcribing Annals") << "the home page's bar follows the sync";
 }
 
+TEST_F(Entered, AnErrorReportNamesTheAccountSignedIn) {
+    EXPECT_EQ(app->app().runFacts().account, 0) << "nobody is signed in on the title page";
+    ASSERT_TRUE(app->createAccount("Wren", "wren@example.org", "1357"));
+    ASSERT_TRUE(app->onPage("home page"));
+    const auto facts = app->app().runFacts();
+    EXPECT_GT(facts.account, 0);
+    EXPECT_EQ(facts.currentUserName, "Wren");
+    EXPECT_EQ(facts.unvalUser, "Wren");
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(LockedAccount, TheRightPasscodeShowsTheMakersLockAndOnlySignOutLeadsOn) {
     ASSERT_TRUE(app->confirm());  // "Sign Out"
     ASSERT_TRUE(
         app->until([&] { return !app->lockOpen() && app->page() == "title page" && app->settled(); }));
-    EXPECT_EQ(app->app().currentUser, 0);
+    EXPECT_EQ(app->app().runFacts().account, 0) << "the locked account is not signed in";
 }
 
 }  // namespace

@@ -345,5 +345,43 @@ TEST_F(ChatScreens, AMessageTallerThanTheListScrollsThroughToItsEnd) {
     EXPECT_EQ(msgOf(bubbles().back()), "Short word 6");
 }
 
+// Seen on the screen: a tall message's last lines stand on its paper, and
+// scrolled through, it never covers the room's header above the list.
+TEST_F(ChatScreens, ATallMessageKeepsToItsPaperAndUnderTheRoomHeader) {
+    storeGame();
+    say(host, "Short word");
+    QString tall;
+    for (int i = 0; i < 80; ++i) tall += "A long tale line after line. ";
+    say(host, tall);
+    openChat();
+    auto* list = chat->room()->list();
+    settleAll();
+    const auto light = [](QRgb p) { return qGray(p) > 128; };
+    const auto pixel = [&](const QImage& shot, const stage::DisplayObject& in, QPointF at) {
+        const QPoint p = in.localToGlobal(at).toPoint();
+        return shot.pixel(std::clamp(p.x(), 0, shot.width() - 1), std::clamp(p.y(), 0, shot.height() - 1));
+    };
+    const QImage first = world.stage.snapshot();
+    auto newest = bubbles().back();
+    ASSERT_EQ(msgOf(newest), tall);
+    auto msg = newest->field("msg");
+    // Right of the text, level with its last line: the sheet, not the ground.
+    const QPointF besideLastLine(msg->x() + msg->width() + 4, msg->y() + msg->textHeight() - 8);
+    EXPECT_TRUE(light(pixel(first, *newest, besideLastLine))) << "the last lines stand past the paper's edge";
+
+    // Above the list, 20 units clear of a paper's tear: the header's own pixels.
+    auto chats = list->scrollChats()->parent();
+    const QPoint top = chats->localToGlobal(QPointF(0, -20)).toPoint();
+    const QRect above(0, 0, first.width(), std::max(1, top.y()));
+    const QImage header = first.copy(above);
+    for (int i = 0; i < 60; ++i) {
+        list->wheel(4);
+        settle(300);
+        if (i % 6 != 5) continue;
+        ASSERT_EQ(world.stage.snapshot().copy(above), header)
+            << "the tall bubble covers the header, step " << i;
+    }
+}
+
 }  // namespace
 }  // namespace chatpagestest

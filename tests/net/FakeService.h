@@ -5,6 +5,7 @@
 
 #include "net/ServiceCall.h"
 #include "platform/io/Json.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -18,12 +19,10 @@
 
 namespace vellane::net::testing {
 
+// One application object for every test of the program, a graphical one as
+// the tests of the whole application need it.
 inline void ensureApp() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    vellane::testing::qtApp();
 }
 
 // The application object exists before the first test, whichever test runs

@@ -101,6 +101,71 @@ TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
     EXPECT_TRUE(!header(del, "timestamp").isEmpty());
 }
 
+// Writes of different rows go side by side: an unanswered batch holds back
+// only what concerns its own rows, the deletion of one of them above all.
+TEST_F(OutgoingQueueTest, AnUnansweredBatchHoldsBackOnlyWritesOfItsOwnRows) {
+    auto answerCall = [&](const QString& page, const QString& id, int status) {
+        for (auto it = service.sent.begin(); it != service.sent.end(); ++it)
+            if (pageOf(*it) == page && QString::fromUtf8(io::jsonText(bodyOf(*it))).contains(id)) {
+                RestCall r = *it;
+                service.sent.erase(it);
+                status < 400 ? r.success({status, {}}) : r.fail({status, {}, {}});
+                QCoreApplication::processEvents();
+                return true;
+            }
+        return false;
+    };
+    auto pages = [&] {
+        QStringList out;
+        for (const RestCall& r : service.sent)
+            out << pageOf(r) + " " + QString::fromUtf8(io::jsonText(bodyOf(r)));
+        return out;
+    };
+    change(6);
+    queue->checkDataQueues();
+    service.answer(200);  // 6 is at the service
+
+    change(1);
+    change(2);
+    queue->checkDataQueues();
+    ASSERT_EQ(service.sent.size(), 1u);  // the batch of 1 and 2, unanswered
+    change(3);
+    queue->checkDataQueues();
+    ASSERT_EQ(service.sent.size(), 2u) << "a later batch of other rows goes at once";
+    EXPECT_EQ(bodyRows(service.sent.back()).front()["id"].toInt(), 3);
+
+    // The deletion of 6 goes at once; that of 3 waits for the batch carrying 3.
+    for (int id : {3, 6}) {
+        db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {id, 3}});
+        queue->pushQueue({.itemId = id, .typeId = 3, .verb = Verb::Delete});
+    }
+    ASSERT_EQ(service.sent.size(), 3u) << pages().join("\n").toStdString();
+    EXPECT_EQ(pageOf(service.sent.back()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.back()).toArray(), QJsonArray{6});
+    ASSERT_TRUE(answerCall("accounts/7/mapSwath/3", "\"id\":3", 200));
+    ASSERT_EQ(service.sent.size(), 3u) << pages().join("\n").toStdString();
+    EXPECT_EQ(pageOf(service.sent.back()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.back()).toArray(), QJsonArray{3});
+
+    // Game rows alike: changes of two rows go at once, a deletion of the
+    // first waits for its change.
+    use = MapUse::Game;
+    gameId = 11;
+    const QStringList cols{"id", "mapId", "gameId", "tileName", "tokenOwner", "lastModified"};
+    db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "a", 7, 5});
+    db.insertDB(Db::User, now(), "gameData", cols, {2, 3, 11, "b", 7, 5});
+    service.sent.clear();
+    queue->pushQueue({.itemId = 1, .typeId = 11});
+    queue->pushQueue({.itemId = 2, .typeId = 11});
+    ASSERT_EQ(service.sent.size(), 2u) << pages().join("\n").toStdString();
+    queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
+    ASSERT_EQ(service.sent.size(), 2u) << "the deletion waits for the change of its row";
+    ASSERT_TRUE(answerCall("accounts/7/gameDataTest", "\"tileName\":\"a\"", 200));
+    ASSERT_EQ(service.sent.size(), 2u);
+    EXPECT_EQ(bodyOf(service.sent.back()).toObject()["deleted"].toInt(), 1);
+    EXPECT_EQ(bodyOf(service.sent.back()).toObject()["id"].toInt(), 1);
+}
+
 // An erased row's deletion that the service did not take stays stored, goes
 // again after the next start, and gives way to a row laid under its id since.
 TEST_F(OutgoingQueueTest, ADeletionStaysStoredUntilConfirmedAndGoesAgainAfterTheNextStart) {
@@ -122,13 +187,15 @@ TEST_F(OutgoingQueueTest, ADeletionStaysStoredUntilConfirmedAndGoesAgainAfterThe
     queue.reset();
     makeQueue();
     queue->sendStoredQueue(QueueType::Map);
-    ASSERT_EQ(service.sent.size(), 1u);
+    ASSERT_EQ(service.sent.size(), 2u);  // two rows' deletions, side by side
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
     EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{1});
+    EXPECT_EQ(bodyOf(service.sent.back()).toArray(), QJsonArray{3});
     change(3, "laid again");  // meanwhile a tile is laid under the id of 3
-    service.answer(200);
-    EXPECT_TRUE(service.sent.empty()) << "the deletion of 3 goes no more";
     queue->checkDataQueues();
+    EXPECT_EQ(service.sent.size(), 2u) << "the new row waits for the deletion of its id";
+    service.answer(200);
+    service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(bodyRows(service.sent.front()).front()["tileName"].toString(), "laid again");
     service.answer(200);
@@ -190,12 +257,10 @@ TEST_F(OutgoingQueueTest, RowsOfAnotherMapGoToTheirOwnMap) {
     mapId = 5;
     change(1);
     queue->checkDataQueues();
-    ASSERT_EQ(service.sent.size(), 1u);
+    ASSERT_EQ(service.sent.size(), 2u);  // side by side: they share no row
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
-    service.answer(200);
-    ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/5");
-    EXPECT_EQ(bodyRows(service.sent.front()).front()["mapId"].toInt(), 5);
+    EXPECT_EQ(pageOf(service.sent.back()), "accounts/7/mapSwath/5");
+    EXPECT_EQ(bodyRows(service.sent.back()).front()["mapId"].toInt(), 5);
 }
 
 TEST_F(OutgoingQueueTest, StoredRowsGoOutAfterTheNextStart) {
@@ -247,7 +312,7 @@ TEST_F(OutgoingQueueTest, EmptyQueueAndMissingRowSendNothing) {
     EXPECT_EQ(blockersOff, 1);
 }
 
-TEST_F(OutgoingQueueTest, GameRowsGoAtOnceOneAtATimeAndOnlyOurs) {
+TEST_F(OutgoingQueueTest, GameRowsGoAtOnceAndOnlyOurs) {
     use = MapUse::Game;
     gameId = 11;
     const QStringList cols{"id", "mapId", "gameId", "tileName", "tokenOwner", "lastModified"};
@@ -257,12 +322,11 @@ TEST_F(OutgoingQueueTest, GameRowsGoAtOnceOneAtATimeAndOnlyOurs) {
     queue->pushQueue({.itemId = 1, .typeId = 11});
     queue->pushQueue({.itemId = 2, .typeId = 11});
     EXPECT_EQ(queue->queued(), 0u);
-    ASSERT_EQ(service.sent.size(), 1u);
+    ASSERT_EQ(service.sent.size(), 2u);
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/gameDataTest");
     EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours");
+    EXPECT_EQ(bodyOf(service.sent.back()).toObject()["tileName"].toString(), "ours too");
     service.answer(200);
-    ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(bodyOf(service.sent.front()).toObject()["tileName"].toString(), "ours too");
     service.answer(500);
     queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);

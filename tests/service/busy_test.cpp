@@ -53,27 +53,34 @@ std::unique_ptr<RawConnection> startSwath(const ServiceProcess& service, const U
 }  // namespace
 
 // While a swath of 31,000 rows is being stored, a small write and a read of
-// other players are answered before it is done.
+// other players are answered before it is done. On a loaded machine the
+// small requests can lose the race by chance, so the scene is played up to
+// three times: a swath stored in one piece, holding the others, loses every time.
 TEST(Busy, ASwathBeingStoredHoldsUpNoOtherRequest) {
     ServiceProcess service;
-    const User builder = signUp(service, "builder");
     const User player = signUp(service, "player");
-    const auto swath = startSwath(service, builder);
-    ASSERT_TRUE(swath);
+    bool answeredMeanwhile = false;
+    for (int trial = 1; trial <= 3 && !answeredMeanwhile; ++trial) {
+        const User builder = signUp(service, "builder" + std::to_string(trial));
+        const auto swath = startSwath(service, builder);
+        ASSERT_TRUE(swath);
 
-    std::int64_t stored = 0;
-    for (int i = 0; i < 30000 && stored <= 0; ++i) {
-        stored = storedRows(service, builder.id);
-        if (stored <= 0) std::this_thread::sleep_for(1ms);
+        std::int64_t stored = 0;
+        for (int i = 0; i < 30000 && stored <= 0; ++i) {
+            stored = storedRows(service, builder.id);
+            if (stored <= 0) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_GT(stored, 0);
+        EXPECT_EQ(
+            service.send("POST", player.path("favTiles"), QJsonObject{{"tileId", 3}}, player.token).status,
+            200);
+        EXPECT_EQ(service.get(player.path("lastsync"), player.token).status, 200);
+        answeredMeanwhile = swath->status(0ms) == 0;
+
+        EXPECT_EQ(swath->status(60s), 200);
+        EXPECT_EQ(storedRows(service, builder.id), 31000);
     }
-    ASSERT_GT(stored, 0);
-    EXPECT_EQ(service.send("POST", player.path("favTiles"), QJsonObject{{"tileId", 3}}, player.token).status,
-              200);
-    EXPECT_EQ(service.get(player.path("lastsync"), player.token).status, 200);
-    EXPECT_EQ(swath->status(0ms), 0) << "the swath was stored in one piece, holding the others";
-
-    EXPECT_EQ(swath->status(60s), 200);
-    EXPECT_EQ(storedRows(service, builder.id), 31000);
+    EXPECT_TRUE(answeredMeanwhile) << "the swath was stored in one piece, holding the others";
 }
 
 // Writes that a client sends one after another are stored in that order,

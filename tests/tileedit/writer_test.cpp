@@ -94,20 +94,19 @@ TEST_F(WriterTest, InAGameAnotherPlayersTokenWithTheTilesIdIsNeverTaken) {
     EXPECT_EQ(left.front()["tType"].toText(), "");
 }
 
-TEST_F(WriterTest, BatchesGoOutInOrderAndAFailedBatchGoesIntoTheQueue) {
+TEST_F(WriterTest, BatchesOfOtherRowsGoSideBySideAndAFailedBatchGoesIntoTheQueue) {
     writer->writeBatch(3, {.time = 10, .localDeletes = {1, 2}, .rows = {row(1, "grass"), row(2, "grass")}});
     writer->writeBatch(
         3, {.time = 11, .localDeletes = {3, 4}, .serviceDeletes = {4}, .rows = {row(3, "grass")}});
     EXPECT_EQ(stored(), (QStringList{"grass", "grass", "grass"}));  // both stored at once
-    ASSERT_EQ(service.sent.size(), 1u);                             // the second waits for the first
+    ASSERT_EQ(service.sent.size(), 2u);                             // they share no row
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
     EXPECT_EQ(header(service.sent.front(), "timestamp"), "10");
     EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
-    service.answer(500);  // refused: its rows go into the map queue
+    EXPECT_EQ(pageOf(service.sent.back()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.back()).toArray(), QJsonArray{4});
+    service.answer(500);  // the first refused: its rows go into the map queue
     EXPECT_EQ(queue->queued(), 2u);
-    ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
-    EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{4});
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
@@ -149,8 +148,8 @@ TEST_F(WriterTest, AnErasingBatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
     net::OutgoingQueue next(db, queueContext());
     EXPECT_EQ(next.deletedMapRows(3), (std::set<std::int64_t>{1, 2}));
     next.sendStoredQueue(net::QueueType::Map);
+    ASSERT_EQ(service.sent.size(), 2u);  // deletions of two rows, side by side
     for (const QJsonArray& ids : {QJsonArray{1}, QJsonArray{2}}) {
-        ASSERT_EQ(service.sent.size(), 1u);
         EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
         EXPECT_EQ(bodyOf(service.sent.front()).toArray(), ids);
         service.answer(200);
@@ -159,14 +158,16 @@ TEST_F(WriterTest, AnErasingBatchOnItsWayIsStoredUntilTheServiceConfirmsIt) {
     EXPECT_EQ(rows("mapDataQueue", "WHERE id = 1").front()["jSON"].toText(), "");
 }
 
-// A batch waiting its turn while one of its rows is erased: the row does
-// not go out again, since the service, keeping no deletions, would take it
-// back in after its deletion had gone ahead.
+// A batch waiting its turn behind another of the same row while that row is
+// erased: the row does not go out again, since the service, keeping no
+// deletions, would take it back in after its deletion had gone ahead.
 TEST_F(WriterTest, ARowErasedWhileItsBatchWaitsDoesNotGoOut) {
-    writer->writeBatch(3, {.time = 10, .rows = {row(1, "grass")}});
-    writer->writeBatch(3, {.time = 11, .rows = {row(2, "grass"), row(3, "grass")}});
+    writer->writeBatch(3, {.time = 10, .rows = {row(1, "grass"), row(3, "moss")}});
+    writer->writeBatch(3, {.time = 11, .localDeletes = {3}, .rows = {row(2, "grass"), row(3, "grass")}});
+    ASSERT_EQ(service.sent.size(), 1u);  // the second shares row 3: it waits
     db.deleteFromDB(now(), Db::User, "mapData", {"WHERE mapId = 3 AND id = 3", {}});
     queue->pushQueue({.itemId = 3, .typeId = 3, .verb = net::Verb::Delete});
+    ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits for both batches
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");

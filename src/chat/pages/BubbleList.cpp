@@ -25,6 +25,9 @@ constexpr double kSnapSeconds = 0.25;
 constexpr double kMoveUpSeconds = 0.5;
 constexpr double kInitialFadeSeconds = 8.0 / 10;
 constexpr int kWheelFactor = 5;
+constexpr double kPaperOverhang = 16;  // a paper's tear above its bubble
+constexpr double kViewMargin = 400;    // room beside the list for the bubbles' marks
+constexpr double kViewDepth = 10'000;  // everything below the top edge
 }  // namespace
 
 BubbleList::BubbleList(ChatContext& context, ChatRoom& room) : ctx_(context), room_(room) {}
@@ -79,6 +82,13 @@ void BubbleList::prepare(const ClipPtr& content) {
     chats_->addChild(scrollChats_);
     for (const auto& layer : {content, chats_, baseChats_, scrollChats_})
         layer->setBlendMode(stage::BlendMode::Layer);
+    // A bubble taller than the list scrolls on past its top edge, where the
+    // others join the pile: it goes out of sight there, not over the room's
+    // header. The mask leaves the torn top of a paper at the edge whole.
+    auto inView = stage::Clip::make("scrollChatsView");
+    inView->graphics().rect(QRectF(-kViewMargin, -kPaperOverhang, 2 * kViewMargin + 480, kViewDepth),
+                            stage::Fill::solid(Qt::black));
+    scrollChats_->setMask(inView);
     auto& registry = ctx_.shell.context().registry;
     registry.addEL(chats_, EventType::MouseDown, Handler(this, &BubbleList::downChats), "downChats");
     if (ctx_.shell.context().isDesktop())

@@ -28,6 +28,19 @@ using stage::TweenProperty;
 namespace {
 constexpr double kInactiveAlpha = 0.35;
 constexpr double kShift = 25;
+// The bubble papers' art: 140 high, its sheet from 0 to 98 below the clip's
+// origin, the torn edge and the tail under it.
+constexpr double kPaperArtHeight = 140;
+constexpr double kPaperSheetBottom = 98;
+
+// The paper's height for a bubble: its usual proportion, but never so short
+// that the sheet ends above the message's last lines (the stretch is about
+// the sheet's top, so a tall bubble's sheet falls short in proportion).
+double paperHeight(double bubbleHeight) {
+    const double usual = bubbleHeight + 16;
+    const double sheetReachesEnd = (bubbleHeight - 14) * kPaperArtHeight / kPaperSheetBottom;
+    return std::max(usual, sheetReachesEnd);
+}
 constexpr std::array<const char*, 11> kMapCategories{
     "generic", "dungeon", "castle", "town", "wilds", "arena", "ship", "peaks", "holy", "labyrinth", "tome"};
 
@@ -343,7 +356,7 @@ ClipPtr ChatRoom::buildAChat(int index, const ClipPtr& dest, int zPos, double yP
     msg->setHeight(msg->textHeight() + 30);
 
     const double height = BubbleList::heightOf(*bubble);
-    edge->setHeight(height + 16);
+    edge->setHeight(paperHeight(height));
     replaceFirstChild(bubble->child("chatEdge"), edge);
 
     bubble->setY(yPos);

@@ -186,15 +186,16 @@ void MapRoom::clickSort(MapSort sort) {
     mapSort = sort;
     if (services_.mapSortChanged) services_.mapSortChanged(sortText(sort));
     setUpMapRoom();
+    // Kept on the device whatever the service answers, and also when no
+    // answer ever comes: a connection that is down leaves the request to be
+    // resent from the bar and calls neither callback.
     const std::int64_t now = services_.now();
-    auto store = [this, alive = std::weak_ptr<bool>(alive_), sort, now] {
-        if (alive.lock()) table_.storeSort(sort, now);
-    };
+    table_.storeSort(sort, now);
     services_.rest->restAPI({.method = net::Put,
                              .page = "accounts/" + QString::number(services_.currentUser()),
-                             .success = [store](const net::RestReply&) { store(); },
+                             .success = [](const net::RestReply&) {},
                              .body = QJsonObject{{"mapSort", sortText(sort)}},
-                             .fail = [store](const net::RestFailure&) { store(); },
+                             .fail = [](const net::RestFailure&) {},
                              .loadingOverlay = false,
                              .tag = "clickSort"});
 }

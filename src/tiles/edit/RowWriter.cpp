@@ -132,10 +132,12 @@ void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
     storeBatch(*b);
     sending_.push_back(b);
     // In the queue's line the batch keeps its place among the single edits
-    // before and after it; the service keeps no deletions, so a row sent
-    // after its deletion would come back.
+    // of its rows before and after it; the service keeps no deletions, so a
+    // row sent after its deletion would come back.
     if (auto* q = ctx_.queue()) {
         std::weak_ptr<bool> alive = alive_;
+        std::vector<std::int64_t> ids(batch.serviceDeletes.begin(), batch.serviceDeletes.end());
+        for (const TileRow& r : batch.rows) ids.push_back(r.id);
         q->sendInMapLine(
             [this, alive, b](std::function<void()> done) {
                 if (!alive.lock()) return done();
@@ -144,7 +146,8 @@ void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
             },
             [this, alive, b] {
                 if (alive.lock()) std::erase(sending_, b);
-            });
+            },
+            mapId, ids);
         return;
     }
     if (sending_.size() == 1) startBatch(b);

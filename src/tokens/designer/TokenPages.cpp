@@ -53,8 +53,15 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
     };
     builder_ = std::make_unique<TokenBuilder>(
         services_.library, ctx.registry, ctx.random, settings_, [this] { return scene(); }, std::move(hooks));
-    auto blockersOn = [&sh] { sh.blockers().hitBlockersOn("tokens"); };
-    auto blockersOff = [&sh] { sh.blockers().hitBlockersOff("tokens"); };
+    auto blockersOn = [this, &sh] {
+        ++blockersRaised_;
+        sh.blockers().hitBlockersOn("tokens");
+    };
+    auto blockersOff = [this, &sh] {
+        if (blockersRaised_ == 0) return;
+        --blockersRaised_;
+        sh.blockers().hitBlockersOff("tokens");
+    };
     saver_ = std::make_unique<TokenSaver>(
         services_.db, services_.rest,
         SaverHooks{.now = services_.now,
@@ -138,6 +145,10 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
 }
 
 TokenPages::~TokenPages() = default;
+
+void TokenPages::requestGivenUp() {
+    for (; blockersRaised_ > 0; --blockersRaised_) services_.shell.blockers().hitBlockersOff("tokens");
+}
 
 void TokenPages::setUpPage(TokenKind kind) {
     settings_ = services_.settings();

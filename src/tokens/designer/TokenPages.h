@@ -82,6 +82,11 @@ public:
     TokenDesigner& designer() { return *designer_; }
     TokenSaver& saver() { return *saver_; }
 
+    // The service could not be reached and the request waits for the bar's
+    // retry, calling neither of its callbacks: the input blockers that saves
+    // and order changes raised come down, so that the page takes taps again.
+    void requestGivenUp();
+
     // The kind of the list and designer last shown, and the design chosen in
     // the list (0 for none).
     TokenKind whichTokenPage() const;
@@ -97,6 +102,9 @@ private:
 
     TokenServices services_;
     mutable TokenSettings settings_;
+    // Blockers raised for requests and not lowered yet; a late answer to a
+    // request given up lowers none of anyone else's.
+    int blockersRaised_ = 0;
     std::unique_ptr<TokenBuilder> builder_;
     std::unique_ptr<TokenSaver> saver_;
     std::unique_ptr<TokenOrder> order_;

@@ -1,0 +1,513 @@
+// The accounts as a user meets them in the whole application over the real
+// service, with every request seen on the wire: signing in by name, the
+// runes' check, the remembered sign-in at the next start, the passcode
+// change, sign-out and the deletion of the account.
+
+#include "platform/stage/ClipLibrary.h"
+#include "support/RecordingRelay.h"
+#include "support/WholeApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using vellane::testing::WholeApp;
+namespace stage = vellane::stage;
+
+std::string oneLine(QString text) {
+    return text.replace('\r', ' ').replace('\n', ' ').simplified().toStdString();
+}
+
+// One column of the rows that a query gives, as text.
+QStringList column(const QString& file, const char* sql) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {"(no database)"};
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+QJsonObject json(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
+
+class AccountInUse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
+        vellane::testing::pointSettingsAt(home.path(), relay.base());
+        app = std::make_unique<WholeApp>(home.path());
+        ASSERT_TRUE(app->launch());
+    }
+    // The application closed and started again over the same folder.
+    void restart() {
+        app.reset();
+        app = std::make_unique<WholeApp>(home.path());
+        lockSeen = false;
+        app->eachStep = [this] { lockSeen = lockSeen || app->lockOpen(); };
+        app->app().launchApp();
+    }
+
+    QString appDb() const { return home.path() + "/vellane/cnfg/vlne.db"; }
+    QString userDb(std::int64_t id) const {
+        return home.path() + "/vellane/db/" + QString::number(id) + ".db";
+    }
+    QByteArray accountPath(std::int64_t id) const { return "api/accounts/" + QByteArray::number(id); }
+
+    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
+    std::string barMessage() {
+        auto parch = WholeApp::sub(bar(), "parchment");
+        if (!parch || parch->numChildren() == 0) return "(no strip)";
+        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
+        auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
+        return text ? oneLine(text->text()) : std::string();
+    }
+    void tapBar() {
+        app->driver().tap(WholeApp::sub(bar(), "parchment"));
+        app->run(600);
+    }
+    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
+    bool overlayUp() { return app->shows(WholeApp::sub(overlay(), "msg")); }
+    std::string overlayMessage() { return oneLine(WholeApp::sub(overlay(), "msg")->field("txt")->text()); }
+    std::string buttonCaption() { return app->dialogButton()->field("txt")->text().toStdString(); }
+    std::string nameBox() {
+        return std::dynamic_pointer_cast<stage::Clip>(app->driver().find("userName"))
+            ->field("txt")
+            ->text()
+            .toStdString();
+    }
+    // After the lock has faded in, with whatever it said tapped away.
+    void lockReady() {
+        ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+        app->run(1500);
+        app->until([&] { return !app->app().layers().invisilock->visible(); }, 10'000);
+    }
+    bool openOptions() {
+        app->until([&] { return app->dismissTutor(); }, 3000);
+        return app->take("RB_config") && app->onPage("config");
+    }
+    // A right-bar icon reached as a user would: the bar opened once, then
+    // wheeled until the icon is in view.
+    bool reach(std::string_view icon) {
+        app->openRightBar();
+        for (int i = 0; i < 20 && !app->shows(app->rbIcon(icon)); ++i) app->wheelTowards(app->rbIcon(icon));
+        if (!app->shows(app->rbIcon(icon))) return false;
+        app->driver().tap(app->rbIcon(icon));
+        app->run(400);
+        return app->until([&] { return app->settled(); });
+    }
+    bool signOut() {
+        return app->take("RB_config") && app->onPage("config") &&
+               app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }) && app->confirm() &&
+               app->onPage("title page");
+    }
+
+    vellane::testing::RealService service;
+    vellane::testing::RecordingRelay relay{service};
+    QTemporaryDir home;
+    std::unique_ptr<WholeApp> app;
+    bool lockSeen = false;
+};
+
+TEST_F(AccountInUse, TheLookUpSendsTheTextAsOnePathSegmentAndNamesWhatItDoesNotKnow) {
+    // Nothing typed on a first run: nothing is sent.
+    ASSERT_EQ(nameBox(), "");
+    app->driver().tap("login_btn");
+    app->run(600);
+    EXPECT_EQ(barMessage(), "I mean... You have to write something.");
+    EXPECT_TRUE(relay.sent("GET", "api/accounts/").empty());
+    if (WholeApp::present(overlay()))
+        std::cerr << "OVERLAY " << overlayMessage() << " " << overlay()->alpha() << "\n";
+
+    struct Case {
+        const char* typed;
+        const char* target;
+        bool byAddress;
+    };
+    const Case cases[] = {
+        {"nobody", "/api/accounts/nobody", false},
+        {"no@body.org", "/api/accounts/no%40body.org", true},
+        {"no@body", "/api/accounts/no%40body", false},  // an at sign without a full stop is a name
+        {"a/b?c", "/api/accounts/a%2Fb%3Fc", false},    // one segment, no query
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto before = relay.count();
+        app->typeInto("userName", c.typed);
+        app->driver().tap("login_btn");
+        ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+        ASSERT_GT(relay.count(), before);
+        QByteArray target = relay.received().back().target;
+        // The address's at sign may go as it is: a path segment allows it.
+        target.replace("@", "%40");
+        EXPECT_EQ(target.toStdString(), c.target);
+        const QString said = c.byAddress
+                                 ? QString(
+                                       "We don't recognize the email address %1. Check your spelling or try "
+                                       "signing in with your user name.")
+                                 : QString(
+                                       "We don't recognize anyone by the name %1. Check your spelling or try "
+                                       "signing in with your email address.");
+        EXPECT_EQ(overlayMessage(), said.arg(c.typed).toStdString());
+        app->run(600);  // a tap reaches the dialog once it has faded in
+        ASSERT_TRUE(app->closeDialog());
+        EXPECT_EQ(app->page().toStdString(), "title page");
+    }
+}
+
+TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamAndTheSavedPasscode) {
+    ASSERT_TRUE(app->createAccount("Hedda", "hedda@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(signOut());
+    EXPECT_EQ(column(appDb(), "SELECT userName FROM previousUser").join(""), "")
+        << "the device forgets the name";
+    EXPECT_EQ(nameBox(), "Hedda") << "for this run the box still offers it";
+
+    // Untouched, the box submits the name it shows.
+    app->driver().tap("login_btn");
+    lockReady();
+    EXPECT_FALSE(relay.sent("GET", "api/accounts/Hedda").empty());
+    const auto checksBefore = relay.sent("POST", "api/accounts/Hedda").size();
+
+    // Two runes are too few: nothing goes out.
+    app->swipe("12");
+    app->run(1500);
+    EXPECT_EQ(
+        barMessage(),
+        "A passcode must be at least three runes long. You must hold and swipe across three runes. Clicking "
+        "will not suffice.");
+    EXPECT_EQ(relay.sent("POST", "api/accounts/Hedda").size(), checksBefore);
+
+    // The wrong runes are refused, and the bar offers the way back.
+    app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
+    app->swipe("2468");
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Hedda").size() > checksBefore; }));
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Hedda").back().body),
+              QJsonObject({{"password", "2468"}}));
+    ASSERT_TRUE(app->until(
+        [&] { return barMessage().starts_with("This seems to be an incorrect combination of runes."); }));
+    EXPECT_EQ(barMessage(),
+              "This seems to be an incorrect combination of runes. If you are not Hedda or cannot "
+              "recall your passcode, click here to return to the title screen.");
+    EXPECT_TRUE(app->lockOpen());
+
+    // The right runes enter, and the account's announcements and stream follow.
+    app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
+    app->run(1500);
+    app->swipe("1357");
+    ASSERT_TRUE(app->onPage("home page"));
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Hedda").back().body),
+              QJsonObject({{"password", "1357"}}));
+    const auto news = relay.sent("GET", accountPath(id) + "/announcements");
+    ASSERT_FALSE(news.empty());
+    EXPECT_FALSE(vellane::testing::queryValue(news.back(), "version").isEmpty());
+    const auto streams = relay.sent("GET", "stream/");
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(vellane::testing::queryValue(streams.back(), "accountName"), QString::number(id));
+
+    const QStringList saved = column(userDb(id), "SELECT PC FROM savedPC WHERE id = 1");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_FALSE(saved.front().isEmpty());
+    EXPECT_FALSE(saved.front().contains("1357")) << "the passcode is never stored in clear";
+    EXPECT_EQ(column(appDb(), "SELECT userName FROM previousUser").join("").isEmpty(), false);
+}
+
+TEST_F(AccountInUse, BackingOutOfTheSignInLockLeavesTheTitlePageAsItWas) {
+    ASSERT_TRUE(app->createAccount("Gisa", "gisa@example.org", "2468"));
+    ASSERT_TRUE(signOut());
+    app->typeInto("userName", "Gisa");
+    app->driver().tap("login_btn");
+    lockReady();
+    EXPECT_EQ(barMessage(),
+              "You are entering the Vellane as Gisa. Enter your passcode or click this bar to return "
+              "to the title screen.");
+    tapBar();
+    ASSERT_TRUE(app->until([&] { return !app->lockOpen(); }));
+    ASSERT_TRUE(app->onPage("title page"));
+    EXPECT_EQ(app->app().runFacts().account, 0);
+    EXPECT_TRUE(barMessage().find("Gisa") != std::string::npos) << barMessage();
+}
+
+TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
+    ASSERT_TRUE(app->createAccount("Runa", "runa@example.org", "3571"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("rememberMe_toggle"); }));
+    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", accountPath(id)).empty(); }));
+    EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body),
+              QJsonObject({{"alwaysLock", false}, {"rememberMe", true}}));
+    app->closeDialog();
+
+    restart();
+    ASSERT_TRUE(app->onPage("home page", 60'000));
+    EXPECT_FALSE(lockSeen) << "the lock never shows";
+    EXPECT_EQ(app->app().runFacts().account, id);
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Runa").back().body), QJsonObject({{"password", "3571"}}))
+        << "the saved passcode is posted";
+    EXPECT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
+}
+
+TEST_F(AccountInUse, ChangingThePasscodeChecksTheOldOneThenStoresTheNew) {
+    ASSERT_TRUE(app->createAccount("Wenke", "wenke@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    const QStringList savedBefore = column(userDb(id), "SELECT PC FROM savedPC WHERE id = 1");
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changePasscode_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "The ritual of changing your passcode is a simple one. Begin by entering your "
+              "existing passcode. If you find yourself here in error, click Go Back to leave.");
+    EXPECT_EQ(buttonCaption(), "Go Back");
+    app->run(1500);
+    ASSERT_TRUE(app->closeDialog());
+    lockReady();
+    EXPECT_EQ(barMessage(), "Begin by entering your existing passcode.");
+
+    app->swipe("1357");
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Wenke").back().body),
+              QJsonObject({{"password", "1357"}}));
+    EXPECT_EQ(overlayMessage(),
+              "Good. Now, swipe any combination of runes to set your passcode. When satisfied "
+              "with your new code, click the bottom bar.");
+    app->run(1500);
+    ASSERT_TRUE(app->closeDialog());
+    app->run(1500);
+
+    app->swipe("8642");
+    app->run(2000);
+    EXPECT_TRUE(relay.sent("PUT", accountPath(id)).empty()) << "a swipe alone changes nothing";
+    tapBar();
+    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", accountPath(id)).empty(); }));
+    EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body), QJsonObject({{"password", "8642"}}));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(), "Your passcode has been successfully changed.");
+    EXPECT_EQ(buttonCaption(), "Done");
+    const QStringList savedAfter = column(userDb(id), "SELECT PC FROM savedPC WHERE id = 1");
+    ASSERT_EQ(savedAfter.size(), 1);
+    EXPECT_NE(savedAfter, savedBefore);
+    EXPECT_FALSE(savedAfter.front().contains("8642"));
+
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->until([&] { return !app->lockOpen() && app->settled(); }));
+    app->run(500);
+    EXPECT_EQ(app->page().toStdString(), "config");
+    EXPECT_EQ(barMessage(),
+              "Here are the many aspects of the Vellane you may change to best suit your liking.");
+
+    // The new runes are the ones that open the account now.
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(app->signIn("Wenke", "8642"));
+    EXPECT_EQ(app->page().toStdString(), "home page");
+}
+
+TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheName) {
+    ASSERT_TRUE(app->createAccount("Tjark", "tjark@example.org", "2468"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_TRUE(openOptions());
+    // The Issues section is the carousel's last: the back arrow wraps to it.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("deleteAcct_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "Clicking the button below will delete your account and all data stored on our "
+              "system. This cannot be undone.");
+    EXPECT_EQ(buttonCaption(), "Delete It!");
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->until([&] { return overlayUp() && buttonCaption() == "Yes, Delete It!"; }));
+    EXPECT_EQ(overlayMessage(),
+              "Are you completely sure that you want to delete your account? If so, click the "
+              "button below.");
+    EXPECT_TRUE(relay.sent("DELETE", accountPath(id)).empty()) << "nothing goes before the second yes";
+    ASSERT_TRUE(app->confirm());
+    ASSERT_TRUE(app->until([&] { return !relay.sent("DELETE", accountPath(id)).empty(); }));
+    // The catcher that waits for the next click may lie above the message.
+    ASSERT_TRUE(app->until([&] {
+        return WholeApp::present(WholeApp::sub(overlay(), "msg")) &&
+               overlayMessage() == "Your account was successfully deleted.";
+    }));
+    EXPECT_TRUE(app->app().layers().invisilock->visible());
+    EXPECT_EQ(app->page().toStdString(), "config") << "still signed in until the next click";
+
+    // A click where the message shows, whichever of the two takes it first.
+    for (int click = 0; click < 2 && app->page() != "title page"; ++click) {
+        const QPointF at = WholeApp::sub(overlay(), "msg")->bounds(nullptr).center();
+        app->stage().pointerDown(at);
+        app->stage().pointerUp(at);
+        app->run(1000);
+    }
+    ASSERT_TRUE(app->onPage("title page"));
+    EXPECT_EQ(app->app().runFacts().account, 0);
+    EXPECT_EQ(nameBox(), "") << "a deleted account's name is not offered";
+
+    app->typeInto("userName", "Tjark");
+    app->driver().tap("login_btn");
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "We don't recognize anyone by the name Tjark. Check your spelling or try signing in "
+              "with your email address.");
+}
+
+TEST_F(AccountInUse, TheTitlePageShowsItsVersionInTheAreasCornerAndOffersTheReadableFont) {
+    const auto facts = app->app().runFacts();
+    auto corner = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("pageRip"));
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->field("versionNumber")->text().toStdString(),
+              (facts.versionT + facts.versionN).toStdString());
+    const auto& layout = app->app().layout();
+    const auto& space = app->app().layers().app;
+    const QPointF placed =
+        space->globalToLocal(corner->parent()->localToGlobal(QPointF(corner->x(), corner->y())));
+    EXPECT_NEAR(placed.x(), layout.rightAlign(), 1.0) << "the corner sits at the area's right edge";
+    EXPECT_NEAR(placed.y(), layout.bottomAlign(), 1.0) << "and at its bottom edge";
+
+    auto login = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("login_btn"));
+    auto caption = login ? login->field("txt") : nullptr;
+    ASSERT_TRUE(caption);
+    const QString ownFont = caption->format().font;
+    const QString readable = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+    ASSERT_NE(ownFont, readable);
+
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changeFont_btn"); }));
+    ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+    EXPECT_EQ(overlayMessage(),
+              "You have turned on a more readable font for the app. To continue using this font "
+              "after making an account, you need to turn on readability mode in the options in "
+              "the right bar.");
+    EXPECT_EQ(buttonCaption(), "Okay");
+    // The readable face in bold, this build's stand-in for the plain bold sans.
+    EXPECT_EQ(caption->format().font, readable);
+    EXPECT_TRUE(caption->format().bold);
+    app->run(600);
+    ASSERT_TRUE(app->closeDialog());
+
+    // Pressed again, the switch turns the font back without a word.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("changeFont_btn"); }));
+    app->run(600);
+    EXPECT_FALSE(WholeApp::present(overlay()));
+    EXPECT_EQ(caption->format().font, ownFont);
+}
+
+TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAccount) {
+    ASSERT_TRUE(app->createAccount("Kaja", "kaja@example.org", "1357"));
+    const auto id = app->app().runFacts().account;
+    ASSERT_TRUE(openOptions());
+    auto sectionShown = [&] {
+        auto idLine =
+            WholeApp::sub(std::dynamic_pointer_cast<stage::Clip>(app->driver().find("pgID")), "idLine");
+        return idLine ? idLine->field("txt")->text().toStdString() : std::string("(no header)");
+    };
+    EXPECT_EQ(sectionShown(), "Sign In and Lock");
+
+    struct Case {
+        const char* toggle;
+        QJsonObject body;
+        const char* message;  // empty: none
+    };
+    const Case lockCases[] = {
+        {"autoLock_toggle", {{"lockTimeout", false}}, ""},
+        {"alwaysLock_toggle",
+         {{"alwaysLock", false}, {"rememberMe", false}},
+         "Turning this option off will allow you to bypass the locking mechanism when signing into the "
+         "Vellane, "
+         "you rogue, you."},
+    };
+    const Case issueCases[] = {
+        {"maskingOn_toggle",
+         {{"useMasking", false}},
+         "Turning off masking can clear up visual glitches on token icons, bottom bar messages, and other "
+         "graphics."},
+        {"readability_toggle",
+         {{"readabilityMode", true}},
+         "Turning Readability Mode on changes the font throughout most of the Vellane to a more legibile "
+         "one."},
+    };
+    auto flip = [&](const Case& c) {
+        SCOPED_TRACE(c.toggle);
+        const auto before = relay.sent("PUT", accountPath(id)).size();
+        ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find(c.toggle); }));
+        ASSERT_TRUE(app->until([&] { return relay.sent("PUT", accountPath(id)).size() == before + 1; }));
+        EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body), c.body);
+        if (*c.message) {
+            ASSERT_TRUE(app->until([&] { return overlayUp(); }));
+            EXPECT_EQ(overlayMessage(), c.message);
+            EXPECT_EQ(buttonCaption(), "Okay");
+            app->run(600);
+            ASSERT_TRUE(app->closeDialog());
+        } else {
+            app->run(600);
+            EXPECT_FALSE(WholeApp::present(overlay()));
+        }
+    };
+    for (const Case& c : lockCases) flip(c);
+
+    // The back arrow wraps from the first section to the last.
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
+    EXPECT_EQ(sectionShown(), "Issues");
+    auto number = std::dynamic_pointer_cast<stage::TextField>(app->driver().find("acctNumber"));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(oneLine(number->text()), QString("Your account number is %1.").arg(id).toStdString());
+    for (const Case& c : issueCases) flip(c);
+
+    // The page reopens on the section last shown, until a sign-out.
+    ASSERT_TRUE(app->take("RB_about"));
+    ASSERT_TRUE(app->take("RB_config") && app->onPage("config"));
+    EXPECT_EQ(sectionShown(), "Issues");
+    ASSERT_TRUE(signOut());
+
+    // With the lock on sign-in off, the device's previous user enters on the
+    // saved passcode, without the lock.
+    app->eachStep = [this] { lockSeen = lockSeen || app->lockOpen(); };
+    app->typeInto("userName", "Kaja");
+    app->driver().tap("login_btn");
+    ASSERT_TRUE(app->onPage("home page"));
+    EXPECT_FALSE(lockSeen);
+    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Kaja").back().body), QJsonObject({{"password", "1357"}}));
+    app->eachStep = nullptr;
+    // The readable labels make the column longer than the window: it is
+    // wheeled to the icon.
+    ASSERT_TRUE(reach("RB_config"));
+    ASSERT_TRUE(app->onPage("config"));
+    EXPECT_EQ(sectionShown(), "Sign In and Lock");
+}
+
+TEST_F(AccountInUse, TheLockedModesThirdSwipeReadsAsTheWayToRecovery) {
+    ASSERT_TRUE(app->createAccount("Lone", "lone@example.org", "1357"));
+    app->until([&] { return app->dismissTutor(); }, 3000);
+    ASSERT_TRUE(app->take("RB_lock"));
+    lockReady();
+    const std::string wrong =
+        "Hmm... this seems to be an incorrect passcode. If you can't recall your passcode, click here.";
+    std::vector<std::string> readouts;
+    for (int swipe = 1; swipe <= 3; ++swipe) {
+        SCOPED_TRACE(swipe);
+        app->swipe("2468");
+        readouts.push_back(barMessage());
+        ASSERT_TRUE(app->until([&] { return barMessage() == wrong; })) << barMessage();
+        app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
+        app->run(1500);
+    }
+    EXPECT_NE(readouts[0], "Can't recall your passcode? Click this bar.");
+    EXPECT_NE(readouts[1], "Can't recall your passcode? Click this bar.");
+    EXPECT_EQ(readouts[2], "Can't recall your passcode? Click this bar.");
+    EXPECT_TRUE(app->lockOpen());
+}
+
+}  // namespace
