@@ -1,5 +1,6 @@
 #include "account/AccountFixture.h"
 
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Render.h"
 #include "storage/Text.h"
 #include "storage/UserDatabase.h"
@@ -217,6 +218,24 @@ TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
     EXPECT_TRUE(accounts.session.pastUser.isEmpty());
     EXPECT_EQ(shell.blockers().depth(), 0);
     EXPECT_FALSE(shell.loading().loadingIsOn());
+}
+
+// The title page's close button stands whole below the ruler along the top
+// of the window, at every layout.
+TEST_F(Road, TheTitlePagesCloseButtonClearsTheTopRuler) {
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.setUpPage("title page");
+        settle(1500);
+        const auto* app = world.layers.app.get();
+        const QRectF close = shell.pages().getTheContent()->child("exitApp")->child("hit")->bounds(app);
+        // The ruler lies along the area's top edge, as tall as its bar.
+        const double rulerBottom =
+            layout.topAlign() + stage::ClipLibrary::make("HRuler")->child("bar")->height();
+        EXPECT_GE(close.top(), rulerBottom) << "the close button lies under the ruler";
+    }
 }
 
 TEST_F(Road, InASquareWindowTheLockHidesTheWholeArea) {
