@@ -16,6 +16,8 @@ TEST(TilesetsPage, EveryFilterButtonAndItsCaptionLieWithinThePageAndApart) {
     stage::testing::ensureApplication();
     auto page = stage::ClipLibrary::make("Tilesets_pgCNT");
     constexpr double kPageWidth = 480;  // the design page, which the layout scales
+    // The vertical ruler covers the page's left edge in a portrait window.
+    const double ruler = stage::ClipLibrary::make("VRuler")->child("bar")->width() / 1.25;
     struct Button {
         std::string name;
         QRectF hit, words;
@@ -38,8 +40,9 @@ TEST(TilesetsPage, EveryFilterButtonAndItsCaptionLieWithinThePageAndApart) {
     EXPECT_EQ(buttons.size(), tiles::tileFilters().size() - 1) << "every filter but \"all\" has its button";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const Button& a = buttons[i];
-        EXPECT_GE(a.hit.left(), 0) << a.name;
-        EXPECT_LE(a.hit.right(), kPageWidth) << a.name << " reaches beyond the page";
+        EXPECT_GE(std::min(a.hit.left(), a.words.left()), ruler) << a.name << " lies under the ruler";
+        EXPECT_LE(std::max(a.hit.right(), a.words.right()), kPageWidth)
+            << a.name << " reaches beyond the page";
         EXPECT_GE(std::min(a.hit.width(), a.hit.height()), 44 / 1.25)
             << a.name << " is too small to the finger";
         for (std::size_t j = i + 1; j < buttons.size(); ++j) {
