@@ -81,7 +81,13 @@ bool Tour::visible(std::string_view name) {
 }
 
 bool Tour::tap(std::string_view name) {
-    if (!waitFor([&] { return app_.settled() && visible(name); })) {
+    // A tutorial that stands in the way is tapped off, as a user would.
+    const bool ready = waitFor([&] {
+        if (!app_.settled()) return false;
+        if (!visible(name)) app_.dismissTutor();
+        return visible(name);
+    });
+    if (!ready) {
         miss(QString::fromUtf8(name.data(), qsizetype(name.size())));
         return false;
     }
