@@ -94,13 +94,14 @@ void GameSetup::send(const GameSetupBody& body) {
 void GameSetup::answered(const GameSetupBody& body, Mode mode, int status, const QByteArray& answer) {
     const auto list = net::parseJSON(answer);
     const QJsonObject a = list.empty() ? QJsonObject{} : list.front().toObject();
+    const bool done = mode == Mode::Create ? status == 201 : status == 200;
+    if (!done) hooks_.loadingOff();
     if (status == 206) {
         // The game exists now: Enter updates it from here on.
         mode_ = Mode::Update;
         badNameHandler(a);
         return;
     }
-    const bool done = mode == Mode::Create ? status == 201 : status == 200;
     if (!done) return;
     hooks_.loadingOn();
     EnteredGame game{.gameId = mode == Mode::Create ? json::toInt(a.value("gameId")) : gameId_,

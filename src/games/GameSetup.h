@@ -54,6 +54,9 @@ struct SetupHooks {
     // "You have already sent invitations to all the unknown addresses. ..."
     std::function<void()> allAddressesMailed = [] {};
     std::function<void()> loadingOn = [] {};
+    // An answer that leaves the user on the page takes away the loading
+    // overlay that a slow request raised.
+    std::function<void()> loadingOff = [] {};
     // The local row is written: the caller becomes the cartographer and the
     // full download opens the game.
     std::function<void(const EnteredGame&)> entered = [](const EnteredGame&) {};

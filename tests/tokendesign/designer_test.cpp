@@ -95,6 +95,20 @@ TEST_F(Designer, SizeStyleRebuildsTheTokenAndRingTapsChangeTheTexture) {
     }
 }
 
+// With masking on, the thumbnail's texture takes no pointer and its symbol
+// is only a mask: the press must still reach the thumbnail as a whole.
+TEST_F(Designer, ATapOnAnIconOfThePickerPutsItOnTheToken) {
+    int order = 0;
+    for (const char* icon : {"archer", "wolf-head", "crown"})
+        db.insertDB(Db::App, 1, "tokenIconList", {"id", "name", "displayOrder"}, {++order, icon, order});
+    open("pc token page");
+    auto picker = subPage()->child("iconPicker");
+    tapAndSettle(picker->child("tIcon_1")->childAt(0));
+    EXPECT_EQ(designed().look.tIcon, "wolf-head.png");
+    tapAndSettle(picker->child("tIcon_2")->childAt(0));
+    EXPECT_EQ(designed().look.tIcon, "crown.png");
+}
+
 TEST_F(Designer, AnEmptiedDescriptionKeepsTheEarlierOne) {
     open("pc token page");
     for (int i = 0; i < 4; ++i) tapAndSettle(page()->child("pgID")->child("pgFwd"));

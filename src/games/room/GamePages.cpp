@@ -51,6 +51,10 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                                random_, shell::LoadingOverlay::loadingMapMsg(shell_.context().isDesktop())),
                            .loadingBarOn = true});
                   },
+              .loadingOff =
+                  [this] {
+                      if (shell_.loading().loadingIsOn()) shell_.loading().loadingOff("gameSetup");
+                  },
               .entered = [this](const EnteredGame& game) { gameEntered(game); },
           }),
       check_(services_.send, services_.currentUser,

@@ -473,9 +473,11 @@ void TileEditing::releaseSwath() {
         swath_->layNext = [run] { return run->layNext(); };
         swath_->run = run;
     } else {
-        auto run = std::make_shared<SwathRun>(
-            v->engine(), sink,
-            SwathRun::Options{.rect = rect, .erase = swath_->erase, .beforeSquare = beforeSquare});
+        auto run = std::make_shared<SwathRun>(v->engine(), sink,
+                                              SwathRun::Options{.rect = rect,
+                                                                .erase = swath_->erase,
+                                                                .eraseFrom = swath_->start,
+                                                                .beforeSquare = beforeSquare});
         swath_->layNext = [run] { return run->layNext(); };
         swath_->run = run;
     }

@@ -116,15 +116,18 @@ void TilePalette::getTileList(const QStringList& keys) {
         // tiles again; the button keeps it for the tilesets page it opens.
         auto viaButton = std::make_shared<bool>(false);
         auto& overlay = shell_.overlay();
-        overlay.makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = [this, viaButton] {
-                                       *viaButton = true;
-                                       if (hooks_.openTilesets) hooks_.openTilesets();
-                                   }});
+        const auto viewTilesets = [this, viaButton] {
+            *viaButton = true;
+            if (hooks_.openTilesets) hooks_.openTilesets();
+        };
+        overlay.makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = viewTilesets});
         overlay.afterClose([this, viaButton] {
             if (!*viaButton && tileFiles_.empty()) currentTileFilter.clear();
         });
+        // The message arms the overlay's button anew: it takes the action with it.
         shell_.setUpBB("BB", "message",
-                       "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.");
+                       "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.",
+                       viewTilesets);
         return;
     }
 

@@ -73,7 +73,8 @@ SwathRun::SwathRun(TileEngine& engine, FlushSink sink, Options options)
 
 void SwathRun::chooseBrush() {
     if (options_.erase) {
-        const SquareRecord* start = engine_.squares().find({options_.rect.minX, options_.rect.minY});
+        const MapPoint from = options_.eraseFrom.value_or(MapPoint{options_.rect.minX, options_.rect.minY});
+        const SquareRecord* start = engine_.squares().find(from);
         if (start && !start->indiv.empty()) {
             brush_ = start->indiv.back().name;
             kind_ = static_cast<int>(TileKind::Object);

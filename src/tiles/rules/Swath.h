@@ -49,8 +49,11 @@ public:
     struct Options {
         SquareBounds rect;
         bool erase = false;
-        bool room = false;                   // a room rule: lays even a single square
-        MapPoint objectShift{};              // a room rule's shift of object tiles
+        bool room = false;       // a room rule: lays even a single square
+        MapPoint objectShift{};  // a room rule's shift of object tiles
+        // The square the erase was held on, whichever way the rectangle was
+        // dragged: its tile is the one erased (the first corner without it).
+        std::optional<MapPoint> eraseFrom;
         std::function<void()> beforeSquare;  // sends queued single edits
     };
 

@@ -101,6 +101,9 @@ void TokenDesigner::fillIcons(const ClipPtr& picker, int step) {
 ClipPtr TokenDesigner::iconThumbnail(const QString& fileName) {
     auto thumb = Clip::make("icon");
     thumb->setAlpha(0.9);
+    // The whole thumbnail is the button: its texture takes no pointer and
+    // its symbol may be only the texture's mask.
+    thumb->setMouseChildren(false);
     thumb->data<IconThumb>().fileName = fileName;
     auto texture = stage::ClipLibrary::make("BBTokenIcon_Parch");
     texture->setName("iconTexture");
