@@ -30,7 +30,17 @@ TEST(TilesetsPage, EveryFilterButtonAndItsCaptionLieWithinThePageAndApart) {
         ASSERT_TRUE(filter) << child->name();
         auto caption = button->field("txt");
         caption->setText(filter->caption);
-        EXPECT_LE(caption->textWidth(), caption->width()) << filter->caption.toStdString() << " is cut short";
+        // Whole in the book face and in the readable one, which is wider.
+        stage::TextFormat readable = caption->format();
+        readable.font = stage::ClipLibrary::fontFamily(stage::FontRole::Readable);
+        readable.bold = true;
+        const stage::TextFormat book = caption->format();
+        for (const auto& format : {readable, book}) {
+            caption->setFormat(format);
+            // Within the box, less the gutter on either side of the words.
+            EXPECT_LE(caption->textWidth(), caption->width() - 4)
+                << filter->caption.toStdString() << " is cut short in " << format.font.toStdString();
+        }
         // Where the caption's words stand, centred in its box.
         const QRectF box = caption->bounds(page.get());
         const double width = caption->textWidth();
