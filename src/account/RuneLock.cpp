@@ -87,28 +87,23 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     page_->setName("lockPage");
     const auto& l = ctx.layout;
     // A window wider than the portrait page (widescreen, or a square one) would
-    // show the application beside the lock: the table covers it all.
+    // show the application beside the lock: the rune page then stands in the
+    // middle of the area, at its height.
     const bool roomBeside = l.appWidth > core::Layout::baseAppWidth * core::Layout::appResizer + 0.5;
-    if (l.widescreenAspect || roomBeside) {
-        // The rune page stands in the middle of the table that covers the area.
-        auto back = stage::ClipLibrary::make("LockBack");
-        back->setName("lockBack");
-        back->setWidth(l.appWidth);
-        back->setHeight(l.appHeight);
-        back->setPosition(l.leftAlign(), l.topAlign());
-        page_->addChildAt(back, 0);
-        const double r = l.appHeight / page_->child("ground")->height();
-        page_->setScale(r);
-        back->setScale(1 / r);
-        back->setWidth(l.appWidth / r);
-        back->setHeight(l.appHeight / r);
-        const double pageLeft = l.centerAlignH() - 240 * r;
-        page_->setPosition(pageLeft, l.topAlign());
-        back->setPosition((l.leftAlign() - pageLeft) / r, 0);
-    } else {
-        page_->setScale(core::Layout::appResizer);
-        page_->setPosition(l.leftAlign(), l.topAlign());
-    }
+    const double r = l.widescreenAspect || roomBeside ? l.appHeight / page_->child("ground")->height()
+                                                      : core::Layout::appResizer;
+    const double pageLeft = l.widescreenAspect || roomBeside ? l.centerAlignH() - 240 * r : l.leftAlign();
+    page_->setScale(r);
+    page_->setPosition(pageLeft, l.topAlign());
+    // The table covers the whole area in one piece, so that the ring's ground
+    // meets the wood around it without a seam.
+    auto back = stage::ClipLibrary::make("LockBack");
+    back->setName("lockBack");
+    page_->addChildAt(back, 0);
+    back->setScale(1 / r);
+    back->setWidth(l.appWidth / r);
+    back->setHeight(l.appHeight / r);
+    back->setPosition((l.leftAlign() - pageLeft) / r, 0);
     gearsFlipFlop_ = fws::pickIndex(ctx.random, 2) == 0 ? -1 : 0;
     // The lock lies above the page blockers, which guard the pages' fades and
     // must not cut a swipe short; dialogs stand over the lock.

@@ -55,6 +55,21 @@ void ModalOverlay::rebuildForLayout() {
         overlay_->setPosition(l.leftAlign(), l.topAlign());
     }
     buttonDesignY_ = overlay_->child("coBtn")->y();
+    sheetDesignY_ = overlay_->child("msg")->y();
+    sheetDesignHeight_ = overlay_->child("msg")->child("paper")->height();
+}
+
+// The sheet takes the height of its words, never more than the room the art
+// gives it, and stands in the middle of that room: two lines are not shown
+// on a sheet made for six.
+void ModalOverlay::fitSheetToMessage() {
+    auto message = overlay_->child("msg");
+    auto paper = message->child("paper");
+    auto words = message->field("txt");
+    const double margin = words->y() - paper->y();  // above the words, and as much below them
+    const double needed = std::min(sheetDesignHeight_, words->textHeight() + 2 * margin);
+    paper->setHeight(needed);
+    message->setY(sheetDesignY_ + (sheetDesignHeight_ - needed) / 2 * message->scaleY());
 }
 
 void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
@@ -84,6 +99,7 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     overlay_->child("bg")->setAlpha(options.bgAlpha * kGroundShare);
     auto message = overlay_->child("msg");
     ctx_.formatTxt(message->field("txt"), &options.txt);
+    fitSheetToMessage();
     // A readout alone (a new message's popup) shows no empty sheet under it.
     message->setVisible(!options.smbigtxt || !options.txt.isEmpty());
     auto zoom = overlay_->field("zoomTxt");
@@ -234,6 +250,7 @@ void ModalOverlay::showMessage(const QString& message, const std::function<void(
     const QString caption = overlay_->child("coBtn")->field("txt")->text();
     replaceButton(caption, action);
     ctx_.fixTextFields(overlay_);
+    fitSheetToMessage();
     if (!ctx_.layout.widescreenAspect) rightBarClose();
 }
 

@@ -68,11 +68,14 @@ private:
     void setTapListeners(bool addListener, bool withCode);
     void placeReadout(const CancelOverlayOptions& options);
     void keepButtonAboveRibbon();
+    void fitSheetToMessage();
 
     ShellContext& ctx_;
     BottomBar& bar_;
     stage::ClipPtr overlay_;
     double buttonDesignY_ = 0;  // where the overlay's art puts the button
+    double sheetDesignY_ = 0;   // where it puts the message's sheet, and the sheet's height
+    double sheetDesignHeight_ = 0;
     std::unique_ptr<stage::Timer> selfCloseTimer_;
     bool cancelOverlayOn_ = false;
     bool removingCO_ = false;

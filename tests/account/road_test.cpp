@@ -1,5 +1,7 @@
 #include "account/AccountFixture.h"
 
+#include "platform/stage/ClipLibrary.h"
+#include "platform/stage/Render.h"
 #include "storage/Text.h"
 #include "storage/UserDatabase.h"
 
@@ -218,6 +220,24 @@ TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
     EXPECT_FALSE(shell.loading().loadingIsOn());
 }
 
+// The title page's close button stands whole below the ruler along the top
+// of the window, at every layout.
+TEST_F(Road, TheTitlePagesCloseButtonClearsTheTopRuler) {
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.setUpPage("title page");
+        settle(1500);
+        const auto* app = world.layers.app.get();
+        const QRectF close = shell.pages().getTheContent()->child("exitApp")->child("hit")->bounds(app);
+        // The ruler lies along the area's top edge, as tall as its bar.
+        const double rulerBottom =
+            layout.topAlign() + stage::ClipLibrary::make("HRuler")->child("bar")->height();
+        EXPECT_GE(close.top(), rulerBottom) << "the close button lies under the ruler";
+    }
+}
+
 TEST_F(Road, InASquareWindowTheLockHidesTheWholeArea) {
     createAccount("Dara", "dara@example.org", "1583");
     // A portrait page in a square window leaves room beside it.
@@ -234,6 +254,40 @@ TEST_F(Road, InASquareWindowTheLockHidesTheWholeArea) {
     EXPECT_NEAR(covered.right(), layout.rightAlign(), 0.5);
     EXPECT_NEAR(covered.top(), layout.topAlign(), 0.5);
     EXPECT_NEAR(covered.bottom(), layout.bottomAlign(), 0.5);
+}
+
+// The mean brightness of a band of columns of the image, over the rows given.
+double meanLight(const QImage& image, int fromX, int toX, int fromY, int toY) {
+    double sum = 0;
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x, ++n) sum += qGray(image.pixel(x, y));
+    return sum / std::max(1, n);
+}
+
+TEST_F(Road, TheLocksGroundMeetsTheWoodBesideItWithoutASeam) {
+    createAccount("Dara", "dara@example.org", "1583");
+    layout = core::computeLayout({.screen = {1920, 1080}});
+    accounts.lock().lockTheApp();
+    settle(1000);
+    auto page = std::dynamic_pointer_cast<stage::Clip>(world.layers.lockPageHolder->find("lockPage"));
+    ASSERT_TRUE(page);
+    // The whole area, its top left corner at the image's origin.
+    const QRectF area(QPointF(layout.leftAlign(), layout.topAlign()),
+                      QPointF(layout.rightAlign(), layout.bottomAlign()));
+    const QImage image = stage::drawToImage(
+        *world.layers.lockPageHolder, area.size().toSize(),
+        {.matrix = QTransform::fromTranslate(-area.left(), -area.top()), .background = Qt::black});
+    // Either side of the rune page's left edge, above the bottom bar and
+    // clear of the ring.
+    const QRectF ground =
+        page->child("ground")->bounds(world.layers.lockPageHolder.get()).translated(-area.topLeft());
+    ASSERT_GT(ground.left(), 20) << "the rune page stands at the area's edge";
+    const int edge = int(std::lround(ground.left())), top = int(ground.top() + 20),
+              bottom = int(ground.top() + 400);
+    const double inside = meanLight(image, edge + 2, edge + 14, top, bottom);
+    const double outside = meanLight(image, edge - 14, edge - 2, top, bottom);
+    EXPECT_NEAR(inside, outside, 4) << "the rune page's ground stands out of the wood around it";
 }
 
 TEST_F(Road, TooFewRunesSendNothingAndTheLockStaysReady) {

@@ -1,5 +1,6 @@
 #include "account/AccountFixture.h"
 
+#include "platform/stage/ClipLibrary.h"
 #include "shell/tutorials/Tutorials.h"
 
 namespace shelltest {
@@ -180,6 +181,32 @@ TEST_F(Tutorials, NoTutorialsWordsLieOverEachOtherOnAnyLayout) {
                         << words[j].first.toStdString() << "\" by " << both.width() << " x " << both.height()
                         << " at " << both.x() << ", " << both.y();
                 }
+            tutorials.killTutor();
+            settle(1500);
+        }
+    }
+}
+
+// Over the map the toolbar column stays above a tutorial: no word of the
+// notes may lie under it, on any layout.
+TEST_F(Tutorials, OverTheMapTheNotesStandRightOfTheToolbar) {
+    // The column as the map page places it: at x 40, scaled to 0.85.
+    const double toolbarRight = 40 + 0.85 * stage::ClipLibrary::make("toolbar")->width();
+    for (const QSize screen : {QSize(600, 1000), QSize(1920, 1080), QSize(1080, 2400)}) {
+        layout = core::computeLayout({.screen = screen});
+        for (const char* key : {"map actual", "game actual", "roommaker"}) {
+            SCOPED_TRACE(std::string(key) + " at " + std::to_string(screen.width()) + "x" +
+                         std::to_string(screen.height()));
+            tutorials.show(key);
+            ASSERT_TRUE(fadedIn());
+            auto notes = std::static_pointer_cast<stage::Clip>(shown()->find("notes"));
+            std::vector<std::pair<QString, QRectF>> words;
+            collectWords(*notes, words);
+            ASSERT_FALSE(words.empty());
+            for (const auto& [text, box] : words) {
+                const double left = world.layers.app->globalToLocal(box.topLeft()).x();
+                EXPECT_GE(left, toolbarRight) << "\"" << text.toStdString() << "\" lies under the toolbar";
+            }
             tutorials.killTutor();
             settle(1500);
         }

@@ -4,6 +4,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Render.h"
 #include "platform/stage/Stage.h"
+#include "platform/stage/TextField.h"
 
 #include <QtCore/QLineF>
 #include <QtGui/QFont>
@@ -218,4 +219,43 @@ TEST(ShippedClips, GearsTurnAboutTheirHubs) {
             }
         }
     }
+}
+
+// The words of a clip as drawn: every text field below it that shows text.
+void wordsOf(const Clip& clip, QStringList& out) {
+    for (const auto& child : clip.children()) {
+        if (auto* field = dynamic_cast<const TextField*>(child.get());
+            field && !field->text().trimmed().isEmpty())
+            out << field->text();
+        else if (auto* sub = dynamic_cast<const Clip*>(child.get()))
+            wordsOf(*sub, out);
+    }
+}
+
+// The map's tools, the tile filters and the rooms are seals with a picture:
+// the name of a filter or a room stands under its seal, never on it as well.
+TEST(ShippedClips, SealsOfToolsFiltersAndRoomsBearAPictureAndNoWord) {
+    auto library = shipped();
+    int seals = 0;
+    for (const QString& name : library->classNames()) {
+        const bool seal = name.startsWith("TB_") || name.startsWith("TileFilter_") ||
+                          (name.startsWith("RM") && name != "RM_turn") || name.startsWith("LGBTN_");
+        if (!seal) continue;
+        ++seals;
+        ClipPtr clip = library->create(name.toStdString());
+        QStringList words;
+        wordsOf(*clip, words);
+        if (name.startsWith("LGBTN_")) {
+            // The large seal's word is its caption, under the seal.
+            ASSERT_EQ(words.size(), 1) << name.toStdString();
+            EXPECT_GE(clip->field("word")->boundsInParent().top(),
+                      clip->child("face")->find("hit")->bounds(clip.get()).bottom())
+                << name.toStdString() << ": the word lies on the seal";
+        } else {
+            EXPECT_TRUE(words.isEmpty())
+                << name.toStdString() << " bears \"" << words.join(' ').toStdString() << "\"";
+        }
+        EXPECT_TRUE(clip->find("glyph")) << name.toStdString() << " has no picture";
+    }
+    EXPECT_GT(seals, 30);
 }

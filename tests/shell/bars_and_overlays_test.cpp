@@ -345,5 +345,40 @@ TEST_F(BarsAndOverlays, TheDialogsButtonIsWhollySeenAndTappedAboveTheRibbon) {
     }
 }
 
+// A dialog's sheet is as tall as its words and their margins, up to the room
+// the art gives it; a long message keeps the whole sheet and all its lines.
+TEST_F(BarsAndOverlays, TheDialogsSheetFitsItsWords) {
+    QString longText;
+    for (int i = 0; i < 4; ++i) longText += "A sentence of the kind that fills a line on the sheet. ";
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        double fullSheet = 0;
+        for (const QString& text :
+             {longText, QString("To message other players, you must be in an active game "
+                                "with them.")}) {
+            shell.dialog("T", text, {.btnTxt = "Okay"});
+            settle();
+            const auto message = shell.overlay().clip()->child("msg");
+            const auto* app = world.layers.app.get();
+            const QRectF sheet = message->child("paper")->bounds(app);
+            const QRectF words = message->field("txt")->bounds(app);
+            const double wordsBottom = words.top() + message->field("txt")->textHeight() * message->scaleY() *
+                                                         shell.overlay().clip()->scaleY();
+            EXPECT_LT(wordsBottom, sheet.bottom()) << "the words run off the sheet";
+            if (text == longText) {
+                fullSheet = sheet.height();
+            } else {
+                EXPECT_LT(sheet.height(), 0.7 * fullSheet) << "two lines on a sheet made for six";
+                EXPECT_LT(sheet.bottom() - wordsBottom, 2 * (words.top() - sheet.top()))
+                    << "an empty band below the words";
+            }
+            world.driver.tap("coBtn");
+            settle();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

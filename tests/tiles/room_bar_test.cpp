@@ -1,6 +1,7 @@
 // The roommaker's strip in the bottom bar: a button for every room of the
 // table, or a plain word when there is no room to lay.
 
+#include "platform/stage/Render.h"
 #include "shell/ShellFixture.h"
 
 #include "platform/stage/TextField.h"
@@ -58,12 +59,15 @@ TEST_F(RoomStrip, EveryRoomHasItsButtonAndAnEmptyTableSaysWhy) {
 
 TEST_F(RoomStrip, TheBackButtonShowsTheIconOfTheFilterItLeadsBackTo) {
     // The key "wall" has its icon under the plural name.
-    for (const auto& [key, word] : {std::pair{"all", "All"}, {"wall", "Walls"}, {"castle", "Castle"}}) {
+    for (const auto& [key, seal] : {std::pair{"all", "TileFilter_all"},
+                                    {"wall", "TileFilter_walls"},
+                                    {"castle", "TileFilter_castle"}}) {
         filter = key;
         stripOf(tiles::builtInRoomTable());
         auto icon = std::dynamic_pointer_cast<stage::Clip>(backButton()->child("icon"));
         ASSERT_EQ(icon->numChildren(), 1) << key;
-        EXPECT_EQ(std::dynamic_pointer_cast<stage::Clip>(icon->childAt(0))->field("word")->text(), word);
+        EXPECT_EQ(stage::drawToImage(*icon->childAt(0)), stage::drawToImage(*stage::ClipLibrary::make(seal)))
+            << key << " does not show " << seal;
         EXPECT_EQ(backButton()->field("txt")->text(), "Tiles");
     }
     // No icon for the key: the plain button, uncaptioned.
@@ -71,7 +75,7 @@ TEST_F(RoomStrip, TheBackButtonShowsTheIconOfTheFilterItLeadsBackTo) {
     stripOf(tiles::builtInRoomTable());
     EXPECT_EQ(backButton()->field("txt")->text(), "");
     auto icon = std::dynamic_pointer_cast<stage::Clip>(backButton()->child("icon"));
-    EXPECT_EQ(icon->field("word")->text(), "Tiles");
+    EXPECT_TRUE(icon->find("glyph"));
 }
 
 }  // namespace

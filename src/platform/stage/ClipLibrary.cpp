@@ -75,6 +75,9 @@ std::shared_ptr<ClipLibrary> ClipLibrary::load(const QString& assetsDir) {
         registered.insert(fonts);
         if (registerFonts(fonts) == 0)
             qWarning("No faces in %s: text is set in the system's faces", qPrintable(fonts));
+        // The running face's figures are old-style; numbers within its text
+        // take the figure face, as dice and codes do.
+        TextField::drawFiguresOf(fontFamily(FontRole::Body), fontFamily(FontRole::Figures));
     }
     return library;
 }

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -53,11 +55,47 @@ QFont fontOf(const TextFormat& f) {
     return font;
 }
 
+// Faces whose digits are drawn from another face, by their family in lower case.
+QHash<QString, QString>& figureFaces() {
+    static QHash<QString, QString> faces;
+    return faces;
+}
+
+bool isFigure(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The runs of digits of `text`, in the figure face of the format's family.
+QList<QTextLayout::FormatRange> figureRuns(const QString& text, const TextFormat& format) {
+    QList<QTextLayout::FormatRange> runs;
+    const auto face = figureFaces().constFind(format.font.toLower());
+    if (face == figureFaces().constEnd()) return runs;
+    TextFormat figures = format;
+    figures.font = *face;
+    QTextCharFormat chars;
+    chars.setFont(fontOf(figures), QTextCharFormat::FontPropertiesAll);
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isFigure(text.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isFigure(text.at(end))) ++end;
+        runs.append({static_cast<int>(i), static_cast<int>(end - i), chars});
+        i = end;
+    }
+    return runs;
+}
+
 bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
 }  // namespace
+
+void TextField::drawFiguresOf(const QString& family, const QString& figures) {
+    figureFaces().insert(family.toLower(), figures);
+}
 
 TextFieldPtr TextField::make(std::string name) {
     TextFieldPtr field(new TextField());
@@ -136,7 +174,9 @@ QString TextField::shownText() const {
 void TextField::relayout() const {
     if (!layoutDirty_ && layout_) return;
     layoutDirty_ = false;
-    layout_ = std::make_unique<QTextLayout>(forLayout(shownText()), fontOf(format_));
+    const QString shown = forLayout(shownText());
+    layout_ = std::make_unique<QTextLayout>(shown, fontOf(format_));
+    layout_->setFormats(figureRuns(shown, format_));
     QTextOption option;
     option.setWrapMode(wordWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);

@@ -47,6 +47,10 @@ public:
     enum class Type { Dynamic, Input };
 
     static TextFieldPtr make(std::string name = {});
+    // Text in `family` draws its digits in `figures` instead, for a face whose
+    // own figures are old-style (a 1 that reads as I, a 0 as o): counts, dice
+    // and codes within running text then read as numbers. For every field.
+    static void drawFiguresOf(const QString& family, const QString& figures);
     ~TextField() override;
 
     const QString& text() const { return text_; }
