@@ -142,13 +142,6 @@ protected:
         auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
         return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
     }
-    void tapAt(QPointF at) {
-        app->stage().pointerMove(at);
-        app->stage().pointerDown(at);
-        app->run(60);
-        app->stage().pointerUp(at);
-        app->run(800);
-    }
     // The design put down on the open map by a tap on each square.
     bool placeTokens(const QList<QPointF>& squares) {
         if (!app->take("RB_pc")) return false;
@@ -755,17 +748,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     ASSERT_TRUE(app->signIn("Maren", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->openMap(0));
-    auto drag = [&](QPointF from, QPointF to) {
-        app->stage().pointerMove(from);
-        app->stage().pointerDown(from);
-        for (int i = 1; i <= 20; ++i) {
-            app->run(20);
-            app->stage().pointerMove(from + (to - from) * (i / 20.0));
-        }
-        app->run(60);
-        app->stage().pointerUp(to);
-        app->run(1500);
-    };
+    auto drag = [&](QPointF from, QPointF to) { dragOnStage(from, to); };
     drag(mapContent()->localToGlobal({100, 100}), mapContent()->localToGlobal({100, -200}));
     drag(mapContent()->localToGlobal({-100, 100}),
          app->driver().pressPoint(WholeApp::sub(bar(), "parchment")));

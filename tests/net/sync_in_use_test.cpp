@@ -692,15 +692,7 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
     const QPointF from = mapContent()->localToGlobal({-100, 100});
     const QPointF to = app->driver().pressPoint(
         WholeApp::sub(WholeApp::sub(app->app().layers().bottomBar, "bar"), "parchment"));
-    app->stage().pointerMove(from);
-    app->stage().pointerDown(from);
-    for (int i = 1; i <= 20; ++i) {
-        app->run(20);
-        app->stage().pointerMove(from + (to - from) * (i / 20.0));
-    }
-    app->run(60);
-    app->stage().pointerUp(to);
-    app->run(1500);
+    dragOnStage(from, to);
     ASSERT_EQ(joinedRows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"2"});
     ASSERT_EQ(relay.heldCount(), 1u);
     const QJsonArray first = QJsonDocument::fromJson(relay.held(0).body).array();
@@ -733,22 +725,6 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
         5000));
 }
 
-// The first object of that name anywhere under `from`.
-stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
-    if (!from) return nullptr;
-    if (auto here = from->find(name)) return here;
-    for (const auto& child : from->children())
-        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
-            if (auto found = deep(clip, name)) return found;
-    return nullptr;
-}
-void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
-    if (!object || !object->visible()) return;
-    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
-    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
-        for (const auto& child : clip->children()) textsUnder(child, out);
-}
-
 TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNone) {
     ASSERT_TRUE(app->createAccount("Bram", "bram@example.org", "1357"));
     app->dismissTutor();
@@ -764,24 +740,7 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
     };
     // Drags the bar's strip until `target` shows, and taps it.
     auto reachAndTap = [&](const std::function<stage::DisplayObjectPtr()>& target) {
-        for (int drags = 0; drags < 24; ++drags) {
-            app->until([&] { return app->settled(); }, 5000);
-            app->run(300);
-            auto t = target();
-            if (!t || app->shows(t)) break;
-            const double width = app->stage().size().width();
-            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
-            const QPointF from(width / 2, t->bounds(nullptr).center().y());
-            app->stage().pointerMove(from);
-            app->stage().pointerDown(from);
-            for (int i = 1; i <= 10; ++i) {
-                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
-                app->run(30);
-            }
-            app->run(200);
-            app->stage().pointerUp(from + QPointF(towards * 150, 0));
-            app->run(1500);
-        }
+        scrollBarTo(target);
         return app->tapWhenShown(target);
     };
     ASSERT_TRUE(reachAndTap([&] { return deep(strip(), "tileFilter_basic"); }));
@@ -792,7 +751,7 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
         if (!cells) return nullptr;
         for (const auto& c : cells->children()) {
             QStringList texts;
-            textsUnder(c, texts);
+            shownTexts(c, texts);
             if (texts.contains("Barrel")) return c;
         }
         return nullptr;

@@ -100,6 +100,13 @@ inline stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view
 inline stage::ClipPtr deepClip(const stage::ClipPtr& from, std::string_view name) {
     return std::dynamic_pointer_cast<stage::Clip>(deep(from, name));
 }
+// Every text field under `object` that shows, depth first, as it stands.
+inline void shownTexts(const stage::DisplayObjectPtr& object, QStringList& out) {
+    if (!object || !object->visible()) return;
+    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
+    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
+        for (const auto& child : clip->children()) shownTexts(child, out);
+}
 // The first clip of that name below `clip`, depth first.
 inline stage::ClipPtr below(const stage::ClipPtr& clip, std::string_view name) {
     if (!clip) return nullptr;
@@ -195,6 +202,48 @@ protected:
         auto msg = WholeApp::sub(overlay(), "msg");
         auto field = WholeApp::present(msg) ? msg->field("txt") : nullptr;
         return field ? oneLine(field->text()) : QString();
+    }
+
+    // A press and a release a moment later at a point of the stage.
+    void tapAt(QPointF at) {
+        app->stage().pointerMove(at);
+        app->stage().pointerDown(at);
+        app->run(60);
+        app->stage().pointerUp(at);
+        app->run(800);
+    }
+    // A press, a move in steps over some frames, and a release.
+    void dragOnStage(QPointF from, QPointF to, int steps = 20) {
+        app->stage().pointerMove(from);
+        app->stage().pointerDown(from);
+        for (int i = 1; i <= steps; ++i) {
+            app->run(20);
+            app->stage().pointerMove(from + (to - from) * (double(i) / steps));
+        }
+        app->run(60);
+        app->stage().pointerUp(to);
+        app->run(1500);
+    }
+    // Drags the bar's strip, a little at a time, until `target` shows.
+    void scrollBarTo(const std::function<stage::DisplayObjectPtr()>& target) {
+        for (int drags = 0; drags < 24; ++drags) {
+            app->until([&] { return app->settled(); }, 5000);
+            app->run(300);
+            auto t = target();
+            if (!t || app->shows(t)) return;
+            const double width = app->stage().size().width();
+            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
+            const QPointF from(width / 2, t->bounds(nullptr).center().y());
+            app->stage().pointerMove(from);
+            app->stage().pointerDown(from);
+            for (int i = 1; i <= 10; ++i) {
+                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
+                app->run(30);
+            }
+            app->run(200);
+            app->stage().pointerUp(from + QPointF(towards * 150, 0));
+            app->run(1500);
+        }
     }
 
     RealService service;

@@ -23,14 +23,6 @@ namespace {
 using namespace vellane::testing;
 namespace stage = vellane::stage;
 
-// Every text field under `object` that shows, depth first.
-void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
-    if (!object || !object->visible()) return;
-    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
-    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
-        for (const auto& child : clip->children()) textsUnder(child, out);
-}
-
 // The first clip under `from` that holds all the named children.
 stage::ClipPtr clipHolding(const stage::ClipPtr& from, const std::vector<std::string_view>& names) {
     if (!from) return nullptr;
@@ -112,27 +104,6 @@ protected:
                    : nullptr;
     }
 
-    // Drags the bar's strip, a little at a time, until `target` shows.
-    void scrollBarTo(const std::function<stage::DisplayObjectPtr()>& target) {
-        for (int drags = 0; drags < 24; ++drags) {
-            app->until([&] { return app->settled(); }, 5000);
-            app->run(300);
-            auto t = target();
-            if (!t || app->shows(t)) return;
-            const double width = app->stage().size().width();
-            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
-            const QPointF from(width / 2, t->bounds(nullptr).center().y());
-            app->stage().pointerMove(from);
-            app->stage().pointerDown(from);
-            for (int i = 1; i <= 10; ++i) {
-                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
-                app->run(30);
-            }
-            app->run(200);
-            app->stage().pointerUp(from + QPointF(towards * 150, 0));
-            app->run(1500);
-        }
-    }
     // A filter of the bar's filter list, tapped.
     void chooseFilter(const QString& key) {
         auto button = [&] { return deep(barContent(), ("tileFilter_" + key).toStdString()); };
@@ -147,7 +118,7 @@ protected:
         if (!cells) return nullptr;
         for (const auto& c : cells->children()) {
             QStringList texts;
-            textsUnder(c, texts);
+            shownTexts(c, texts);
             if (texts.contains(shown)) return c;
         }
         return nullptr;

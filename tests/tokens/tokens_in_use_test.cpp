@@ -74,13 +74,6 @@ protected:
                      "tokens");
     }
     QPointF onScreen(QPointF mapPoint) { return tokenLayer()->parent()->localToGlobal(mapPoint); }
-    void tapAt(QPointF at) {
-        app->stage().pointerMove(at);
-        app->stage().pointerDown(at);
-        app->run(60);
-        app->stage().pointerUp(at);
-        app->run(800);
-    }
     QStringList placed() {
         return rows(
             "SELECT XX || ',' || YY || ' #' || whichTile || ' ' || tileName || ' ' || blob || ' ' || "
@@ -105,18 +98,6 @@ protected:
         return app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(copy, "tMover"), button); });
     }
 
-    // A press, a move in steps over some frames, and a release.
-    void dragOnStage(QPointF from, QPointF to, int steps = 20) {
-        app->stage().pointerMove(from);
-        app->stage().pointerDown(from);
-        for (int i = 1; i <= steps; ++i) {
-            app->run(20);
-            app->stage().pointerMove(from + (to - from) * (double(i) / steps));
-        }
-        app->run(60);
-        app->stage().pointerUp(to);
-        app->run(1500);
-    }
     // Stage pixels of `units` application units.
     double pixels(double units) { return units * app->app().layers().app->scaleX(); }
 };
