@@ -121,16 +121,7 @@ void Startup::buildMapRoom() {
     };
 
     // A request given up, or the lock it raised, frees a pending import's input.
-    auto& hooks = s.rest->hooks();
-    hooks.weakConnection = [&mapRoom, next = hooks.weakConnection](const QString& m,
-                                                                   std::function<void()> retry) {
-        mapRoom.requestGivenUp();
-        if (next) next(m, std::move(retry));
-    };
-    hooks.lockApp = [&mapRoom, next = hooks.lockApp] {
-        mapRoom.requestGivenUp();
-        if (next) next();
-    };
+    s.rest->onGivenUp([&mapRoom] { mapRoom.requestGivenUp(); });
 }
 
 }  // namespace vellane

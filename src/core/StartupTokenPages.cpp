@@ -107,16 +107,7 @@ void Startup::buildTokenPages() {
     play_->tokenPages = &pages;
 
     // A request given up, or the lock it raised, frees the pages' input.
-    auto& rest = s.rest->hooks();
-    rest.weakConnection = [&pages, next = rest.weakConnection](const QString& m,
-                                                               std::function<void()> retry) {
-        pages.requestGivenUp();
-        if (next) next(m, std::move(retry));
-    };
-    rest.lockApp = [&pages, next = rest.lockApp] {
-        pages.requestGivenUp();
-        if (next) next();
-    };
+    s.rest->onGivenUp([&pages] { pages.requestGivenUp(); });
 
     // Over a map the list's tokens are the placing's, which is built next.
     auto& hooks = pages.mapHooks;

@@ -11,24 +11,9 @@
 namespace vellane::net {
 
 void SyncHooks::listUnset(core::UnsetHooks& unset) const {
-    const char* owner = "SyncHooks";
-    unset.need(owner, "now", now);
-    unset.need(owner, "send", send);
-    unset.need(owner, "currentUser", currentUser);
-    unset.need(owner, "showLoading", showLoading);
-    unset.need(owner, "setProgress", setProgress);
-    unset.need(owner, "showAnnals", showAnnals);
-    unset.need(owner, "setUpRbIcons", setUpRbIcons);
-    unset.need(owner, "mapSort", mapSort);
-    unset.need(owner, "checkInviteChatStatus", checkInviteChatStatus);
-    unset.need(owner, "mapLockDeviceOn", mapLockDeviceOn);
-    unset.need(owner, "setUpMapLocker", setUpMapLocker);
-    unset.need(owner, "sendStoredQueue", sendStoredQueue);
-    unset.need(owner, "unlock", unlock);
-    unset.need(owner, "firstUnlockDone", firstUnlockDone);
-    unset.need(owner, "loadingOff", loadingOff);
-    unset.need(owner, "openGame", openGame);
-    unset.need(owner, "refreshOpenGame", refreshOpenGame);
+    VELLANE_NEED_HOOKS(unset, "SyncHooks", now, send, currentUser, showLoading, setProgress, showAnnals,
+                       setUpRbIcons, mapSort, checkInviteChatStatus, mapLockDeviceOn, setUpMapLocker,
+                       sendStoredQueue, unlock, firstUnlockDone, loadingOff, openGame, refreshOpenGame);
 }
 
 using storage::Db;

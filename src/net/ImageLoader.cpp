@@ -13,14 +13,8 @@
 namespace vellane::net {
 
 void ImageLoaderHooks::listUnset(core::UnsetHooks& unset) const {
-    const char* owner = "ImageLoaderHooks";
-    unset.need(owner, "currentPage", currentPage);
-    unset.need(owner, "hitBlockersOn", hitBlockersOn);
-    unset.need(owner, "hitBlockersOff", hitBlockersOff);
-    unset.need(owner, "loadingIsOn", loadingIsOn);
-    unset.need(owner, "loadingOn", loadingOn);
-    unset.need(owner, "loadingOff", loadingOff);
-    unset.need(owner, "loadingProgress", loadingProgress);
+    VELLANE_NEED_HOOKS(unset, "ImageLoaderHooks", currentPage, hitBlockersOn, hitBlockersOff, loadingIsOn,
+                       loadingOn, loadingOff, loadingProgress);
 }
 
 namespace {

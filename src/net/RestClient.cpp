@@ -566,6 +566,7 @@ void RestClient::weakConnection(const RequestPtr& request) {
     RestCall again = request->call;
     again.retries = kFullRetries;
     again.turnLoadingOff = true;
+    tellGivenUp();
     std::weak_ptr<bool> alive = alive_;
     options_.hooks.weakConnection(signingIn ? kTooLongAtSignIn : kWeakConnection,
                                   [this, alive, again = std::move(again)] {
@@ -579,9 +580,14 @@ void RestClient::lock(const RequestPtr& request) {
     request->overlayTimer.cancel();
     // A second refusal while the lock is up must not stack another lock.
     if (!(options_.hooks.appLocked && options_.hooks.appLocked()) && options_.hooks.lockApp) {
+        tellGivenUp();
         options_.hooks.lockApp();
     }
     end(request, false);
+}
+
+void RestClient::tellGivenUp() {
+    for (const auto& listener : givenUpListeners_) listener();
 }
 
 void RestClient::end(const RequestPtr& request, bool calledBack) {

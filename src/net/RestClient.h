@@ -164,6 +164,10 @@ public:
     const QByteArray& apiBase() const { return options_.apiBase; }
     RestHooks& hooks() { return options_.hooks; }
 
+    // Parts that hold input while their requests are out hear when one is
+    // given up for the bar's retry, or when a refusal locks the application.
+    void onGivenUp(std::function<void()> listener) { givenUpListeners_.push_back(std::move(listener)); }
+
     // Requests sent and not yet given a status.
     int inFlight() const { return inFlight_; }
     // Requests waiting at the gate.
@@ -188,6 +192,7 @@ private:
     void renewToken(const RequestPtr& request);
     void weakConnection(const RequestPtr& request);
     void lock(const RequestPtr& request);
+    void tellGivenUp();
     void end(const RequestPtr& request, bool calledBack);
     void overlayDownIfAllowed(const RequestPtr& request);
     void startFakeProgress(const RequestPtr& request);
@@ -197,6 +202,7 @@ private:
 
     RestOptions options_;
     QString authToken_;
+    std::vector<std::function<void()>> givenUpListeners_;
     int inFlight_ = 0;
     struct Gate;
     std::unique_ptr<Gate> gate_;

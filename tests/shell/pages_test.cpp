@@ -40,9 +40,6 @@ double residentMb() {
 }
 
 TEST_F(PageFramework, APageLeftGivesBackTheMemoryFreedMeanwhile) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory by design";
-#endif
     auto& pages = shell.pages();
     pages.setUpPage("title page");
     settle();

@@ -63,15 +63,8 @@ struct ChatServices {
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        const char* owner = "ChatServices";
-        unset.need(owner, "currentUser", currentUser);
-        unset.need(owner, "currentUserName", currentUserName);
-        unset.need(owner, "makeToken", makeToken);
-        unset.need(owner, "chatButton", chatButton);
-        unset.need(owner, "killOverviewMap", killOverviewMap);
-        unset.need(owner, "selectedGame", selectedGame);
-        unset.need(owner, "tutorSeen", tutorSeen);
-        unset.need(owner, "runTutorial", runTutorial);
+        VELLANE_NEED_HOOKS(unset, "ChatServices", currentUser, currentUserName, makeToken, chatButton,
+                           killOverviewMap, selectedGame, tutorSeen, runTutorial);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -16,9 +18,16 @@ namespace vellane::core {
 
 class UnsetHooks {
 public:
-    template <class Signature>
-    void need(const char* owner, const char* name, const std::function<Signature>& hook) {
-        if (!hook) names_ << QString::fromLatin1(owner) + "::" + QString::fromLatin1(name);
+    // The hooks of one set, named in the same order as they are given:
+    // need("Sync", "now, send", now, send).
+    template <class... Signatures>
+    void need(const char* owner, const char* names, const std::function<Signatures>&... hooks) {
+        const QStringList listed = QString::fromLatin1(names).split(u',', Qt::SkipEmptyParts);
+        if (listed.size() != static_cast<qsizetype>(sizeof...(hooks)))
+            throw std::logic_error(std::string(owner) + ": the hooks named and the hooks given differ");
+        qsizetype i = 0;
+        ((hooks ? void() : void(names_ << QString::fromLatin1(owner) + "::" + listed[i].trimmed()), ++i),
+         ...);
     }
     const QStringList& names() const { return names_; }
 
@@ -39,3 +48,6 @@ auto callHook(const std::function<Signature>& hook, Args&&... args) {
 }
 
 }  // namespace vellane::core
+
+// Names each hook by its own member name: VELLANE_NEED_HOOKS(unset, "Sync", now, send).
+#define VELLANE_NEED_HOOKS(unset, owner, ...) (unset).need(owner, #__VA_ARGS__, __VA_ARGS__)

@@ -49,16 +49,8 @@ struct DiceServices {
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        const char* owner = "DiceServices";
-        unset.need(owner, "currentUser", currentUser);
-        unset.need(owner, "currentUserName", currentUserName);
-        unset.need(owner, "now", now);
-        unset.need(owner, "makeToken", makeToken);
-        unset.need(owner, "openDicePage", openDicePage);
-        unset.need(owner, "putMapToolsAway", putMapToolsAway);
-        unset.need(owner, "selectedGame", selectedGame);
-        unset.need(owner, "tutorSeen", tutorSeen);
-        unset.need(owner, "runTutorial", runTutorial);
+        VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, openDicePage,
+                           putMapToolsAway, selectedGame, tutorSeen, runTutorial);
     }
 };
 

@@ -140,29 +140,10 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
 }
 
 void InGameScreen::listUnset(core::UnsetHooks& unset) const {
-    const char* owner = "InGameScreen";
-    unset.need(owner, "setUpPage", setUpPage);
-    unset.need(owner, "pageEntry", pageEntry);
-    unset.need(owner, "content", content);
-    unset.need(owner, "goBack", goBack);
-    unset.need(owner, "loadingOn", loadingOn);
-    unset.need(owner, "progress", progress);
-    unset.need(owner, "loadingOff", loadingOff);
-    unset.need(owner, "message", message);
-    unset.need(owner, "offerBlockFog", offerBlockFog);
-    unset.need(owner, "stopInactivity", stopInactivity);
-    unset.need(owner, "restartInactivity", restartInactivity);
-    unset.need(owner, "widescreen", widescreen);
-    unset.need(owner, "categoryName", categoryName);
-    unset.need(owner, "commonFriend", commonFriend);
-    unset.need(owner, "inviteCheck", inviteCheck);
-    unset.need(owner, "invitationTapped", invitationTapped);
-    unset.need(owner, "resetChat", resetChat);
-    unset.need(owner, "checkChat", checkChat);
-    unset.need(owner, "startGameBar", startGameBar);
-    unset.need(owner, "realisticFog", realisticFog);
-    unset.need(owner, "setRealisticFog", setRealisticFog);
-    unset.need(owner, "area", area);
+    VELLANE_NEED_HOOKS(unset, "InGameScreen", setUpPage, pageEntry, content, goBack, loadingOn, progress,
+                       loadingOff, message, offerBlockFog, stopInactivity, restartInactivity, widescreen,
+                       categoryName, commonFriend, inviteCheck, invitationTapped, resetChat, checkChat,
+                       startGameBar, realisticFog, setRealisticFog, area);
 }
 
 void InGame::enterGame(const storage::GameRecord& record, bool invitation) {

@@ -30,8 +30,7 @@ struct TutorialServices {
     std::function<bool()> onOverviewMap;
 
     void listUnset(core::UnsetHooks& unset) const {
-        unset.need("TutorialServices", "chatOn", chatOn);
-        unset.need("TutorialServices", "onOverviewMap", onOverviewMap);
+        VELLANE_NEED_HOOKS(unset, "TutorialServices", chatOn, onOverviewMap);
     }
 };
 
