@@ -80,6 +80,24 @@ protected:
             "mapObjectType || ' id ' || id FROM mapData ORDER BY id");
     }
 
+    // A design "Wren" saved on the PC page, and a new map opened.
+    void designWrenOnANewMap() {
+        ASSERT_TRUE(app->take("RB_pc"));
+        ASSERT_TRUE(app->onPage("pc token page"));
+        app->dismissTutor();
+        ASSERT_TRUE(design("Wren"));
+        ASSERT_TRUE(app->makeMap("Field"));
+        ASSERT_TRUE(app->openMap(0));
+        app->dismissTutor();
+    }
+    // The one design's copy in the bar, taken up as a brush.
+    void takeUpTheCopy() {
+        ASSERT_TRUE(app->take("RB_pc"));
+        ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+        app->driver().tap(strip()->childAt(0));
+        app->run(800);
+    }
+
     // The bar's copy of the design at that place in the list.
     stage::ClipPtr copyAt(int displayOrder) {
         if (!strip()) return nullptr;
@@ -184,13 +202,7 @@ TEST_F(TokensInUse, NewDesignsAreSavedFirstInTheirListUnderTheServicesIds) {
 // On a map: a design chosen in the bar is put down with a tap per square,
 // counted per design, refused on an occupied square, and taken off again.
 TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
     const QString mapId = rows("SELECT id FROM maps").value(0);
 
     // Over the map the icon brings up the list alone.
@@ -236,17 +248,8 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
 // What one device put down, took off and renamed is what a second device of
 // the same account finds.
 TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
-    app->driver().tap(strip()->childAt(0));
-    app->run(800);
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
+    ASSERT_NO_FATAL_FAILURE(takeUpTheCopy());
     for (QPointF at : {QPointF(100, 100), QPointF(-100, 100), QPointF(-100, -100)}) tapAt(onScreen(at));
     ASSERT_EQ(placed().size(), 3);
     app->driver().tap(strip()->childAt(0));  // the brush put away
@@ -392,17 +395,8 @@ TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
 // square and stays where another stands; one from the bar is placed where
 // it is dropped, or nowhere when dropped back on the bar.
 TEST_F(TokensInUse, PressesAndDragsPutDownMoveAndKeepTokens) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
-    app->driver().tap(strip()->childAt(0));
-    app->run(800);
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
+    ASSERT_NO_FATAL_FAILURE(takeUpTheCopy());
 
     // 14 units is still a tap; 16 is a drag, which places nothing.
     dragOnStage(onScreen({100, 100}), onScreen({100, 100}) + QPointF(pixels(14), 0), 1);
