@@ -42,11 +42,14 @@ endfunction()
 #   vellane_tests(NAME maps_in_use FOLDER maps SOURCES maps_in_use_test.cpp LAYOUTS)
 #
 # A folder's program takes all its sources but those named in EXCLUDE; a
-# second program of the same folder names its own in SOURCES.
+# second program of the same folder names its own in SOURCES. SUPPORT names
+# headers of tests/support/ that declare Qt objects, so that they are moc'ed.
 #
 # The off-screen platform shows one screen of 600 x 1000, the portrait
 # design; with LAYOUTS every test runs three times, on a screen of each of
-# the layouts that users meet, its name ending in the size ("/1920x1080").
+# the layouts that users meet, its name ending in the size ("/1920x1080");
+# with WIDE_TOO, only the tests that its gtest filter names run on the
+# other two layouts as well.
 # Each test carries its folder's name as its label, so that a run can leave
 # a folder out (ctest -LE '^monkey$').
 set(VELLANE_TEST_LAYOUTS 600x1000 1920x1080 1080x2400)
@@ -62,7 +65,7 @@ function(vellane_test_screen size out)
 endfunction()
 
 function(vellane_tests)
-  cmake_parse_arguments(T "LAYOUTS" "NAME;FOLDER" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "LAYOUTS" "NAME;FOLDER;WIDE_TOO" "DEPS;SOURCES;EXCLUDE;SUPPORT" ${ARGN})
   if(NOT T_FOLDER)
     set(T_FOLDER ${T_NAME})
   endif()
@@ -78,6 +81,8 @@ function(vellane_tests)
   if(NOT sources)
     return()
   endif()
+  list(TRANSFORM T_SUPPORT PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+  list(APPEND sources ${T_SUPPORT})
   set(target test_${T_NAME})
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -88,6 +93,16 @@ function(vellane_tests)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
                                     ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+    if(NOT T_WIDE_TOO)
+      return()
+    endif()
+    foreach(size 1920x1080 1080x2400)
+      vellane_test_screen(${size} platform)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "${T_WIDE_TOO}"
+                           TEST_SUFFIX "/${size}" TEST_LIST ${target}_${size}
+                           PROPERTIES ENVIRONMENT "${platform}" LABELS "${T_NAME}"
+                                      ENVIRONMENT_MODIFICATION "VELLANE_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+    endforeach()
     return()
   endif()
   foreach(size IN LISTS VELLANE_TEST_LAYOUTS)

@@ -5,6 +5,7 @@
 
 #include "platform/stage/ClipLibrary.h"
 #include "support/AppInUse.h"
+#include "support/BrowserCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -21,15 +22,6 @@ namespace {
 
 using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-// Where the application would send the user's browser.
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toString(); }
-};
 
 QJsonObject json(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
@@ -811,5 +803,3 @@ TEST_F(AccountInUse, TheUploadSendsTheAccountsDatabaseWithItsTokenAndSaysWhereTo
 }
 
 }  // namespace
-
-#include "account_in_use_test.moc"

@@ -97,19 +97,7 @@ protected:
     // A message of another account, straight to the service.
     void say(ServiceAccount& from, const QString& text, const QString& to = {}, bool secret = false,
              std::int64_t asToken = 0) {
-        ASSERT_LT(from.call({.method = net::Post,
-                             .page = from.path("chat"),
-                             .body = QJsonObject{{"fromId", static_cast<qint64>(from.id)},
-                                                 {"fromTokenId", static_cast<qint64>(asToken)},
-                                                 {"to", to},
-                                                 {"toAll", !secret},
-                                                 {"gameId", QString::number(game)},
-                                                 {"private", secret},
-                                                 {"verb", "says to"},
-                                                 {"text", text},
-                                                 {"ts", static_cast<qint64>(++clock)}}})
-                      .status,
-                  300);
+        ASSERT_LT(vellane::testing::sayInGame(from, game, text, to, secret, asToken, ++clock), 300);
     }
 
     // A design of mira's placed in the game, at the service and in her Tokens.
@@ -128,25 +116,7 @@ protected:
                 storage::Db::User, 1, "Tokens", {"id", "tokenName", "typeId", "tSize", "tIcon"},
                 {sqlite::Value(static_cast<long long>(id)), name, "pc", sqlite::Value(0LL), "bow.png"});
         }
-        EXPECT_LT(mira.call({.method = net::Put,
-                             .page = mira.path("gameDataTest"),
-                             .body = QJsonObject{{"gameId", QString::number(game)},
-                                                 {"id", static_cast<qint64>(rowId)},
-                                                 {"mapId", 1},
-                                                 {"XX", static_cast<qint64>(100 * rowId)},
-                                                 {"YY", 0},
-                                                 {"tileName", "token"},
-                                                 {"zOrder", 1},
-                                                 {"blob", 999},
-                                                 {"rotationInt", 0},
-                                                 {"whichTile", static_cast<qint64>(copy)},
-                                                 {"tType", "pc"},
-                                                 {"mapObjectType", "token"},
-                                                 {"tokenId", static_cast<qint64>(id)},
-                                                 {"tokenOwner", static_cast<qint64>(mira.id)},
-                                                 {"lastModified", static_cast<qint64>(++clock)}}})
-                      .status,
-                  300);
+        EXPECT_LT(vellane::testing::placePc(mira, game, rowId, copy, id, ++clock), 300);
         return id;
     }
 

@@ -82,4 +82,48 @@ inline std::int64_t hostRaid(ServiceAccount& host, const std::vector<ServiceAcco
     return game;
 }
 
+// A chat message posted in the game as one of its players says it: to all,
+// or secretly to `to`, as the account or (`asToken`) as one of its tokens.
+inline int sayInGame(ServiceAccount& from, std::int64_t game, const QString& text, const QString& to,
+                     bool secret, std::int64_t asToken, std::int64_t stamp) {
+    return from
+        .call({.method = net::Post,
+               .page = from.path("chat"),
+               .body = QJsonObject{{"fromId", static_cast<qint64>(from.id)},
+                                   {"fromTokenId", static_cast<qint64>(asToken)},
+                                   {"to", to},
+                                   {"toAll", !secret},
+                                   {"gameId", QString::number(game)},
+                                   {"private", secret},
+                                   {"verb", "says to"},
+                                   {"text", text},
+                                   {"ts", static_cast<qint64>(stamp)}}})
+        .status;
+}
+
+// The owner's PC row `rowId` on the game's map "Hall", a copy of the design,
+// stored at the service as a device stores a placed token: the status.
+inline int placePc(ServiceAccount& owner, std::int64_t game, std::int64_t rowId, std::int64_t copy,
+                   std::int64_t design, std::int64_t stamp) {
+    return owner
+        .call({.method = net::Put,
+               .page = owner.path("gameDataTest"),
+               .body = QJsonObject{{"gameId", QString::number(game)},
+                                   {"id", static_cast<qint64>(rowId)},
+                                   {"mapId", 1},
+                                   {"XX", static_cast<qint64>(100 * rowId)},
+                                   {"YY", 0},
+                                   {"tileName", "token"},
+                                   {"zOrder", 1},
+                                   {"blob", 999},
+                                   {"rotationInt", 0},
+                                   {"whichTile", static_cast<qint64>(copy)},
+                                   {"tType", "pc"},
+                                   {"mapObjectType", "token"},
+                                   {"tokenId", static_cast<qint64>(design)},
+                                   {"tokenOwner", static_cast<qint64>(owner.id)},
+                                   {"lastModified", static_cast<qint64>(stamp)}}})
+        .status;
+}
+
 }  // namespace vellane::testing

@@ -5,6 +5,7 @@
 
 #include "platform/stage/KeyCodes.h"
 #include "support/AppInUse.h"
+#include "support/BrowserCatcher.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -19,15 +20,6 @@ namespace {
 
 using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-// Where the application would send the user's browser.
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toString(); }
-};
 
 class ShellInUse : public AppInUse {
 protected:
@@ -308,5 +300,3 @@ TEST_F(ShellInUse, AnAnnouncementFromTheServiceFillsThePanelAndItsLockSendsEvery
 }
 
 }  // namespace
-
-#include "shell_in_use_test.moc"

@@ -212,15 +212,15 @@ protected:
         app->stage().pointerUp(at);
         app->run(800);
     }
-    // A press, a move in steps over some frames, and a release.
-    void dragOnStage(QPointF from, QPointF to, int steps = 20) {
+    // A press at `from`, moved to `to` in steps of 20 ms, held `restMs` there, lifted.
+    void dragOnStage(QPointF from, QPointF to, int steps = 20, int restMs = 60) {
         app->stage().pointerMove(from);
         app->stage().pointerDown(from);
         for (int i = 1; i <= steps; ++i) {
             app->run(20);
             app->stage().pointerMove(from + (to - from) * (double(i) / steps));
         }
-        app->run(60);
+        app->run(restMs);
         app->stage().pointerUp(to);
         app->run(1500);
     }

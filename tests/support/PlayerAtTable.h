@@ -177,19 +177,7 @@ protected:
         return room.isEmpty() ? QJsonObject{} : room.last().toObject();
     }
     void say(ServiceAccount& from, const QString& text, const QString& to, bool secret) {
-        ASSERT_LT(from.call({.method = net::Post,
-                             .page = from.path("chat"),
-                             .body = QJsonObject{{"fromId", static_cast<qint64>(from.id)},
-                                                 {"fromTokenId", 0},
-                                                 {"to", to},
-                                                 {"toAll", !secret},
-                                                 {"gameId", QString::number(game)},
-                                                 {"private", secret},
-                                                 {"verb", "says to"},
-                                                 {"text", text},
-                                                 {"ts", static_cast<qint64>(++clock)}}})
-                      .status,
-                  300);
+        ASSERT_LT(vellane::testing::sayInGame(from, game, text, to, secret, 0, ++clock), 300);
     }
     // A design of mira's placed in the game as copy `copy`, at the service:
     // her device learns of it at the next sign-in. The design's id.
@@ -205,25 +193,7 @@ protected:
                          .value("tokenId")
                          .toInteger();
         EXPECT_GT(design, 0) << "the service made no design";
-        EXPECT_LT(mira.call({.method = net::Put,
-                             .page = mira.path("gameDataTest"),
-                             .body = QJsonObject{{"gameId", QString::number(game)},
-                                                 {"id", static_cast<qint64>(rowId)},
-                                                 {"mapId", 1},
-                                                 {"XX", static_cast<qint64>(100 * rowId)},
-                                                 {"YY", 0},
-                                                 {"tileName", "token"},
-                                                 {"zOrder", 1},
-                                                 {"blob", 999},
-                                                 {"rotationInt", 0},
-                                                 {"whichTile", static_cast<qint64>(copy)},
-                                                 {"tType", "pc"},
-                                                 {"mapObjectType", "token"},
-                                                 {"tokenId", static_cast<qint64>(design)},
-                                                 {"tokenOwner", static_cast<qint64>(mira.id)},
-                                                 {"lastModified", static_cast<qint64>(++clock)}}})
-                      .status,
-                  300);
+        EXPECT_LT(placePc(mira, game, rowId, copy, design, ++clock), 300);
         return design;
     }
     QString everyone() const { return QString("%1:,%2:,%3:").arg(host.id).arg(mira.id).arg(odo.id); }

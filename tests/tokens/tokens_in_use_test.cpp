@@ -80,11 +80,15 @@ protected:
             "mapObjectType || ' id ' || id FROM mapData ORDER BY id");
     }
 
+    // The PC page from the right bar, its first visit's tutorial tapped away.
+    bool openPcPage() {
+        if (!app->take("RB_pc") || !app->onPage("pc token page")) return false;
+        app->dismissTutor();
+        return true;
+    }
     // A design "Wren" saved on the PC page, and a new map opened.
     void designWrenOnANewMap() {
-        ASSERT_TRUE(app->take("RB_pc"));
-        ASSERT_TRUE(app->onPage("pc token page"));
-        app->dismissTutor();
+        ASSERT_TRUE(openPcPage());
         ASSERT_TRUE(design("Wren"));
         ASSERT_TRUE(app->makeMap("Field"));
         ASSERT_TRUE(app->openMap(0));
@@ -171,9 +175,7 @@ TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
 
 // A new design goes first in its kind's list and moves the others one place on.
 TEST_F(TokensInUse, NewDesignsAreSavedFirstInTheirListUnderTheServicesIds) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     ASSERT_TRUE(design("Tom's Bow & Arrow"));
     app->run(1000);
     // The designer starts afresh.
@@ -234,14 +236,7 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
     // The first one taken off the map onto the bar.
     const QPointF from = onScreen({100, 100});
     const QPointF to = app->driver().pressPoint(WholeApp::sub(bar(), "parchment"));
-    app->stage().pointerMove(from);
-    app->stage().pointerDown(from);
-    for (int i = 1; i <= 20; ++i) {
-        app->run(20);
-        app->stage().pointerMove(from + (to - from) * (i / 20.0));
-    }
-    app->stage().pointerUp(to);
-    app->run(1500);
+    dragOnStage(from, to, 20, 0);  // lifted as it arrives
     EXPECT_EQ(placed(), (QStringList{"-100,100 #2 token 999 pc id 2", "-100,-100 #3 token 999 pc id 3"}));
 }
 
@@ -256,14 +251,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
     app->run(800);
     const QPointF from = onScreen({-100, 100});
     const QPointF to = app->driver().pressPoint(WholeApp::sub(bar(), "parchment"));
-    app->stage().pointerMove(from);
-    app->stage().pointerDown(from);
-    for (int i = 1; i <= 20; ++i) {
-        app->run(20);
-        app->stage().pointerMove(from + (to - from) * (i / 20.0));
-    }
-    app->stage().pointerUp(to);
-    app->run(1500);
+    dragOnStage(from, to, 20, 0);  // lifted as it arrives
     const QStringList kept{"100,100 #1 token 999 pc id 1", "-100,-100 #3 token 999 pc id 3"};
     ASSERT_EQ(placed(), kept);
 
@@ -309,9 +297,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
 // The token mover on the designer page: its arrows, a move, a copy and a
 // deletion, which also takes the design's tokens off the maps.
 TEST_F(TokensInUse, TheTokenMoverMovesCopiesAndDeletesDesigns) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     for (const char* name : {"Cato", "Bram", "Ada"}) ASSERT_TRUE(design(name));
     ASSERT_EQ(order(), (QStringList{"Ada 0", "Bram 1", "Cato 2"}));
     const QString ada = rows("SELECT id FROM Tokens WHERE tokenName = 'Ada'").value(0);
@@ -375,9 +361,7 @@ TEST_F(TokensInUse, TheTokenMoverMovesCopiesAndDeletesDesigns) {
 // A place missing from the stored order is brought by the download sync or
 // mended at the service and here when the list is built.
 TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     for (const char* name : {"Cato", "Bram", "Ada"}) ASSERT_TRUE(design(name));
     ASSERT_TRUE(execute(userDb(), "UPDATE Tokens SET displayOrder = 3 WHERE tokenName = 'Cato'"));
     ASSERT_TRUE(app->take("RB_about"));
@@ -427,9 +411,7 @@ TEST_F(TokensInUse, PressesAndDragsPutDownMoveAndKeepTokens) {
 // A two-by-two token covers four squares from the corner nearest the tap;
 // nothing else is put on them, and another one beside it fits.
 TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     ASSERT_TRUE(design("Wren"));
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgFwd"); }));
     ASSERT_EQ(textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Size & Style");
@@ -471,9 +453,7 @@ TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
 // A move or a design saved while the service cannot be reached is not kept,
 // the page takes taps again, and the bar offers to try again.
 TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     for (const char* name : {"Bram", "Ada"}) ASSERT_TRUE(design(name));
     ASSERT_TRUE(app->until([&] { return copies() == 2 && app->shows(copyAt(1)); }));
     app->driver().tap(copyAt(1));
@@ -502,9 +482,7 @@ TEST_F(TokensInUse, ASaveThatCannotReachTheServiceLeavesThePageUsable) {
 // typed, trimmed of blanks; emptied, the field shows a placeholder again and
 // the design keeps its description.
 TEST_F(TokensInUse, ADescriptionIsKeptAndAnEmptiedFieldKeepsIt) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
+    ASSERT_TRUE(openPcPage());
     auto toDescription = [&] {
         for (int i = 0;
              i < 6 && textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")) != "Description"; ++i)
