@@ -117,11 +117,12 @@ inline qint64 accountId(vellane::testing::WholeApp& app) {
 }
 
 // Stores a seeded map of side × side squares on the service under the map's
-// id, in requests of a few thousand rows; the number of rows.
-inline std::size_t storeOnService(vellane::testing::WholeApp& app, qint64 mapId, int side, unsigned seed) {
+// id of the account that `rest` speaks for, in requests of a few thousand
+// rows, while the application waits; the number of rows.
+inline std::size_t storeOnService(vellane::testing::WholeApp& app, vellane::net::RestClient& rest,
+                                  qint64 account, qint64 mapId, int side, unsigned seed) {
     using namespace vellane;
     const auto rows = sample::sampleMap({.squaresX = side, .squaresY = side, .seed = seed, .mapId = mapId});
-    const qint64 account = accountId(app);
     int sent = 0, answered = 0, refused = 0;
     constexpr std::size_t kPart = 4000;  // well below the service's limit for a body
     for (std::size_t start = 0; start < rows.size(); start += kPart) {
@@ -133,21 +134,25 @@ inline std::size_t storeOnService(vellane::testing::WholeApp& app, qint64 mapId,
             part.append(row.toJson(false));
         }
         ++sent;
-        app.app().services().rest->restAPI({.method = net::Put,
-                                            .page = net::RestPath("accounts") / QString::number(account) /
-                                                    "mapSwath" / QString::number(mapId),
-                                            .success = [&](const net::RestReply&) { ++answered; },
-                                            .body = part,
-                                            .fail =
-                                                [&](const net::RestFailure& f) {
-                                                    std::cerr << "swath refused: " << f.status << ' '
-                                                              << f.body.left(200).toStdString() << '\n';
-                                                    ++refused;
-                                                },
-                                            .loadingOverlay = false});
+        rest.restAPI({.method = net::Put,
+                      .page = net::RestPath("accounts") / QString::number(account) / "mapSwath" /
+                              QString::number(mapId),
+                      .success = [&](const net::RestReply&) { ++answered; },
+                      .body = part,
+                      .fail =
+                          [&](const net::RestFailure& f) {
+                              std::cerr << "swath refused: " << f.status << ' '
+                                        << f.body.left(200).toStdString() << '\n';
+                              ++refused;
+                          },
+                      .loadingOverlay = false});
     }
     if (!app.until([&] { return answered + refused == sent; }, 300'000) || refused > 0) return 0;
     return rows.size();
+}
+// The same for the account signed in on the application.
+inline std::size_t storeOnService(vellane::testing::WholeApp& app, qint64 mapId, int side, unsigned seed) {
+    return storeOnService(app, *app.app().services().rest, accountId(app), mapId, side, seed);
 }
 
 // The open button of the room's sheaf that shows `name`.

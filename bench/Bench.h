@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -9,6 +10,12 @@
 // A benchmark prints lines of "key value". Each file registers its own with a
 // static Bench::Register, so that the runner needs no list of them.
 namespace bench {
+
+// The value below which the share `p` of the sample falls (0 for none).
+inline double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
+}
 
 class Report {
 public:

@@ -37,6 +37,8 @@ using namespace vellane;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kRecords = 5000;
 constexpr int kFrames = 300;
 constexpr std::int64_t kRoom = 7;
@@ -46,11 +48,6 @@ double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
 }
 
 // The service's answer for one room: a talk between three, some secret, some rolls.

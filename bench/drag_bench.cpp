@@ -19,14 +19,11 @@ using namespace vellane;
 
 namespace {
 
+using bench::percentile;
+
 const QSize kWindow(1920, 1080);
 constexpr int kTokens = 200;
 constexpr int kZoom = 4;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
-}
 
 // The map page with token placing wired to it as the application wires it.
 struct TokenWorld {

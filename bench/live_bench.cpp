@@ -1,9 +1,12 @@
 // A game of six devices on the real service over loopback: how long from one
 // player's release of a token until another device starts to draw the move,
-// the work of one move under block fog of the largest radius, and a frame of
-// the realistic fog overlay while the map pans at 1920 × 1080.
+// the work of one move under block fog of the largest radius, the realistic
+// fog overlay alone while the map pans at 1920 × 1080, and a player's whole
+// frames on the game page of the application (LiveTable.h).
 
+#include "AppOnService.h"
 #include "Bench.h"
+#include "LiveTable.h"
 #include "games/GameTable.h"
 #include "games/play/FogPainter.h"
 #include "games/rules/FogFades.h"
@@ -20,17 +23,14 @@ using namespace vellane::games::testing;
 
 namespace {
 
+using bench::percentile;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDevices = 6;
 constexpr int kTokens = 50;
 constexpr int kRows = 20'000;
 constexpr int kMoves = 40;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
-}
 
 // Sends without waiting, a few at a time, until every request has answered.
 void sendAll(Seat& seat, std::vector<QJsonObject> bodies) {
@@ -243,9 +243,10 @@ int fogWork(const bench::Report& report) {
     return 0;
 }
 
-// The realistic overlay drawn and multiplied over a 1920 × 1080 frame while
-// the map pans, with fifty vision circles of radius 6.
-int fogFrame(const bench::Report& report) {
+// The realistic overlay alone, drawn and multiplied over a 1920 × 1080 frame
+// while the map pans, with fifty vision circles of radius 6 (the whole frame,
+// as the player waits for it, is `frame_p95_ms`).
+int fogOverlay(const bench::Report& report) {
     FogOverlay overlay;
     VisionPoints points;
     for (int i = 0; i < kTokens; ++i) points[{(i % 10) * 400 - 2000, (i / 10) * 400 - 1000}] = 100;
@@ -278,14 +279,19 @@ int fogFrame(const bench::Report& report) {
         p.end();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    report.put("frame_p95_ms", percentile(times, 0.95));
-    report.put("frame_p50_ms", percentile(times, 0.5));
+    report.put("overlay_p95_ms", percentile(times, 0.95));
+    report.put("overlay_p50_ms", percentile(times, 0.5));
     return 0;
 }
 
 int run(const bench::Report& report) {
+    if (qEnvironmentVariableIsSet(bench::app::kStepVariable))
+        std::exit(qEnvironmentVariable(bench::app::kStepVariable) == bench::live::kTableStep
+                      ? bench::live::playTable()
+                      : 1);
     int failed = fogWork(report);
-    failed += fogFrame(report);
+    failed += fogOverlay(report);
+    failed += bench::live::tableFrames(report);
     failed += liveLatency(report);
     failed += skewLatency(report);
     return failed;
@@ -293,7 +299,8 @@ int run(const bench::Report& report) {
 
 const bench::Register reg("live",
                           "six devices in a game of 20,000 rows: a move from release to the others' draw, "
-                          "fog work of a move, a frame of realistic fog; a host's move of a player's token "
+                          "fog work of a move, the realistic overlay, a player's frames on the game page; "
+                          "a host's move of a player's token "
                           "with the devices' clocks an hour apart",
                           run);
 

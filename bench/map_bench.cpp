@@ -23,6 +23,8 @@ using namespace vellane;
 
 namespace {
 
+using bench::percentile;
+
 double rssMb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -37,11 +39,6 @@ std::size_t clipsBelow(const stage::Clip& clip) {
         if (auto* c = dynamic_cast<const stage::Clip*>(child.get())) n += clipsBelow(*c);
     }
     return n;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
 }
 
 int run(const bench::Report& report) {

@@ -24,14 +24,11 @@ using namespace vellane;
 
 namespace {
 
+using bench::percentile;
+
 const QSize kWindow(1920, 1080);
 constexpr int kExportSide = 100;  // squares a side of the exported map
 constexpr unsigned kExportSeed = 3;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
-}
 
 int pan(const bench::Report& report) {
     bench::MapPageWorld world(kWindow);

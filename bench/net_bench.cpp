@@ -19,14 +19,11 @@ using namespace vellane;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kInARow = 100;
 constexpr int kSamples = 400;
 constexpr int kWarmUp = 20;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
-}
 
 // One small GET through the REST client, waited for on the event loop;
 // its time in milliseconds, or a negative number when it failed.

@@ -26,10 +26,7 @@ using namespace vellane;
 
 namespace {
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (static_cast<double>(v.size()) - 1))];
-}
+using bench::percentile;
 
 double cpuMs() {
     timespec t{};

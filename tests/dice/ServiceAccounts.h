@@ -19,8 +19,9 @@ namespace vellane::testing {
 
 struct ServiceAccount {
     ServiceAccount(const RealService& service, io::HttpClient& http)
-        : rest(std::make_unique<net::RestClient>(
-              net::RestOptions{.apiBase = service.base() + "api/", .http = &http})) {}
+        : ServiceAccount(service.apiBase(), http) {}
+    ServiceAccount(const QByteArray& apiBase, io::HttpClient& http)
+        : rest(std::make_unique<net::RestClient>(net::RestOptions{.apiBase = apiBase, .http = &http})) {}
 
     std::int64_t id = 0;
     QString name;
@@ -56,8 +57,10 @@ struct ServiceAccount {
 };
 
 // The host's map "Hall" and the game "Raid" on it, which every guest has
-// accepted: the game's id, or 0 when the service refused a step.
-inline std::int64_t hostRaid(ServiceAccount& host, const std::vector<ServiceAccount*>& guests) {
+// accepted: the game's id, or 0 when the service refused a step. `options`
+// go into the game's set-up (its fog, say).
+inline std::int64_t hostRaid(ServiceAccount& host, const std::vector<ServiceAccount*>& guests,
+                             const QJsonObject& options = {}) {
     if (host.call({.method = net::Post,
                    .page = host.path("maps"),
                    .body = QJsonObject{{"mapId", "1"}, {"mapName", "Hall"}, {"category", 3}}})
@@ -65,12 +68,10 @@ inline std::int64_t hostRaid(ServiceAccount& host, const std::vector<ServiceAcco
         return 0;
     QJsonArray names;
     for (const ServiceAccount* g : guests) names.append(g->name);
-    const std::int64_t game = host.answer({.method = net::Post,
-                                           .page = host.path("games"),
-                                           .body = QJsonObject{{"gameName", "Raid"},
-                                                               {"mapId", 1},
-                                                               {"gameDesc", "d"},
-                                                               {"invitedPlayers", names}}})
+    QJsonObject setUp{{"gameName", "Raid"}, {"mapId", 1}, {"gameDesc", "d"}, {"invitedPlayers", names}};
+    for (auto option = options.begin(); option != options.end(); ++option)
+        setUp.insert(option.key(), *option);
+    const std::int64_t game = host.answer({.method = net::Post, .page = host.path("games"), .body = setUp})
                                   .value("gameId")
                                   .toInteger();
     for (ServiceAccount* g : guests)
@@ -101,28 +102,36 @@ inline int sayInGame(ServiceAccount& from, std::int64_t game, const QString& tex
         .status;
 }
 
-// The owner's PC row `rowId` on the game's map "Hall", a copy of the design,
-// stored at the service as a device stores a placed token: the status.
+// A placed token's row of the game's map "Hall" as a device stores it: copy
+// `copy` of the owner's design, on the square (x, y).
+inline QJsonObject gameTokenRow(std::int64_t game, std::int64_t rowId, std::int64_t copy, const QString& type,
+                                std::int64_t design, std::int64_t owner, std::int64_t stamp, std::int64_t x,
+                                std::int64_t y) {
+    return QJsonObject{{"gameId", QString::number(game)},
+                       {"id", static_cast<qint64>(rowId)},
+                       {"mapId", 1},
+                       {"XX", static_cast<qint64>(x)},
+                       {"YY", static_cast<qint64>(y)},
+                       {"tileName", "token"},
+                       {"zOrder", 1},
+                       {"blob", 999},
+                       {"rotationInt", 0},
+                       {"whichTile", static_cast<qint64>(copy)},
+                       {"tType", type},
+                       {"mapObjectType", "token"},
+                       {"tokenId", static_cast<qint64>(design)},
+                       {"tokenOwner", static_cast<qint64>(owner)},
+                       {"lastModified", static_cast<qint64>(stamp)}};
+}
+
+// The owner's PC row `rowId` on the game's map, 100 × `rowId` across, stored
+// at the service as a device stores a placed token: the status.
 inline int placePc(ServiceAccount& owner, std::int64_t game, std::int64_t rowId, std::int64_t copy,
                    std::int64_t design, std::int64_t stamp) {
     return owner
         .call({.method = net::Put,
                .page = owner.path("gameDataTest"),
-               .body = QJsonObject{{"gameId", QString::number(game)},
-                                   {"id", static_cast<qint64>(rowId)},
-                                   {"mapId", 1},
-                                   {"XX", static_cast<qint64>(100 * rowId)},
-                                   {"YY", 0},
-                                   {"tileName", "token"},
-                                   {"zOrder", 1},
-                                   {"blob", 999},
-                                   {"rotationInt", 0},
-                                   {"whichTile", static_cast<qint64>(copy)},
-                                   {"tType", "pc"},
-                                   {"mapObjectType", "token"},
-                                   {"tokenId", static_cast<qint64>(design)},
-                                   {"tokenOwner", static_cast<qint64>(owner.id)},
-                                   {"lastModified", static_cast<qint64>(stamp)}}})
+               .body = gameTokenRow(game, rowId, copy, "pc", design, owner.id, stamp, 100 * rowId, 0)})
         .status;
 }
 

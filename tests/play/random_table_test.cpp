@@ -352,6 +352,9 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
     }
     std::map<Device*, int> reopenAt;  // a dropped stream and the step it comes back
     std::map<Device*, int> unlockAt;  // a locked device and the step it is unlocked
+    // How the timing of the live fetches falls decides which token the host
+    // picks, so the play differs from run to run; what it did is counted.
+    int placed = 0, hostMovedTheirs = 0, painted = 0;
 
     constexpr int kSteps = 240;
     for (int step = 0; step < kSteps; ++step) {
@@ -405,17 +408,21 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
             for (const auto& r : gameRows(actor.seat))
                 if (!isToken(r) && r.XX == to.x && r.YY == to.y) id = int(r.id);
             paint(actor, tile(id, to.x, to.y, "cairn", 1000 + step), random.bounded(4) == 0);
+            ++painted;
         } else if (auto theirs = &actor.seat == &host && random.bounded(2) == 0 ? othersToken(actor, random)
                                                                                 : nullptr) {
             // The host moves a player's token, or takes it off the map.
             drag(actor, theirs, random.bounded(6) == 0 ? std::nullopt : std::optional(to));
+            ++hostMovedTheirs;
         } else {
             const std::int64_t design = designs[&actor][random.bounded(2)];
             const QString kind = &actor.seat == &host ? "foe" : "pc";
-            if (auto token = ownToken(actor, design))
+            if (auto token = ownToken(actor, design)) {
                 drag(actor, token, random.bounded(5) == 0 ? std::nullopt : std::optional(to));
-            else
+            } else {
                 place(actor, design, kind, to);
+                ++placed;
+            }
         }
         ASSERT_TRUE(sent(actor)) << "step " << step;
     }
@@ -434,8 +441,10 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
     const auto atService = cy.rows();
     EXPECT_EQ(kept, atService) << "cy's rows before its fresh download";
     const auto serviceRows = gameRows(cy);
-    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), isToken), 2);
-    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), [](auto& r) { return !isToken(r); }), 2);
+    EXPECT_GT(placed, 8);
+    EXPECT_GT(hostMovedTheirs, 4);
+    EXPECT_GT(painted, 8);
+    EXPECT_GT(std::count_if(serviceRows.begin(), serviceRows.end(), isToken), 0);
     for (auto& d : devices) {
         const std::string who = d->seat.name.toStdString();
         EXPECT_EQ(d->seat.rows(), atService) << who;

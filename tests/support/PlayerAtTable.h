@@ -54,17 +54,9 @@ protected:
         ASSERT_TRUE(app->take("RB_gameRoom"));
         ASSERT_TRUE(app->onPage("game room"));
         passTutorial();
-        ASSERT_TRUE(app->tapWhenShown([&] { return besideText("Raid", "enterGame_btn"); }));
-        ASSERT_TRUE(app->until([&] {
-            return app->page() == "game title page" || app->page() == "game actual";
-        })) << app->page().toStdString()
-            << " " << barTitle().toStdString() << " / " << barMessage().toStdString() << " / "
-            << overlayMessage().toStdString();
-        if (app->page() == "game title page") {
-            ASSERT_TRUE(app->onPage("game title page"));
-            ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("enter_btn"); }));
-        }
-        ASSERT_TRUE(app->onPage("game actual"));
+        ASSERT_TRUE(app->enterGame("Raid"))
+            << app->page().toStdString() << " " << barTitle().toStdString() << " / "
+            << barMessage().toStdString() << " / " << overlayMessage().toStdString();
         passTutorial();
         app->until([&] { return !app->requestsOut() && app->settled(); }, 10'000);
         app->run(1000);
@@ -72,25 +64,7 @@ protected:
 
     // The clip of the name nearest a text field that shows the text.
     stage::DisplayObjectPtr besideText(const QString& text, std::string_view name) {
-        std::function<stage::TextFieldPtr(const stage::ClipPtr&)> field =
-            [&](const stage::ClipPtr& c) -> stage::TextFieldPtr {
-            if (!c || !c->visible()) return nullptr;
-            for (const auto& child : c->children()) {
-                if (auto f = std::dynamic_pointer_cast<stage::TextField>(child)) {
-                    if (f->visible() && f->text() == text) return f;
-                } else if (auto found = field(std::dynamic_pointer_cast<stage::Clip>(child))) {
-                    return found;
-                }
-            }
-            return nullptr;
-        };
-        auto f = field(app->app().layers().pages);
-        for (auto* up = f ? f->parent() : nullptr; up; up = up->parent())
-            for (const auto& child : up->children())
-                if (auto found = sub(std::dynamic_pointer_cast<stage::Clip>(child), name);
-                    found || child->name() == name)
-                    return found ? found : child;
-        return nullptr;
+        return app->besideText(text, name);
     }
 
     bool wide() const { return WholeApp::screenSize().width() > WholeApp::screenSize().height(); }
@@ -98,11 +72,7 @@ protected:
     stage::ClipPtr tutor() { return WholeApp::sub(app->app().layers().app, "tutor"); }
     // The first clip of the name at any depth below `c`, nearest first.
     static stage::ClipPtr sub(const stage::ClipPtr& c, std::string_view name) {
-        if (!c) return nullptr;
-        if (auto direct = WholeApp::sub(c, name)) return direct;
-        for (const auto& child : c->children())
-            if (auto found = sub(std::dynamic_pointer_cast<stage::Clip>(child), name)) return found;
-        return nullptr;
+        return WholeApp::deep(c, name);
     }
     static QString oneLine(QString text) { return text.replace('\r', ' ').replace('\n', ' ').simplified(); }
     static QString textOf(const stage::ClipPtr& clip, std::string_view field = "txt") {

@@ -324,6 +324,48 @@ public:
         return tapped && onPage("map actual");
     }
 
+    // The first clip of the name at any depth below `c`, nearest first.
+    static stage::ClipPtr deep(const stage::ClipPtr& c, std::string_view name) {
+        if (!c) return nullptr;
+        if (auto direct = sub(c, name)) return direct;
+        for (const auto& child : c->children())
+            if (auto found = deep(std::dynamic_pointer_cast<stage::Clip>(child), name)) return found;
+        return nullptr;
+    }
+    // The object of the name nearest a shown text field of that text on the
+    // pages: a room's buttons stand beside the name of what they open.
+    stage::DisplayObjectPtr besideText(const QString& text, std::string_view name) {
+        std::function<stage::TextFieldPtr(const stage::ClipPtr&)> field =
+            [&](const stage::ClipPtr& c) -> stage::TextFieldPtr {
+            if (!c || !c->visible()) return nullptr;
+            for (const auto& child : c->children()) {
+                if (auto f = std::dynamic_pointer_cast<stage::TextField>(child)) {
+                    if (f->visible() && f->text() == text) return f;
+                } else if (auto found = field(std::dynamic_pointer_cast<stage::Clip>(child))) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        auto f = field(app_->layers().pages);
+        for (auto* up = f ? f->parent() : nullptr; up; up = up->parent())
+            for (const auto& child : up->children())
+                if (auto found = deep(std::dynamic_pointer_cast<stage::Clip>(child), name);
+                    found || child->name() == name)
+                    return found ? found : child;
+        return nullptr;
+    }
+    // From the game room onto the game's map, through its title page when it
+    // shows one, as a player enters it.
+    bool enterGame(const QString& gameName) {
+        if (!tapWhenShown([&] { return besideText(gameName, "enterGame_btn"); })) return false;
+        if (!until([&] { return page() == "game title page" || page() == "game actual"; })) return false;
+        if (page() == "game title page" &&
+            !(onPage("game title page") && tapWhenShown([&] { return driver_->find("enter_btn"); })))
+            return false;
+        return onPage("game actual");
+    }
+
 private:
     std::unique_ptr<stage::Stage> stage_;
     std::unique_ptr<stage::testing::StageDriver> driver_;
