@@ -127,16 +127,11 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     stage::tween(shade, {{TweenProperty::Alpha, 0.75}},
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
 
-    const bool listen = options.addListener;
-    const bool withCode = !options.codeTxt.isEmpty();
-    const auto shown = showing_;
+    // The overlay takes its taps from the moment it starts to fade in: a
+    // dialog that a tap closes does not swallow the first one.
+    setTapListeners(options.addListener, !options.codeTxt.isEmpty());
     stage::tween(overlay_, {{TweenProperty::Alpha, 1}},
-                 {.seconds = kFadeSeconds,
-                  .ease = stage::Ease::SineIn,
-                  .onComplete = [this, listen, withCode, shown, alive = std::weak_ptr<bool>(alive_)] {
-                      if (alive.expired()) return;
-                      if (shown == showing_) setTapListeners(listen, withCode);
-                  }});
+                 {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     if (options.openbb) bottomBarOpen();
     if (!ctx_.layout.widescreenAspect) {
         overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
@@ -233,9 +228,8 @@ void ModalOverlay::replaceButton(const QString& caption, const std::function<voi
     overlay_->addChildAt(button, index);
     ctx_.formatTxt(button->field("txt"), &caption);
     button->setVisible(!caption.isEmpty());
-    // The tap closes a dialog that closes on taps also while it fades in,
-    // before the overlay itself listens; an action that opened another
-    // dialog keeps that one.
+    // The tap closes a dialog that closes on taps; an action that opened
+    // another dialog keeps that one.
     ctx_.registry.addEL(button, stage::EventType::Click, stage::Handler([this, action] {
                             const auto shown = showing_;
                             if (action) action();

@@ -154,6 +154,36 @@ TEST_F(BarsAndOverlays, TheButtonTappedWhileTheDialogFadesInActsOnceAndCloses) {
     }
 }
 
+TEST_F(BarsAndOverlays, ATapWhileTheDialogFadesInDoesWhatItWouldDoOnceShown) {
+    const QPointF offTheSheet(0, -300);  // the backdrop, clear of the message above it
+    struct Case {
+        const char* what;
+        CancelOverlayOptions options;
+        const char* tapped;
+        QPointF at;
+        bool closes;
+    } cases[] = {
+        {"a notice, on its backdrop", {.btnTxt = ""}, "bg", offTheSheet, true},
+        {"a dialog with a button, on its message", {.btnTxt = "Okay"}, "msg", {}, true},
+        {"a dialog that no tap closes", {.addListener = false, .btnTxt = ""}, "bg", offTheSheet, false},
+        {"a share code, on the code", {.btnTxt = "", .codeTxt = "48213"}, "codeText", {}, false},
+        {"a share code, on its backdrop", {.btnTxt = "", .codeTxt = "48213"}, "bg", offTheSheet, true},
+    };
+    for (const auto& c : cases) {
+        for (const double ms : {1.0, 20.0, 120.0}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(int(ms)) + " ms into the fade");
+            shell.overlay().makeCancelOverlay(c.options);
+            world.driver.advance(ms);
+            ASSERT_TRUE(overlayShown());
+            world.driver.tap(shell.overlay().clip()->find(c.tapped), c.at);
+            settle();
+            EXPECT_EQ(overlayShown(), !c.closes);
+            shell.overlay().removeCancelOverlay();
+            settle();
+        }
+    }
+}
+
 TEST_F(BarsAndOverlays, TheReadoutShowsALongMessageWholeAndAShortOneAtFullSize) {
     auto show = [&](const QString& big) {
         shell.overlay().makeCancelOverlay(
