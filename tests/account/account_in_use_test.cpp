@@ -4,8 +4,7 @@
 // change, sign-out and the deletion of the account.
 
 #include "platform/stage/ClipLibrary.h"
-#include "support/RecordingRelay.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -18,45 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
 
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-std::string oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified().toStdString();
-}
-
-// One column of the rows that a query gives, as text.
-QStringList column(const QString& file, const char* sql) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {"(no database)"};
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-// The first clip of that name anywhere below `clip`.
-stage::ClipPtr below(const stage::ClipPtr& clip, std::string_view name) {
-    if (!clip) return nullptr;
-    for (int i = 0; i < clip->numChildren(); ++i) {
-        auto child = std::dynamic_pointer_cast<stage::Clip>(clip->childAt(i));
-        if (!child) continue;
-        if (child->name() == name) return child;
-        if (auto found = below(child, name)) return found;
-    }
-    return nullptr;
-}
 
 // Where the application would send the user's browser.
 class BrowserCatcher : public QObject {
@@ -71,17 +35,10 @@ QJsonObject json(const QByteArray& body) {
     return QJsonDocument::fromJson(body).object();
 }
 
-class AccountInUse : public ::testing::Test {
+class AccountInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), relay.base());
-        QFile ini(home.path() + "/vellane/settings.ini");
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("termsURL = https://example.org/terms\n");
-        ini.close();
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
+        ASSERT_NO_FATAL_FAILURE(launchAt(relay.base(), "termsURL = https://example.org/terms\n"));
     }
     // The application closed and started again over the same folder.
     void restart() {
@@ -92,27 +49,14 @@ protected:
         app->app().launchApp();
     }
 
-    QString appDb() const { return home.path() + "/vellane/cnfg/vlne.db"; }
     QString userDb(std::int64_t id) const {
         return home.path() + "/vellane/db/" + QString::number(id) + ".db";
     }
     QByteArray accountPath(std::int64_t id) const { return "api/accounts/" + QByteArray::number(id); }
 
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    std::string barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return "(no strip)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return text ? oneLine(text->text()) : std::string();
-    }
-    void tapBar() {
-        app->driver().tap(WholeApp::sub(bar(), "parchment"));
-        app->run(600);
-    }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
+    std::string barMessage() { return AppInUse::barMessage().toStdString(); }
     bool overlayUp() { return app->shows(WholeApp::sub(overlay(), "msg")); }
-    std::string overlayMessage() { return oneLine(WholeApp::sub(overlay(), "msg")->field("txt")->text()); }
+    std::string overlayMessage() { return AppInUse::overlayMessage().toStdString(); }
     std::string buttonCaption() { return app->dialogButton()->field("txt")->text().toStdString(); }
     std::string nameBox() {
         return std::dynamic_pointer_cast<stage::Clip>(app->driver().find("userName"))
@@ -146,10 +90,6 @@ protected:
                app->onPage("title page");
     }
 
-    vellane::testing::RealService service;
-    vellane::testing::RecordingRelay relay{service};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
     bool lockSeen = false;
 };
 
@@ -159,7 +99,7 @@ TEST_F(AccountInUse, TheLookUpSendsTheTextAsOnePathSegmentAndNamesWhatItDoesNotK
     app->driver().tap("login_btn");
     app->run(600);
     EXPECT_EQ(barMessage(), "I mean... You have to write something.");
-    EXPECT_TRUE(relay.sent("GET", "api/accounts/").empty());
+    EXPECT_TRUE(relay.sentTo("GET", "api/accounts/").empty());
     if (WholeApp::present(overlay()))
         std::cerr << "OVERLAY " << overlayMessage() << " " << overlay()->alpha() << "\n";
 
@@ -210,13 +150,13 @@ TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamA
 
     // No look-up runs by itself after a sign-out; untouched, the box submits
     // the name it shows.
-    const auto lookUps = relay.sent("GET", "api/accounts/Hedda").size();
+    const auto lookUps = relay.sentTo("GET", "api/accounts/Hedda").size();
     app->run(2000);
-    EXPECT_EQ(relay.sent("GET", "api/accounts/Hedda").size(), lookUps);
+    EXPECT_EQ(relay.sentTo("GET", "api/accounts/Hedda").size(), lookUps);
     app->driver().tap("login_btn");
     lockReady();
-    EXPECT_EQ(relay.sent("GET", "api/accounts/Hedda").size(), lookUps + 1);
-    const auto checksBefore = relay.sent("POST", "api/accounts/Hedda").size();
+    EXPECT_EQ(relay.sentTo("GET", "api/accounts/Hedda").size(), lookUps + 1);
+    const auto checksBefore = relay.sentTo("POST", "api/accounts/Hedda").size();
 
     // Two runes are too few: nothing goes out.
     app->swipe("12");
@@ -225,13 +165,13 @@ TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamA
         barMessage(),
         "A passcode must be at least three runes long. You must hold and swipe across three runes. Clicking "
         "will not suffice.");
-    EXPECT_EQ(relay.sent("POST", "api/accounts/Hedda").size(), checksBefore);
+    EXPECT_EQ(relay.sentTo("POST", "api/accounts/Hedda").size(), checksBefore);
 
     // The wrong runes are refused, and the bar offers the way back.
     app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
     app->swipe("2468");
-    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Hedda").size() > checksBefore; }));
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Hedda").back().body),
+    ASSERT_TRUE(app->until([&] { return relay.sentTo("POST", "api/accounts/Hedda").size() > checksBefore; }));
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Hedda").back().body),
               QJsonObject({{"password", "2468"}}));
     ASSERT_TRUE(app->until(
         [&] { return barMessage().starts_with("This seems to be an incorrect combination of runes."); }));
@@ -245,14 +185,14 @@ TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamA
     app->run(1500);
     app->swipe("1357");
     ASSERT_TRUE(app->onPage("home page"));
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Hedda").back().body),
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Hedda").back().body),
               QJsonObject({{"password", "1357"}}));
-    const auto news = relay.sent("GET", accountPath(id) + "/announcements");
+    const auto news = relay.sentTo("GET", accountPath(id) + "/announcements");
     ASSERT_FALSE(news.empty());
-    EXPECT_FALSE(vellane::testing::queryValue(news.back(), "version").isEmpty());
-    const auto streams = relay.sent("GET", "stream/");
+    EXPECT_FALSE(queryValue(news.back(), "version").isEmpty());
+    const auto streams = relay.sentTo("GET", "stream/");
     ASSERT_FALSE(streams.empty());
-    EXPECT_EQ(vellane::testing::queryValue(streams.back(), "accountName"), QString::number(id));
+    EXPECT_EQ(queryValue(streams.back(), "accountName"), QString::number(id));
 
     const QStringList saved = column(userDb(id), "SELECT PC FROM savedPC WHERE id = 1");
     ASSERT_EQ(saved.size(), 1);
@@ -277,13 +217,13 @@ TEST_F(AccountInUse, BackingOutOfTheSignInLockLeavesTheTitlePageAsItWas) {
     EXPECT_TRUE(barMessage().find("Gisa") != std::string::npos) << barMessage();
 
     // The device kept no name: the next start offers none and looks nobody up.
-    const auto lookUps = relay.sent("GET", "api/accounts/Gisa").size();
+    const auto lookUps = relay.sentTo("GET", "api/accounts/Gisa").size();
     restart();
     ASSERT_TRUE(app->onPage("title page", 60'000));
     ASSERT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
     app->run(1000);
     EXPECT_EQ(nameBox(), "");
-    EXPECT_EQ(relay.sent("GET", "api/accounts/Gisa").size(), lookUps);
+    EXPECT_EQ(relay.sentTo("GET", "api/accounts/Gisa").size(), lookUps);
     EXPECT_FALSE(lockSeen);
 }
 
@@ -292,8 +232,8 @@ TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
     const auto id = app->app().runFacts().account;
     ASSERT_TRUE(openOptions());
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("rememberMe_toggle"); }));
-    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", accountPath(id)).empty(); }));
-    EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body),
+    ASSERT_TRUE(app->until([&] { return !relay.sentTo("PUT", accountPath(id)).empty(); }));
+    EXPECT_EQ(json(relay.sentTo("PUT", accountPath(id)).back().body),
               QJsonObject({{"alwaysLock", false}, {"rememberMe", true}}));
     app->closeDialog();
 
@@ -301,7 +241,8 @@ TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
     ASSERT_TRUE(app->onPage("home page", 60'000));
     EXPECT_FALSE(lockSeen) << "the lock never shows";
     EXPECT_EQ(app->app().runFacts().account, id);
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Runa").back().body), QJsonObject({{"password", "3571"}}))
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Runa").back().body),
+              QJsonObject({{"password", "3571"}}))
         << "the saved passcode is posted";
     EXPECT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
 }
@@ -324,7 +265,7 @@ TEST_F(AccountInUse, ChangingThePasscodeChecksTheOldOneThenStoresTheNew) {
 
     app->swipe("1357");
     ASSERT_TRUE(app->until([&] { return overlayUp(); }));
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Wenke").back().body),
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Wenke").back().body),
               QJsonObject({{"password", "1357"}}));
     EXPECT_EQ(overlayMessage(),
               "Good. Now, swipe any combination of runes to set your passcode. When satisfied "
@@ -335,10 +276,10 @@ TEST_F(AccountInUse, ChangingThePasscodeChecksTheOldOneThenStoresTheNew) {
 
     app->swipe("8642");
     app->run(2000);
-    EXPECT_TRUE(relay.sent("PUT", accountPath(id)).empty()) << "a swipe alone changes nothing";
+    EXPECT_TRUE(relay.sentTo("PUT", accountPath(id)).empty()) << "a swipe alone changes nothing";
     tapBar();
-    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", accountPath(id)).empty(); }));
-    EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body), QJsonObject({{"password", "8642"}}));
+    ASSERT_TRUE(app->until([&] { return !relay.sentTo("PUT", accountPath(id)).empty(); }));
+    EXPECT_EQ(json(relay.sentTo("PUT", accountPath(id)).back().body), QJsonObject({{"password", "8642"}}));
     ASSERT_TRUE(app->until([&] { return overlayUp(); }));
     EXPECT_EQ(overlayMessage(), "Your passcode has been successfully changed.");
     EXPECT_EQ(buttonCaption(), "Done");
@@ -377,9 +318,9 @@ TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheNam
     EXPECT_EQ(overlayMessage(),
               "Are you completely sure that you want to delete your account? If so, click the "
               "button below.");
-    EXPECT_TRUE(relay.sent("DELETE", accountPath(id)).empty()) << "nothing goes before the second yes";
+    EXPECT_TRUE(relay.sentTo("DELETE", accountPath(id)).empty()) << "nothing goes before the second yes";
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->until([&] { return !relay.sent("DELETE", accountPath(id)).empty(); }));
+    ASSERT_TRUE(app->until([&] { return !relay.sentTo("DELETE", accountPath(id)).empty(); }));
     // The catcher that waits for the next click may lie above the message.
     ASSERT_TRUE(app->until([&] {
         return WholeApp::present(WholeApp::sub(overlay(), "msg")) &&
@@ -483,10 +424,10 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
     };
     auto flip = [&](const Case& c) {
         SCOPED_TRACE(c.toggle);
-        const auto before = relay.sent("PUT", accountPath(id)).size();
+        const auto before = relay.sentTo("PUT", accountPath(id)).size();
         ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find(c.toggle); }));
-        ASSERT_TRUE(app->until([&] { return relay.sent("PUT", accountPath(id)).size() == before + 1; }));
-        EXPECT_EQ(json(relay.sent("PUT", accountPath(id)).back().body), c.body);
+        ASSERT_TRUE(app->until([&] { return relay.sentTo("PUT", accountPath(id)).size() == before + 1; }));
+        EXPECT_EQ(json(relay.sentTo("PUT", accountPath(id)).back().body), c.body);
         if (*c.message) {
             ASSERT_TRUE(app->until([&] { return overlayUp(); }));
             EXPECT_EQ(overlayMessage(), c.message);
@@ -505,7 +446,8 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
     EXPECT_EQ(sectionShown(), "Issues");
     auto number = std::dynamic_pointer_cast<stage::TextField>(app->driver().find("acctNumber"));
     ASSERT_TRUE(number);
-    EXPECT_EQ(oneLine(number->text()), QString("Your account number is %1.").arg(id).toStdString());
+    EXPECT_EQ(oneLine(number->text()).toStdString(),
+              QString("Your account number is %1.").arg(id).toStdString());
     for (const Case& c : issueCases) flip(c);
 
     // The page reopens on the section last shown, until a sign-out.
@@ -521,7 +463,8 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
     app->driver().tap("login_btn");
     ASSERT_TRUE(app->onPage("home page"));
     EXPECT_FALSE(lockSeen);
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Kaja").back().body), QJsonObject({{"password", "1357"}}));
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Kaja").back().body),
+              QJsonObject({{"password", "1357"}}));
     app->eachStep = nullptr;
     // The readable labels make the column longer than the window: it is
     // wheeled to the icon.
@@ -569,8 +512,8 @@ TEST_F(AccountInUse, ANewAccountIsAskedForAsTypedAndCreatedWithTheLookUpsSession
     app->typeInto("emailAgain", "mira@example.org");
     app->driver().tap("enter_btn");
     lockReady();
-    EXPECT_FALSE(relay.sent("GET", "api/accounts/Mira").empty());
-    const auto byMail = relay.sent("GET", "api/accounts/Mira/email/Mira@Example.org");
+    EXPECT_FALSE(relay.sentTo("GET", "api/accounts/Mira").empty());
+    const auto byMail = relay.sentTo("GET", "api/accounts/Mira/email/Mira@Example.org");
     EXPECT_EQ(byMail.size(), 1u);
 
     // The set mode explains itself, and its bar leads back.
@@ -602,12 +545,12 @@ TEST_F(AccountInUse, ANewAccountIsAskedForAsTypedAndCreatedWithTheLookUpsSession
     EXPECT_EQ(overlayMessage(),
               "Click the button below to confirm your passcode or anywhere else to swipe again.");
     EXPECT_EQ(buttonCaption(), "Set Code");
-    EXPECT_TRUE(relay.sent("POST", "api/accounts/Mira/create").empty())
+    EXPECT_TRUE(relay.sentTo("POST", "api/accounts/Mira/create").empty())
         << "nothing is created before the button";
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "api/accounts/Mira/create").empty(); }));
+    ASSERT_TRUE(app->until([&] { return !relay.sentTo("POST", "api/accounts/Mira/create").empty(); }));
 
-    const QByteArray body = relay.sent("POST", "api/accounts/Mira/create").front().body;
+    const QByteArray body = relay.sentTo("POST", "api/accounts/Mira/create").front().body;
     // The answer is the record itself or a list that begins with it.
     const auto lookUp = QJsonDocument::fromJson(relay.answerTo("GET", "api/accounts/Mira"));
     const QJsonObject record = lookUp.isArray() ? lookUp.array().first().toObject() : lookUp.object();
@@ -646,7 +589,7 @@ TEST_F(AccountInUse, AWrongOldPasscodeInTheChangeLeadsBackToTheOptions) {
     EXPECT_EQ(app->page().toStdString(), "config");
     EXPECT_EQ(barMessage(),
               "Here are the many aspects of the Vellane you may change to best suit your liking.");
-    EXPECT_TRUE(relay.sent("PUT", accountPath(app->app().runFacts().account)).empty());
+    EXPECT_TRUE(relay.sentTo("PUT", accountPath(app->app().runFacts().account)).empty());
 }
 
 TEST_F(AccountInUse, ASlowSwipeCountsARuneAgainOnceItsGlowHasEndedAndNoMoreThanTwelve) {
@@ -654,7 +597,7 @@ TEST_F(AccountInUse, ASlowSwipeCountsARuneAgainOnceItsGlowHasEndedAndNoMoreThanT
     ASSERT_TRUE(signOut());
     app->driver().tap("login_btn");
     lockReady();
-    const auto before = relay.sent("POST", "api/accounts/Pia").size();
+    const auto before = relay.sentTo("POST", "api/accounts/Pia").size();
 
     // Every rune twice over, 150 ms from one to the next: the second pass
     // finds the first runes' glow ended, until twelve have counted.
@@ -677,9 +620,9 @@ TEST_F(AccountInUse, ASlowSwipeCountsARuneAgainOnceItsGlowHasEndedAndNoMoreThanT
     auto icons = below(bar(), "iconHolder");
     ASSERT_TRUE(icons);
     EXPECT_EQ(icons->numChildren(), 12);
-    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Pia").size() > before; }));
+    ASSERT_TRUE(app->until([&] { return relay.sentTo("POST", "api/accounts/Pia").size() > before; }));
     const QString sent =
-        json(relay.sent("POST", "api/accounts/Pia").back().body).value("password").toString();
+        json(relay.sentTo("POST", "api/accounts/Pia").back().body).value("password").toString();
     EXPECT_EQ(sent.toStdString(), "123456781234");
 }
 
@@ -703,7 +646,7 @@ TEST_F(AccountInUse, TheFormExplainsTheAddressAndRefusesOneAlreadyInUse) {
               "The two email addresses provided do not seem to match. Please check them and try again.");
     app->run(600);
     ASSERT_TRUE(app->closeDialog());
-    EXPECT_TRUE(relay.sent("GET", "api/accounts/Nils").empty());
+    EXPECT_TRUE(relay.sentTo("GET", "api/accounts/Nils").empty());
 
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("whyEmail"); }));
     ASSERT_TRUE(app->until([&] { return overlayUp(); }));
@@ -719,7 +662,7 @@ TEST_F(AccountInUse, TheFormExplainsTheAddressAndRefusesOneAlreadyInUse) {
     app->typeInto("emailAgain", "nele@example.org");
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("enter_btn"); }));
     ASSERT_TRUE(app->until([&] { return overlayUp(); }));
-    EXPECT_EQ(relay.sent("GET", "api/accounts/Nils/email/nele@example.org").size(), 1u);
+    EXPECT_EQ(relay.sentTo("GET", "api/accounts/Nils/email/nele@example.org").size(), 1u);
     EXPECT_EQ(overlayMessage(),
               "This email address is already in use by another account. Go back to the main page "
               "and try clicking on Forgot Log In Name or use a different address.");
@@ -740,13 +683,14 @@ TEST_F(AccountInUse, TheConfiguredReviewerIsLetInWithoutASwipe) {
     ASSERT_TRUE(app->launch());
 
     // The name is compared without regard to letter case.
-    const auto before = relay.sent("POST", "api/accounts/Revi").size();
+    const auto before = relay.sentTo("POST", "api/accounts/Revi").size();
     app->typeInto("userName", "Revi");
     app->driver().tap("login_btn");
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
-    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "api/accounts/Revi").size() > before; }))
+    ASSERT_TRUE(app->until([&] { return relay.sentTo("POST", "api/accounts/Revi").size() > before; }))
         << "the check goes out once the lock has faded in";
-    EXPECT_EQ(json(relay.sent("POST", "api/accounts/Revi").back().body), QJsonObject({{"password", "2468"}}));
+    EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Revi").back().body),
+              QJsonObject({{"password", "2468"}}));
     ASSERT_TRUE(app->onPage("home page"));
 }
 
@@ -759,7 +703,7 @@ TEST_F(AccountInUse, ThePreviousUserTypingTheAddressMeetsTheLockEvenWithItOff) {
     ASSERT_TRUE(signOut());
 
     // The record's name replaces the address typed: the runes are checked under it.
-    auto checks = [&] { return relay.sent("POST", "api/accounts/Sina"); };
+    auto checks = [&] { return relay.sentTo("POST", "api/accounts/Sina"); };
     const auto before = checks().size();
     app->typeInto("userName", "sina@example.org");
     app->driver().tap("login_btn");
@@ -852,9 +796,9 @@ TEST_F(AccountInUse, TheUploadSendsTheAccountsDatabaseWithItsTokenAndSaysWhereTo
     ASSERT_TRUE(openOptions());
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgBck"); }));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("uploadLocal_btn"); }));
-    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "upload").empty(); }));
-    const auto upload = relay.sent("POST", "upload").front();
-    EXPECT_EQ(vellane::testing::queryValue(upload, "accountName"), QString::number(id));
+    ASSERT_TRUE(app->until([&] { return !relay.sentTo("POST", "upload").empty(); }));
+    const auto upload = relay.sentTo("POST", "upload").front();
+    EXPECT_EQ(queryValue(upload, "accountName"), QString::number(id));
     EXPECT_EQ(upload.header("Authorization").toStdString(), ("Bearer " + token).toStdString());
     EXPECT_TRUE(upload.body.contains("name=\"db\"")) << "the file goes in the field db";
     ASSERT_TRUE(

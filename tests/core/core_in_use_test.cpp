@@ -7,8 +7,7 @@
 #include "platform/stage/UncaughtErrors.h"
 #include "storage/AppDatabase.h"
 #include "storage/Database.h"
-#include "support/RecordingRelay.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -21,29 +20,20 @@
 
 namespace {
 
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
 namespace storage = vellane::storage;
 
-std::string oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified().toStdString();
-}
-
-class CoreInUse : public ::testing::Test {
+class CoreInUse : public AppInUse {
 protected:
     void SetUp() override { ASSERT_TRUE(service.ready()) << "vellane-service did not start"; }
 
     // The application on its own folder; `extra` adds lines to its settings.
     bool start(const QByteArray& extra = {}) {
-        vellane::testing::pointSettingsAt(home.path(), relay.base());
-        QFile ini(home.path() + "/vellane/settings.ini");
-        if (!ini.open(QIODevice::Append)) return false;
-        ini.write(extra);
-        ini.close();
+        pointSettingsAt(home.path(), relay.base(), extra);
         app = std::make_unique<WholeApp>(home.path());
         return app->launch();
     }
-    QString appDb() const { return home.path() + "/vellane/cnfg/vlne.db"; }
     std::int64_t storedReports() {
         const auto rows =
             app->app().services().database.callDB(storage::Db::App, "uncaughtErrors", "count(*) [n]");
@@ -51,35 +41,19 @@ protected:
     }
     std::vector<QJsonObject> reports() const {
         std::vector<QJsonObject> out;
-        for (const auto& r : relay.sent("POST", "api/error"))
+        for (const auto& r : relay.sentTo("POST", "api/error"))
             out.push_back(QJsonDocument::fromJson(r.body).object());
         return out;
     }
 
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    std::string barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return "(no strip)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return text ? oneLine(text->text()) : std::string();
-    }
+    std::string barMessage() { return AppInUse::barMessage().toStdString(); }
     // The bar's text with its line breaks shown as "|".
     std::string barLines() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return "(no strip)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto text = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return text ? QString(text->text())
-                          .replace("\r\n", "|")
-                          .replace('\r', '|')
-                          .replace('\n', '|')
-                          .toStdString()
-                    : std::string();
-    }
-    void tapBar() {
-        app->driver().tap(WholeApp::sub(bar(), "parchment"));
-        app->run(600);
+        return barText("parchment", false)
+            .replace("\r\n", "|")
+            .replace('\r', '|')
+            .replace('\n', '|')
+            .toStdString();
     }
     // A touch device has no wheel: a finger pulls the right bar's column up.
     void scrollRightBarDown() {
@@ -97,13 +71,7 @@ protected:
         app->stage().pointerUp(from - QPointF(0, 400));
         app->run(1500);
     }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    std::string overlayMessage() { return oneLine(WholeApp::sub(overlay(), "msg")->field("txt")->text()); }
-
-    vellane::testing::RealService service;
-    vellane::testing::RecordingRelay relay{service};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
+    std::string overlayMessage() { return AppInUse::overlayMessage().toStdString(); }
 };
 
 // The layouts that the tests run on: the design, a wide desktop screen and a
@@ -242,8 +210,8 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
 
         const QByteArray path = "api/accounts/" + QByteArray::number(id) + "/forgot";
         tapBar();
-        ASSERT_TRUE(app->until([&] { return !relay.sent("POST", path).empty(); }));
-        EXPECT_EQ(relay.sent("POST", path).front().body, "null") << "the request carries no data";
+        ASSERT_TRUE(app->until([&] { return !relay.sentTo("POST", path).empty(); }));
+        EXPECT_EQ(relay.sentTo("POST", path).front().body, "null") << "the request carries no data";
         EXPECT_EQ(barMessage(),
                   QString("You should receive a message with a new passcode shortly. %1 here to "
                           "return to the Title Page... or just wait here.")

@@ -4,9 +4,7 @@
 // page, leaving a game, and a game that its host deletes under a player.
 
 #include "GameTable.h"
-#include "support/RealService.h"
-#include "support/WholeApp.h"
-#include "support/WireTap.h"
+#include "support/AppInUse.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <map>
 #include <ostream>
@@ -25,42 +21,9 @@
 namespace {
 
 using vellane::games::testing::Seat;
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
 namespace net = vellane::net;
-
-using Row = std::map<QString, QString>;
-
-std::vector<Row> query(const QString& file, const QString& sql) {
-    std::vector<Row> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                row[QString::fromUtf8(sqlite3_column_name(s, c))] = text ? QString::fromUtf8(text) : "NULL";
-            }
-            out.push_back(row);
-        }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
-    if (!from) return nullptr;
-    if (auto here = from->find(name)) return here;
-    for (const auto& child : from->children())
-        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
-            if (auto found = deep(clip, name)) return found;
-    return nullptr;
-}
 
 // The keys of a JSON object in the order they stand in its text.
 QStringList keysInOrder(const QByteArray& body) {
@@ -73,16 +36,12 @@ QStringList keysInOrder(const QByteArray& body) {
     return out;
 }
 
-class GamesInUse : public ::testing::Test {
+class GamesInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), tap.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
-        ASSERT_TRUE(app->createAccount(kMe, "hale@example.org", "1357"));
-        app->run(1500);
-        app->dismissTutor();
+        relay.letStreamThrough(true);
+        ASSERT_NO_FATAL_FAILURE(launchAt(relay.base()));
+        ASSERT_NO_FATAL_FAILURE(signUp(kMe, "hale@example.org", "1357", 1500));
     }
 
     // Another player, on a device of their own.
@@ -113,19 +72,9 @@ protected:
         return host.gameId;
     }
 
-    QString userDb() {
-        const QDir dir(home.path() + "/vellane/db");
-        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? dir.filePath(files.front()) : QString();
-    }
     QByteArray account() { return "accounts/" + QFileInfo(userDb()).completeBaseName().toUtf8(); }
     std::vector<Row> rows(const QString& sql) { return query(userDb(), sql); }
 
-    stage::ClipPtr content() {
-        auto pages = app->app().layers().pages;
-        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
-        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
-    }
     // The slide in the game room's holder n (1 to 4), or null.
     stage::ClipPtr slide(int n) {
         auto holder = WholeApp::sub(content(), "grSlider" + std::to_string(n));
@@ -136,28 +85,6 @@ protected:
     bool gameRoomIn(int slides) {
         return app->onPage("game room") && app->until([&] { return slide(slides) != nullptr; }, 15'000) &&
                app->until([&] { return app->settled(); });
-    }
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barTitle() {
-        auto titles = WholeApp::sub(bar(), "bbTitle");
-        if (!titles || titles->numChildren() == 0) return "(no title)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? field->text() : "(no title)";
-    }
-    QString barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch) return "(no strip)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? QString(field->text()).replace('\r', ' ').replace('\n', ' ').simplified() : QString();
-    }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    bool overlayUp() { return WholeApp::present(overlay()); }
-    QString overlayMessage() {
-        auto msg = WholeApp::sub(overlay(), "msg");
-        auto f = msg ? msg->field("txt") : nullptr;
-        return f ? QString(f->text()).replace('\r', ' ').replace('\n', ' ').simplified() : QString();
     }
     QString dialogButtonText() {
         auto b = app->dialogButton();
@@ -212,19 +139,15 @@ protected:
     }
     QString wire() {
         QStringList lines;
-        for (const auto& r : tap.received())
+        for (const auto& r : relay.received())
             if (!r.target.contains("/files/"))
                 lines << QString(r.method + " " + r.target + " " + r.body.left(160));
         QStringList answers;
-        for (const auto& a : tap.answers()) answers << QString(a);
+        for (const auto& a : relay.answers()) answers << QString(a);
         return lines.join("\n") + "\nanswers: " + answers.join(", ");
     }
 
     const QString kMe = "Hale";
-    vellane::testing::RealService service;
-    vellane::testing::WireTap tap{service.port()};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
     vellane::io::HttpClient http;
     std::vector<std::unique_ptr<Seat>> seats;
 };
@@ -243,18 +166,18 @@ TEST_F(GamesInUse, ANewGameAsksAboutAnEmptyInviteListAndEntersItsHostOnTheMap) {
     EXPECT_EQ(carouselTitle(), "Choose A Map");
 
     // Nobody invited: asked first; a tap beside the button sends nothing.
-    tap.clear();
+    relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->until([&] { return !dialogButtonText().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "There are no active player invitations for this game.");
     EXPECT_EQ(dialogButtonText(), "Enter Game");
     ASSERT_TRUE(app->closeDialog());
-    EXPECT_TRUE(tap.sent("POST", account() + "/games").empty());
+    EXPECT_TRUE(relay.sent("POST", account() + "/games").empty());
 
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
-    const auto posts = tap.sent("POST", account() + "/games");
+    const auto posts = relay.sent("POST", account() + "/games");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(keysInOrder(posts.front().body),
               (QStringList{"gameName", "mapId", "gameDesc", "invitedPlayers", "currentBackgroundColor",
@@ -279,8 +202,8 @@ TEST_F(GamesInUse, ANewGameAsksAboutAnEmptyInviteListAndEntersItsHostOnTheMap) {
     EXPECT_TRUE(app->shows("tb_erasetile"));
     EXPECT_FALSE(WholeApp::present(app->driver().find("tb_changecenter")));
     // Downloaded whole, its tokens' designs too.
-    EXPECT_FALSE(tap.sent("GET", "/gameData").empty());
-    EXPECT_FALSE(tap.sent("GET", "/Tokens").empty());
+    EXPECT_FALSE(relay.sent("GET", "/gameData").empty());
+    EXPECT_FALSE(relay.sent("GET", "/Tokens").empty());
 
     // Back in the room it is one's own game.
     ASSERT_TRUE(app->take("RB_gameRoom"));
@@ -304,13 +227,13 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     typeInto(subPage()->child("invitedPlayer_2"), "zed@example.net");
 
     // On a slow line: the loading overlay comes up while the answer is on its way.
-    tap.clear();
-    tap.holdAnswers(true);
+    relay.clear();
+    relay.holdAnswers(true);
     app->driver().tap(optionsPage()->child("enter_btn"));
-    ASSERT_TRUE(app->until([&] { return tap.sent("POST", account() + "/games").size() == 1; }, 10'000));
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", account() + "/games").size() == 1; }, 10'000));
     app->run(4000);
     EXPECT_FALSE(app->settled());
-    tap.holdAnswers(false);
+    relay.holdAnswers(false);
     ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Invite Them"; }, 10'000))
         << wire().toStdString();
     // The answer keeps the user on the page: nothing of the wait is left over it.
@@ -328,8 +251,8 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     EXPECT_EQ(colour(2), QColor(0x99, 0, 0));
 
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->until([&] { return !tap.sent("POST", account() + "/invite").empty(); }, 5000));
-    const auto invites = tap.sent("POST", account() + "/invite");
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", account() + "/invite").empty(); }, 5000));
+    const auto invites = relay.sent("POST", account() + "/invite");
     ASSERT_EQ(invites.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(invites.front().body).object(),
               (QJsonObject{{"emailAddress", "zed@example.net"}}));
@@ -337,18 +260,18 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     EXPECT_EQ(app->page(), "game options page");
 
     // The game exists now: Enter updates it, and the address is not mailed again.
-    tap.clear();
+    relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->until([&] { return overlayUp() && !overlayMessage().isEmpty(); }, 10'000));
     EXPECT_EQ(overlayMessage(),
               "You have already sent invitations to all the unknown addresses. Remove them for now to enter "
               "the game.");
     EXPECT_TRUE(dialogButtonText().isEmpty());
-    EXPECT_TRUE(tap.sent("POST", account() + "/games").empty()) << wire().toStdString();
-    const auto puts = tap.sent("PUT", account() + "/games/");
+    EXPECT_TRUE(relay.sent("POST", account() + "/games").empty()) << wire().toStdString();
+    const auto puts = relay.sent("PUT", account() + "/games/");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(puts.front().body).object().value("gameName").toString(), "Raid");
-    EXPECT_TRUE(tap.sent("POST", account() + "/invite").empty());
+    EXPECT_TRUE(relay.sent("POST", account() + "/invite").empty());
     ASSERT_TRUE(app->closeDialog());
 
     // The unknown ones crossed out, the game is entered; the name invited is a friend now.
@@ -375,10 +298,10 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     EXPECT_TRUE(slide(2)->find("label"));  // then the slide that hosts a new game
 
     // The title page: the description after its illuminated first letter.
-    tap.clear();
+    relay.clear();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
     ASSERT_TRUE(app->onPage("game title page"));
-    EXPECT_TRUE(tap.received().empty() || tap.sent("PUT", "/games/").empty());
+    EXPECT_TRUE(relay.received().empty() || relay.sent("PUT", "/games/").empty());
     EXPECT_EQ(barTitle(), "Under the Hill");
     EXPECT_EQ(content()->field("txt")->text(), "nder the hill the barrow wights wait.");
     auto capital = WholeApp::sub(content(), "illumination");
@@ -388,8 +311,8 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     const std::int64_t before = QDateTime::currentMSecsSinceEpoch();
     tapOn([&] { return content()->find("enter_btn"); });
     ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
-    std::vector<vellane::testing::ReceivedRequest> accepts;
-    for (const auto& put : tap.sent("PUT", account() + "/games/" + QByteArray::number(gameId)))
+    std::vector<ReceivedRequest> accepts;
+    for (const auto& put : relay.sent("PUT", account() + "/games/" + QByteArray::number(gameId)))
         if (put.body.contains("accept")) accepts.push_back(put);
     ASSERT_EQ(accepts.size(), 1u) << wire().toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(accepts.front().body).object(), (QJsonObject{{"accept", true}}));
@@ -411,7 +334,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
         ASSERT_TRUE(app->take("RB_gameRoom"));
     ASSERT_TRUE(gameRoomIn(2));
     EXPECT_EQ(slide(1)->field("hostedBy")->text(), "hosted by ann");
-    tap.clear();
+    relay.clear();
     tapOn([&] { return slide(1)->find("deleteGame_btn"); });
     ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Leave Game"; }, 5000));
     EXPECT_EQ(overlayMessage(),
@@ -420,7 +343,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->until([&] { return rows("SELECT * FROM games").empty(); }, 10'000))
         << wire().toStdString();
-    EXPECT_EQ(tap.sent("DELETE", account() + "/games/" + QByteArray::number(gameId)).size(), 1u);
+    EXPECT_EQ(relay.sent("DELETE", account() + "/games/" + QByteArray::number(gameId)).size(), 1u);
     ASSERT_TRUE(gameRoomIn(1));
     EXPECT_TRUE(slide(1)->find("label"));
     EXPECT_FALSE(slide(2));
@@ -486,11 +409,11 @@ TEST_F(GamesInUse, TheFogSheetBrowsesEveryModeButOffersOnlyTheFirstTwo) {
     EXPECT_EQ(radius()->child("changedVar")->field("txt")->text(), "Radius 7");
 
     // Sent with the game: fog mode 1, radius 7.
-    tap.clear();
+    relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
-    const auto posts = tap.sent("POST", account() + "/games");
+    const auto posts = relay.sent("POST", account() + "/games");
     ASSERT_EQ(posts.size(), 1u);
     const QJsonObject body = QJsonDocument::fromJson(posts.front().body).object();
     EXPECT_EQ(body.value("fowType").toInt(), 1);
@@ -519,10 +442,10 @@ TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
     for (int tries = 0; tries < 2 && app->page() != "game room"; ++tries)
         ASSERT_TRUE(app->take("RB_gameRoom"));
     ASSERT_TRUE(gameRoomIn(2));
-    tap.clear();
+    relay.clear();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
     ASSERT_TRUE(app->onPage("game options page"));
-    EXPECT_TRUE(tap.sent("PUT", "/games/").empty()) << wire().toStdString();
+    EXPECT_TRUE(relay.sent("PUT", "/games/").empty()) << wire().toStdString();
     EXPECT_EQ(carouselTitle(), "Invite Players");
     EXPECT_EQ(optionsPage()->child("gameName")->field("txt")->text(), "Ember");
     // Its map is fixed: the carousel goes round the other three.
@@ -534,13 +457,13 @@ TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
     carousel("pgFwd");
     EXPECT_EQ(carouselTitle(), "Fog of War");
 
-    tap.clear();
+    relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
-    EXPECT_TRUE(tap.sent("POST", account() + "/games").empty());
-    std::vector<vellane::testing::ReceivedRequest> updates;
-    for (const auto& put : tap.sent("PUT", account() + "/games/"))
+    EXPECT_TRUE(relay.sent("POST", account() + "/games").empty());
+    std::vector<ReceivedRequest> updates;
+    for (const auto& put : relay.sent("PUT", account() + "/games/"))
         if (put.body.contains("gameName")) updates.push_back(put);
     ASSERT_EQ(updates.size(), 1u) << wire().toStdString();
     EXPECT_EQ(keysInOrder(updates.front().body),
@@ -581,11 +504,11 @@ TEST_F(GamesInUse, WithoutMapsTheChoiceLeadsToTheMapRoomAndNothingCanBeEntered) 
     EXPECT_EQ(QString(link->text()).replace('\r', ' '), "No maps created. Click here to make one.");
     EXPECT_DOUBLE_EQ(optionsPage()->child("enter_btn")->alpha(), 0.35);
     EXPECT_TRUE(WholeApp::present(optionsPage()->child("enterDim")));
-    tap.clear();
+    relay.clear();
     app->driver().tap(optionsPage()->child("enter_btn"));
     app->run(600);
     EXPECT_FALSE(overlayUp());
-    EXPECT_TRUE(tap.sent("POST", "/games").empty());
+    EXPECT_TRUE(relay.sent("POST", "/games").empty());
     // The carousel cannot move.
     EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgFwd")));
     EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgBck")));
@@ -719,7 +642,7 @@ TEST_F(GamesInUse, AFriendCalledUponBeforeIsOneTapAwayAndALongPressForgetsThem) 
     };
     press(500);
     EXPECT_FALSE(overlayUp());
-    tap.clear();
+    relay.clear();
     press(1100);
     ASSERT_TRUE(app->until([&] { return dialogButtonText() == "Delete Name"; }, 5000));
     EXPECT_EQ(overlayMessage(),
@@ -727,7 +650,7 @@ TEST_F(GamesInUse, AFriendCalledUponBeforeIsOneTapAwayAndALongPressForgetsThem) 
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->until([&] { return rows("SELECT * FROM commonFriends").empty(); }, 10'000))
         << wire().toStdString();
-    EXPECT_EQ(tap.sent("DELETE", account() + "/friends/ann").size(), 1u);
+    EXPECT_EQ(relay.sent("DELETE", account() + "/friends/ann").size(), 1u);
     EXPECT_FALSE(friendNamed("ann"));
     EXPECT_EQ(subPage()->child("invitedPlayer_0")->field("txt")->text(), "ann");
 }

@@ -4,8 +4,7 @@
 // refusals, and on the map page the zoom, the glass ring and the rows that
 // an opening brings up to date.
 
-#include "support/RealService.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,46 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-// Texts in failure messages as they read.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out) {
-    *out << texts.join(" | ").toStdString();
-}
-
 namespace {
 
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-// One column of the rows that a query gives, as text.
-QStringList column(const QString& file, const QString& sql) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-// Rows written beside the running program, as another copy of it would leave them.
-bool execute(const QString& file, const QString& sql) {
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
-                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 // Where the application would send the user's mail program.
 class MailCatcher : public QObject {
@@ -66,73 +29,21 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-QString oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified();
-}
-
-// A first visit's tutorial is tapped away as soon as it takes taps: these
-// tests are about the pages beneath, whenever a tutorial comes.
-void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
-    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
-        if (also) also();
-        if (*busy) return;
-        *busy = true;
-        a.dismissTutor();
-        *busy = false;
-    };
-}
-
-class MapsInUse : public ::testing::Test {
+class MapsInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), service.base());
         QDesktopServices::setUrlHandler("mailto", &mail, "open");
-        app = std::make_unique<WholeApp>(home.path());
-        dismissTutorials(*app);
-        ASSERT_TRUE(app->launch());
-        ASSERT_TRUE(app->createAccount("Maren", "maren@example.org", "1357"));
-        app->run(1000);
-        app->dismissTutor();
+        ASSERT_NO_FATAL_FAILURE(launchAt(service.base(), {}, TutorialsAway));
+        ASSERT_NO_FATAL_FAILURE(signUp("Maren", "maren@example.org", "1357", 1000));
     }
 
     void TearDown() override { QDesktopServices::unsetUrlHandler("mailto"); }
 
     bool wide() const { return WholeApp::screenSize().width() > WholeApp::screenSize().height(); }
-    QString userDb() {
-        const QDir dir(home.path() + "/vellane/db");
-        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? dir.filePath(files.front()) : QString();
-    }
     QStringList rows(const QString& sql) { return column(userDb(), sql); }
 
-    stage::ClipPtr content() {
-        auto pages = app->app().layers().pages;
-        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
-        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
-    }
-    QString text(const stage::ClipPtr& clip) {
-        auto field = clip ? clip->field("txt") : nullptr;
-        return field ? oneLine(field->text()) : QString("(no text)");
-    }
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barTitle() {
-        auto titles = WholeApp::sub(bar(), "bbTitle");
-        if (!titles || titles->numChildren() == 0) return "(no title)";
-        return text(std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1)));
-    }
-    QString barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return "(no strip)";
-        return text(std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1)));
-    }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    QString overlayMessage() {
-        return WholeApp::present(overlay()) ? text(WholeApp::sub(overlay(), "msg")) : QString("(no dialog)");
-    }
-
     // The map room's parts.
-    QString header() { return text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")); }
+    QString header() { return textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")); }
     stage::ClipPtr board() { return WholeApp::sub(content(), "mapFiles"); }
     int holders() {
         int n = 0;
@@ -149,12 +60,12 @@ protected:
     QStringList sheaves() {
         QStringList names;
         for (int n = 0; n < holders(); ++n)
-            if (auto s = sheaf(n); s && s->name() != "msf_none" && s->field("txt")) names << text(s);
+            if (auto s = sheaf(n); s && s->name() != "msf_none" && s->field("txt")) names << textOf(s);
         return names;
     }
     stage::ClipPtr sheafNamed(const QString& name) {
         for (int n = 0; n < holders(); ++n)
-            if (auto s = sheaf(n); s && s->name() != "msf_none" && s->field("txt") && text(s) == name)
+            if (auto s = sheaf(n); s && s->name() != "msf_none" && s->field("txt") && textOf(s) == name)
                 return s;
         return nullptr;
     }
@@ -231,13 +142,6 @@ protected:
         auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
         return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
     }
-    void tapAt(QPointF at) {
-        app->stage().pointerMove(at);
-        app->stage().pointerDown(at);
-        app->run(60);
-        app->stage().pointerUp(at);
-        app->run(800);
-    }
     // The design put down on the open map by a tap on each square.
     bool placeTokens(const QList<QPointF>& squares) {
         if (!app->take("RB_pc")) return false;
@@ -267,10 +171,7 @@ protected:
         app->run(800);
     }
 
-    vellane::testing::RealService service;
-    QTemporaryDir home;
     MailCatcher mail;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(MapsInUse, AnEmptyMapRoomOffersOnlyBlankSheavesOnOnePage) {
@@ -427,7 +328,7 @@ TEST_F(MapsInUse, TheImportPageRefusesShortAndUnknownCodes) {
         ASSERT_TRUE(app->until([&] { return overlayMessage() == c.said; }, 10'000))
             << overlayMessage().toStdString();
         // The typed code stays as typed, and the window takes taps again.
-        EXPECT_EQ(text(WholeApp::sub(content(), "codeInput")), c.typed);
+        EXPECT_EQ(textOf(WholeApp::sub(content(), "codeInput")), c.typed);
         EXPECT_FALSE(app->app().layers().invisilock->visible());
         app->run(600);
         ASSERT_TRUE(app->closeDialog());
@@ -622,11 +523,11 @@ TEST_F(MapsInUse, ABlankSheafStartsAMapUnderADefaultName) {
     ASSERT_TRUE(tapIn(sheaf(1), "loadMapBtn"));
     ASSERT_TRUE(app->onPage("map room 2"));
     app->dismissTutor();
-    const QString offered = text(WholeApp::sub(content(), "mapName"));
+    const QString offered = textOf(WholeApp::sub(content(), "mapName"));
     EXPECT_TRUE(defaults.contains(offered)) << offered.toStdString();
     app->typeInto("mapName", "");
     app->run(200);
-    EXPECT_EQ(text(WholeApp::sub(content(), "mapName")), offered);
+    EXPECT_EQ(textOf(WholeApp::sub(content(), "mapName")), offered);
     ASSERT_TRUE(done());
     ASSERT_TRUE(app->onPage("map room"));
     EXPECT_EQ(sheaves(), QStringList{offered});
@@ -749,7 +650,7 @@ TEST_F(MapsInUse, ALockedMapHoldsStillAndSaysSoAtTheThirdRefusal) {
     for (const char* button : {"zoomIn", "zoomOut", "zoomOut"}) {
         ASSERT_TRUE(app->tapWhenShown([&] { return sextant(button); }));
         app->run(600);
-        EXPECT_EQ(overlayMessage(), "(no dialog)") << button;
+        EXPECT_FALSE(overlayUp()) << button;
     }
     ASSERT_TRUE(app->tapWhenShown([&] { return sextant("zoomOut"); }));
     ASSERT_TRUE(
@@ -825,7 +726,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     app.reset();
 
     QTemporaryDir other;
-    vellane::testing::pointSettingsAt(other.path(), service.base());
+    pointSettingsAt(other.path(), service.base());
     const QString otherDb = other.path() + "/vellane/db/" + file;
     const QString sql = "SELECT XX || ',' || YY || ' id ' || id FROM mapData ORDER BY id";
     auto onOther = [&](const QStringList& expected) {
@@ -847,17 +748,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     ASSERT_TRUE(app->signIn("Maren", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->openMap(0));
-    auto drag = [&](QPointF from, QPointF to) {
-        app->stage().pointerMove(from);
-        app->stage().pointerDown(from);
-        for (int i = 1; i <= 20; ++i) {
-            app->run(20);
-            app->stage().pointerMove(from + (to - from) * (i / 20.0));
-        }
-        app->run(60);
-        app->stage().pointerUp(to);
-        app->run(1500);
-    };
+    auto drag = [&](QPointF from, QPointF to) { dragOnStage(from, to); };
     drag(mapContent()->localToGlobal({100, 100}), mapContent()->localToGlobal({100, -200}));
     drag(mapContent()->localToGlobal({-100, 100}),
          app->driver().pressPoint(WholeApp::sub(bar(), "parchment")));

@@ -5,8 +5,7 @@
 // goes out after the next unlock. Each request is read as it went over the
 // wire.
 
-#include "support/RecordingGate.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,59 +20,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
 
-using vellane::testing::RealService;
-using vellane::testing::ReceivedRequest;
-using vellane::testing::RecordingGate;
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
 
-// The rows of a query, each row's columns joined by "|".
-QStringList rows(const QString& file, const QString& sql) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            QStringList cols;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                cols << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            out << cols.join('|');
-        }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-bool exec(const QString& file, const QString& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-QString oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified();
-}
-
-class SyncInUse : public ::testing::Test {
+class SyncInUse : public AppInUse {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), gate.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(launchAt(relay.base())); }
 
     static bool firstRunMessageShows(WholeApp& a) {
         const auto& intro = a.app().intro().clip();
@@ -82,76 +36,50 @@ protected:
         return WholeApp::present(panel) && panel->alpha() > 0 &&
                panel->field("txt")->text() == "Initial download. This may take a few moments.";
     }
-    QString storage() const { return home.path() + "/vellane"; }
-    QString appDb() const { return storage() + "/cnfg/vlne.db"; }
-    // The one account of these tests and its database.
-    QString accountId() const {
-        const QStringList files = QDir(storage() + "/db").entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? QFileInfo(files.front()).baseName() : QString();
-    }
-    QString userDb() const { return storage() + "/db/" + accountId() + ".db"; }
     QByteArray account() const { return "/api/accounts/" + accountId().toUtf8(); }
-    std::size_t mark() const { return gate.received().size(); }
+    std::size_t mark() const { return relay.received().size(); }
     std::vector<ReceivedRequest> since(std::size_t from) const {
-        return {gate.received().begin() + static_cast<std::ptrdiff_t>(from), gate.received().end()};
+        return {relay.received().begin() + static_cast<std::ptrdiff_t>(from), relay.received().end()};
     }
     static QStringList lines(const std::vector<ReceivedRequest>& requests) {
         QStringList out;
         for (const auto& r : requests) out << QString(r.method + " " + r.target);
         return out;
     }
-
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return {};
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? oneLine(field->text()) : QString();
-    }
-    bool signOut() {
-        return app->take("RB_config") &&
-               app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }) && app->confirm() &&
-               app->onPage("title page");
-    }
-
-    RealService service;
-    RecordingGate gate{service};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(SyncInUse, TheStartChecksItsBuildThenFetchesTheCatalogueOneListAtATimeAndWritesTheShortcutFile) {
     QStringList asked;
-    for (const auto& r : gate.received())
+    for (const auto& r : relay.received())
         if (r.target.startsWith("/api/")) asked << QString(r.method + " " + r.target);
     ASSERT_GE(asked.size(), 4);
     EXPECT_EQ(asked.mid(0, 4), (QStringList{"POST /api/verCheck", "GET /api/tiles/all", "GET /api/tiles/mega",
                                             "GET /api/tokens/all"}));
 
-    const auto check = gate.sent("POST", "/api/verCheck").front();
+    const auto check = relay.sent("POST", "/api/verCheck").front();
     const QJsonObject body = QJsonDocument::fromJson(check.body).object();
     EXPECT_TRUE(body["versionNumber"].isString()) << check.body.toStdString();
     EXPECT_TRUE(body["os"].isString()) << check.body.toStdString();
     EXPECT_EQ(check.header("Content-Type"), "application/json");
     // Before a sign-in the bearer token is empty.
-    for (const auto& r : gate.received())
+    for (const auto& r : relay.received())
         if (r.target.startsWith("/api/")) {
             EXPECT_EQ(r.header("Authorization").trimmed(), "Bearer") << r.target.toStdString();
         }
 
     // The new token's default icon came from the file server and is kept.
-    EXPECT_FALSE(gate.sent("GET", "/x1icons/question-mark.png").empty())
-        << lines(gate.received()).join("\n").toStdString();
+    EXPECT_FALSE(relay.sent("GET", "/x1icons/question-mark.png").empty())
+        << lines(relay.received()).join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(storage() + "/x1icons/question-mark.png"));
 
     // The application's own tables, and the shortcut file from the defaults.
     for (const char* table :
          {"previousUser", "uncaughtErrors", "landscapemode", "cursor", "tileList", "tokenIconList"})
-        EXPECT_EQ(rows(appDb(), QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(table)),
-                  QStringList{"1"})
+        EXPECT_EQ(
+            joinedRows(appDb(), QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(table)),
+            QStringList{"1"})
             << table;
-    EXPECT_FALSE(rows(appDb(), "SELECT count(*) FROM tileList").value(0) == "0");
+    EXPECT_FALSE(joinedRows(appDb(), "SELECT count(*) FROM tileList").value(0) == "0");
     QFile shortcuts(storage() + "/cnfg/shortcuts.json");
     ASSERT_TRUE(shortcuts.open(QIODevice::ReadOnly));
     const QByteArray text = shortcuts.readAll();
@@ -171,7 +99,7 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
     ASSERT_FALSE(accountId().isEmpty());
     app->run(1000);
 
-    const auto all = gate.sent("GET", account() + "/lastsync/all");
+    const auto all = relay.sent("GET", account() + "/lastsync/all");
     ASSERT_EQ(all.size(), 1u) << lines(since(before)).join("\n").toStdString();
     EXPECT_FALSE(all.front().hasHeader("If-Modified-Since"));
     EXPECT_TRUE(all.front().header("Authorization").startsWith("Bearer ") &&
@@ -197,40 +125,41 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
     }
     EXPECT_GT(gamesAt, 0u) << lines(first).join("\n").toStdString();
 
-    EXPECT_EQ(rows(userDb(), "SELECT mapSort FROM userData"), QStringList{"chrono"});
-    EXPECT_EQ(rows(appDb(), "SELECT userName FROM previousUser"), QStringList{"Orla"});
+    EXPECT_EQ(joinedRows(userDb(), "SELECT mapSort FROM userData"), QStringList{"chrono"});
+    EXPECT_EQ(joinedRows(appDb(), "SELECT userName FROM previousUser"), QStringList{"Orla"});
     // The remembered passcode is not kept in clear.
-    const QStringList saved = rows(userDb(), "SELECT PC FROM savedPC WHERE id = 1");
+    const QStringList saved = joinedRows(userDb(), "SELECT PC FROM savedPC WHERE id = 1");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_NE(saved.front(), "1357");
 
     // Lock and unlock: only what changed since the oldest table time.
-    const QString oldest = rows(userDb(), "SELECT min(lastModified) FROM lastModifieds").value(0);
+    const QString oldest = joinedRows(userDb(), "SELECT min(lastModified) FROM lastModifieds").value(0);
     const std::size_t beforeLock = mark();
-    ASSERT_TRUE(app->until([&] { return gate.streamOpen(); }, 10'000));
+    ASSERT_TRUE(app->until([&] { return relay.streamOpen(); }, 10'000));
     ASSERT_TRUE(app->take("RB_lock"));
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
     // The lock closes the stream until the passcode is taken again.
-    EXPECT_TRUE(app->until([&] { return !gate.streamOpen(); }, 5000));
-    const std::size_t streams = gate.streamTargets().size();
+    EXPECT_TRUE(app->until([&] { return !relay.streamOpen(); }, 5000));
+    const std::size_t streams = relay.streamTargets().size();
     app->run(3000);
-    EXPECT_EQ(gate.streamTargets().size(), streams);
+    EXPECT_EQ(relay.streamTargets().size(), streams);
     ASSERT_TRUE(app->signIn("Orla", "1357"));
     ASSERT_TRUE(app->onPage("home page"));
-    EXPECT_TRUE(app->until([&] { return gate.streamOpen() && gate.streamTargets().size() > streams; }, 5000));
+    EXPECT_TRUE(
+        app->until([&] { return relay.streamOpen() && relay.streamTargets().size() > streams; }, 5000));
     std::vector<ReceivedRequest> later;
     for (const auto& r : since(beforeLock))
         if (r.target.contains("/lastsync")) later.push_back(r);
     ASSERT_EQ(later.size(), 1u) << lines(since(beforeLock)).join("\n").toStdString();
     EXPECT_EQ(later.front().target, account() + "/lastsync");
     EXPECT_EQ(later.front().header("If-Modified-Since"), oldest.toUtf8())
-        << rows(userDb(), "SELECT tableName, lastModified FROM lastModifieds ORDER BY lastModified")
+        << joinedRows(userDb(), "SELECT tableName, lastModified FROM lastModifieds ORDER BY lastModified")
                .join("\n")
                .toStdString();
 
     // Signed out and in again, the first unlock of that sign-in asks for everything.
     ASSERT_TRUE(signOut());
-    EXPECT_EQ(rows(appDb(), "SELECT userName FROM previousUser"), QStringList{""});
+    EXPECT_EQ(joinedRows(appDb(), "SELECT userName FROM previousUser"), QStringList{""});
     const std::size_t beforeSignIn = mark();
     ASSERT_TRUE(app->signIn("Orla", "1357"));
     ASSERT_TRUE(app->onPage("home page"));
@@ -241,11 +170,11 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
 
 TEST_F(SyncInUse, TheStreamWakesByItsWordsAndReopensAfterAnEndAtOnceAndAfterAFailureIn2s) {
     ASSERT_TRUE(app->createAccount("Pell", "pell@example.org", "1357"));
-    ASSERT_TRUE(app->until([&] { return gate.streamOpen(); }, 10'000));
-    const QByteArray first = gate.streamTargets().back();
+    ASSERT_TRUE(app->until([&] { return relay.streamOpen(); }, 10'000));
+    const QByteArray first = relay.streamTargets().back();
     EXPECT_EQ(first, "/stream/?accountName=" + accountId().toUtf8());
     // The stream is the account's own: it carries the account's token.
-    for (const auto& r : gate.received())
+    for (const auto& r : relay.received())
         if (r.target.startsWith("/stream/")) {
             EXPECT_GT(r.header("Authorization").size(), 7) << r.header("Authorization").toStdString();
         }
@@ -257,43 +186,43 @@ TEST_F(SyncInUse, TheStreamWakesByItsWordsAndReopensAfterAnEndAtOnceAndAfterAFai
         return false;
     };
     std::size_t at = mark();
-    gate.say("Sync");
+    relay.say("Sync");
     app->run(1000);
     EXPECT_TRUE(since(at).empty()) << lines(since(at)).join("\n").toStdString();
     at = mark();
-    gate.say("invite");
-    gate.say("Status");
+    relay.say("invite");
+    relay.say("Status");
     app->run(1000);
     EXPECT_FALSE(asked(at)) << "a word split between two chunks is not seen";
     at = mark();
-    gate.say("SyncinviteStatus");
+    relay.say("SyncinviteStatus");
     EXPECT_TRUE(app->until([&] { return asked(at); }, 5000));
 
     // Fewer than five words in the first 10 s: the stream comes back with short sync.
-    ASSERT_TRUE(app->until([&] { return gate.streamTargets().back().endsWith("&shortSync=true"); }, 20'000));
-    EXPECT_EQ(gate.streamTargets().back(), first + "&shortSync=true");
+    ASSERT_TRUE(app->until([&] { return relay.streamTargets().back().endsWith("&shortSync=true"); }, 20'000));
+    EXPECT_EQ(relay.streamTargets().back(), first + "&shortSync=true");
 
-    std::size_t opened = gate.streamTargets().size();
+    std::size_t opened = relay.streamTargets().size();
     app->run(200);
-    gate.endStream();
-    EXPECT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 3000));
-    EXPECT_EQ(gate.streamTargets().back(), first + "&shortSync=true");
+    relay.endStream();
+    EXPECT_TRUE(app->until([&] { return relay.streamTargets().size() > opened; }, 3000));
+    EXPECT_EQ(relay.streamTargets().back(), first + "&shortSync=true");
 
-    ASSERT_TRUE(app->until([&] { return gate.streamOpen(); }, 5000));
-    opened = gate.streamTargets().size();
+    ASSERT_TRUE(app->until([&] { return relay.streamOpen(); }, 5000));
+    opened = relay.streamTargets().size();
     app->run(200);
-    gate.breakStream();
+    relay.breakStream();
     app->run(1500);
-    EXPECT_EQ(gate.streamTargets().size(), opened) << "not before 2 s";
+    EXPECT_EQ(relay.streamTargets().size(), opened) << "not before 2 s";
     app->run(1000);
-    EXPECT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 3000));
+    EXPECT_TRUE(app->until([&] { return relay.streamTargets().size() > opened; }, 3000));
 
     // Short sync, once found, holds for the rest of the run, across sign-ins.
     ASSERT_TRUE(signOut());
-    opened = gate.streamTargets().size();
+    opened = relay.streamTargets().size();
     ASSERT_TRUE(app->signIn("Pell", "1357"));
-    ASSERT_TRUE(app->until([&] { return gate.streamTargets().size() > opened; }, 10'000));
-    EXPECT_EQ(gate.streamTargets()[opened], first + "&shortSync=true");
+    ASSERT_TRUE(app->until([&] { return relay.streamTargets().size() > opened; }, 10'000));
+    EXPECT_EQ(relay.streamTargets()[opened], first + "&shortSync=true");
 }
 
 TEST_F(SyncInUse, PathsKeepAnAddressesSignsAndADownServiceIsTriedSixTimesThenTheUserIsAsked) {
@@ -301,13 +230,13 @@ TEST_F(SyncInUse, PathsKeepAnAddressesSignsAndADownServiceIsTriedSixTimesThenThe
     app->typeInto("userName", "Quinn Ash");
     app->driver().tap("login_btn");
     app->run(3000);
-    EXPECT_FALSE(gate.sent("GET", "/api/accounts/Quinn%20Ash").empty())
-        << lines(gate.received()).join("\n").toStdString();
+    EXPECT_FALSE(relay.sent("GET", "/api/accounts/Quinn%20Ash").empty())
+        << lines(relay.received()).join("\n").toStdString();
     app->closeDialog();
     app->run(1000);
     ASSERT_EQ(app->page(), "title page");
 
-    gate.down = true;
+    relay.down = true;
     const std::size_t before = mark();
     app->typeInto("userName", "q.ash@example.org");
     app->driver().tap("login_btn");
@@ -319,7 +248,7 @@ TEST_F(SyncInUse, PathsKeepAnAddressesSignsAndADownServiceIsTriedSixTimesThenThe
               "Your connection seems to be weak. Click here to try again or elsewhere to cancel.");
 
     // A tap on the message tries again with a full count.
-    gate.down = false;
+    relay.down = false;
     app->driver().tap(WholeApp::sub(bar(), "parchment"));
     app->run(3000);
     tries = 0;
@@ -331,7 +260,7 @@ TEST_F(SyncInUse, AMapQueueLeftStoredGoesOutAfterTheNextUnlockAndIsEmptiedOnceTa
     ASSERT_TRUE(app->createAccount("Rhea", "rhea@example.org", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->makeMap("Quay"));
-    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    const QString mapId = joinedRows(userDb(), "SELECT id FROM maps").value(0);
     ASSERT_FALSE(mapId.isEmpty());
     ASSERT_TRUE(signOut());
 
@@ -341,11 +270,11 @@ TEST_F(SyncInUse, AMapQueueLeftStoredGoesOutAfterTheNextUnlockAndIsEmptiedOnceTa
                 R"("blob":"","rotationInt":0,"whichTile":1,"tType":0,"mapObjectType":"",)"
                 R"("tokenId":0,"tokenOwner":0,"shiftX":0,"shiftY":0,"lastModified":1700000000000}])")
             .arg(mapId);
-    ASSERT_TRUE(exec(userDb(),
-                     "INSERT INTO mapData (id, mapId, XX, YY, tileName, zOrder, lastModified) "
-                     "VALUES (1, " +
-                         mapId + ", 100, 200, 'cairn', 1, 1700000000000)"));
-    ASSERT_TRUE(exec(userDb(), "UPDATE mapDataQueue SET jSON = '" + row + "' WHERE id = 1"));
+    ASSERT_TRUE(execute(userDb(),
+                        "INSERT INTO mapData (id, mapId, XX, YY, tileName, zOrder, lastModified) "
+                        "VALUES (1, " +
+                            mapId + ", 100, 200, 'cairn', 1, 1700000000000)"));
+    ASSERT_TRUE(execute(userDb(), "UPDATE mapDataQueue SET jSON = '" + row + "' WHERE id = 1"));
     const std::size_t before = mark();
     ASSERT_TRUE(app->signIn("Rhea", "1357"));
     ASSERT_TRUE(app->onPage("home page"));
@@ -368,18 +297,19 @@ TEST_F(SyncInUse, AMapQueueLeftStoredGoesOutAfterTheNextUnlockAndIsEmptiedOnceTa
     EXPECT_EQ(sent[0].toObject()["tileName"].toString(), "cairn");
     EXPECT_EQ(sent[0].toObject()["mapId"].toVariant().toString(), mapId);
     app->run(1000);
-    EXPECT_EQ(rows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1"), QStringList{""});
+    EXPECT_EQ(joinedRows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1"),
+              QStringList{""});
 }
 
 TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnce) {
     ASSERT_TRUE(app->createAccount("Sora", "sora@example.org", "2468"));
     app->dismissTutor();
     ASSERT_TRUE(app->makeMap("Reef"));
-    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    const QString mapId = joinedRows(userDb(), "SELECT id FROM maps").value(0);
     int refused = 0;
-    gate.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
+    relay.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
         if (r.method == "PUT" && r.target == account() + "/maps/" + mapId.toUtf8() && refused++ == 0)
-            return vellane::testing::httpResponse(498, "{}");
+            return httpResponse(498, "{}");
         return std::nullopt;
     };
     // The map's view goes out as it opens, and the service refuses it once as expired.
@@ -387,9 +317,9 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
     ASSERT_TRUE(app->openMap(0));
     app->dismissTutor();
     ASSERT_TRUE(app->openMapRoom());
-    ASSERT_TRUE(app->until([&] { return gate.sent("PUT", "/maps/" + mapId.toUtf8()).size() >= 2; }, 15'000))
+    ASSERT_TRUE(app->until([&] { return relay.sent("PUT", "/maps/" + mapId.toUtf8()).size() >= 2; }, 15'000))
         << lines(since(before)).join("\n").toStdString();
-    const auto puts = gate.sent("PUT", "/maps/" + mapId.toUtf8());
+    const auto puts = relay.sent("PUT", "/maps/" + mapId.toUtf8());
     EXPECT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[0].body, puts[1].body);
     // The view as three properties, in their order.
@@ -413,9 +343,9 @@ TEST_F(SyncInUse, AnExpiredTokenIsRenewedWithThePasscodeAndTheChangeSentAgainOnc
 
 TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken) {
     app.reset();
-    ASSERT_TRUE(exec(appDb(),
-                     "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
-                     "('first failure', 'at one'), ('second failure', 'at two')"));
+    ASSERT_TRUE(execute(appDb(),
+                        "INSERT INTO uncaughtErrors (errorString, stackTrace) VALUES "
+                        "('first failure', 'at one'), ('second failure', 'at two')"));
     const std::size_t before = mark();
     app = std::make_unique<WholeApp>(home.path());
     bool firstRunWords = false;  // the first run's message, not shown on a later start
@@ -423,20 +353,21 @@ TEST_F(SyncInUse, AStoredErrorReportGoesOutAtTheNextStartAndIsForgottenOnceTaken
     ASSERT_TRUE(app->launch());
     app->eachStep = nullptr;
     EXPECT_FALSE(firstRunWords);
-    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", "/api/error").empty(); }, 10'000))
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "/api/error").empty(); }, 10'000))
         << lines(since(before)).join("\n").toStdString();
-    const auto reports = gate.sent("POST", "/api/error");
+    const auto reports = relay.sent("POST", "/api/error");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].body.contains("first failure")) << reports[0].body.toStdString();
     EXPECT_FALSE(reports[0].body.contains("second failure"));
     EXPECT_TRUE(app->until(
-        [&] { return rows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; }, 5000));
+        [&] { return joinedRows(appDb(), "SELECT count(*) FROM uncaughtErrors") == QStringList{"0"}; },
+        5000));
     EXPECT_EQ(app->page(), "title page");
 }
 
 TEST_F(SyncInUse, TheFirstRunSaysItDownloadsAndARefusedChangeLocksTheApplication) {
     QTemporaryDir fresh;
-    vellane::testing::pointSettingsAt(fresh.path(), gate.base());
+    pointSettingsAt(fresh.path(), relay.base());
     {
         app.reset();
         WholeApp first(fresh.path());
@@ -451,15 +382,15 @@ TEST_F(SyncInUse, TheFirstRunSaysItDownloadsAndARefusedChangeLocksTheApplication
     ASSERT_TRUE(app->createAccount("Uma", "uma@example.org", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->makeMap("Fen"));
-    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
-    gate.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
+    const QString mapId = joinedRows(userDb(), "SELECT id FROM maps").value(0);
+    relay.answerInstead = [&](const ReceivedRequest& r) -> std::optional<QByteArray> {
         if (r.method == "PUT" && r.target == account() + "/maps/" + mapId.toUtf8())
-            return vellane::testing::httpResponse(500, "{}");
+            return httpResponse(500, "{}");
         return std::nullopt;
     };
     ASSERT_TRUE(app->openMap(0));
     EXPECT_TRUE(app->until([&] { return app->lockOpen(); }, 10'000)) << "a refused change locks";
-    EXPECT_EQ(gate.sent("PUT", "/maps/" + mapId.toUtf8()).size(), 1u) << "and is not sent again";
+    EXPECT_EQ(relay.sent("PUT", "/maps/" + mapId.toUtf8()).size(), 1u) << "and is not sent again";
 }
 
 TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn) {
@@ -473,7 +404,7 @@ TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn)
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
     app->run(1500);
     app->closeDialog();
-    gate.down = true;
+    relay.down = true;
     const std::size_t before = mark();
     app->swipe("1357");
     app->run(15'000);
@@ -638,7 +569,7 @@ TEST_F(SyncInUse, ATokenChosenInTheListCarriesTheMoverAndGivesTheDesignerItsName
         return n;
     };
     ASSERT_TRUE(app->until([&] { return listed().size() == 2; }, 10'000))
-        << rows(userDb(), "SELECT id, tokenName FROM Tokens").join(", ").toStdString();
+        << joinedRows(userDb(), "SELECT id, tokenName FROM Tokens").join(", ").toStdString();
     auto tokens = listed();
     QStringList seen;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -664,7 +595,7 @@ TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) 
     app->dismissTutor();
     ASSERT_TRUE(app->makeMap("Harbour"));
     const QString id = accountId();
-    const QString mapId = rows(userDb(), "SELECT id FROM maps").value(0);
+    const QString mapId = joinedRows(userDb(), "SELECT id FROM maps").value(0);
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(QFile::remove(userDb()));
 
@@ -677,12 +608,12 @@ TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) 
         if (r.method == "GET" && r.target == account() + "/maps") maps.push_back(r);
     ASSERT_EQ(maps.size(), 1u) << lines(since(before)).join("\n").toStdString();
     EXPECT_EQ(maps.front().header("If-Modified-Since"), "0") << "never stored on this device";
-    EXPECT_EQ(rows(userDb(), "SELECT id, mapName FROM maps"), QStringList{mapId + "|Harbour"});
+    EXPECT_EQ(joinedRows(userDb(), "SELECT id, mapName FROM maps"), QStringList{mapId + "|Harbour"});
     // The table's entry holds the device's time at the start of the sync.
     const QString mapsTime =
-        rows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
+        joinedRows(userDb(), "SELECT lastModified FROM lastModifieds WHERE tableName = 'maps'").value(0);
     ASSERT_FALSE(mapsTime.isEmpty());
-    const QString synced = rows(userDb(), "SELECT lastModified FROM userData").value(0);
+    const QString synced = joinedRows(userDb(), "SELECT lastModified FROM userData").value(0);
     EXPECT_EQ(mapsTime, synced) << "the sync's start, also written into userData at its end";
 }
 
@@ -701,11 +632,11 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
     app->run(200);
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "done_btn"); }));
     ASSERT_TRUE(
-        app->until([&] { return rows(userDb(), "SELECT count(*) FROM Tokens") == QStringList{"1"}; }));
+        app->until([&] { return joinedRows(userDb(), "SELECT count(*) FROM Tokens") == QStringList{"1"}; }));
     ASSERT_TRUE(app->makeMap("Field"));
     ASSERT_TRUE(app->openMap(0));
     app->dismissTutor();
-    const QByteArray mapId = rows(userDb(), "SELECT id FROM maps").value(0).toUtf8();
+    const QByteArray mapId = joinedRows(userDb(), "SELECT id FROM maps").value(0).toUtf8();
     auto mapContent = [&] {
         auto maps = app->app().layers().maps;
         auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
@@ -740,81 +671,58 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
     const QByteArray swath = account() + "/mapSwath/" + mapId;
     auto batches = [&] {
         std::vector<ReceivedRequest> out;
-        for (const auto& r : gate.received())
+        for (const auto& r : relay.received())
             if (r.method == "PUT" && r.target == swath) out.push_back(r);
         return out;
     };
     place({{100, 100}, {-100, 100}, {-100, -100}});
-    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    ASSERT_EQ(joinedRows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
     EXPECT_TRUE(batches().empty()) << "three rows wait in the queue";
     EXPECT_EQ(QJsonDocument::fromJson(
-                  rows(userDb(), "SELECT jSON FROM mapDataQueue WHERE id = 1").value(0).toUtf8())
+                  joinedRows(userDb(), "SELECT jSON FROM mapDataQueue WHERE id = 1").value(0).toUtf8())
                   .array()
                   .size(),
               3);
 
     // The service sits on the batches; a token taken off the map sends the
     // queue first, and its deletion waits for that batch.
-    gate.hold = [&](const ReceivedRequest& r) { return r.method == "PUT" && r.target == swath; };
-    const QString second = rows(userDb(), "SELECT id FROM mapData WHERE XX = -100 AND YY = 100").value(0);
+    relay.hold = [&](const ReceivedRequest& r) { return r.method == "PUT" && r.target == swath; };
+    const QString second =
+        joinedRows(userDb(), "SELECT id FROM mapData WHERE XX = -100 AND YY = 100").value(0);
     const QPointF from = mapContent()->localToGlobal({-100, 100});
     const QPointF to = app->driver().pressPoint(
         WholeApp::sub(WholeApp::sub(app->app().layers().bottomBar, "bar"), "parchment"));
-    app->stage().pointerMove(from);
-    app->stage().pointerDown(from);
-    for (int i = 1; i <= 20; ++i) {
-        app->run(20);
-        app->stage().pointerMove(from + (to - from) * (i / 20.0));
-    }
-    app->run(60);
-    app->stage().pointerUp(to);
-    app->run(1500);
-    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"2"});
-    ASSERT_EQ(gate.heldCount(), 1u);
-    const QJsonArray first = QJsonDocument::fromJson(gate.held(0).body).array();
+    dragOnStage(from, to);
+    ASSERT_EQ(joinedRows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"2"});
+    ASSERT_EQ(relay.heldCount(), 1u);
+    const QJsonArray first = QJsonDocument::fromJson(relay.held(0).body).array();
     ASSERT_EQ(first.size(), 3) << "the removed token's copy goes first";
     bool digits = false;
-    gate.held(0).header("timestamp").toLongLong(&digits);
+    relay.held(0).header("timestamp").toLongLong(&digits);
     EXPECT_TRUE(digits);
-    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty()) << "the deletion waits for its row's batch";
+    EXPECT_TRUE(relay.sent("POST", swath + "/delete").empty()) << "the deletion waits for its row's batch";
 
     // Another token, then a page change: its batch goes out beside the first.
     place({{100, -100}});
-    ASSERT_EQ(rows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
+    ASSERT_EQ(joinedRows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
     ASSERT_TRUE(app->take("RB_about"));
     ASSERT_TRUE(app->onPage("about"));
-    EXPECT_EQ(gate.heldCount(), 2u) << "a batch of other rows does not wait for the unanswered one";
-    EXPECT_TRUE(gate.sent("POST", swath + "/delete").empty());
+    EXPECT_EQ(relay.heldCount(), 2u) << "a batch of other rows does not wait for the unanswered one";
+    EXPECT_TRUE(relay.sent("POST", swath + "/delete").empty());
 
-    gate.release(0);
-    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", swath + "/delete").empty(); }, 5000));
-    const auto deletion = gate.sent("POST", swath + "/delete").front();
+    relay.release(0);
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", swath + "/delete").empty(); }, 5000));
+    const auto deletion = relay.sent("POST", swath + "/delete").front();
     EXPECT_EQ(QJsonDocument::fromJson(deletion.body).array(), (QJsonArray{second.toInt()}));
     deletion.header("timestamp").toLongLong(&digits);
     EXPECT_TRUE(digits);
-    gate.release(0);
+    relay.release(0);
     EXPECT_TRUE(app->until(
         [&] {
-            return rows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1") ==
+            return joinedRows(userDb(), "SELECT ifnull(jSON, 'NULL') FROM mapDataQueue WHERE id = 1") ==
                    QStringList{""};
         },
         5000));
-}
-
-// The first object of that name anywhere under `from`.
-stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
-    if (!from) return nullptr;
-    if (auto here = from->find(name)) return here;
-    for (const auto& child : from->children())
-        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
-            if (auto found = deep(clip, name)) return found;
-    return nullptr;
-}
-void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
-    if (!object || !object->visible()) return;
-    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
-    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
-        for (const auto& child : clip->children()) textsUnder(child, out);
 }
 
 TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNone) {
@@ -832,24 +740,7 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
     };
     // Drags the bar's strip until `target` shows, and taps it.
     auto reachAndTap = [&](const std::function<stage::DisplayObjectPtr()>& target) {
-        for (int drags = 0; drags < 24; ++drags) {
-            app->until([&] { return app->settled(); }, 5000);
-            app->run(300);
-            auto t = target();
-            if (!t || app->shows(t)) break;
-            const double width = app->stage().size().width();
-            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
-            const QPointF from(width / 2, t->bounds(nullptr).center().y());
-            app->stage().pointerMove(from);
-            app->stage().pointerDown(from);
-            for (int i = 1; i <= 10; ++i) {
-                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
-                app->run(30);
-            }
-            app->run(200);
-            app->stage().pointerUp(from + QPointF(towards * 150, 0));
-            app->run(1500);
-        }
+        scrollBarTo(target);
         return app->tapWhenShown(target);
     };
     ASSERT_TRUE(reachAndTap([&] { return deep(strip(), "tileFilter_basic"); }));
@@ -860,7 +751,7 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
         if (!cells) return nullptr;
         for (const auto& c : cells->children()) {
             QStringList texts;
-            textsUnder(c, texts);
+            shownTexts(c, texts);
             if (texts.contains("Barrel")) return c;
         }
         return nullptr;
@@ -880,7 +771,7 @@ TEST_F(SyncInUse, AnObjectTileOnTheMapCastsItsClassShadowAndThePalettesPictureNo
     app->stage().pointerUp(at);
     app->run(500);
     ASSERT_TRUE(app->until([&] { return app->settled(); }, 10'000));
-    ASSERT_EQ(rows(userDb(), "SELECT tileName FROM mapData"), QStringList{"barrel"});
+    ASSERT_EQ(joinedRows(userDb(), "SELECT tileName FROM mapData"), QStringList{"barrel"});
 
     // The tile's clip: its shadow below its picture, 8 % larger, moved by its turn.
     std::function<stage::ClipPtr(const stage::ClipPtr&)> holderOfPicture =

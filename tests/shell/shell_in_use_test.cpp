@@ -4,8 +4,7 @@
 // dialogs and the About page.
 
 #include "platform/stage/KeyCodes.h"
-#include "support/RealService.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -16,11 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
 
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
 
 // Where the application would send the user's browser.
@@ -32,48 +29,17 @@ public slots:
     void open(const QUrl& url) { opened << url.toString(); }
 };
 
-// One column of the rows that a query gives, as text.
-QStringList column(const QString& file, const char* sql) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-class ShellInUse : public ::testing::Test {
+class ShellInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-        QDesktopServices::setUrlHandler("http", &browser, "open");
-        QDesktopServices::setUrlHandler("mailto", &browser, "open");
-        vellane::testing::pointSettingsAt(home.path(), service.base());
-        QFile ini(home.path() + "/vellane/settings.ini");
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("termsURL = https://example.org/terms\n");
-        ini.close();
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
+        for (const char* scheme : {"https", "http", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, &browser, "open");
+        ASSERT_NO_FATAL_FAILURE(launchAt(service.base(), "termsURL = https://example.org/terms\n"));
     }
     void TearDown() override {
         for (const char* scheme : {"https", "http", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
     }
 
-    // The one account of these tests has the one user database.
-    QString userDb() {
-        const QDir dir(home.path() + "/vellane/db");
-        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? dir.filePath(files.front()) : QString();
-    }
     // A tutorial takes taps once it has faded in.
     bool waitForTutorial() {
         const bool in = app->until([&] { return app->shows(tutor()) && tutor()->alpha() > 0.999; });
@@ -94,46 +60,13 @@ protected:
         app->stage().pointerUp(at);
         app->run(100);
     }
-    stage::ClipPtr content() {
-        auto pages = app->app().layers().pages;
-        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
-        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
-    }
-    static QString oneLine(QString text) { return text.replace('\r', ' ').replace('\n', ' ').simplified(); }
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barTitle() {
-        auto titles = WholeApp::sub(bar(), "bbTitle");
-        if (!titles || titles->numChildren() == 0) return "(no title)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? field->text() : "(no title)";
-    }
-    QString barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch) return "(no strip)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
-        auto field = last ? last->find("txt") : nullptr;
-        auto text = std::dynamic_pointer_cast<stage::TextField>(field);
-        return text ? oneLine(text->text()) : QString();
-    }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    bool overlayUp() { return WholeApp::present(overlay()); }
-    QString overlayMessage() { return oneLine(WholeApp::sub(overlay(), "msg")->field("txt")->text()); }
     stage::ClipPtr tutor() { return WholeApp::sub(app->app().layers().app, "tutor"); }
     void back() {
         app->driver().key(vellane::stage::key::F1);
         app->run(600);
     }
-    bool signOut() {
-        return app->take("RB_config") &&
-               app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }) && app->confirm() &&
-               app->onPage("title page");
-    }
 
-    vellane::testing::RealService service;
-    QTemporaryDir home;
     BrowserCatcher browser;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(ShellInUse, ANewAccountsHomePageGreetsCountsAndRecordsItsTutorialOnceSeen) {

@@ -3,8 +3,7 @@
 // running lists, the stat roller, and a list mailed through the relay as it
 // goes over the wire.
 
-#include "support/RecordingGate.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDesktopServices>
 #include <QTemporaryDir>
@@ -15,35 +14,19 @@
 
 namespace {
 
-using vellane::testing::RealService;
-using vellane::testing::ReceivedRequest;
-using vellane::testing::RecordingGate;
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
 
-QString oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified();
-}
-
-class StoryInUse : public ::testing::Test {
+class StoryInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), gate.base());
-        app = std::make_unique<WholeApp>(home.path(), WholeApp::screenSize());
-        ASSERT_TRUE(app->launch());
-        ASSERT_TRUE(app->createAccount("Orla", "orla@example.org", "1357"));
-        app->dismissTutor();
+        ASSERT_NO_FATAL_FAILURE(launchAt(relay.base()));
+        ASSERT_NO_FATAL_FAILURE(signUp("Orla", "orla@example.org", "1357", 0));
         ASSERT_TRUE(app->take("RB_storyTools"));
         ASSERT_TRUE(app->onPage("storytools"));
         app->dismissTutor();
     }
 
-    stage::ClipPtr content() {
-        auto pages = app->app().layers().pages;
-        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
-        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
-    }
     // The entries on the page, oldest first (highest on the page).
     std::vector<stage::ClipPtr> entries() {
         std::vector<stage::ClipPtr> out;
@@ -58,28 +41,10 @@ protected:
     void tap(std::string_view name) {
         ASSERT_TRUE(app->tapWhenShown([&] { return content()->find(name); }));
     }
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barText(std::string_view holder) {
-        auto strip = WholeApp::sub(bar(), holder);
-        if (!strip || strip->numChildren() == 0) return {};
-        auto last = std::dynamic_pointer_cast<stage::Clip>(strip->childAt(strip->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? oneLine(field->text()) : QString();
-    }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    QString overlayMessage() {
-        auto msg = WholeApp::sub(overlay(), "msg");
-        return WholeApp::present(msg) ? oneLine(msg->field("txt")->text()) : QString();
-    }
     void back() {
         tap("back_btn");
         app->run(600);
     }
-
-    RealService service;
-    RecordingGate gate{service};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
@@ -245,7 +210,7 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(),
               "There are few magicks that allow us to send messages to a flawed email address.");
-    EXPECT_TRUE(gate.sent("POST", "/FWSMailer").empty());
+    EXPECT_TRUE(relay.sent("POST", "/FWSMailer").empty());
     app->closeDialog();
     EXPECT_EQ(app->page(), "story tools email");
 
@@ -255,8 +220,8 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
     ASSERT_TRUE(app->onPage("st-town"));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 1 town name to ORLA@example.org.");
-    ASSERT_TRUE(app->until([&] { return !gate.sent("POST", "/FWSMailer").empty(); }, 5000));
-    const ReceivedRequest mail = gate.sent("POST", "/FWSMailer").front();
+    ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "/FWSMailer").empty(); }, 5000));
+    const ReceivedRequest mail = relay.sent("POST", "/FWSMailer").front();
     EXPECT_FALSE(mail.hasHeader("Authorization"));
     const QUrl url("http://relay" + mail.target);
     EXPECT_TRUE(url.path().endsWith("/api/FWSMailer")) << mail.target.toStdString();
@@ -281,8 +246,8 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
     ASSERT_TRUE(app->onPage("st-town"));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 100 town names to friend@example.org.");
-    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 2; }, 5000));
-    const QString body = QString::fromUtf8(gate.sent("POST", "/FWSMailer").back().body);
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
+    const QString body = QString::fromUtf8(relay.sent("POST", "/FWSMailer").back().body);
     EXPECT_TRUE(body.startsWith("<HTML>This message was sent to you by Orla using <a href="))
         << body.toStdString();
     EXPECT_TRUE(
@@ -330,8 +295,8 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     ASSERT_TRUE(app->onPage("st-stats"));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 1 character stat roll to orla@example.org.");
-    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 1; }, 5000));
-    EXPECT_EQ(QString::fromUtf8(gate.sent("POST", "/FWSMailer").front().body),
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 1; }, 5000));
+    EXPECT_EQ(QString::fromUtf8(relay.sent("POST", "/FWSMailer").front().body),
               "<HTML>Here is the character stat roll you requested.<br><br>" + rows.join("<BR>") +
                   "<br><br><br><br></HTML>");
     app->closeDialog();
@@ -343,8 +308,8 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
               "Send 10 unique character stat rolls to the email address above.");
     tap("email_btn");
     ASSERT_TRUE(app->onPage("st-stats"));
-    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 2; }, 5000));
-    const QString body = QString::fromUtf8(gate.sent("POST", "/FWSMailer").back().body);
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
+    const QString body = QString::fromUtf8(relay.sent("POST", "/FWSMailer").back().body);
     EXPECT_TRUE(body.startsWith("<HTML>Here are the 10 character stat rolls you requested.<br><br><b>"))
         << body.left(200).toStdString();
     EXPECT_EQ(body.count("<BR><br>" + QString(38, '-') + "<br>"), 9);
@@ -449,8 +414,8 @@ TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersH
     EXPECT_EQ(barText("parchment"), "Email yourself (or someone else) a list of ideas for later use.");
     tap("email_btn");
     ASSERT_TRUE(app->onPage("st-hook"));
-    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 1; }, 5000));
-    const QString body = QString::fromUtf8(gate.sent("POST", "/FWSMailer").front().body);
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 1; }, 5000));
+    const QString body = QString::fromUtf8(relay.sent("POST", "/FWSMailer").front().body);
     EXPECT_TRUE(body.startsWith("<HTML>Here are the 3 adventure hooks you requested.<br><br>1. "))
         << body.toStdString();
     // Each as the page shows it, without its number flag.
@@ -475,8 +440,8 @@ TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersH
     tap("aRandomList_btn");
     tap("email_btn");
     ASSERT_TRUE(app->onPage("st-name"));
-    ASSERT_TRUE(app->until([&] { return gate.sent("POST", "/FWSMailer").size() == 2; }, 5000));
-    const QString names = QString::fromUtf8(gate.sent("POST", "/FWSMailer").back().body);
+    ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
+    const QString names = QString::fromUtf8(relay.sent("POST", "/FWSMailer").back().body);
     EXPECT_TRUE(
         names.startsWith("<HTML>Here are the 100 character names you requested.<br>Any surnames filters that "
                          "were applied are reflected in this list.<br><br>1. "))

@@ -7,6 +7,7 @@
 
 #include "dice/ServiceAccounts.h"
 #include "platform/stage/KeyCodes.h"
+#include "support/QtPrinting.h"
 #include "support/RealService.h"
 #include "support/WholeApp.h"
 
@@ -18,18 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-
-// Failures print the texts, not their bytes.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"';
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x2028)
-            *os << "\\u" << std::hex << static_cast<unsigned>(c.unicode()) << std::dec;
-        else
-            *os << QString(c).toStdString();
-    }
-    *os << '"';
-}
 
 namespace vellane::testing {
 

@@ -25,13 +25,14 @@
 
 namespace vellane::testing {
 
-// Writes the settings that send every request of the application to `base`.
-inline void pointSettingsAt(const QString& home, const QByteArray& base) {
+// Writes the settings that send every request of the application to
+// `base`, with the lines of `extra` after them.
+inline void pointSettingsAt(const QString& home, const QByteArray& base, const QByteArray& extra = {}) {
     QDir().mkpath(home + "/vellane");
     QFile ini(home + "/vellane/settings.ini");
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + ini.fileName().toStdString());
-    ini.write("service = " + base + "\nfiles = " + base + "files\nrelay = " + base + "api\n");
+    ini.write("service = " + base + "\nfiles = " + base + "files\nrelay = " + base + "api\n" + extra);
 }
 
 class WholeApp {

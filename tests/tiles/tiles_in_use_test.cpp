@@ -4,9 +4,7 @@
 // the tilesets page with its card and favourites, and erasing a whole map.
 
 #include "platform/stage/KeyCodes.h"
-#include "support/RealService.h"
-#include "support/WholeApp.h"
-#include "support/WireTap.h"
+#include "support/AppInUse.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,55 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <map>
 #include <ostream>
 
-// Texts read as texts in the failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-using vellane::testing::ReceivedRequest;
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-using Row = std::map<QString, QString>;
-
-// The rows that a query gives, each column by name, as text.
-std::vector<Row> query(const QString& file, const QString& sql) {
-    std::vector<Row> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                row[QString::fromUtf8(sqlite3_column_name(s, c))] = text ? QString::fromUtf8(text) : "NULL";
-            }
-            out.push_back(row);
-        }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-// Every text field under `object` that shows, depth first.
-void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
-    if (!object || !object->visible()) return;
-    if (auto field = std::dynamic_pointer_cast<stage::TextField>(object)) out << field->text();
-    if (auto clip = std::dynamic_pointer_cast<stage::Clip>(object))
-        for (const auto& child : clip->children()) textsUnder(child, out);
-}
 
 // The first clip under `from` that holds all the named children.
 stage::ClipPtr clipHolding(const stage::ClipPtr& from, const std::vector<std::string_view>& names) {
@@ -78,29 +35,12 @@ stage::ClipPtr clipHolding(const stage::ClipPtr& from, const std::vector<std::st
     return nullptr;
 }
 
-// The first object of that name anywhere under `from`.
-stage::DisplayObjectPtr deep(const stage::ClipPtr& from, std::string_view name) {
-    if (!from) return nullptr;
-    if (auto here = from->find(name)) return here;
-    for (const auto& child : from->children())
-        if (auto clip = std::dynamic_pointer_cast<stage::Clip>(child))
-            if (auto found = deep(clip, name)) return found;
-    return nullptr;
-}
-stage::ClipPtr deepClip(const stage::ClipPtr& from, std::string_view name) {
-    return std::dynamic_pointer_cast<stage::Clip>(deep(from, name));
-}
-
-class TilesInUse : public ::testing::Test {
+class TilesInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), tap.base());
-        app = std::make_unique<WholeApp>(home.path());
-        ASSERT_TRUE(app->launch());
-        ASSERT_TRUE(app->createAccount("Cora", "cora@example.org", "1357"));
-        app->run(1500);
-        app->dismissTutor();
+        relay.letStreamThrough(true);
+        ASSERT_NO_FATAL_FAILURE(launchAt(relay.base()));
+        ASSERT_NO_FATAL_FAILURE(signUp("Cora", "cora@example.org", "1357", 1500));
     }
 
     // A new map, opened on the map page with its filter list in the bar.
@@ -113,12 +53,6 @@ protected:
         ASSERT_TRUE(content()) << "no map content with its layers";
     }
 
-    QString userDb() {
-        const QDir dir(home.path() + "/vellane/db");
-        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? dir.filePath(files.front()) : QString();
-    }
-    QString accountId() { return QFileInfo(userDb()).completeBaseName(); }
     std::vector<Row> rows(const QString& where = "1") {
         return query(userDb(), "SELECT * FROM mapData WHERE " + where + " ORDER BY id");
     }
@@ -133,7 +67,7 @@ protected:
     double layerAlpha(std::string_view layer) { return content()->child(layer)->alpha(); }
     // The stage point of a map point of the open map.
     QPointF onMap(double x, double y) { return content()->localToGlobal(QPointF(x, y)); }
-    // A press and a quick release on the map, as a tap.
+    // A press and a quick release on the map, as a relay.
     void tapMap(double x, double y) {
         const QPointF at = onMap(x, y);
         ASSERT_TRUE(QRectF(QPointF(0, 0), app->stage().size()).contains(at))
@@ -162,14 +96,6 @@ protected:
         app->until([&] { return app->settled(); }, 30'000);
     }
 
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString barTitle() {
-        auto titles = WholeApp::sub(bar(), "bbTitle");
-        if (!titles || titles->numChildren() == 0) return "(no title)";
-        auto last = std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1));
-        auto field = last ? std::dynamic_pointer_cast<stage::TextField>(last->find("txt")) : nullptr;
-        return field ? field->text() : "(no title)";
-    }
     // The bar's newest content.
     stage::ClipPtr barContent() {
         auto parch = WholeApp::sub(bar(), "parchment");
@@ -177,35 +103,7 @@ protected:
                    ? std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1))
                    : nullptr;
     }
-    stage::ClipPtr overlay() { return WholeApp::sub(app->app().layers().app, "cancelOverlay"); }
-    bool overlayUp() { return WholeApp::present(overlay()); }
-    QString overlayMessage() {
-        auto msg = WholeApp::sub(overlay(), "msg");
-        auto f = msg ? msg->field("txt") : nullptr;
-        return f ? f->text() : QString();
-    }
 
-    // Drags the bar's strip, a little at a time, until `target` shows.
-    void scrollBarTo(const std::function<stage::DisplayObjectPtr()>& target) {
-        for (int drags = 0; drags < 24; ++drags) {
-            app->until([&] { return app->settled(); }, 5000);
-            app->run(300);
-            auto t = target();
-            if (!t || app->shows(t)) return;
-            const double width = app->stage().size().width();
-            const double towards = t->bounds(nullptr).center().x() > width / 2 ? -1 : 1;
-            const QPointF from(width / 2, t->bounds(nullptr).center().y());
-            app->stage().pointerMove(from);
-            app->stage().pointerDown(from);
-            for (int i = 1; i <= 10; ++i) {
-                app->stage().pointerMove(from + QPointF(towards * 15 * i, 0));
-                app->run(30);
-            }
-            app->run(200);
-            app->stage().pointerUp(from + QPointF(towards * 150, 0));
-            app->run(1500);
-        }
-    }
     // A filter of the bar's filter list, tapped.
     void chooseFilter(const QString& key) {
         auto button = [&] { return deep(barContent(), ("tileFilter_" + key).toStdString()); };
@@ -220,7 +118,7 @@ protected:
         if (!cells) return nullptr;
         for (const auto& c : cells->children()) {
             QStringList texts;
-            textsUnder(c, texts);
+            shownTexts(c, texts);
             if (texts.contains(shown)) return c;
         }
         return nullptr;
@@ -240,16 +138,12 @@ protected:
     // What went to the service, a line a request.
     QString wire() {
         QStringList lines;
-        for (const auto& r : tap.received())
+        for (const auto& r : relay.received())
             lines << QString(r.method + " " + r.target + " " + r.body.left(120));
         return lines.join("\n");
     }
 
     const QString kMap = "Saltmarsh";
-    vellane::testing::RealService service;
-    vellane::testing::WireTap tap{service.port()};
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(TilesInUse, AnObjectTileTogglesOnItsPointAndSnapsToTheBorderNearIt) {
@@ -401,7 +295,7 @@ TEST_F(TilesInUse, ASwathOfAnAreaTileFillsItsRectangleInOneBatch) {
     ASSERT_NO_FATAL_FAILURE(openNewMap());
     chooseFilter("basic");
     chooseTile("Grass");
-    tap.clear();
+    relay.clear();
 
     QString label;
     dragMap({-100, -200}, {100, -100}, [&] {
@@ -422,8 +316,8 @@ TEST_F(TilesInUse, ASwathOfAnAreaTileFillsItsRectangleInOneBatch) {
 
     // One PUT of the six rows, stamped, bypassing the queue.
     const QByteArray path = "accounts/" + accountId().toUtf8() + "/mapSwath/";
-    ASSERT_TRUE(app->until([&] { return !tap.sent("PUT", path).empty(); }, 10'000));
-    const auto puts = tap.sent("PUT", path);
+    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", path).empty(); }, 10'000));
+    const auto puts = relay.sent("PUT", path);
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_FALSE(puts.front().header("timestamp").isEmpty());
     const QJsonArray body = QJsonDocument::fromJson(puts.front().body).array();
@@ -524,7 +418,7 @@ TEST_F(TilesInUse, RecentringMovesEveryRowSoThePressedSquareIsTheMiddle) {
     tapMap(100, -200);
     tapMap(0, 0);
     tool("tb_changecenter");
-    tap.clear();
+    relay.clear();
     tapMap(100, -200);
     ASSERT_TRUE(app->until([&] { return overlayUp(); }, 3000));
     EXPECT_EQ(
@@ -540,9 +434,9 @@ TEST_F(TilesInUse, RecentringMovesEveryRowSoThePressedSquareIsTheMiddle) {
     EXPECT_EQ(one("SELECT mapPanX || ',' || mapPanY FROM maps"), "0,0");
     // The service hears of the new centre after the rows queued before it.
     auto sentAt = [&](const QByteArray& target, const QByteArray& inBody) {
-        for (std::size_t i = 0; i < tap.received().size(); ++i)
-            if (tap.received()[i].method == "PUT" && tap.received()[i].target.endsWith(target) &&
-                tap.received()[i].body.contains(inBody))
+        for (std::size_t i = 0; i < relay.received().size(); ++i)
+            if (relay.received()[i].method == "PUT" && relay.received()[i].target.endsWith(target) &&
+                relay.received()[i].body.contains(inBody))
                 return int(i);
         return -1;
     };
@@ -583,13 +477,13 @@ TEST_F(TilesInUse, HoldingTheEraserAsksAndThenClearsTheWholeMap) {
     EXPECT_EQ(barTitle(), "Erase Tile");
     tool("tb_erasetile");
 
-    tap.clear();
+    relay.clear();
     hold();
     ASSERT_TRUE(app->confirm());
     ASSERT_TRUE(app->onPage("map actual"));
     EXPECT_TRUE(app->until([&] { return rows().empty(); }, 10'000)) << wire().toStdString();
     const QByteArray path = "accounts/" + accountId().toUtf8() + "/mapData/";
-    EXPECT_EQ(tap.sent("DELETE", path).size(), 1u);
+    EXPECT_EQ(relay.sent("DELETE", path).size(), 1u);
     EXPECT_EQ(one("SELECT mapPanX || ',' || mapPanY FROM maps"), "0,0");
     EXPECT_EQ(one("SELECT IFNULL(jSON, '') FROM mapDataQueue WHERE id = 1"), "");
 }
@@ -611,10 +505,10 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     auto card = [&] { return page()->child("tileExample"); };
     auto star = [&] { return WholeApp::sub(page()->child("fU2"), "fave_btn"); };
     // The star does nothing before a tile is chosen.
-    tap.clear();
+    relay.clear();
     ASSERT_TRUE(app->tapWhenShown(star));
     EXPECT_EQ(star()->currentFrame(), 1);
-    EXPECT_TRUE(tap.sent("POST", "favTiles").empty());
+    EXPECT_TRUE(relay.sent("POST", "favTiles").empty());
 
     // Only the stairs (the favourites taken off first where they are on), and
     // the card of the first, which on this desktop speaks of clicks.
@@ -643,7 +537,7 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     ASSERT_TRUE(app->tapWhenShown(star));
     ASSERT_TRUE(app->until([&] { return one("SELECT COUNT(*) FROM favoriteTiles") == "1"; }, 10'000));
     EXPECT_EQ(star()->currentFrame(), 2);
-    const auto posts = tap.sent("POST", "accounts/" + accountId().toUtf8() + "/favTiles");
+    const auto posts = relay.sent("POST", "accounts/" + accountId().toUtf8() + "/favTiles");
     ASSERT_EQ(posts.size(), 1u);
     const QJsonObject sent = QJsonDocument::fromJson(posts.front().body).object();
     const auto fav = query(userDb(), "SELECT * FROM favoriteTiles").front();
@@ -659,7 +553,7 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
     ASSERT_TRUE(app->until([&] { return star()->currentFrame() == 2; }, 5000));
     ASSERT_TRUE(app->tapWhenShown(star));
     ASSERT_TRUE(app->until([&] { return one("SELECT COUNT(*) FROM favoriteTiles") == "0"; }, 10'000));
-    EXPECT_EQ(tap.sent("DELETE", "favTiles/" + fav.at("id").toUtf8()).size(), 1u);
+    EXPECT_EQ(relay.sent("DELETE", "favTiles/" + fav.at("id").toUtf8()).size(), 1u);
     ASSERT_TRUE(app->until([&] { return !cell("Stone Stairs"); }, 5000));
     EXPECT_EQ(barTitle(), "Favorites");
 }
@@ -788,21 +682,22 @@ TEST_F(TilesInUse, ASwathEraseTakesOneTileFromItsRectangleAndRewritesTheNeighbou
     // Started on grass: the two squares lose it, the one outside is alone again.
     const QString outsideId = rows("XX = 100").front().at("id");
     const QStringList erasedIds{rows("XX = -100").front().at("id"), rows("XX = 0").front().at("id")};
-    tap.clear();
+    relay.clear();
     dragMap({-100, -200}, {0, -200});
     EXPECT_EQ(rows().size(), 1u);
     ASSERT_EQ(rows("XX = 100").size(), 1u);
     EXPECT_EQ(rows("XX = 100").front().at("tType"), "0000");
     EXPECT_EQ(barTitle(), "Erase Tile");
     const QByteArray path = "accounts/" + accountId().toUtf8() + "/mapSwath/1";
-    ASSERT_TRUE(app->until([&] { return !tap.sent("PUT", path).empty(); }, 10'000)) << wire().toStdString();
+    ASSERT_TRUE(app->until([&] { return !relay.sent("PUT", path).empty(); }, 10'000)) << wire().toStdString();
     // The ids go first (the erased ones and the neighbour's, which is written anew), then the neighbour.
     std::vector<qsizetype> order;
-    for (std::size_t i = 0; i < tap.received().size(); ++i)
-        if (tap.received()[i].target.endsWith(path + "/delete") || tap.received()[i].target.endsWith(path))
+    for (std::size_t i = 0; i < relay.received().size(); ++i)
+        if (relay.received()[i].target.endsWith(path + "/delete") ||
+            relay.received()[i].target.endsWith(path))
             order.push_back(qsizetype(i));
     ASSERT_GE(order.size(), 2u) << wire().toStdString();
-    const auto& lastDelete = tap.received()[order[order.size() - 2]];
+    const auto& lastDelete = relay.received()[order[order.size() - 2]];
     EXPECT_EQ(lastDelete.method, "POST") << wire().toStdString();
     EXPECT_FALSE(lastDelete.header("timestamp").isEmpty());
     QStringList ids;
@@ -812,7 +707,7 @@ TEST_F(TilesInUse, ASwathEraseTakesOneTileFromItsRectangleAndRewritesTheNeighbou
     QStringList expected{erasedIds[0], erasedIds[1], outsideId};
     expected.sort();
     EXPECT_EQ(ids, expected);
-    const auto puts = tap.sent("PUT", path);
+    const auto puts = relay.sent("PUT", path);
     ASSERT_EQ(puts.size(), 1u);
     const QJsonArray sent = QJsonDocument::fromJson(puts.front().body).array();
     ASSERT_EQ(sent.size(), 1);

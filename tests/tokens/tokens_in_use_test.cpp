@@ -4,8 +4,7 @@
 // another stands, and taken off again.
 
 #include "core/play/PlayState.h"
-#include "support/RealService.h"
-#include "support/WholeApp.h"
+#include "support/AppInUse.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,51 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
-
-// Texts in failure messages as they read.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out) {
-    *out << texts.join(" | ").toStdString();
-}
 
 namespace {
 
-using vellane::testing::WholeApp;
+using namespace vellane::testing;
 namespace stage = vellane::stage;
-
-QStringList column(const QString& file, const QString& sql) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK)
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
-
-// Rows written beside the running program, as another copy of it would leave them.
-bool execute(const QString& file, const QString& sql) {
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
-                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-QString oneLine(QString text) {
-    return text.replace('\r', ' ').replace('\n', ' ').simplified();
-}
 
 // Every text under a clip, depth first.
 void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
@@ -66,74 +26,15 @@ void textsUnder(const stage::DisplayObjectPtr& object, QStringList& out) {
         for (const auto& child : clip->children()) textsUnder(child, out);
 }
 
-// A first visit's tutorial is tapped away as soon as it takes taps: these
-// tests are about the pages beneath, whenever a tutorial comes.
-void dismissTutorials(WholeApp& a, std::function<void()> also = {}) {
-    a.eachStep = [&a, also, busy = std::make_shared<bool>(false)] {
-        if (also) also();
-        if (*busy) return;
-        *busy = true;
-        a.dismissTutor();
-        *busy = false;
-    };
-}
-
-// The first clip of that name below `clip`, at any depth.
-stage::ClipPtr deep(const stage::ClipPtr& clip, std::string_view name) {
-    if (!clip) return nullptr;
-    for (const auto& child : clip->children()) {
-        auto c = std::dynamic_pointer_cast<stage::Clip>(child);
-        if (!c) continue;
-        if (c->name() == name) return c;
-        if (auto found = deep(c, name)) return found;
-    }
-    return nullptr;
-}
-
-class TokensInUse : public ::testing::Test {
+class TokensInUse : public AppInUse {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.ready()) << "vellane-service did not start";
-        vellane::testing::pointSettingsAt(home.path(), service.base());
-        app = std::make_unique<WholeApp>(home.path());
-        dismissTutorials(*app);
-        ASSERT_TRUE(app->launch());
-        ASSERT_TRUE(app->createAccount("Tamsin", "tamsin@example.org", "2468"));
-        app->run(1000);
-        app->dismissTutor();
+        ASSERT_NO_FATAL_FAILURE(launchAt(service.base(), {}, TutorialsAway));
+        ASSERT_NO_FATAL_FAILURE(signUp("Tamsin", "tamsin@example.org", "2468", 1000));
     }
 
-    QString userDb() {
-        const QDir dir(home.path() + "/vellane/db");
-        const QStringList files = dir.entryList({"*.db"}, QDir::Files);
-        return files.size() == 1 ? dir.filePath(files.front()) : QString();
-    }
     QStringList rows(const QString& sql) { return column(userDb(), sql); }
 
-    stage::ClipPtr content() {
-        auto pages = app->app().layers().pages;
-        auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
-        return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
-    }
-    QString text(const stage::ClipPtr& clip) {
-        auto field = clip ? clip->field("txt") : nullptr;
-        return field ? oneLine(field->text()) : QString("(no text)");
-    }
-    stage::ClipPtr bar() { return WholeApp::sub(app->app().layers().bottomBar, "bar"); }
-    QString overlayMessage() {
-        auto overlay = WholeApp::sub(app->app().layers().app, "cancelOverlay");
-        return WholeApp::present(overlay) ? text(WholeApp::sub(overlay, "msg")) : QString("(no dialog)");
-    }
-    QString barMessage() {
-        auto parch = WholeApp::sub(bar(), "parchment");
-        if (!parch || parch->numChildren() == 0) return "(no strip)";
-        return text(std::dynamic_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1)));
-    }
-    QString barTitle() {
-        auto titles = WholeApp::sub(bar(), "bbTitle");
-        if (!titles || titles->numChildren() == 0) return "(no title)";
-        return text(std::dynamic_pointer_cast<stage::Clip>(titles->childAt(titles->numChildren() - 1)));
-    }
     // The copies of the designs in the bottom bar's list.
     stage::ClipPtr strip() {
         return app->driver().exists("tokenListHolder")
@@ -152,7 +53,7 @@ protected:
         textsUnder(hint(), texts);
         return texts.join(" ");
     }
-    QString nameShown() { return text(WholeApp::sub(content(), "tokenName")); }
+    QString nameShown() { return textOf(WholeApp::sub(content(), "tokenName")); }
     // A design named and saved on the page shown; whether its row came.
     bool design(const QString& name) {
         app->typeInto("tokenName", name);
@@ -169,20 +70,32 @@ protected:
     stage::ClipPtr tokenLayer() {
         auto maps = app->app().layers().maps;
         if (!maps || maps->numChildren() == 0) return nullptr;
-        return deep(std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1)), "tokens");
+        return below(std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1)),
+                     "tokens");
     }
     QPointF onScreen(QPointF mapPoint) { return tokenLayer()->parent()->localToGlobal(mapPoint); }
-    void tapAt(QPointF at) {
-        app->stage().pointerMove(at);
-        app->stage().pointerDown(at);
-        app->run(60);
-        app->stage().pointerUp(at);
-        app->run(800);
-    }
     QStringList placed() {
         return rows(
             "SELECT XX || ',' || YY || ' #' || whichTile || ' ' || tileName || ' ' || blob || ' ' || "
             "mapObjectType || ' id ' || id FROM mapData ORDER BY id");
+    }
+
+    // A design "Wren" saved on the PC page, and a new map opened.
+    void designWrenOnANewMap() {
+        ASSERT_TRUE(app->take("RB_pc"));
+        ASSERT_TRUE(app->onPage("pc token page"));
+        app->dismissTutor();
+        ASSERT_TRUE(design("Wren"));
+        ASSERT_TRUE(app->makeMap("Field"));
+        ASSERT_TRUE(app->openMap(0));
+        app->dismissTutor();
+    }
+    // The one design's copy in the bar, taken up as a brush.
+    void takeUpTheCopy() {
+        ASSERT_TRUE(app->take("RB_pc"));
+        ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
+        app->driver().tap(strip()->childAt(0));
+        app->run(800);
     }
 
     // The bar's copy of the design at that place in the list.
@@ -203,24 +116,8 @@ protected:
         return app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(copy, "tMover"), button); });
     }
 
-    // A press, a move in steps over some frames, and a release.
-    void dragOnStage(QPointF from, QPointF to, int steps = 20) {
-        app->stage().pointerMove(from);
-        app->stage().pointerDown(from);
-        for (int i = 1; i <= steps; ++i) {
-            app->run(20);
-            app->stage().pointerMove(from + (to - from) * (double(i) / steps));
-        }
-        app->run(60);
-        app->stage().pointerUp(to);
-        app->run(1500);
-    }
     // Stage pixels of `units` application units.
     double pixels(double units) { return units * app->app().layers().app->scaleX(); }
-
-    vellane::testing::RealService service;
-    QTemporaryDir home;
-    std::unique_ptr<WholeApp> app;
 };
 
 TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
@@ -251,7 +148,7 @@ TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
         ASSERT_TRUE(app->onPage(k.page));
         app->dismissTutor();
         EXPECT_EQ(barTitle(), k.title);
-        EXPECT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Token Icon");
+        EXPECT_EQ(textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Token Icon");
         EXPECT_EQ(nameShown(), k.placeholder);
         EXPECT_NEAR(doneButton()->alpha(), 0.35, 1e-6);
         EXPECT_EQ(hintText(), k.hint);
@@ -305,13 +202,7 @@ TEST_F(TokensInUse, NewDesignsAreSavedFirstInTheirListUnderTheServicesIds) {
 // On a map: a design chosen in the bar is put down with a tap per square,
 // counted per design, refused on an occupied square, and taken off again.
 TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
     const QString mapId = rows("SELECT id FROM maps").value(0);
 
     // Over the map the icon brings up the list alone.
@@ -357,17 +248,8 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
 // What one device put down, took off and renamed is what a second device of
 // the same account finds.
 TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
-    app->driver().tap(strip()->childAt(0));
-    app->run(800);
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
+    ASSERT_NO_FATAL_FAILURE(takeUpTheCopy());
     for (QPointF at : {QPointF(100, 100), QPointF(-100, 100), QPointF(-100, -100)}) tapAt(onScreen(at));
     ASSERT_EQ(placed().size(), 3);
     app->driver().tap(strip()->childAt(0));  // the brush put away
@@ -405,7 +287,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
     app.reset();
 
     QTemporaryDir other;
-    vellane::testing::pointSettingsAt(other.path(), service.base());
+    pointSettingsAt(other.path(), service.base());
     const QString first = home.path();
     WholeApp second(other.path());
     dismissTutorials(second);
@@ -513,17 +395,8 @@ TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
 // square and stays where another stands; one from the bar is placed where
 // it is dropped, or nowhere when dropped back on the bar.
 TEST_F(TokensInUse, PressesAndDragsPutDownMoveAndKeepTokens) {
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
-    app->dismissTutor();
-    ASSERT_TRUE(design("Wren"));
-    ASSERT_TRUE(app->makeMap("Field"));
-    ASSERT_TRUE(app->openMap(0));
-    app->dismissTutor();
-    ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
-    app->driver().tap(strip()->childAt(0));
-    app->run(800);
+    ASSERT_NO_FATAL_FAILURE(designWrenOnANewMap());
+    ASSERT_NO_FATAL_FAILURE(takeUpTheCopy());
 
     // 14 units is still a tap; 16 is a drag, which places nothing.
     dragOnStage(onScreen({100, 100}), onScreen({100, 100}) + QPointF(pixels(14), 0), 1);
@@ -559,10 +432,10 @@ TEST_F(TokensInUse, ATwoByTwoTokenTakesFourSquaresFromItsCorner) {
     app->dismissTutor();
     ASSERT_TRUE(design("Wren"));
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgFwd"); }));
-    ASSERT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Size & Style");
+    ASSERT_EQ(textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Size & Style");
     ASSERT_TRUE(app->tapWhenShown([&] {
         auto holder = WholeApp::sub(content(), "subPage");
-        return holder ? deep(holder, "x2_0") : nullptr;
+        return holder ? below(holder, "x2_0") : nullptr;
     }));
     ASSERT_TRUE(design("Ogre"));
     EXPECT_EQ(
@@ -634,13 +507,13 @@ TEST_F(TokensInUse, ADescriptionIsKeptAndAnEmptiedFieldKeepsIt) {
     app->dismissTutor();
     auto toDescription = [&] {
         for (int i = 0;
-             i < 6 && text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")) != "Description"; ++i)
+             i < 6 && textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")) != "Description"; ++i)
             ASSERT_TRUE(
                 app->tapWhenShown([&] { return WholeApp::sub(WholeApp::sub(content(), "pgID"), "pgBck"); }));
-        ASSERT_EQ(text(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Description");
+        ASSERT_EQ(textOf(WholeApp::sub(WholeApp::sub(content(), "pgID"), "idLine")), "Description");
     };
     toDescription();
-    const QString placeholder = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    const QString placeholder = textOf(below(WholeApp::sub(content(), "subPage"), "desc"));
     EXPECT_FALSE(placeholder.isEmpty());
     app->typeInto("desc", "  Jo's bow & arrow.  ");
     app->run(200);
@@ -652,10 +525,10 @@ TEST_F(TokensInUse, ADescriptionIsKeptAndAnEmptiedFieldKeepsIt) {
     app->driver().tap(copyAt(0));
     app->run(800);
     toDescription();
-    EXPECT_EQ(text(deep(WholeApp::sub(content(), "subPage"), "desc")), "Jo's bow & arrow.");
+    EXPECT_EQ(textOf(below(WholeApp::sub(content(), "subPage"), "desc")), "Jo's bow & arrow.");
     app->typeInto("desc", "");
     app->run(200);
-    const QString shown = text(deep(WholeApp::sub(content(), "subPage"), "desc"));
+    const QString shown = textOf(below(WholeApp::sub(content(), "subPage"), "desc"));
     EXPECT_NE(shown, "");
     EXPECT_NE(shown, "Jo's bow & arrow.");
     ASSERT_TRUE(app->tapWhenShown([&] { return doneButton(); }));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtCore/QProcess>
+#include "support/ServiceProcess.h"
+
 #include <QtCore/QTemporaryDir>
 
 // The service program beside this one, on a free loopback port with its data
@@ -9,18 +10,13 @@
 class LocalService {
 public:
     LocalService();
-    ~LocalService();
-    LocalService(const LocalService&) = delete;
-    LocalService& operator=(const LocalService&) = delete;
 
-    bool ready() const { return ready_; }
-    QByteArray base() const;
-    void pause();
-    void resume();
+    bool ready() const { return process_.ready(); }
+    QByteArray base() const { return process_.base(); }
+    void pause() { process_.pause(); }
+    void resume() { process_.resume(); }
 
 private:
     QTemporaryDir data_;
-    QProcess process_;
-    quint16 port_ = 0;
-    bool ready_ = false;
+    vellane::testing::ServiceProcess process_;
 };
