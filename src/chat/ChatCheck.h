@@ -6,6 +6,7 @@
 
 #include "chat/rules/Badge.h"
 #include "chat/rules/Wording.h"
+#include "core/hooks/RequiredHooks.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,14 +28,19 @@ struct ChatCheckHooks {
     std::function<std::int64_t()> currentUser;
     std::function<QString()> currentUserName;
     // Whether the right bar's chat button exists yet.
-    std::function<bool()> buttonReady = [] { return true; };
-    std::function<bool()> onMap = [] { return false; };
-    std::function<std::int64_t()> currentGameId = [] { return std::int64_t{0}; };
-    std::function<bool()> chatOn = [] { return false; };
+    std::function<bool()> buttonReady;
+    std::function<bool()> onMap;
+    std::function<std::int64_t()> currentGameId;
+    std::function<bool()> chatOn;
     // The button can open the chat (alpha 1) or not (alpha 0.5).
-    std::function<void(bool)> chatIsOn = [](bool) {};
-    std::function<void(const Badge&)> showBadge = [](const Badge&) {};
-    std::function<void(const PopupLines&)> popup = [](const PopupLines&) {};
+    std::function<void(bool)> chatIsOn;
+    std::function<void(const Badge&)> showBadge;
+    std::function<void(const PopupLines&)> popup;
+
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "ChatCheckHooks", currentUser, currentUserName, buttonReady, onMap,
+                           currentGameId, chatOn, chatIsOn, showBadge, popup);
+    }
 };
 
 class ChatCheck {
@@ -43,6 +49,7 @@ public:
 
     // `count`, when given, is shown instead of the service's count.
     void checkChat(std::optional<std::int64_t> count = std::nullopt);
+    const ChatCheckHooks& hooks() const { return hooks_; }
 
 private:
     void counted(std::int64_t count, std::optional<std::int64_t> shown);

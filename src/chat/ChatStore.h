@@ -6,6 +6,7 @@
 // what the service added after the newest record held.
 
 #include "chat/rules/ChatRooms.h"
+#include "core/hooks/RequiredHooks.h"
 
 #include <QtCore/QJsonObject>
 
@@ -21,10 +22,14 @@ namespace vellane::chat {
 struct ChatStoreHooks {
     std::function<std::int64_t()> currentUser;
     // The overlay's room has records that its bubble list does not show yet.
-    std::function<void()> moreToShow = [] {};
-    // An answer came, good or not: the loading overlay and the input
-    // blockers go down.
-    std::function<void()> settled = [] {};
+    std::function<void()> moreToShow;
+    // An answer came, good or not. Empty in the application: each caller
+    // releases its own hold, and the client lowers the loading overlay.
+    std::function<void()> settled;
+
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "ChatStoreHooks", currentUser, moreToShow);
+    }
 };
 
 class ChatStore {
@@ -62,6 +67,8 @@ public:
 
     // Sign-out.
     void clear();
+
+    const ChatStoreHooks& hooks() const { return hooks_; }
 
 private:
     QString path(const QString& below) const;

@@ -5,6 +5,7 @@
 #include "core/hooks/RequiredHooks.h"
 #include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
+#include "tokens/placing/TokenPlacing.h"
 
 #include "chat/pages/ChatPages.h"
 #include "core/Intro.h"
@@ -27,6 +28,7 @@
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
 #include "net/RestClient.h"
+#include "net/StreamChannel.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/Sound.h"
 #include "platform/device/SystemServices.h"
@@ -36,6 +38,7 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "platform/stage/UncaughtErrors.h"
+#include "shell/HomePage.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
 #include "storage/AppDatabase.h"
@@ -127,12 +130,24 @@ void Startup::launchApp() {
 
 void Startup::listUnsetHooks() {
     core::UnsetHooks unset;
+    neighbours.listUnset(unset);
+    if (windowModes_) windowModes_->hooks().listUnset(unset);
+    if (customCursor_) customCursor_->hooks().listUnset(unset);
+    const auto& sound = sounds_->options();
+    unset.need("SoundOptions", "soundsOn, currentVolume", sound.soundsOn, sound.currentVolume);
+    if (services_->catalogue) services_->catalogue->hooks().listUnset(unset);
+    if (services_->images) services_->images->hooks().listUnset(unset);
+    if (services_->stream) services_->stream->hooks().listUnset(unset);
+    if (shellParts_->shell) shellParts_->shell->listUnset(unset);
+    if (shellParts_->home) shellParts_->home->listUnset(unset);
+    if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
+    if (play_->queue) play_->queue->context().listUnset(unset);
+    if (play_->mapPage) play_->mapPage->context().listUnset(unset);
+    if (play_->tokenPlacing) play_->tokenPlacing->context().listUnset(unset);
     if (play_->inGame) play_->inGame->screen().listUnset(unset);
     if (play_->tutorials) play_->tutorials->services().listUnset(unset);
-    if (play_->chat) play_->chat->services().listUnset(unset);
+    if (play_->chat) play_->chat->listUnset(unset);
     if (play_->dice) play_->dice->services().listUnset(unset);
-    if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
-    if (services_->images) services_->images->hooks().listUnset(unset);
     unsetHooks_ = unset.names();
 }
 
@@ -164,7 +179,7 @@ void Startup::setUpDesktopWindow() {
         core::WindowModes::Hooks{
             .resizeApp = [this] { resizeApp(); },
             .topAlign = [this] { return layout_.topAlign(); },
-            .currentPg = [this] { return neighbours.currentPg(); },
+            .currentPg = [this] { return core::callHook(neighbours.currentPg); },
             .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
             .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
@@ -215,7 +230,7 @@ void Startup::appInActive() {
 }
 
 void Startup::deactivated() {
-    neighbours.checkDataQueues();
+    core::callHook(neighbours.checkDataQueues);
 }
 
 void Startup::clickLSbtn() {
@@ -229,9 +244,10 @@ void Startup::setLSM() {
     if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
     playState().forgetOpenMapAndGame();
     resizeApp();
-    neighbours.placeMapLockDevice();
-    if (const QString page = neighbours.currentPg(); !page.isEmpty()) neighbours.rebuildPage(page);
-    neighbours.removeCancelOverlay();
+    core::callHook(neighbours.placeMapLockDevice);
+    if (const QString page = core::callHook(neighbours.currentPg); !page.isEmpty())
+        core::callHook(neighbours.rebuildPage, page);
+    core::callHook(neighbours.removeCancelOverlay);
 }
 
 void Startup::readTheMachine() {
@@ -280,7 +296,7 @@ core::RunFacts Startup::runFacts() const {
             .account = session ? session->currentUser : 0,
             .currentUserName = session ? session->currentUserName : QString(),
             .unvalUser = session ? session->unvalUser : QString(),
-            .currentPg = neighbours.currentPg(),
+            .currentPg = core::callHook(neighbours.currentPg),
             .tilePaintbrush = play_->state.tilePaintbrush,
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),

@@ -2,6 +2,7 @@
 
 #include "core/Layout.h"
 #include "core/diagnostics/ErrorReport.h"
+#include "core/hooks/RequiredHooks.h"
 
 #include <QRectF>
 #include <QString>
@@ -72,17 +73,22 @@ public:
     // outgoing queue, the map page); each sets its own.
     struct Neighbours {
         // Sends the outgoing queues when the application goes to the background or ends.
-        std::function<void()> checkDataQueues = [] {};
+        std::function<void()> checkDataQueues;
         // Asks whether to leave before the window's close button ends the run.
         // Without it the button ends the run at once.
         std::function<void()> askToExit;
         // Builds the page shown again, for a new layout.
-        std::function<void(const QString& page)> rebuildPage = [](const QString&) {};
-        std::function<void()> removeCancelOverlay = [] {};
+        std::function<void(const QString& page)> rebuildPage;
+        std::function<void()> removeCancelOverlay;
         // The key of the page shown (the shell's page framework knows it).
-        std::function<QString()> currentPg = [] { return QString(); };
+        std::function<QString()> currentPg;
         // Puts the map lock device in its place for the layout, when that option is on.
-        std::function<void()> placeMapLockDevice = [] {};
+        std::function<void()> placeMapLockDevice;
+        // Empty until their parts are built: the first layout pass comes before them.
+        void listUnset(core::UnsetHooks& unset) const {
+            VELLANE_NEED_HOOKS(unset, "Startup::neighbours", checkDataQueues, askToExit, rebuildPage,
+                               removeCancelOverlay, currentPg, placeMapLockDevice);
+        }
     };
     Neighbours neighbours;
 

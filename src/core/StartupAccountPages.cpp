@@ -80,7 +80,7 @@ void Startup::buildAccountPages() {
         services_->stream->close();
     };
     actions.exit = [this, &sh] {
-        neighbours.checkDataQueues();
+        core::callHook(neighbours.checkDataQueues);
         sh.dialog("Leave the Vellane",
                   sh.context().words("If your adventures have truly come to an end for now, so be it."),
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
@@ -206,6 +206,9 @@ void Startup::buildStreamIdleWatch() {
     registry_->addEL(stage_, stage::EventType::Click, stage::Handler([&stream] { stream.touchAnything(); }),
                      "touchAnything");
     stream.hooks().appLocked = [&session] { return session.appLocked; };
+    // A failed connection takes the loading overlay down before it tries again, whoever raised it.
+    stream.hooks().loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };
+    stream.hooks().loadingOff = [&sh] { sh.loading().loadingOff("checkSyncChannel"); };
     stream.hooks().idleClose = [this, &sh, &stream, &session] {
         sh.overlay().makeCancelOverlay({.btnTxt = "Rejoin"});
         sh.bottomBar().setUpBB(

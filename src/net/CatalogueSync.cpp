@@ -113,23 +113,23 @@ void CatalogueSync::checkVersion(const std::shared_ptr<Run>& run) {
         *handled = true;
         if (status != 208) return self->fetchTiles(run);
         self->catalogue_.outdatedBuild = true;
-        self->hooks_.buildOutdated({});
-        self->hooks_.send({.method = Method::Get,
-                           .page = RestPath("verCheck"),
-                           .success =
-                               [self](const RestReply& reply) {
-                                   const auto list = parseJSON(reply);
-                                   if (self && !list.empty() && list.front().toObject()["url"].isString()) {
-                                       self->catalogue_.downloadNewAppURL =
-                                           list.front().toObject()["url"].toString();
-                                       self->hooks_.buildOutdated(self->catalogue_.downloadNewAppURL);
-                                   }
-                               },
-                           .loadingOverlay = false,
-                           .turnLoadingOff = false,
-                           .tag = "verCheck",
-                           .query = "os=" + self->hooks_.deviceOS});
-        self->hooks_.startAppAnimation();
+        core::callHook(self->hooks_.buildOutdated, QString());
+        self->hooks_.send(
+            {.method = Method::Get,
+             .page = RestPath("verCheck"),
+             .success =
+                 [self](const RestReply& reply) {
+                     const auto list = parseJSON(reply);
+                     if (self && !list.empty() && list.front().toObject()["url"].isString()) {
+                         self->catalogue_.downloadNewAppURL = list.front().toObject()["url"].toString();
+                         core::callHook(self->hooks_.buildOutdated, self->catalogue_.downloadNewAppURL);
+                     }
+                 },
+             .loadingOverlay = false,
+             .turnLoadingOff = false,
+             .tag = "verCheck",
+             .query = "os=" + self->hooks_.deviceOS});
+        core::callHook(self->hooks_.startAppAnimation);
     };
     hooks_.send({.method = Method::Post,
                  .page = RestPath("verCheck"),
@@ -174,7 +174,8 @@ void CatalogueSync::tileStep(const std::shared_ptr<Run>& run) {
     while (run->index < run->tiles.size()) {
         handleTile(run, run->tiles[run->index]);
         ++run->index;
-        hooks_.introProgress(static_cast<double>(run->index) / static_cast<double>(run->tiles.size()));
+        core::callHook(hooks_.introProgress,
+                       static_cast<double>(run->index) / static_cast<double>(run->tiles.size()));
         if (!run->tableWasEmpty && run->index % kPauseEvery == 0 && run->index < run->tiles.size()) {
             // Let input, timers and the intro run during a long list.
             const QPointer<CatalogueSync> self(this);
@@ -219,27 +220,28 @@ void CatalogueSync::handleTile(const std::shared_ptr<Run>& run, const TileEntry&
 // --- overview marks ------------------------------------------------------------
 
 void CatalogueSync::getTileColours(const std::shared_ptr<Run>& run) {
-    hooks_.introProgress(0);
+    core::callHook(hooks_.introProgress, 0);
     const QPointer<CatalogueSync> self(this);
-    hooks_.send(
-        {.method = Method::Get,
-         .page = RestPath("tiles/mega"),
-         .success = answerOnce(this,
-                               [self, run](const std::vector<QJsonValue>& answer) {
-                                   if (!self) return;
-                                   if (const auto marks = entriesOf<storage::TileColourEntry>(answer)) {
-                                       std::size_t handled = 0;
-                                       for (const auto& m : *marks) {
-                                           if (!m.deleted)
-                                               self->catalogue_.ovmTileDict[m.name] = {
-                                                   m.color, m.alpha, m.shape, m.size, m.tileArt};
-                                           self->hooks_.introProgress(static_cast<double>(++handled) /
+    hooks_.send({.method = Method::Get,
+                 .page = RestPath("tiles/mega"),
+                 .success = answerOnce(this,
+                                       [self, run](const std::vector<QJsonValue>& answer) {
+                                           if (!self) return;
+                                           if (const auto marks =
+                                                   entriesOf<storage::TileColourEntry>(answer)) {
+                                               std::size_t handled = 0;
+                                               for (const auto& m : *marks) {
+                                                   if (!m.deleted)
+                                                       self->catalogue_.ovmTileDict[m.name] = {
+                                                           m.color, m.alpha, m.shape, m.size, m.tileArt};
+                                                   core::callHook(self->hooks_.introProgress,
+                                                                  static_cast<double>(++handled) /
                                                                       static_cast<double>(marks->size()));
-                                       }
-                                   }
-                                   self->populateTokenIconLists(run);
-                               }),
-         .tag = "tiles/mega"});
+                                               }
+                                           }
+                                           self->populateTokenIconLists(run);
+                                       }),
+                 .tag = "tiles/mega"});
 }
 
 // --- token icons ---------------------------------------------------------------
@@ -282,7 +284,8 @@ void CatalogueSync::iconStep(const std::shared_ptr<Run>& run) {
             db_.updateDB(Db::App, 0, "tokenIconList", {{"displayOrder", n(e.displayOrder)}}, byId);
         }
         ++run->index;
-        hooks_.introProgress(static_cast<double>(run->index) / static_cast<double>(run->icons.size()));
+        core::callHook(hooks_.introProgress,
+                       static_cast<double>(run->index) / static_cast<double>(run->icons.size()));
         if (run->index % kPauseEvery == 0 && run->index < run->icons.size()) {
             const QPointer<CatalogueSync> self(this);
             transaction.commit();
@@ -309,7 +312,7 @@ void CatalogueSync::withdrawIcons(const std::shared_ptr<Run>& run) {
 void CatalogueSync::initialTknPreload(const std::shared_ptr<Run>& run) {
     const Rows count = db_.callDB(Db::App, "tokenIconList", "count(*) [n]", {"WHERE displayOrder != 0", {}});
     catalogue_.tilMax = count.empty() ? 0 : static_cast<int>(count.front()["n"].toInt());
-    catalogue_.bbIconsPageSize = hooks_.iconPageSize();
+    catalogue_.bbIconsPageSize = core::callHook(hooks_.iconPageSize);
     const int page = catalogue_.bbIconsPageSize;
 
     QStringList names;
@@ -322,10 +325,10 @@ void CatalogueSync::initialTknPreload(const std::shared_ptr<Run>& run) {
     names << QStringLiteral("x1icons/question-mark.png");
 
     const QPointer<CatalogueSync> self(this);
-    hooks_.preload(names, [self, run] {
+    core::callHook(hooks_.preload, names, [self, run] {
         if (!self || run->handedOver) return;
         run->handedOver = true;
-        self->hooks_.handOver();
+        core::callHook(self->hooks_.handOver);
     });
 }
 

@@ -5,6 +5,7 @@
 // images. Each step starts when the previous one has ended. An answer that is
 // an error or does not parse changes nothing, and every step moves on once.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
 #include "storage/records/CatalogueEntries.h"
@@ -35,16 +36,21 @@ struct CatalogueHooks {
     QString versionNumber;
     QString deviceOS;
     QString storageRoot;  // ends in "/", behind the environment's prefix
-    std::function<void(double)> introProgress = [](double) {};
-    std::function<void()> startAppAnimation = [] {};  // the intro's end, for an outdated build
+    std::function<void(double)> introProgress;
+    std::function<void()> startAppAnimation;  // the intro's end, for an outdated build
     // The build is outdated; called again with the download address once the service gives it.
-    std::function<void(const QString& downloadURL)> buildOutdated = [](const QString&) {};
-    std::function<int()> iconPageSize = [] { return 0; };
+    std::function<void(const QString& downloadURL)> buildOutdated;
+    std::function<int()> iconPageSize;
     // Brings the named images into memory and calls back, once, when they are
     // there or the wait has stalled.
-    std::function<void(const QStringList&, std::function<void()>)> preload =
-        [](const QStringList&, const std::function<void()>& done) { done(); };
-    std::function<void()> handOver = [] {};  // the shortcut file, then the intro's end
+    std::function<void(const QStringList&, std::function<void()>)> preload;
+    std::function<void()> handOver;  // the shortcut file, then the intro's end
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "CatalogueHooks", send, introProgress, startAppAnimation, buildOutdated,
+                           iconPageSize, preload, handOver);
+    }
 };
 
 class CatalogueSync : public QObject {
@@ -55,6 +61,7 @@ public:
 
     void populateTileLists();
     const Catalogue& catalogue() const { return catalogue_; }
+    const CatalogueHooks& hooks() const { return hooks_; }
 
     static constexpr int kPauseEvery = 15;
     static QStringList tileImages(const storage::TileEntry& entry);

@@ -77,7 +77,7 @@ RestCall gameRowCall(std::int64_t user, const QJsonObject& body, const QString& 
         lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, tag, done);
     call.withResponse = true;
     call.success = [done, stored, body](const RestReply& reply) {
-        stored(body, reply.body);
+        core::callHook(stored, body, reply.body);
         done();
     };
     return call;
@@ -352,7 +352,7 @@ void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
     const Rows rows = db_.callDB(Db::User, "mapData", "*",
                                  {"WHERE id = ? AND mapId = ?", {n(change.itemId), n(change.typeId)}});
     if (rows.empty()) {
-        if (change.hbOff) ctx_.hitBlockersOff();
+        if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
     }
     tickTimer_.start();  // the next tick comes a full period later
@@ -365,7 +365,7 @@ void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
         }
     if (!replaced) pending_.emplace_back(row);
     storeMapQueue(when, Stamp::On);
-    if (change.hbOff) ctx_.hitBlockersOff();
+    if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
     if (pending_.size() >= timings_.queueMax || change.instaPush)
         pushDataQueue(QueueType::Map, change.fromWhere);
 }
@@ -377,7 +377,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
                    {"WHERE id = ? AND gameId = ? AND mapId = ? AND tokenOwner = ? LIMIT 1",
                     {n(change.itemId), n(change.typeId), n(ctx_.currentMapId()), n(ctx_.currentUser())}});
     if (rows.empty()) {
-        if (change.hbOff) ctx_.hitBlockersOff();
+        if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
     }
     tickTimer_.start();
@@ -389,7 +389,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     };
     write->rows.insert({change.typeId, change.itemId});
     enqueue(*gameLine_, write);
-    if (change.hbOff) ctx_.hitBlockersOff();
+    if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
 }
 
 // --- deletions ---------------------------------------------------------------
@@ -479,7 +479,7 @@ void OutgoingQueue::pushDataQueue(QueueType type, const QString&) {
         return;
     }
     // While a swath is laid outside a map, small queues wait.
-    if (ctx_.swathing() && pending_.size() < 25 && ctx_.usingMapFor() != MapUse::Map) return;
+    if (core::callHook(ctx_.swathing) && pending_.size() < 25 && ctx_.usingMapFor() != MapUse::Map) return;
     if (!pending_.empty()) flushMapRows(ctx_.now());
     resendDeletions();
 }

@@ -10,6 +10,7 @@
 // back with the next download. Writes of one kind go out one at a time, in
 // order, so a deletion never overtakes the batch that carries the row.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
 #include "storage/records/TileRow.h"
@@ -36,11 +37,16 @@ struct QueueContext {
     std::function<MapUse()> usingMapFor;
     std::function<std::int64_t()> currentMapId;
     std::function<std::int64_t()> currentGameId;
-    std::function<bool()> swathing = [] { return false; };
-    std::function<void()> hitBlockersOff = [] {};
+    std::function<bool()> swathing;
+    std::function<void()> hitBlockersOff;
     // The service stored a game row and answered its time of the change.
-    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored =
-        [](const QJsonObject&, const QByteArray&) {};
+    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "QueueContext", now, send, currentUser, usingMapFor, currentMapId,
+                           currentGameId, swathing, hitBlockersOff, gameRowStored);
+    }
 };
 
 struct QueueTimings {
@@ -72,6 +78,7 @@ public:
                   QObject* parent = nullptr);
     ~OutgoingQueue() override;
 
+    const QueueContext& context() const { return ctx_; }
     void pushQueue(const QueuedChange& change);
     void pushDataQueue(QueueType type, const QString& fromWhere = QStringLiteral("dunno"));
     void checkDataQueues();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/io/Http.h"
 #include "platform/io/Scheduler.h"
 
@@ -22,6 +23,12 @@ struct StreamHooks {
     // The idle close while unlocked: the "Rejoin" overlay with the idle
     // message, and the input catcher whose next click calls touchInactive.
     std::function<void()> idleClose;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "StreamHooks", chat, gameData, inviteStatus, loadingOff, loadingIsOn,
+                           appLocked, idleClose);
+    }
 };
 
 struct StreamOptions {

@@ -111,7 +111,7 @@ void BottomBar::setUpBB(const QString& titleIn, const QString& content, const QS
 
 void BottomBar::buildNormally(const QString& title, const QString& content, const QString& message,
                               std::function<void()> action, bool makePrev, bool attentionNeeded) {
-    if (zooming()) return;
+    if (core::callHook(zooming)) return;
     BBState next{title, content, message, std::move(action)};
     if (allAre(kAppLock, title, content, message)) {
         next = current_;
@@ -152,7 +152,7 @@ void BottomBar::makeBBMessage(const QString& message, bool attentionNeeded) {
     const double shift = field->textHeight() < 26 ? 12 : field->textHeight() < 50 ? 6 : 0;
     field->setY(field->y() + shift);
     parchment()->addChild(clip);
-    if (attentionNeeded && useMaskingOn()) attentionSweep(clip);
+    if (attentionNeeded && core::callHook(useMaskingOn)) attentionSweep(clip);
     bbFade();
 }
 
@@ -239,7 +239,7 @@ void BottomBar::finishFade(const stage::DisplayObjectPtr& old) {
     while (parch->numChildren() >= 3) ctx_.registry.killChild(parch->childAt(1));
     for (std::uint64_t i = 0; i < fadeRun_ - fadeDone_; ++i) blockers_.hitBlockersOff("bbFade");
     fadeDone_ = fadeRun_;
-    contentShown();
+    core::callHook(contentShown);
 }
 
 void BottomBar::bbTitleSays(const QString& saysWhatIn, bool hb) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -62,11 +63,14 @@ public:
     using StripBuilder = std::function<void(const QString& kind)>;
     void addStripBuilder(const QString& kindPrefix, StripBuilder builder);
 
-    std::function<bool()> zooming = [] { return false; };
+    std::function<bool()> zooming;
     // Runs when a content has faded in: over a map, the back key may act
     // again once its mode is shown.
     std::function<void()> contentShown;
-    std::function<bool()> useMaskingOn = [] { return true; };
+    std::function<bool()> useMaskingOn;
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "BottomBar", zooming, contentShown, useMaskingOn);
+    }
     // Placed by the frame layout.
     void placeFrame();
 

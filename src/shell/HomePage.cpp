@@ -79,7 +79,7 @@ void HomePage::setUpHomePg() {
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
     placeCrest(page);
-    firstVisitTutor();
+    core::callHook(firstVisitTutor);
     setUpAnnc();
     const auto account = services_.currentUser();
     if (account == 0) return;
@@ -163,14 +163,14 @@ void HomePage::setUpAnnc(bool oAnnc, bool loginUp) {
     body->field("txt")->setText(annc_.bodyCopy);
     body->setMouseChildren(false);
     body->setMouseEnabled(false);
-    panel->setVisible(anncOpen_ && !homeTutorOn());
+    panel->setVisible(anncOpen_ && !core::callHook(homeTutorOn));
     if (anncOpen_) {
         panel->setX(ctx.layout.leftAlign() / r - 300);
         rate->setY(kRateRestY - rate->height());
     }
     if (annc_.lockApp) lockWithAnnouncement();
     // While the first-visit tutorial shows, the panel waits for the next visit.
-    if (!homeTutorOn()) rateUsThenOpen(maps, games);
+    if (!core::callHook(homeTutorOn)) rateUsThenOpen(maps, games);
 }
 
 void HomePage::styleAnnc(const stage::ClipPtr& panel) {

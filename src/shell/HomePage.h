@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 
 #include <QJsonValue>
@@ -100,8 +101,11 @@ public:
 
     // The first-visit tutorial of the page (true when it shows), and
     // whether it is still up; the tutorials fill these.
-    std::function<bool()> firstVisitTutor = [] { return false; };
-    std::function<bool()> homeTutorOn = [] { return false; };
+    std::function<bool()> firstVisitTutor;
+    std::function<bool()> homeTutorOn;
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "HomePage", firstVisitTutor, homeTutorOn);
+    }
 
 private:
     void countLogin(int maps, int games);

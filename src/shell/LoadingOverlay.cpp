@@ -120,7 +120,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->start();
     ctx_.layers.invisilock->setVisible(true);
-    setRightBarGrab(false);
+    core::callHook(setRightBarGrab, false);
 
     const auto& layout = ctx_.layout;
     auto clip = stage::ClipLibrary::make(layout.widescreenAspect ? "Loading_ws" : "Loading_pg");
@@ -136,7 +136,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
                           layout.topAlign() + (layout.appHeight - h) / 2);
     } else {
         clip->setScale(core::Layout::appResizer);
-        clip->setPosition(toolbarVisible() ? 25 : layout.leftAlign(), layout.topAlign());
+        clip->setPosition(core::callHook(toolbarVisible) ? 25 : layout.leftAlign(), layout.topAlign());
         coverAppArea(clip, layout);
     }
     ctx_.layers.loadingHolder->addChild(clip);
@@ -150,7 +150,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     clip->child("loadingBar")->setVisible(options.loadingBarOn);
     loadingIsOn_ = true;
-    pointerBusy();
+    core::callHook(pointerBusy);
 }
 
 void LoadingOverlay::loadingOff(const char*) {
@@ -158,7 +158,7 @@ void LoadingOverlay::loadingOff(const char*) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->stop();
     loadingIsOn_ = false;
-    pointerIdle();
+    core::callHook(pointerIdle);
     auto clip = overlay();
     if (!clip) return;
     std::weak_ptr<stage::Clip> weak = clip;
@@ -168,9 +168,9 @@ void LoadingOverlay::loadingOff(const char*) {
                   .onComplete = [this, weak, alive = std::weak_ptr<bool>(alive_)] {
                       if (alive.expired()) return;
                       if (auto gone = weak.lock()) ctx_.registry.killChild(gone);
-                      setRightBarGrab(false);
+                      core::callHook(setRightBarGrab, false);
                       lowerCatcher();
-                      if (rbOnYet()) setRightBarGrab(true);
+                      if (core::callHook(rbOnYet)) core::callHook(setRightBarGrab, true);
                   }});
 }
 

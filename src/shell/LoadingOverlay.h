@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -46,12 +47,16 @@ public:
 
     // Whether the right bar's grab may answer presses once the overlay goes
     // (after the user has entered the application).
-    std::function<bool()> rbOnYet = [] { return false; };
-    std::function<void(bool)> setRightBarGrab = [](bool) {};
-    std::function<bool()> toolbarVisible = [] { return false; };
-    // The desktop pointer's loading turn, from the overlay's showing to its going.
-    std::function<void()> pointerBusy = [] {};
-    std::function<void()> pointerIdle = [] {};
+    std::function<bool()> rbOnYet;
+    std::function<void(bool)> setRightBarGrab;
+    std::function<bool()> toolbarVisible;
+    // The desktop pointer's loading turn, from the overlay's showing to its
+    // going; empty where the system's own pointer shows.
+    std::function<void()> pointerBusy;
+    std::function<void()> pointerIdle;
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "LoadingOverlay", rbOnYet, setRightBarGrab, toolbarVisible);
+    }
 
 private:
     stage::ClipPtr overlay() const;

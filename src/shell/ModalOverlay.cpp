@@ -132,9 +132,9 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     setTapListeners(options.addListener, !options.codeTxt.isEmpty());
     stage::tween(overlay_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
-    if (options.openbb) bottomBarOpen();
+    if (options.openbb) core::callHook(bottomBarOpen);
     if (!ctx_.layout.widescreenAspect) {
-        overlay_->setX(toolbarVisible() ? 25 : ctx_.layout.leftAlign());
+        overlay_->setX(core::callHook(toolbarVisible) ? 25 : ctx_.layout.leftAlign());
         coverAppArea(overlay_, ctx_.layout);
     }
     keepButtonAboveRibbon();
@@ -245,7 +245,7 @@ void ModalOverlay::showMessage(const QString& message, const std::function<void(
     replaceButton(caption, action);
     ctx_.fixTextFields(overlay_);
     fitSheetToMessage();
-    if (!ctx_.layout.widescreenAspect) rightBarClose();
+    if (!ctx_.layout.widescreenAspect) core::callHook(rightBarClose);
 }
 
 void ModalOverlay::setTapListeners(bool addListener, bool withCode) {
@@ -277,7 +277,7 @@ void ModalOverlay::removeCancelOverlay() {
     selfCloseTimer_->stop();
     if (removingCO_ || !cancelOverlayOn_) return;
     removingCO_ = true;
-    setGoBack(false);
+    core::callHook(setGoBack, false);
     const auto shown = showing_;
     if (auto shade = bar_.clip()->find("bbParchCO"))
         stage::tween(shade, {{TweenProperty::Alpha, 0}},
@@ -295,10 +295,10 @@ void ModalOverlay::removeCancelOverlay() {
                       ctx_.registry.killChild(overlay_);
                       cancelOverlayOn_ = false;
                       removingCO_ = false;
-                      setGoBack(true);
+                      core::callHook(setGoBack, true);
                       overlay_->setMouseEnabled(true);
                       overlay_->setMouseChildren(true);
-                      closed();
+                      core::callHook(closed);
                       for (auto& then : std::exchange(afterClose_, {})) then();
                   }});
 }

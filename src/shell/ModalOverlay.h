@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -54,12 +55,16 @@ public:
     bool removingCO() const { return removingCO_; }
     const stage::ClipPtr& clip() const { return overlay_; }
 
-    std::function<void()> bottomBarOpen = [] {};
-    std::function<void()> rightBarClose = [] {};
-    std::function<bool()> toolbarVisible = [] { return false; };
+    std::function<void()> bottomBarOpen;
+    std::function<void()> rightBarClose;
+    std::function<bool()> toolbarVisible;
     // The back key may act; false while the overlay fades out.
-    std::function<void(bool)> setGoBack = [](bool) {};
-    std::function<void()> closed = [] {};
+    std::function<void(bool)> setGoBack;
+    // Runs at every close; empty unless a caller waits on the dialogs.
+    std::function<void()> closed;
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "ModalOverlay", bottomBarOpen, rightBarClose, toolbarVisible, setGoBack);
+    }
     // Runs once when the dialog shown now has faded out, however it was closed.
     void afterClose(std::function<void()> then) { afterClose_.push_back(std::move(then)); }
 

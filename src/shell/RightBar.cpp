@@ -269,7 +269,7 @@ void RightBar::areYouSure() {
     }
     if (clicked.isEmpty()) return;
     static const QStringList harmless = {"RB_help", "RB_lock", "RB_chat"};
-    if (harmless.contains(clicked) || chatOn()) {
+    if (harmless.contains(clicked) || core::callHook(chatOn)) {
         clickIcon(clicked);
         return;
     }

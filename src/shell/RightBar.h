@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -76,7 +77,10 @@ public:
     bool checkingSure() const { return checkingSure_; }
     // What the guard asks with: the dialog, whose button runs `proceed`.
     std::function<void(std::function<void()> proceed)> askBeforeLeaving;
-    std::function<bool()> chatOn = [] { return false; };
+    std::function<bool()> chatOn;
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "RightBar", askBeforeLeaving, chatOn);
+    }
 
 private:
     void sizeColumn();

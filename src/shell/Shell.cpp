@@ -68,7 +68,8 @@ void Shell::appGoBack() {
         onePageBack();
         return;
     }
-    QStringList& stack = back.usingMapFor() == "game" ? pages_.currentGameBB : pages_.currentMapBB;
+    QStringList& stack =
+        core::callHook(back.usingMapFor) == "game" ? pages_.currentGameBB : pages_.currentMapBB;
     if (!stack.isEmpty() && stack.back() == "tilesets page") {
         stack.removeLast();
         if (stack.isEmpty() || stack.back() != "tile filtering") stack.push_back("tile filtering");
@@ -78,7 +79,7 @@ void Shell::appGoBack() {
         stack.removeLast();
         if (stack.back() == "diceSetsBB") continue;
         const auto& entry = pages_.pageDict.at(stack.back());
-        bottomBar_.setUpBB(back.mapTitle(), entry.bbContent, entry.bbMessage, {}, true, true);
+        bottomBar_.setUpBB(core::callHook(back.mapTitle), entry.bbContent, entry.bbMessage, {}, true, true);
         return;
     }
     onePageBack();
@@ -99,18 +100,30 @@ void Shell::onePageBack() {
 
 void Shell::pressBackOnPhone(stage::Event& event) {
     if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
-    back.tapTutor();
+    core::callHook(back.tapTutor);
     event.preventDefault();
     event.stopPropagation();
-    if (loading_.loadingIsOn() || blockers_.depth() > 0 || back.tutorOn()) return;
+    if (loading_.loadingIsOn() || blockers_.depth() > 0 || core::callHook(back.tutorOn)) return;
     if (overlay_.cancelOverlayOn()) {
         overlay_.removeCancelOverlay();
-    } else if (back.chatBack()) {
-    } else if (pages_.goBack() && !back.appLocked()) {
+    } else if (core::callHook(back.chatBack)) {
+    } else if (pages_.goBack() && !core::callHook(back.appLocked)) {
         appGoBack();
-    } else if (back.loggingInNow()) {
-        back.leaveSignInLock();
+    } else if (core::callHook(back.loggingInNow)) {
+        core::callHook(back.leaveSignInLock);
     }
+}
+
+void Shell::listUnset(core::UnsetHooks& unset) const {
+    const auto& b = back;
+    unset.need("Shell::back",
+               "appLocked, loggingInNow, leaveSignInLock, mapTitle, usingMapFor, tapTutor, tutorOn, chatBack",
+               b.appLocked, b.loggingInNow, b.leaveSignInLock, b.mapTitle, b.usingMapFor, b.tapTutor,
+               b.tutorOn, b.chatBack);
+    bottomBar_.listUnset(unset);
+    overlay_.listUnset(unset);
+    loading_.listUnset(unset);
+    rightBar_.listUnset(unset);
 }
 
 void Shell::dialog(const QString& title, const QString& message, const CancelOverlayOptions& options,

@@ -45,18 +45,20 @@ public:
     // The back key (or F1): closes what lies over the page, then goes back.
     void pressBackOnPhone(stage::Event& event);
     struct BackHooks {
-        std::function<bool()> appLocked = [] { return false; };
-        std::function<bool()> loggingInNow = [] { return false; };
-        std::function<void()> leaveSignInLock = [] {};
-        std::function<QString()> mapTitle = [] { return QString(); };
-        std::function<QString()> usingMapFor = [] { return QStringLiteral("map"); };
+        std::function<bool()> appLocked;
+        std::function<bool()> loggingInNow;
+        std::function<void()> leaveSignInLock;
+        std::function<QString()> mapTitle;
+        std::function<QString()> usingMapFor;  // "map" or "game"
         // Dismisses the tutorial shown, if any.
-        std::function<void()> tapTutor = [] {};
+        std::function<void()> tapTutor;
         // A tutorial is fading in: the key does nothing more.
-        std::function<bool()> tutorOn = [] { return false; };
+        std::function<bool()> tutorOn;
         // The chat takes the key while it is open: true when it did.
-        std::function<bool()> chatBack = [] { return false; };
+        std::function<bool()> chatBack;
     } back;
+    // The hooks of the back key, the bars and the overlays that the start-up wires.
+    void listUnset(core::UnsetHooks& unset) const;
     // A dialog: the overlay with its button, then its message in the bar's title.
     void dialog(const QString& title, const QString& message, const CancelOverlayOptions& options = {},
                 std::function<void()> action = {});

@@ -307,8 +307,10 @@ TEST_F(ChatInAGame, TheBadgeCountsNewRecordsAndTheMapPopsTheNewestUp) {
     ChatCheck check(*odo->account.rest, odo->db, odo->store,
                     {.currentUser = [this] { return odo->account.id; },
                      .currentUserName = [] { return QStringLiteral("odo"); },
+                     .buttonReady = [] { return true; },
                      .onMap = [&] { return onMap; },
                      .currentGameId = [&] { return onMap ? game : std::int64_t{0}; },
+                     .chatOn = [] { return false; },
                      .chatIsOn = [&](bool on) { usable = on; },
                      .showBadge = [&](const Badge& b) { badge = b; },
                      .popup = [&](const PopupLines& p) { popup = p; }});

@@ -106,7 +106,7 @@ TEST(Sounds, TheBuiltSoundsAreThereAndPlayWithOrWithoutADevice) {
         EXPECT_LT(samples, 44100 * 2) << name << " is short";
     }
     bool done = false;
-    Sounds sounds(output);
+    Sounds sounds(output, {.soundsOn = [] { return true; }, .currentVolume = [] { return 8; }});
     EXPECT_NO_THROW(sounds.makeSound("Snd_PageTurn", 0));
     if (auto channel = output.play("Snd_PageTurn", 0, [&] { done = true; })) {
         EXPECT_TRUE(testing::waitUntil([&] { return done; })) << "a play ends";

@@ -58,6 +58,8 @@ struct Device {
             .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
             .dragLayer = dragLayer,
             .bounds = [] { return tokens::FollowBounds{.bottomBarY = 2000, .rightBarX = 5000}; },
+            .wobbleOn = [] { return true; },
+            .indicatorOn = [] { return true; },
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .gameRowRemoved = [this](const GameDataRow& r,
                                      std::int64_t at) { game->live().noteLocalRemoval(r, at); },

@@ -77,6 +77,7 @@ protected:
                 [] { return FollowBounds{.bottomBarY = kBarY, .bottomBarHeight = 100, .rightBarX = 2000}; },
             .pointer = [this] { return stage.mousePosition(); },
             .wobbleOn = [this] { return wobble; },
+            .indicatorOn = [] { return true; },
             .nextZOrder = [this] { return zOrder++; },
             .gameRowRemoved = [this](const storage::GameDataRow& r,
                                      std::int64_t) { removedHere.push_back(r.id); },

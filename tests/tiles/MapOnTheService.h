@@ -67,6 +67,7 @@ protected:
             .now = [this] { return now(); },
             .random = [this](int high,
                              int low) { return std::uniform_int_distribution<int>(low, high)(random); },
+            .isDesktop = [] { return true; },
             .currentUser = [this] { return user; },
             .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& {
                 return colours;

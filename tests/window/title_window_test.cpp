@@ -34,7 +34,8 @@ TEST_F(TitleWindow, TheProgramReachesTheTitlePageInARealWindow) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     vellane::DesktopApp desktop;
     desktop.show();
-    ASSERT_TRUE(spinUntil([&] { return desktop.app().neighbours.currentPg() == "title page"; }, 90'000))
+    ASSERT_TRUE(spinUntil(
+        [&] { return vellane::core::callHook(desktop.app().neighbours.currentPg) == "title page"; }, 90'000))
         << "the intro never handed over to the title page";
     spinUntil([] { return false; }, 1500);  // the page fades in
 

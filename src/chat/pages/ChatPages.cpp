@@ -56,6 +56,12 @@ ChatPages::ChatPages(shell::Shell& shell, ChatServices services, fws::RandomSour
               .popup = [this](const PopupLines& lines) { showPopup(lines); }}),
       context_{shell_, services_, store_, random_} {}
 
+void ChatPages::listUnset(core::UnsetHooks& unset) const {
+    services_.listUnset(unset);
+    store_.hooks().listUnset(unset);
+    check_.hooks().listUnset(unset);
+}
+
 ChatPages::~ChatPages() {
     *alive_ = false;
 }

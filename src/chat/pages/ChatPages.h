@@ -63,6 +63,8 @@ public:
 
     ChatStore& store() { return store_; }
     ChatServices& services() { return services_; }
+    // The start-up wires the services; the store and the check are wired here.
+    void listUnset(core::UnsetHooks& unset) const;
     ChatContext& context() { return context_; }
     const std::shared_ptr<ChatRoom>& room() const { return room_; }
 

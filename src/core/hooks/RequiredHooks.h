@@ -19,14 +19,17 @@ namespace vellane::core {
 class UnsetHooks {
 public:
     // The hooks of one set, named in the same order as they are given:
-    // need("Sync", "now, send", now, send).
-    template <class... Signatures>
-    void need(const char* owner, const char* names, const std::function<Signatures>&... hooks) {
+    // need("Sync", "now, send", now, send). A hook is anything that tells
+    // whether it is set, as std::function does.
+    template <class... Hooks>
+    void need(const char* owner, const char* names, const Hooks&... hooks) {
         const QStringList listed = QString::fromLatin1(names).split(u',', Qt::SkipEmptyParts);
         if (listed.size() != static_cast<qsizetype>(sizeof...(hooks)))
             throw std::logic_error(std::string(owner) + ": the hooks named and the hooks given differ");
         qsizetype i = 0;
-        ((hooks ? void() : void(names_ << QString::fromLatin1(owner) + "::" + listed[i].trimmed()), ++i),
+        ((static_cast<bool>(hooks) ? void()
+                                   : void(names_ << QString::fromLatin1(owner) + "::" + listed[i].trimmed()),
+          ++i),
          ...);
     }
     const QStringList& names() const { return names_; }

@@ -38,7 +38,7 @@ void CustomCursor::setUpCustomCursor(bool moving) {
     customCursorOn = true;
     registry_.addEL(loadingCursorTimer, EventType::Timer, Handler(this, &CustomCursor::tickCursorUp),
                     "tickCursorUp");
-    hooks_.hideSystemPointer();
+    core::callHook(hooks_.hideSystemPointer);
     customCursor->setRotation(0);
     customCursor->setMouseEnabled(false);
     customCursor->setMouseChildren(false);
@@ -99,20 +99,20 @@ void CustomCursor::cursorLoadingOff(const QString&) {
 }
 
 void CustomCursor::customCursorDown() {
-    if (hooks_.loadingIsOn()) return;
+    if (core::callHook(hooks_.loadingIsOn)) return;
     const Handler drag(this, &CustomCursor::checkCCDrag);
     registry_.removeEL(stage_, EventType::MouseMove, drag);
     registry_.addEL(stage_, EventType::MouseMove, drag, "checkCCDrag");
 }
 
 void CustomCursor::checkCCDrag() {
-    if (!hooks_.dragging()) return;
+    if (!core::callHook(hooks_.dragging)) return;
     show(2);
     registry_.removeEL(stage_, EventType::MouseMove, Handler(this, &CustomCursor::checkCCDrag));
 }
 
 void CustomCursor::customCursorUp() {
-    if (hooks_.loadingIsOn()) return;
+    if (core::callHook(hooks_.loadingIsOn)) return;
     registry_.removeEL(stage_, EventType::MouseMove, Handler(this, &CustomCursor::checkCCDrag));
     show(1);
 }

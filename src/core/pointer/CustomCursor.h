@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
 
@@ -25,12 +26,17 @@ class ListenerRegistry;
 class CustomCursor {
 public:
     struct Hooks {
-        std::function<bool()> loadingIsOn = [] { return false; };
+        std::function<bool()> loadingIsOn;
         // Any drag under way: the map, a bar, a bar's item, the chat bubbles.
-        std::function<bool()> dragging = [] { return false; };
-        std::function<void()> hideSystemPointer = [] {};
+        std::function<bool()> dragging;
+        std::function<void()> hideSystemPointer;
         std::function<double()> now;  // the time of database writes
+
+        void listUnset(UnsetHooks& unset) const {
+            VELLANE_NEED_HOOKS(unset, "CustomCursor", loadingIsOn, dragging, hideSystemPointer, now);
+        }
     };
+    const Hooks& hooks() const { return hooks_; }
 
     static constexpr double loadingStepMs = 750;
     static constexpr double loadingAlpha = 0.65;

@@ -34,7 +34,7 @@ void WindowModes::pressEsc(stage::Event& e) {
     if (windowModeActive || e.key.keyCode != 27) return;
     const QString page = hooks_.currentPg();
     if (page == "map actual" || page == "game actual") return;
-    hooks_.leadIconsToRooms();
+    callHook(hooks_.leadIconsToRooms);
     makeWindowedMode();
 }
 

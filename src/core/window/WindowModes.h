@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Event.h"
 
@@ -36,15 +37,21 @@ public:
         std::function<double()> topAlign;
         std::function<QString()> currentPg;
         // Esc: the right bar's map and game icons next lead to their rooms.
-        std::function<void()> leadIconsToRooms = [] {};
+        std::function<void()> leadIconsToRooms;
         // No map or game counts as open any more.
         std::function<void()> forgetOpenMapAndGame;
         // Asks whether to leave, as the right bar's Exit does.
         std::function<void()> askToClose;
         // The pointer over the frame becomes the move pointer, and back.
-        std::function<void()> overFrame = [] {};
-        std::function<void()> outFrame = [] {};
+        std::function<void()> overFrame;
+        std::function<void()> outFrame;
+
+        void listUnset(UnsetHooks& unset) const {
+            VELLANE_NEED_HOOKS(unset, "WindowModes", resizeApp, topAlign, currentPg, leadIconsToRooms,
+                               forgetOpenMapAndGame, askToClose, overFrame, outFrame);
+        }
     };
+    const Hooks& hooks() const { return hooks_; }
 
     static constexpr double windowedShare = 0.75;
     static constexpr double slideSeconds = 8.0 / 18;
@@ -67,8 +74,8 @@ public:
     void resizeOnUp(stage::Event& e);
     bool resizing() const { return resizing_; }
 
-    void overFrame() { hooks_.overFrame(); }
-    void outFrame() { hooks_.outFrame(); }
+    void overFrame() { callHook(hooks_.overFrame); }
+    void outFrame() { callHook(hooks_.outFrame); }
 
     void moveTheChrome();
     void minimizeTheChrome();

@@ -89,7 +89,7 @@ MapPage::MapPage(MapPageContext context)
                return ctx_.overviewColours ? ctx_.overviewColours() : kNone;
            },
            .icons = ctx_.icons,
-           .useMaskingOn = [this] { return ctx_.options().useMaskingOn; },
+           .useMaskingOn = [this] { return core::callHook(ctx_.options).useMaskingOn; },
            .now = ctx_.now,
            .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
@@ -128,7 +128,7 @@ void MapPage::setUpMapActual() {
         updateGRPCTG_ = false;
     else
         glassRingPCTknGo_ = 0;
-    if (ctx_.isDesktop()) listenToWheel();
+    if (core::callHook(ctx_.isDesktop)) listenToWheel();
 
     if (!s.inGame()) {
         s.prevGameId = 0;
@@ -220,7 +220,7 @@ void MapPage::freshBuild() {
         loading.loadingOn(
             {.where = "setUpMapActual", .msg = loading.currentLoadingTxt(), .loadingBarOn = true});
     } else {
-        const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.isDesktop());
+        const auto& tips = shell::LoadingOverlay::loadingMapMsg(core::callHook(ctx_.isDesktop));
         loading.loadingOn(
             {.where = "setUpMapActual",
              .msg = ctx_.shell.context().words(shell::pickOne(ctx_.shell.context().random, tips)),
@@ -264,7 +264,7 @@ void MapPage::buildView() {
     };
     if (!hooks.blockersOn) hooks.blockersOn = [this] { ctx_.shell.blockers().hitBlockersOn("dragMap"); };
     if (!hooks.blockersOff) hooks.blockersOff = [this] { ctx_.shell.blockers().hitBlockersOff("dragMap"); };
-    const MapPageOptions options = ctx_.options();
+    const MapPageOptions options = core::callHook(ctx_.options);
     view_ = std::make_unique<MapView>(
         MapViewOptions{.db = &ctx_.db,
                        .scope = {.mapId = s.currentMapId, .gameId = s.inGame() ? s.currentGameId : 0},
@@ -276,7 +276,7 @@ void MapPage::buildView() {
                        .pan = {static_cast<int>(s.mapPanX), static_cast<int>(s.mapPanY)},
                        .background = backgroundOf(),
                        .centrePin = options.mapCenterPinOn,
-                       .editor = ctx_.currentUser(),
+                       .editor = core::callHook(ctx_.currentUser),
                        .host = !s.isPlayer(),
                        .now = ctx_.now,
                        .random = ctx_.random},
@@ -294,7 +294,7 @@ void MapPage::finishBuild() {
     for (const auto& e : extensions_)
         if (e.built) e.built(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
-    if (ctx_.firstTimeTutor) ctx_.firstTimeTutor(ctx_.state.inGame() ? "game actual" : "map actual");
+    core::callHook(ctx_.firstTimeTutor, ctx_.state.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else
@@ -367,7 +367,7 @@ void MapPage::makeZoom() {
     if (!hooks.loadingIsOn) hooks.loadingIsOn = [&shell] { return shell.loading().loadingIsOn(); };
     if (!hooks.loadingOn)
         hooks.loadingOn = [this, &shell] {
-            const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.isDesktop());
+            const auto& tips = shell::LoadingOverlay::loadingMapMsg(core::callHook(ctx_.isDesktop));
             shell.loading().loadingOn(
                 {.where = "zoom",
                  .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
@@ -414,7 +414,7 @@ void MapPage::makeZoom() {
                                       MapZoomOptions{.sextant = furniture_.sextant(),
                                                      .glassRingHit = furniture_.glassRingHit(),
                                                      .player = s.isPlayer(),
-                                                     .currentUser = ctx_.currentUser(),
+                                                     .currentUser = core::callHook(ctx_.currentUser),
                                                      .now = ctx_.now},
                                       std::move(hooks));
     zoom_->glassRingPCTknGo = glassRingPCTknGo_;
@@ -442,7 +442,7 @@ void MapPage::returnToBuiltPage() {
     maps.setChildIndex(*page, maps.numChildren() - 1);
     page->setAlpha(1);
     // The options page may have lain between: a fling glides as it now says.
-    view_->dragMomentumOn = ctx_.options().dragMomentumOn;
+    view_->dragMomentumOn = core::callHook(ctx_.options).dragMomentumOn;
     s.ftcRB_map = s.inGame();
     s.ftcRB_game = !s.inGame();
     ctx_.shell.loading().loadingOff("setUpMapActual");
@@ -497,16 +497,10 @@ void MapPage::tokenLayerOff(const char*) {
 
 void MapPage::buildOutTheMap() {
     const QString key = ctx_.state.inGame() ? "game actual" : "map actual";
-    auto show = [this, key, alive = std::weak_ptr<bool>(alive_)] {
+    // Never at once: a zoom asks for it from inside its own step. A rebuild
+    // finds its pictures in memory: it preloads nothing.
+    stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) ctx_.shell.setUpPage(key);
-    };
-    // Never at once: a zoom asks for it from inside its own step.
-    stage::Clock::current().schedule(0, [this, show, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock()) return;
-        if (ctx_.preload)
-            ctx_.preload(show);
-        else
-            show();
     });
 }
 
@@ -521,8 +515,8 @@ void MapPage::getDownloadableData(ExportOptions options) {
                                     .mapName = name,
                                     .background = backgroundOf(),
                                     .options = options,
-                                    .currentUser = ctx_.currentUser(),
-                                    .userName = ctx_.currentUserName()});
+                                    .currentUser = core::callHook(ctx_.currentUser),
+                                    .userName = core::callHook(ctx_.currentUserName)});
 }
 
 void MapPage::offMap() {

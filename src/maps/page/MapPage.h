@@ -5,6 +5,7 @@
 // returns to the one built before. The tile tools, the tokens, the games'
 // fog and the dice attach themselves to it as extensions.
 
+#include "core/hooks/RequiredHooks.h"
 #include "maps/export/MapExport.h"
 #include "maps/lock/MapLockDevice.h"
 #include "maps/overview/OverviewMap.h"
@@ -61,18 +62,21 @@ struct MapPageContext {
     tiles::ArtLoader art;
     std::function<qint64()> now;
     tiles::RandomSource random;
-    std::function<bool()> isDesktop = [] { return true; };
-    std::function<MapPageOptions()> options = [] { return MapPageOptions{}; };
-    std::function<qint64()> currentUser = [] { return qint64(0); };
-    std::function<QString()> currentUserName = [] { return QString(); };
-    // Brings the pictures of the rows around the view centre into memory and
-    // calls back once (the preload); without it the page builds at once.
-    std::function<void(std::function<void()> done)> preload;
+    std::function<bool()> isDesktop;
+    std::function<MapPageOptions()> options;
+    std::function<qint64()> currentUser;
+    std::function<QString()> currentUserName;
     // The overview map's colours of the tiles, and the token icons it loads.
     std::function<const std::map<QString, storage::OverviewMark>&()> overviewColours;
     tiles::ArtLoader icons;
     // Shows a page's first-visit tutorial ("map actual", "game actual", "overview map").
     std::function<void(const QString& recordKey)> firstTimeTutor;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapPageContext", catalogue, art, now, random, isDesktop, options,
+                           currentUser, currentUserName, overviewColours, icons, firstTimeTutor);
+    }
 };
 
 class MapPage {
@@ -83,6 +87,7 @@ public:
     MapPage& operator=(const MapPage&) = delete;
 
     // The view of the page built last, or null.
+    const MapPageContext& context() const { return ctx_; }
     MapView* view() { return view_.get(); }
     MapZoom* zoom() { return zoom_.get(); }
     MapFurniture& furniture() { return furniture_; }

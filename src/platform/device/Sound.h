@@ -42,8 +42,8 @@ private:
 
 struct SoundOptions {
     // The user's Sound On option and volume (0 to 10, 10 full).
-    std::function<bool()> soundsOn = [] { return true; };
-    std::function<int()> currentVolume = [] { return 8; };
+    std::function<bool()> soundsOn;
+    std::function<int()> currentVolume;
 };
 
 // Plays a sound at the user's volume, one at a time unless asked to play
@@ -61,6 +61,7 @@ public:
     void adjustAll();
 
     bool playing() const { return playing_; }
+    const SoundOptions& options() const { return options_; }
     struct Record {
         SoundChannelPtr channel;
         double inputVolume = 0;

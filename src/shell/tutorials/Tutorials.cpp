@@ -43,8 +43,8 @@ Tutorials::Tutorials(Shell& shell, TutorialServices services)
 }
 
 Tutorials::~Tutorials() {
-    shell_.back.tapTutor = [] {};
-    shell_.back.tutorOn = [] { return false; };
+    shell_.back.tapTutor = nullptr;
+    shell_.back.tutorOn = nullptr;
 }
 
 bool Tutorials::seen(const QString& recordKey) const {

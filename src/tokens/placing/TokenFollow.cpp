@@ -19,7 +19,7 @@ TokenFollow::~TokenFollow() {
 }
 
 int TokenFollow::randomTilt() {
-    if (!ctx_.wobbleOn()) return 0;
+    if (!core::callHook(ctx_.wobbleOn)) return 0;
     if (ctx_.takeDoNotWobble()) return 0;
     return int(fws::fwsMath::getRand(*ctx_.random, kTokenRotation, -kTokenRotation));
 }

@@ -6,6 +6,7 @@
 // and ends at its own release.
 
 #include "FWS/Random.h"
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Handler.h"
 
@@ -45,11 +46,11 @@ struct FollowContext {
     std::function<FollowBounds()> bounds;
     // The pointer in the application's units, where the bounds are measured.
     std::function<QPointF()> pointer;
-    std::function<bool()> wobbleOn = [] { return true; };
+    std::function<bool()> wobbleOn;
     // One pick-up after the placement test refused a square stands upright.
-    std::function<bool()> takeDoNotWobble = [] { return false; };
+    std::function<bool()> takeDoNotWobble;
     // The copy is shown over the map: its name goes to the bar's title.
-    std::function<void(const stage::ClipPtr&)> shownOverMap = [](const stage::ClipPtr&) {};
+    std::function<void(const stage::ClipPtr&)> shownOverMap;
 };
 
 class TokenFollow {

@@ -48,10 +48,10 @@ MapPoint displayOf(const stage::DisplayObject& token) {
 // darken. False when it had none (no fog, or a token that does not reveal).
 bool takeVision(const PlacementFog& fog, games::Visibility* grid, const stage::DisplayObject& token) {
     const TokenInfo* info = findTokenInfo(token);
-    if (!grid || !info || !fog.reveals(info->which)) return false;
+    if (!grid || !info || !core::callHook(fog.reveals, info->which)) return false;
     const MapPoint at = displayOf(token);
     const games::SquareSet before = grid->removed;
-    games::applyVision(*grid, at, fog.radius(), sizeOf(token), games::VisionChange::Remove);
+    games::applyVision(*grid, at, core::callHook(fog.radius), sizeOf(token), games::VisionChange::Remove);
     games::SquareSet darkened;
     for (auto it = grid->removed.begin(); it != grid->removed.end();) {
         if (before.contains(*it)) {
@@ -61,7 +61,7 @@ bool takeVision(const PlacementFog& fog, games::Visibility* grid, const stage::D
         darkened.insert(*it);
         it = grid->removed.erase(it);
     }
-    fog.taken(at, darkened);
+    core::callHook(fog.taken, at, darkened);
     return true;
 }
 
@@ -118,14 +118,14 @@ int& TokenPlacing::limitOf(const QString& kind) {
 
 PlacementFacts TokenPlacing::facts() const {
     PlacementFacts f{.role = role()};
-    if (ctx_.play->inGame()) f.fog = ctx_.fog.grid();
+    if (ctx_.play->inGame()) f.fog = core::callHook(ctx_.fog.grid);
     if (drag_) f.justTaken = &drag_->darkened;
     return f;
 }
 
 std::vector<StandingToken> TokenPlacing::othersThan(const stage::Clip* self) const {
     std::vector<StandingToken> out;
-    const ClipPtr layer = ctx_.tokenLayer();
+    const ClipPtr layer = core::callHook(ctx_.tokenLayer);
     if (!layer) return out;
     for (const auto& child : layer->children()) {
         if (child.get() == self || !findTokenInfo(*child)) continue;
@@ -135,7 +135,7 @@ std::vector<StandingToken> TokenPlacing::othersThan(const stage::Clip* self) con
 }
 
 QPointF TokenPlacing::pointerOnMap() const {
-    const ClipPtr layer = ctx_.tokenLayer();
+    const ClipPtr layer = core::callHook(ctx_.tokenLayer);
     const QPointF p = ctx_.stage->mousePosition();
     return layer ? layer->globalToLocal(p) : p;
 }
@@ -148,13 +148,13 @@ QString TokenPlacing::displayName(const stage::Clip& token) const {
 // The copy follows over the map and names itself each frame: its name is
 // asked of the database once a drag.
 void TokenPlacing::titleOverMap(const stage::Clip& copy) {
-    if (!drag_ || drag_->copy.get() != &copy) return ctx_.screen.title(displayName(copy));
+    if (!drag_ || drag_->copy.get() != &copy) return core::callHook(ctx_.screen.title, displayName(copy));
     if (drag_->shownName.isEmpty()) drag_->shownName = displayName(copy);
-    ctx_.screen.title(drag_->shownName);
+    core::callHook(ctx_.screen.title, drag_->shownName);
 }
 
 void TokenPlacing::tilt(stage::Clip& token) {
-    if (!ctx_.wobbleOn()) return;
+    if (!core::callHook(ctx_.wobbleOn)) return;
     if (ctx_.builder->doNotWobble) {
         ctx_.builder->doNotWobble = false;
         return;
@@ -166,27 +166,27 @@ void TokenPlacing::tilt(stage::Clip& token) {
 // --- the bar's list -------------------------------------------------------
 
 void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
-    ctx_.screen.markChosen(nullptr);
+    core::callHook(ctx_.screen.markChosen, nullptr);
     if (tokenToAddToMap_ != barToken) {
-        ctx_.screen.title(displayName(*barToken));
-        ctx_.screen.markChosen(barToken);
+        core::callHook(ctx_.screen.title, displayName(*barToken));
+        core::callHook(ctx_.screen.markChosen, barToken);
         tokenToAddToMap_ = barToken;
         ctx_.play->tilePaintbrush = QStringLiteral("token");
         return;
     }
     forgetBrush();
-    ctx_.screen.title(boardTitle());
+    core::callHook(ctx_.screen.title, boardTitle());
 }
 
 void TokenPlacing::forgetBrush() {
-    if (tokenToAddToMap_) ctx_.screen.markChosen(nullptr);
+    if (tokenToAddToMap_) core::callHook(ctx_.screen.markChosen, nullptr);
     tokenToAddToMap_.reset();
     if (ctx_.play->tilePaintbrush == QLatin1String("token")) ctx_.play->tilePaintbrush.clear();
 }
 
 void TokenPlacing::moveTokenFromBB(const ClipPtr& barToken) {
     ctx_.play->tilePaintbrush.clear();
-    ctx_.screen.dragOutOfBar();
+    core::callHook(ctx_.screen.dragOutOfBar);
     const TokenInfo& from = tokenInfo(*barToken);
     auto holder = stage::Clip::make("newTokenHolder");
     ClipPtr token = ctx_.builder->makeToken({.look = from.look,
@@ -219,7 +219,7 @@ ClipPtr TokenPlacing::makePlaced(const stage::Clip& from, MapPoint display, std:
                                              .tokenName = f.tokenName,
                                              .tokenDesc = f.tokenDesc,
                                              .status = TokenStatus::OnMap,
-                                             .dest = ctx_.tokenLayer(),
+                                             .dest = core::callHook(ctx_.tokenLayer),
                                              .x = double(display.x),
                                              .y = double(display.y),
                                              .newToken = true,
@@ -262,13 +262,15 @@ NewPlacement TokenPlacing::storeNewPlacement(const PlacementScope& s, const Toke
                        .id = np.id,
                        .whichTile = np.whichTile});
     else
-        ctx_.pushQueue({.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
+        core::callHook(
+            ctx_.pushQueue,
+            net::QueuedChange{.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
     return np;
 }
 
 void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAdded, int amt) {
     const ClipPtr chosen = tokenToAddToMap_;
-    if (!chosen || !ctx_.tokenLayer()) return;
+    if (!chosen || !core::callHook(ctx_.tokenLayer)) return;
     const TokenInfo& info = tokenInfo(*chosen);
     const int size = games::sizeNumberOf(info.look.tSize);
     const TokenSpot spot = stored ? spotOfStored(*stored, size) : snapToken(pointerOnMap(), size);
@@ -280,7 +282,7 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
         if (!justAdded) askAddAnother(chosen, count, spot.stored);
         return;
     }
-    const std::int64_t z = ctx_.nextZOrder();
+    const std::int64_t z = core::callHook(ctx_.nextZOrder);
     const NewPlacement np = storeNewPlacement(s, info, spot.stored, z);
 
     ClipPtr token = makePlaced(*chosen, spot.display, np.id, np.whichTile, z);
@@ -289,10 +291,11 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
     playerMaxPC -= amt;
     playerMaxNPC -= amt;
     playerMaxFOE -= amt;
-    if (games::Visibility* grid = s.inGame ? ctx_.fog.grid() : nullptr;
-        grid && ctx_.fog.reveals(info.which)) {
-        games::applyVision(*grid, spot.display, ctx_.fog.radius(), size, games::VisionChange::Add);
-        ctx_.fog.shown(spot.display, size);
+    if (games::Visibility* grid = s.inGame ? core::callHook(ctx_.fog.grid) : nullptr;
+        grid && core::callHook(ctx_.fog.reveals, info.which)) {
+        games::applyVision(*grid, spot.display, core::callHook(ctx_.fog.radius), size,
+                           games::VisionChange::Add);
+        core::callHook(ctx_.fog.shown, spot.display, size);
     }
 }
 
@@ -300,7 +303,7 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
     const QString kind = tokenInfo(*token).which;
     ctx_.play->tilePaintbrush.clear();
     tokenToAddToMap_ = token;
-    ctx_.screen.askAddAnother(limitMessage(count, kind), [this, token, count, stored] {
+    core::callHook(ctx_.screen.askAddAnother, limitMessage(count, kind), [this, token, count, stored] {
         // One more for this confirmation; the limits end as they were.
         playerMaxPC += count;
         playerMaxNPC += count;
@@ -323,7 +326,7 @@ void TokenPlacing::pushGameToken(const GameTokenPush& push) {
     ctx_.send({.method = net::Put,
                .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
                .success = [stored = ctx_.gameRowStored,
-                           body](const net::RestReply& reply) { stored(body, reply.body); },
+                           body](const net::RestReply& reply) { core::callHook(stored, body, reply.body); },
                .body = QJsonValue(body),
                .fail = [](const net::RestFailure&) {},
                .loadingOverlay = false,
@@ -339,7 +342,7 @@ void TokenPlacing::addTokenIndicatorRing(const ClipPtr& token) {
         checkTokenIndicator(*token);
         return;
     }
-    if (!ctx_.indicatorOn() || !ctx_.library) return;
+    if (!core::callHook(ctx_.indicatorOn) || !ctx_.library) return;
     const QString colour = tokenInfo(*token).look.iColor;
     const std::string cls = ("X1TokenIndicator_" + colour).toStdString();
     if (!ctx_.library->has(cls)) return;
@@ -408,14 +411,14 @@ ClipPtr TokenPlacing::drawPlacedToken(const tiles::TileRow& row, stage::Clip& la
 }
 
 void TokenPlacing::removeDesign(std::int64_t designId) {
-    const ClipPtr layer = ctx_.tokenLayer();
+    const ClipPtr layer = core::callHook(ctx_.tokenLayer);
     if (!layer) return;
     std::vector<stage::DisplayObjectPtr> going;
     for (const auto& child : layer->children())
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             going.push_back(child);
-    games::Visibility* grid = ctx_.play->inGame() ? ctx_.fog.grid() : nullptr;
+    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     for (const auto& clip : going) {
         // A token that lit the fog takes its light along at once.
         if (takeVision(ctx_.fog, grid, *clip)) {
@@ -432,14 +435,14 @@ void TokenPlacing::removeDesign(std::int64_t designId) {
 
 void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, const QString& storedName,
                                 const QString& tokenDesc) {
-    const ClipPtr layer = ctx_.tokenLayer();
+    const ClipPtr layer = core::callHook(ctx_.tokenLayer);
     if (!layer) return;
     std::vector<ClipPtr> old;
     for (const auto& child : layer->children())
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             old.push_back(std::static_pointer_cast<stage::Clip>(child));
-    games::Visibility* grid = ctx_.play->inGame() ? ctx_.fog.grid() : nullptr;
+    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     const int size = games::sizeNumberOf(look.tSize);
     for (const ClipPtr& clip : old) {
         const TokenInfo was = tokenInfo(*clip);
@@ -471,8 +474,9 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         layer->setChildIndex(*token, std::min(index, layer->numChildren() - 1));
         if (!cartographer()) addTokenIndicatorRing(token);
         if (lit) {
-            games::applyVision(*grid, spot.display, ctx_.fog.radius(), size, games::VisionChange::Add);
-            ctx_.fog.shown(spot.display, size);
+            games::applyVision(*grid, spot.display, core::callHook(ctx_.fog.radius), size,
+                               games::VisionChange::Add);
+            core::callHook(ctx_.fog.shown, spot.display, size);
             token->setVisible(true);
             token->setAlpha(1);
         }
@@ -499,18 +503,18 @@ void TokenPlacing::moveTokenOnMap(const ClipPtr& placed) {
             drag->otherDice = true;
     }
     takeVisionAtPress(*drag);
-    ctx_.screen.title(displayName(*placed));
+    core::callHook(ctx_.screen.title, displayName(*placed));
     startDrag(std::move(drag));
 }
 
 void TokenPlacing::takeVisionAtPress(Drag& drag) {
-    games::Visibility* grid = ctx_.play->inGame() ? ctx_.fog.grid() : nullptr;
+    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     const TokenInfo& info = tokenInfo(*drag.token);
-    if (!grid || !ctx_.fog.reveals(info.which)) return;
+    if (!grid || !core::callHook(ctx_.fog.reveals, info.which)) return;
     drag.visionAt = displayOf(*drag.token);
     drag.visionSize = sizeOf(*drag.token);
     const games::SquareSet before = grid->removed;
-    games::applyVision(*grid, *drag.visionAt, ctx_.fog.radius(), drag.visionSize,
+    games::applyVision(*grid, *drag.visionAt, core::callHook(ctx_.fog.radius), drag.visionSize,
                        games::VisionChange::Remove);
     // The squares it darkened are the drag's until its drop shows them.
     for (auto it = grid->removed.begin(); it != grid->removed.end();) {
@@ -534,7 +538,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     const TokenInfo& info = tokenInfo(*drag->token);
     if (!cartographer() && info.tokenOwner != ctx_.currentUser()) return;
     if (drag_) clearTokenHolder();
-    if (!drag->fromBar) ctx_.screen.removeIndicator(true);
+    if (!drag->fromBar) core::callHook(ctx_.screen.removeIndicator, true);
     const QPointF at = ctx_.dragLayer->globalToLocal(ctx_.stage->mousePosition());
     drag->copy = ctx_.builder->makeToken({.look = info.look,
                                           .tokenName = info.tokenName,
@@ -556,9 +560,9 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     ctx_.listeners->addEL(*ctx_.stage, EventType::MouseUp, drop_, "cleartheholder");
     follow_.followToMap(drag->copy, [] {});
     drag->blocked = !drag->fromBar;
-    if (drag->blocked) ctx_.screen.blockersOn();
+    if (drag->blocked) core::callHook(ctx_.screen.blockersOn);
     drag_ = std::move(drag);
-    ctx_.draggingToken(true);
+    core::callHook(ctx_.draggingToken, true);
 }
 
 void TokenPlacing::cleartheholder() {
@@ -571,7 +575,7 @@ void TokenPlacing::cleartheholder() {
         ctx_.play->prevSelectedGameTokendbId = -99;
         cancelDiceBar();
     }
-    ctx_.screen.blockersOn();
+    core::callHook(ctx_.screen.blockersOn);
     const int size = sizeOf(*d.token);
     const TokenSpot spot = snapToken(pointerOnMap(), size);
     const bool good = checkCoordsGood(spot, size, d.token.get());
@@ -589,9 +593,9 @@ void TokenPlacing::dropOnBar(Drag& d) {
         const PlacementScope s = scope();
         const TokenInfo& info = tokenInfo(*d.token);
         const std::int64_t now = ctx_.now();
-        if (s.inGame && ctx_.screen.barShowsDice()) cancelDiceBar();
+        if (s.inGame && core::callHook(ctx_.screen.barShowsDice)) cancelDiceBar();
         deletePlacement(*ctx_.db, now, s, info.id, info.tokenOwner);
-        ctx_.screen.blockersOff();
+        core::callHook(ctx_.screen.blockersOff);
         if (s.inGame) {
             storage::GameDataRow gone;
             gone.id = info.id;
@@ -599,14 +603,16 @@ void TokenPlacing::dropOnBar(Drag& d) {
             gone.gameId = s.gameId;
             gone.tokenOwner = info.tokenOwner;
             gone.blob = int(storage::TileKind::Token);
-            ctx_.gameRowRemoved(gone, now);
+            core::callHook(ctx_.gameRowRemoved, gone, now);
             pushGameToken(GameTokenPush::removal(s.gameId, s.mapId, info.tokenOwner, info.id, now));
-            if (d.visionAt) ctx_.fog.taken(*d.visionAt, d.darkened);
+            if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
         } else {
-            ctx_.pushQueue({.itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Delete});
+            core::callHook(
+                ctx_.pushQueue,
+                net::QueuedChange{.itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Delete});
         }
     } else {
-        ctx_.screen.blockersOff();
+        core::callHook(ctx_.screen.blockersOff);
     }
     ctx_.listeners->killChild(d.token);
 }
@@ -616,11 +622,11 @@ bool TokenPlacing::placeNewFromDrop(Drag& d, TokenSpot spot) {
     TokenInfo& info = tokenInfo(*d.token);
     const int count = s.inGame ? ownTokensOfKind(*ctx_.db, s, info.which) : 0;
     if (s.inGame && !cartographer() && count >= limitOf(info.which)) {
-        ctx_.screen.blockersOff();
+        core::callHook(ctx_.screen.blockersOff);
         askAddAnother(d.token, count, spot.stored);
         return false;
     }
-    const std::int64_t z = ctx_.nextZOrder();
+    const std::int64_t z = core::callHook(ctx_.nextZOrder);
     const NewPlacement np = storeNewPlacement(s, info, spot.stored, z);
     info.id = np.id;
     info.tokenCount = np.whichTile;
@@ -648,39 +654,42 @@ void TokenPlacing::dropOnMap(Drag& d, TokenSpot spot) {
                            .id = info.id,
                            .whichTile = info.tokenCount});
         else
-            ctx_.pushQueue({.itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = info.zOrder});
+            core::callHook(
+                ctx_.pushQueue,
+                net::QueuedChange{
+                    .itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = info.zOrder});
     } else if (!placeNewFromDrop(d, spot)) {
         return;
     }
     d.token->setPosition(spot.display.x, spot.display.y);
     restoreVision(d, spot);
-    if (const ClipPtr layer = ctx_.tokenLayer()) layer->addChild(d.token);  // on top
+    if (const ClipPtr layer = core::callHook(ctx_.tokenLayer)) layer->addChild(d.token);  // on top
     if (switchtodice())
         switchtodice() = false;
     else
-        ctx_.screen.title(displayName(*d.token));
+        core::callHook(ctx_.screen.title, displayName(*d.token));
     tilt(*d.token);
     if (!cartographer()) addTokenIndicatorRing(d.token);
     checkTokenIndicator(*d.token);
-    ctx_.screen.blockersOff();
+    core::callHook(ctx_.screen.blockersOff);
 }
 
 void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
     if (!ctx_.play->inGame()) return;
-    games::Visibility* grid = ctx_.fog.grid();
+    games::Visibility* grid = core::callHook(ctx_.fog.grid);
     if (!grid) return;
-    if (d.visionAt) ctx_.fog.taken(*d.visionAt, d.darkened);
+    if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
     const TokenInfo& info = tokenInfo(*d.token);
     const MapPoint where = at ? at->display : displayOf(*d.token);
     const int size = sizeOf(*d.token);
-    if (ctx_.fog.reveals(info.which)) {
-        games::applyVision(*grid, where, ctx_.fog.radius(), size, games::VisionChange::Add);
-        ctx_.fog.shown(where, size);
+    if (core::callHook(ctx_.fog.reveals, info.which)) {
+        games::applyVision(*grid, where, core::callHook(ctx_.fog.radius), size, games::VisionChange::Add);
+        core::callHook(ctx_.fog.shown, where, size);
         stage::stopTweens(*d.token);  // a fade from where it stood would dim it again
         d.token->setVisible(true);
         d.token->setAlpha(1);
     } else {
-        ctx_.fog.lookAgain(*d.token);
+        core::callHook(ctx_.fog.lookAgain, *d.token);
     }
 }
 
@@ -689,12 +698,12 @@ void TokenPlacing::refuseDrop(Drag& d) {
         if (switchtodice())
             switchtodice() = false;
         else
-            ctx_.screen.title(displayName(*d.token));
+            core::callHook(ctx_.screen.title, displayName(*d.token));
         restoreVision(d, std::nullopt);
         tilt(*d.token);
         checkTokenIndicator(*d.token);
     }
-    ctx_.screen.blockersOff();
+    core::callHook(ctx_.screen.blockersOff);
 }
 
 void TokenPlacing::clearTokenHolder() {
@@ -704,9 +713,9 @@ void TokenPlacing::clearTokenHolder() {
     if (ctx_.dragLayer)
         while (ctx_.dragLayer->numChildren() > 0)
             ctx_.listeners->killChild(ctx_.dragLayer->children().back());
-    if (d && d->blocked) ctx_.screen.blockersOff();
-    ctx_.screen.removeIndicator(false);
-    ctx_.draggingToken(false);
+    if (d && d->blocked) core::callHook(ctx_.screen.blockersOff);
+    core::callHook(ctx_.screen.removeIndicator, false);
+    core::callHook(ctx_.draggingToken, false);
 }
 
 // --- taps in games ----------------------------------------------------------
@@ -720,20 +729,20 @@ void TokenPlacing::showOwnDiceSets(const ClipPtr& token) {
     p.currentSelectedGameTokenName = displayName(*token);
     switchtodice() = true;
     const bool changed = p.prevSelectedGameTokendbId != p.currentSelectedGameTokendbId;
-    ctx_.screen.showDiceSets(diceTitle(p.currentSelectedGameTokenName),
-                             changed || !ctx_.screen.barShowsDice());
+    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.currentSelectedGameTokenName),
+                   changed || !core::callHook(ctx_.screen.barShowsDice));
 }
 
 void TokenPlacing::justClickToken(const ClipPtr& placed) {
-    ctx_.screen.title(displayName(*placed));
+    core::callHook(ctx_.screen.title, displayName(*placed));
     switchtodice() = true;
     cancelDiceBar();
 }
 
 void TokenPlacing::cancelDiceBar() {
-    if (!ctx_.screen.barShowsDice()) return;
+    if (!core::callHook(ctx_.screen.barShowsDice)) return;
     ctx_.play->prevSelectedGameTokendbId = -99;
-    ctx_.screen.leaveDiceSets();
+    core::callHook(ctx_.screen.leaveDiceSets);
 }
 
 void TokenPlacing::reset() {

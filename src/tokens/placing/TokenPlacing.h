@@ -6,6 +6,7 @@
 // gameData, goes to the service (through the map queue on a map, at once in
 // a game) and keeps the fog of a game in step.
 
+#include "core/hooks/RequiredHooks.h"
 #include "core/play/PlayState.h"
 #include "games/rules/Visibility.h"
 #include "net/OutgoingQueue.h"
@@ -27,40 +28,38 @@ namespace vellane::tokens {
 // player's move, shown meanwhile, cannot change what its drop restores.
 struct PlacementFog {
     // The visibility while the open game's fog is on; null otherwise.
-    std::function<games::Visibility*()> grid = [] { return nullptr; };
-    std::function<bool(const QString& kind)> reveals = [](const QString&) { return false; };
-    std::function<int()> radius = [] { return 6; };
+    std::function<games::Visibility*()> grid;
+    std::function<bool(const QString& kind)> reveals;
+    std::function<int()> radius;
     // A revealing token's vision came to a point: the lit squares are shown.
-    std::function<void(MapPoint point, int sizeNumber)> shown = [](MapPoint, int) {};
+    std::function<void(MapPoint point, int sizeNumber)> shown;
     // The vision taken out at a press is shown gone: its point and the
     // squares it alone lit.
-    std::function<void(MapPoint point, const games::SquareSet& darkened)> taken =
-        [](MapPoint, const games::SquareSet&) {};
+    std::function<void(MapPoint point, const games::SquareSet& darkened)> taken;
     // A token that does not reveal takes the look the grid gives its squares.
-    std::function<void(stage::Clip& token)> lookAgain = [](stage::Clip&) {};
+    std::function<void(stage::Clip& token)> lookAgain;
 };
 
 // What the placing reaches of the shell and the bottom bar.
 struct PlacingScreen {
-    std::function<void(const QString&)> title = [](const QString&) {};  // bbTitleSays
-    std::function<void()> blockersOn = [] {};
-    std::function<void()> blockersOff = [] {};
+    std::function<void(const QString&)> title;  // bbTitleSays
+    std::function<void()> blockersOn;
+    std::function<void()> blockersOff;
     // The question at a player's limit, with the "Add Another" action.
-    std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother =
-        [](const QString&, const std::function<void()>&) {};
+    std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother;
     // "Drag here to remove token from the map." in the bar, or gone.
-    std::function<void(bool shown)> removeIndicator = [](bool) {};
+    std::function<void(bool shown)> removeIndicator;
     // A drag out of the bar begins: the tokens take the pointer again, the
     // toolbar shows every tool off, the overview map closes.
-    std::function<void()> dragOutOfBar = [] {};
+    std::function<void()> dragOutOfBar;
     // The bar shows one's own token's dice sets (the title, and whether the
     // bar must switch to them).
-    std::function<void(const QString& title, bool switchBar)> showDiceSets = [](const QString&, bool) {};
-    std::function<bool()> barShowsDice = [] { return false; };
+    std::function<void(const QString& title, bool switchBar)> showDiceSets;
+    std::function<bool()> barShowsDice;
     // The right bar's token icon of the role shows its list again.
-    std::function<void()> leaveDiceSets = [] {};
+    std::function<void()> leaveDiceSets;
     // The "tPicker" marker on the chosen bar token, or none.
-    std::function<void(const stage::ClipPtr& chosen)> markChosen = [](const stage::ClipPtr&) {};
+    std::function<void(const stage::ClipPtr& chosen)> markChosen;
 };
 
 struct PlacingContext {
@@ -74,27 +73,41 @@ struct PlacingContext {
     stage::Stage* stage = nullptr;
     fws::RandomSource* random = nullptr;
     net::ServiceSend send;
-    std::function<void(const net::QueuedChange&)> pushQueue = [](const net::QueuedChange&) {};
+    std::function<void(const net::QueuedChange&)> pushQueue;
     // The "tokens" layer of the open map content; null while none is built.
-    std::function<stage::ClipPtr()> tokenLayer = [] { return stage::ClipPtr(); };
+    std::function<stage::ClipPtr()> tokenLayer;
     stage::ClipPtr dragLayer;  // tokenDragHolder
     std::function<FollowBounds()> bounds;
     std::function<QPointF()> pointer;  // in the application's units
-    std::function<bool()> wobbleOn = [] { return true; };
-    std::function<bool()> indicatorOn = [] { return true; };
+    std::function<bool()> wobbleOn;
+    std::function<bool()> indicatorOn;
     // A token drag began or ended: the map does not scroll meanwhile.
-    std::function<void(bool dragging)> draggingToken = [](bool) {};
+    std::function<void(bool dragging)> draggingToken;
     // The open map's next zOrder, raised by 1 at each call.
-    std::function<std::int64_t()> nextZOrder = [] { return std::int64_t{1}; };
+    std::function<std::int64_t()> nextZOrder;
     // A row of the open game was removed here (live updates must not bring it back).
-    std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved =
-        [](const storage::GameDataRow&, std::int64_t) {};
+    std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved;
     // The service stored a token row of the open game and answered its time.
-    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored =
-        [](const QJsonObject&, const QByteArray&) {};
+    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored;
     PlacementFog fog;
     PlacingScreen screen;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, send, pushQueue, tokenLayer, bounds,
+                           pointer, wobbleOn, indicatorOn, draggingToken, nextZOrder, gameRowRemoved,
+                           gameRowStored);
+        unset.need("PlacingContext::fog", "grid, reveals, radius, shown, taken, lookAgain", fog.grid,
+                   fog.reveals, fog.radius, fog.shown, fog.taken, fog.lookAgain);
+        unset.need(
+            "PlacingContext::screen",
+            "title, blockersOn, blockersOff, askAddAnother, removeIndicator, dragOutOfBar, showDiceSets, "
+            "barShowsDice, leaveDiceSets, markChosen",
+            screen.title, screen.blockersOn, screen.blockersOff, screen.askAddAnother, screen.removeIndicator,
+            screen.dragOutOfBar, screen.showDiceSets, screen.barShowsDice, screen.leaveDiceSets,
+            screen.markChosen);
+    }
 };
 
 // A placement's identity in its game: ids are unique per owner.
@@ -111,6 +124,7 @@ public:
     ~TokenPlacing();
     TokenPlacing(const TokenPlacing&) = delete;
     TokenPlacing& operator=(const TokenPlacing&) = delete;
+    const PlacingContext& context() const { return ctx_; }
 
     // --- the bottom bar's token list -----------------------------------
     // A tap on a list token over a map: it becomes the brush, or stops being it.
