@@ -410,5 +410,28 @@ TEST_F(BarsAndOverlays, TheDialogsSheetFitsItsWords) {
     }
 }
 
+// The shade that a dialog lays over the bar covers the bar's parchment edge
+// for edge, its torn rim included, so that no bright strip stays above it.
+TEST_F(BarsAndOverlays, TheDialogsShadeLiesExactlyOverTheBarsParchment) {
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.dialog("T", "a notice", {.btnTxt = "Okay"});
+        settle();
+        const auto* app = world.layers.app.get();
+        const QRectF paper = shell.bottomBar().parchment()->child("bg")->bounds(app);
+        const auto shade = shell.bottomBar().clip()->find("bbParchCO");
+        ASSERT_NE(shade, nullptr);
+        const QRectF cover = std::static_pointer_cast<stage::Clip>(shade)->child("paper")->bounds(app);
+        EXPECT_NEAR(cover.left(), paper.left(), 0.5);
+        EXPECT_NEAR(cover.right(), paper.right(), 0.5);
+        EXPECT_NEAR(cover.top(), paper.top(), 0.5);
+        EXPECT_NEAR(cover.bottom(), paper.bottom(), 0.5);
+        world.driver.tap("coBtn");
+        settle();
+    }
+}
+
 }  // namespace
 }  // namespace shelltest
