@@ -38,6 +38,9 @@ public:
     // The icons in their order; each feature adds its own.
     std::vector<RBIconEntry> rbIcons;
     void setUpRbIcons();
+    // Formats the bar's texts for the face in use; a label longer than the
+    // wood it stands on shrinks to it.
+    void fitCaptions();
 
     void rightBarOpen();
     void rightBarClose();
@@ -84,6 +87,9 @@ public:
 
 private:
     void sizeColumn();
+    bool columnScrolls() const;
+    // The darkened ends that tell of icons beyond the area's head or foot.
+    void showMore();
     void slideTo(double x);
     void rbDragOn();
     void rbDragTimer();
