@@ -78,9 +78,9 @@ void HomePage::setUpHomePg() {
     ctx.formatTxt(rip->field("versionNumber"), &version);
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
-    placeCrest(page);
     core::callHook(firstVisitTutor);
     setUpAnnc();
+    placeCrest(page);
     const auto account = services_.currentUser();
     if (account == 0) return;
     std::weak_ptr<bool> alive = alive_;
@@ -106,12 +106,15 @@ void HomePage::setUpHomePg() {
 }
 
 void HomePage::placeCrest(const stage::ClipPtr& page) const {
-    // A wide area leaves its middle free beside the panel: the mark goes there.
+    // A wide area leaves its middle free beside the panel: the mark goes
+    // there, or to the middle of the whole free width on a visit that keeps
+    // the panel away.
     auto crest = page->child("crest");
     const auto& l = shell_.context().layout;
     crest->setVisible(l.widescreenAspect);
     if (!l.widescreenAspect) return;
-    const double panelRight = l.leftAlign() / r + kPanelWidth;
+    const bool panelShown = page->child("annc")->visible();
+    const double panelRight = l.leftAlign() / r + (panelShown ? kPanelWidth : 0);
     const double barLeft = (l.rightAlign() - kRightBarWidth) / r;
     crest->setPosition((panelRight + barLeft) / 2, l.centerAlignV() / r - 200);
 }
