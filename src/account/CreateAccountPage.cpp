@@ -132,6 +132,7 @@ void CreateAccountPage::setUpCreateAccount() {
                     f->setText(isName ? core::removeSpaces(text) : text.remove(' '));
                 }
                 validate();
+                if (isName) showNameLimit();
             }),
             isName ? "cleanUpExtraSpaces" : "removeAllExtraSpaces");
     }

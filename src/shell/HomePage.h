@@ -121,7 +121,8 @@ private:
     void clickAnncMore();
     void goNextAnnc();
     int countRows(const char* table) const;
-    void placeCrest(const stage::ClipPtr& page) const;
+    void placeCrest(const stage::ClipPtr& page);
+    void markWaits();
     stage::ClipPtr content() const;
 
     Shell& shell_;

@@ -98,7 +98,12 @@ TEST_F(Home, TheMarkStandsInTheMiddleOfTheFreeWood) {
     settle(2000);
     EXPECT_FALSE(panel()->visible());
     EXPECT_NEAR(crestMiddle(), (layout.leftAlign() + barLeft) / 2, 1);
+    // Meanwhile the mark waits for the tutorial over it to go.
+    auto crest = shell.pages().getTheContent()->child("crest");
+    EXPECT_EQ(crest->alpha(), 0);
     tutor = false;
+    settle(1000);
+    EXPECT_EQ(crest->alpha(), 1);
     shell.setUpPage("home page", 1);
     settle(2000);
     EXPECT_TRUE(panel()->visible());
