@@ -146,8 +146,11 @@ void BottomBar::makeBBMessage(const QString& message, bool attentionNeeded) {
     const auto& l = ctx_.layout;
     auto clip = stage::ClipLibrary::make("BBmessage");
     auto field = clip->field("txt");
-    field->setWidth(l.appWidth - 80);
-    clip->setX(l.leftAlign() + 40);
+    // Beside the open right bar the text keeps clear of its column on both
+    // sides, so that it stays centred under the ribbon.
+    const double covered = rightBarCovers ? rightBarCovers() : 0;
+    field->setWidth(l.appWidth - 80 - 2 * covered);
+    clip->setX(l.leftAlign() + 40 + covered);
     ctx_.formatTxt(field, &message);
     const double shift = field->textHeight() < 26 ? 12 : field->textHeight() < 50 ? 6 : 0;
     field->setY(field->y() + shift);

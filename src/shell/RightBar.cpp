@@ -111,6 +111,10 @@ void RightBar::fitCaptions() {
 
 double RightBar::coveredWidth() const {
     if (!ctx_.layout.widescreenAspect || !rbOpenNow_) return 0;
+    return columnWidth();
+}
+
+double RightBar::columnWidth() const {
     constexpr double kColumnLeft = 74;  // the wood's inner edge, left of the bar's origin
     return std::max(0.0, ctx_.layout.rightAlign() - (openPos_ - kColumnLeft));
 }

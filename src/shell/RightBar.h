@@ -53,6 +53,8 @@ public:
     // screen it stands open beside the pages, so strips that scroll under it
     // must be able to bring their last item out from beneath it.
     double coveredWidth() const;
+    // How much of the area's right edge the column hides while it is open.
+    double columnWidth() const;
     double rbClosePos() const { return openPos_ + kCloseBuffer + 8; }
 
     static constexpr double kCloseBuffer = 70;
