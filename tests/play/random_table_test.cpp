@@ -226,7 +226,8 @@ protected:
     }
 
     // The host's tile edit, stored and sent as the tile engine's rows are,
-    // and drawn on the host's page as the engine draws a row.
+    // its answer heard by the page's own live sync, and drawn on the host's
+    // page as the engine draws a row.
     void paint(Device& d, GameDataRow row, bool erased) {
         for (const auto& old : gameRows(d.seat))
             if (old.id == row.id && !isToken(old)) {
@@ -236,7 +237,7 @@ protected:
                                   [&](const tiles::PlacedTile& t) { return t.zOrder == old.zOrder; });
                 d.view->clips().remove(layer, old.zOrder);
             }
-        d.seat.change(row, erased);
+        d.seat.change(row, erased, &d.game->live());
         if (erased) return;
         tiles::TileRow drawn = tileRowOf(row);
         drawn.mapId = d.seat.mapId;
