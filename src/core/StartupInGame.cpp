@@ -131,11 +131,10 @@ void Startup::buildInGame() {
 
     sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
-    accounts.services().signedOut = [&inGame, &play, next = accounts.services().signedOut] {
-        if (next) next();
+    accounts.signingOut().connect([&inGame, &play] {
         inGame.reset();
         if (play.tokenPlacing) play.tokenPlacing->reset();
-    };
+    });
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
     shellParts_->sync->hooks().openGame = [&inGame] { return inGame.openGameId(); };
     shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };

@@ -199,15 +199,12 @@ void Startup::buildMapPage() {
     };
 
     // Sign-out: nothing of the account's maps stays shown or queued, and the lock device goes.
-    auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state,
-                                 &lock] {
-        if (previous) previous();
+    shellParts_->accounts->signingOut().connect([&queue, &page, &state, &lock] {
         lock.removeMapLocker();
         queue.reset();
         page.reset();
         state = core::PlayState{};
-    };
+    });
     // The rulers show their fixed scale from the start.
     page.offMap();
 }

@@ -48,11 +48,7 @@ void Startup::buildTileEditing() {
     });
     play_->tiles = &tiles;
     // The tile tools' memory lasts for the run, until the account signs out.
-    auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [&tiles, next = std::move(accountServices.signedOut)] {
-        if (next) next();
-        tiles.reset();
-    };
+    shellParts_->accounts->signingOut().connect([&tiles] { tiles.reset(); });
 
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
