@@ -162,11 +162,7 @@ void Startup::buildInGame() {
         auto& page = *play.mapPage;
         page.viewHooks.squareAlpha = [&inGame](tiles::MapPoint p) { return inGame.squareAlpha(p); };
         page.viewHooks.revealed = [&inGame](tiles::MapPoint p) { return inGame.revealed(p); };
-        auto moved = std::move(page.viewHooks.moved);
-        page.viewHooks.moved = [moved, &inGame](QPointF at) {
-            if (moved) moved(at);
-            inGame.mapMoved(at);
-        };
+        page.viewSignals.moved.connect([&inGame](QPointF at) { inGame.mapMoved(at); });
         page.addExtension({.built = [&inGame](maps::MapView& v) { inGame.mapBuilt(v); },
                            .shown = [&inGame](maps::MapView& v) { inGame.mapShown(v); },
                            .dropped = [&inGame](maps::MapView& v) { inGame.mapDropped(v); }});

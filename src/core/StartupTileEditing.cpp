@@ -60,15 +60,9 @@ void Startup::buildTileEditing() {
 
     // The map page's press and its release feed the tile engine; what it
     // decides is stored and queued.
+    page.viewSignals.pressed.connect([&tiles] { tiles.downMapSQ(); });
+    page.viewSignals.dragStarted.connect([&tiles] { tiles.dragStarted(); });
     auto& hooks = page.viewHooks;
-    hooks.pressed = [&tiles, outer = hooks.pressed] {
-        if (outer) outer();
-        tiles.downMapSQ();
-    };
-    hooks.dragStarted = [&tiles, outer = hooks.dragStarted] {
-        if (outer) outer();
-        tiles.dragStarted();
-    };
     hooks.rowChanges = [&tiles](const std::vector<tiles::RowChange>& changes) { tiles.rowChanges(changes); };
     hooks.otherChanges = [&tiles](const std::vector<tiles::SceneChange>& changes) {
         tiles.otherChanges(changes);

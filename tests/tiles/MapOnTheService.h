@@ -89,9 +89,9 @@ protected:
 
     // As the start-up joins the tile tools to the map page.
     void wire() {
+        page->viewSignals.pressed.connect([this] { tiles->downMapSQ(); });
+        page->viewSignals.dragStarted.connect([this] { tiles->dragStarted(); });
         auto& hooks = page->viewHooks;
-        hooks.pressed = [this] { tiles->downMapSQ(); };
-        hooks.dragStarted = [this] { tiles->dragStarted(); };
         hooks.rowChanges = [this](std::vector<vellane::tiles::RowChange> c) {
             tiles->rowChanges(std::move(c));
         };
