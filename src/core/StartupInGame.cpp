@@ -152,11 +152,7 @@ void Startup::buildInGame() {
     // The fog is painted, and the frame rate counted, once a frame.
     registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),
                      "addFPS");
-    auto offMap = std::move(sh.pages().hooks.offMap);
-    sh.pages().hooks.offMap = [offMap, &inGame] {
-        if (offMap) offMap();
-        inGame.pageLeft();
-    };
+    sh.pages().leftMap.connect([&inGame] { inGame.pageLeft(); });
 
     if (play.mapPage) {
         auto& page = *play.mapPage;

@@ -180,13 +180,13 @@ void Startup::buildMapPage() {
         else
             page.tokenLayerOff("setUpPage");
     };
-    hooks.offMap = [&page] { page.offMap(); };
-    hooks.beforeChange = [&queue, &page, &session] {
+    sh.pages().leftMap.connect([&page] { page.offMap(); });
+    sh.pages().changing.connect([&queue, &page, &session] {
         page.overview().killOverviewMap();
         queue.checkDataQueues();
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);
-    };
+    });
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;

@@ -107,7 +107,7 @@ protected:
                             .dropped = [this](maps::MapView& v) { tiles->viewDropped(v); }});
         shell.pages().registerSetUp("setUpHomePg", [] {});
         shell.pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });
-        shell.pages().hooks.offMap = [this] { page->offMap(); };
+        shell.pages().leftMap.connect([this] { page->offMap(); });
         shell.pages().hooks.usingMapFor = [] { return QString("map"); };
     }
 
