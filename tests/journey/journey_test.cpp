@@ -100,14 +100,15 @@ protected:
                 tutorPassed = true;
                 passTutorial(s);
             }
-            // Another player's roll can come in at any moment and cover
-            // the page, as it does at a real table: it is tapped away.
-            if (rollsAside && s.showing("rollOverlay")) {
-                s.driver().tap(s.find("rollOverlay"));
-                settle(600);
-                return false;
-            }
             try {
+                // Another player's roll can come in at any moment and cover
+                // the page, as it does at a real table: it is tapped away.
+                if (rollsAside && anotherRollShows(s, target())) {
+                    s.driver().tap(s.showing("rollOverlay") ? s.find("rollOverlay")
+                                                            : s.find("cancelOverlay"));
+                    settle(600);
+                    return false;
+                }
                 s.driver().pressPoint(target());
                 return true;
             } catch (const stage::testing::DriverError& e) {
@@ -120,6 +121,15 @@ protected:
             throw stage::testing::DriverError(why + " on " + s.page().toStdString());
         }
         return target();
+    }
+    // A roll's popup, or the notice of another player's roll, stands over
+    // the page and the target is not in it.
+    bool anotherRollShows(Seat& s, const stage::DisplayObjectPtr& target) {
+        const std::string path = target ? target->path() : std::string();
+        if (s.showing("rollOverlay")) return path.find("rollOverlay") == std::string::npos;
+        if (!s.showing("cancelOverlay") || path.find("cancelOverlay") != std::string::npos) return false;
+        const QStringList all = s.texts();
+        return std::any_of(all.begin(), all.end(), [](const QString& t) { return t.contains(" rolled"); });
     }
     stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
         return ready(
@@ -246,13 +256,16 @@ protected:
     }
     // Where the token put down nearest `dropped` shows: a drop snaps it to its square.
     QPointF tokenNear(Seat& s, QPointF dropped) {
+        const auto token = tokenClipNear(s, dropped);
+        return token ? token->bounds(nullptr).center() : dropped;
+    }
+    stage::DisplayObjectPtr tokenClipNear(Seat& s, QPointF dropped) {
         auto layer = s.exists("tokens") ? std::dynamic_pointer_cast<stage::Clip>(s.find("tokens")) : nullptr;
-        QPointF best = dropped;
+        stage::DisplayObjectPtr best;
         double nearest = std::numeric_limits<double>::max();
         for (const auto& token : layer ? layer->children() : std::vector<stage::DisplayObjectPtr>{}) {
-            const QPointF at = token->bounds(nullptr).center();
-            const double d = QLineF(at, dropped).length();
-            if (d < nearest) nearest = d, best = at;
+            const double d = QLineF(token->bounds(nullptr).center(), dropped).length();
+            if (d < nearest) nearest = d, best = token;
         }
         return best;
     }
@@ -542,10 +555,11 @@ void Evening::closeChat(Seat& s) {
 void Evening::roll(Seat& s, QPointF token, bool hidden) {
     closeChat(s);
     ASSERT_FALSE(HasFatalFailure());
-    token = tokenNear(s, token);
-    s.stage().pointerMove(token);
-    s.stage().pointerDown(token);
-    s.stage().pointerUp(token);
+    const auto placed = tokenClipNear(s, token);
+    ASSERT_TRUE(placed) << "no token on the map";
+    token = placed->bounds(nullptr).center();
+    // Another player's roll may cover the map just then: it is tapped away first.
+    s.driver().tap(ready(s, [&] { return placed; }));
     settle(1000);
     const bool bar = until([&] { return s.exists("diceSetsBB/diceSetBB0"); });
     if (!bar) shot(s, "no-dice-bar");
