@@ -349,6 +349,7 @@ TEST_F(TilesInUse, ARoomTurnsBackToItsFirstFacingAndLaysItsCellOverTheRectangle)
         EXPECT_EQ(turn()->currentFrame(), frame);
     }
 
+    scrollBarTo([&] { return app->driver().find("Prison Cell"); });
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("Prison Cell"); }));
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     EXPECT_EQ(barTitle(), "Prison Cell");
