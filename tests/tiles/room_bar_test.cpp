@@ -108,10 +108,15 @@ TEST_F(RoomStrip, NamesReadWholeAndButtonsDoNotOverlap) {
     auto holder = stripOf(tiles::builtInRoomTable());
     auto first = holder->child(tiles::builtInRoomTable().rooms.front().name.toStdString());
     settle();
+    // The marker rings the chosen seal and leaves the room in it as it was.
+    const QPointF middle = first->child("rmIcon")->localToGlobal({0, 0});
+    const QRgb room = world.stage.snapshot().pixel(middle.toPoint());
     world.driver.tap(first->child("hit"));
+    settle();
     auto marker = holder->child("thisTile");
     EXPECT_TRUE(marker->visible());
     EXPECT_EQ(marker->x(), first->x() + first->child("hit")->width() / 2);
+    EXPECT_EQ(world.stage.snapshot().pixel(middle.toPoint()), room);
 }
 
 // On a narrow screen the rooms past the edge are dragged into view; the

@@ -157,11 +157,7 @@ void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
     }
     hooks_.setBrush(brush, static_cast<int>(TileKind::Area));
     if (const RoomTemplate* room = table_.find(name)) makeRTA(*room);
-    const double width = buttonWidth(*button);
-    marker_->setX(button->x() + width / 2);
-    auto glow = marker_->child("glow");
-    glow->setWidth(width + 4);
-    glow->setX(-glow->width() / 2);
+    marker_->setX(button->x() + buttonWidth(*button) / 2);
     marker_->parent()->setChildIndex(*marker_, marker_->parent()->numChildren() - 1);
     marker_->setVisible(true);
     shell_.bottomBar().bbTitleSays(name);
