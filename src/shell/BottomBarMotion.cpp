@@ -100,8 +100,13 @@ void BottomBarMotion::bbDragOff() {
     draggingBBar_ = false;
 }
 
+// The strip's right end stops at the area's right edge, wherever the strip
+// begins and whatever stands left of its origin (a hidden marker).
 double BottomBarMotion::bbMinX() const {
-    return strip_ ? bbInitialX - strip_->width() + ctx_.layout.appWidth : bbInitialX;
+    if (!strip_ || !strip_->parent()) return bbInitialX;
+    const double rightOfOrigin = strip_->boundsInParent().right() - strip_->x();
+    const QPointF edge = ctx_.layers.app->localToGlobal(QPointF(ctx_.layout.rightAlign(), 0));
+    return std::min(bbInitialX, strip_->parent()->globalToLocal(edge).x() - rightOfOrigin);
 }
 
 double BottomBarMotion::pointerXInBar() const {

@@ -3,6 +3,8 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipLibrary.h"
 
+#include <algorithm>
+
 namespace vellane::shell {
 
 namespace {
@@ -12,6 +14,7 @@ struct OwnFace {
     QString family;
     bool bold = false;
     double titleSize = 0;  // a title's size while the plain face stands in
+    double titleDrop = 0;  // and its own drop
 };
 
 // The titles' face is narrow; the plain face in its place is set smaller, so
@@ -34,12 +37,22 @@ void ShellContext::formatTxt(const stage::TextFieldPtr& field, const QString* te
     if (readabilityMode) {
         if (title && !shownReadable) {
             own.titleSize = format.size;
+            own.titleDrop = format.drop;
+            const double capitals = stage::TextField::capitalsMiddle(format);
             format.size *= kReadableTitleShare;
+            format.font = readable;
+            format.bold = true;
+            // The smaller line keeps the middle of the title's capitals, so
+            // that a button's word stays in the middle of the button.
+            format.drop += std::max(0.0, capitals - stage::TextField::capitalsMiddle(format));
         }
         format.font = readable;
         format.bold = true;
     } else {
-        if (title && shownReadable) format.size = own.titleSize;
+        if (title && shownReadable) {
+            format.size = own.titleSize;
+            format.drop = own.titleDrop;
+        }
         format.font = own.family;
         format.bold = own.bold;
     }

@@ -396,6 +396,9 @@ void Evening::buildTheGaol(Seat& s) {
     // Two rooms, floors within walls, side by side.
     tap(s, "roommaker_btn");
     passTutorial(s);
+    // On a narrow screen the rooms are dragged into view.
+    s.driver().drag(ready(s, "Throneroom"), {-250, 0}, 12, 10);
+    settle(1500);
     tap(s, "Prison Cell");
     dragOnStage(s, onMap(s, {-350, -250}), onMap(s, {-50, 100}), 300);
     tap(s, "Barracks");

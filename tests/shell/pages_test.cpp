@@ -1,3 +1,4 @@
+#include "platform/stage/Render.h"
 #include "shell/ShellFixture.h"
 
 #include <unistd.h>
@@ -242,6 +243,38 @@ TEST_F(ShellFixture, TheReadableFaceTakesTitlesSmallerAndGivesTheirSizeBack) {
     for (int pass = 0; pass < 2; ++pass) ctx.fixTextFields(clip);
     EXPECT_EQ(title->format(), titleFormat);
     EXPECT_EQ(body->format(), bodyFormat);
+}
+
+// The middle of the ink rows of a field's text, in the field's units.
+double inkMiddle(const stage::TextField& field) {
+    const QImage image = stage::drawToImage(field, 4);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? -1 : (top + bottom + 1) / 8.0;
+}
+
+// A button's word stays in the middle of its button when the plain face
+// takes the place of the title face at its smaller size.
+TEST_F(ShellFixture, TheReadableFaceKeepsAButtonsWordInTheMiddle) {
+    auto& ctx = shell.context();
+    for (const char* word : {"New Name", "PC Token", "Home"}) {
+        auto clip = stage::ClipLibrary::make("Button");
+        auto title = clip->field("txt");
+        title->setText(word);
+        const double book = inkMiddle(*title);
+        ctx.readabilityMode = true;
+        ctx.fixTextFields(clip);
+        EXPECT_NEAR(inkMiddle(*title), book, 1.5) << word;
+        ctx.readabilityMode = false;
+        ctx.fixTextFields(clip);
+        EXPECT_NEAR(inkMiddle(*title), book, 0.01) << word;
+    }
 }
 
 }  // namespace

@@ -127,6 +127,24 @@ TEST_F(PaintTest, CachedCellsMeetWithoutSeams) {
     stage.setDevicePixelRatio(1);
 }
 
+// A masked group whose last child is translucent (a marker over a strip)
+// still shows nothing outside its mask.
+TEST_F(PaintTest, AMaskHidesAllOutsideItWhateverTheLastChildsAlpha) {
+    stage.setBackground(Qt::white);
+    auto group = Clip::make("group");
+    group->addChild(box("under", {0, 0, 120, 40}, Qt::blue));
+    auto marker = box("marker", {80, 0, 20, 40}, Qt::yellow);
+    marker->setAlpha(0.55);
+    group->addChild(marker);
+    auto window = box("window", {60, 0, 200, 40}, Qt::black);
+    stage.root()->addChild(window);
+    group->setMask(window);
+    stage.root()->addChild(group);
+    const QImage img = shot();
+    EXPECT_EQ(at(img, 20, 20), QColor(Qt::white)) << "outside the mask";
+    EXPECT_EQ(at(img, 70, 20), QColor(Qt::blue)) << "inside the mask";
+}
+
 TEST_F(PaintTest, CompositionOfAlphaMultiplyMaskTintAndGradient) {
     stage.setBackground(Qt::white);
     auto root = stage.root();

@@ -118,6 +118,31 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
     }
 }
 
+// A control of a generator page stands clear of the ruler along the page's
+// left edge, with a gap between them, at every layout.
+TEST_F(StoryInUse, TheGeneratorsControlsStandClearOfTheRuler) {
+    for (const auto& [button, page] : {std::pair{"characterNamer_btn", "st-name"},
+                                       {"townNamer_btn", "st-town"},
+                                       {"adventureHook_btn", "st-hook"}}) {
+        tap(button);
+        ASSERT_TRUE(app->onPage(page));
+        app->dismissTutor();
+        ASSERT_TRUE(app->until([&] { return app->settled(); }));
+        const double ruler = app->app().layers().vRuler->bounds(nullptr).right();
+        int controls = 0;
+        for (const auto& child : content()->children()) {
+            auto control = std::dynamic_pointer_cast<stage::Clip>(child);
+            auto hit = control ? control->find("hit") : nullptr;
+            if (!hit || !WholeApp::present(hit)) continue;
+            ++controls;
+            EXPECT_GE(hit->bounds(nullptr).left(), ruler + 4) << page << ": " << control->name();
+        }
+        EXPECT_GE(controls, 5) << page;
+        ASSERT_TRUE(app->take("RB_storyTools"));
+        ASSERT_TRUE(app->onPage("storytools"));
+    }
+}
+
 TEST_F(StoryInUse, TheStatRollerCountsItsRollsAndDimsTheDroppedDie) {
     tap("statRoller_btn");
     ASSERT_TRUE(app->onPage("st-stats"));

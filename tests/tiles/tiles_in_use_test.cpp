@@ -343,12 +343,21 @@ TEST_F(TilesInUse, ARoomTurnsBackToItsFirstFacingAndLaysItsCellOverTheRectangle)
     app->dismissTutor();
     auto turn = [&] { return std::dynamic_pointer_cast<stage::Clip>(app->driver().find("rmRoomRotation")); };
     ASSERT_TRUE(turn());
+    // The way back to the palette reads whole beside the ruler.
+    auto back = std::dynamic_pointer_cast<stage::Clip>(deep(barContent(), "back_btn"));
+    ASSERT_TRUE(back);
+    auto caption = back->field("txt");
+    const QRectF box = caption->bounds(nullptr);
+    const double scale = box.width() / caption->boxWidth();
+    EXPECT_GE(box.center().x() - caption->textWidth() * scale / 2,
+              app->app().layers().vRuler->bounds(nullptr).right() + 4);
     EXPECT_EQ(turn()->currentFrame(), 1);
     for (int frame : {2, 3, 4, 1}) {
         ASSERT_TRUE(app->tapWhenShown([&] { return turn(); }));
         EXPECT_EQ(turn()->currentFrame(), frame);
     }
 
+    scrollBarTo([&] { return app->driver().find("Prison Cell"); });
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("Prison Cell"); }));
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     EXPECT_EQ(barTitle(), "Prison Cell");

@@ -315,6 +315,9 @@ void Painter::paintLayer(const DisplayObject& o, const QTransform& toDevice, con
             auto mask = cache_.layers().take(area.size());
             paintMask(*o.mask_, parentToDevice, area, mask.image());
             lp.setWorldTransform(QTransform());
+            // At the opacity of the group's last child, the mask would keep
+            // part of what lies outside it.
+            lp.setOpacity(1);
             lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             lp.drawImage(0, 0, mask.image());
         }

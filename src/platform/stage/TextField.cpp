@@ -222,14 +222,19 @@ int TextField::numLines() const {
 }
 
 QPointF TextField::textOrigin() const {
-    return QPointF(kGutter - scrollX_, kGutter - scrollY_);
+    return QPointF(kGutter - scrollX_, kGutter + format_.drop - scrollY_);
+}
+
+double TextField::capitalsMiddle(const TextFormat& format) {
+    const QFontMetricsF metrics(fontOf(format));
+    return metrics.ascent() - metrics.capHeight() / 2;
 }
 
 void TextField::applyAutoSize() {
     if (autoSize_ == AutoSize::None) return;
     layoutDirty_ = true;
     const double w = textWidth() + 2 * kGutter;
-    const double h = textHeight() + 2 * kGutter;
+    const double h = textHeight() + format_.drop + 2 * kGutter;
     if (!wordWrap_ && w != boxW_) {
         // Keep the named edge in place, in the parent's coordinates.
         const double dx = (w - boxW_) * scaleX();

@@ -26,6 +26,7 @@ struct TextFormat {
     TextAlign align = TextAlign::Left;
     double leading = 0;        // extra pixels between lines
     double letterSpacing = 0;  // extra pixels between letters
+    double drop = 0;           // the lines stand this much lower in the box
     bool operator==(const TextFormat&) const = default;
 };
 
@@ -51,6 +52,9 @@ public:
     // own figures are old-style (a 1 that reads as I, a 0 as o): counts, dice
     // and codes within running text then read as numbers. For every field.
     static void drawFiguresOf(const QString& family, const QString& figures);
+    // How far below the top of a line in this format the middle of its
+    // capitals stands: where the eye finds the line in a button.
+    static double capitalsMiddle(const TextFormat& format);
     ~TextField() override;
 
     const QString& text() const { return text_; }

@@ -7,11 +7,53 @@
 #include "tiles/rules/Brush.h"
 #include "tiles/rules/Swath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vellane::tiles {
 
 using stage::ClipLibrary;
 using stage::EventType;
 using stage::Handler;
+
+namespace {
+
+// A room's seal shows the room as it lies on the map, drawn at build time
+// from its own tiles; a room without a picture keeps its filter's glyph.
+void showRoomPicture(stage::Clip& seal, const QString& roomName) {
+    auto thumb = seal.child("thumb");
+    QImage picture;
+    try {
+        picture = ClipLibrary::shared().picture(roomPicture(roomName));
+    } catch (const stage::ClipLibraryError&) {
+        return;
+    }
+    constexpr double kOpening = 52;  // the frame's opening, from `thumb` on
+    auto room = stage::Clip::make("room");
+    room->graphics().image(picture, QRectF(0, 0, kOpening, kOpening));
+    thumb->addChild(room);
+    seal.child("glyph")->setVisible(false);
+}
+
+// How much of the strip a room's button takes: its hit area.
+double buttonWidth(const stage::Clip& button) {
+    return button.child("hit")->width();
+}
+
+// A name longer than the button widens it, seal and caption centred on it.
+void fitToName(stage::Clip& button) {
+    constexpr double kMargin = 12;
+    auto caption = button.field("txt");
+    const double height = caption->boxHeight();
+    caption->setBoxSize(1e4, height);  // the name on one line, as long as it is
+    const double width = std::max(buttonWidth(button), std::ceil(caption->textWidth()) + kMargin);
+    caption->setBoxSize(width, height);
+    caption->setX(0);
+    button.child("rmIcon")->setX(width / 2);
+    button.child("hit")->setWidth(width);
+}
+
+}  // namespace
 
 RoomBar::RoomBar(shell::Shell& shell, RoomBarHooks hooks, RoomTable table)
     : shell_(shell), hooks_(std::move(hooks)), table_(std::move(table)) {}
@@ -64,8 +106,10 @@ void RoomBar::getRoommaker() {
         auto seal = ClipLibrary::make("RM" + room.filter.toStdString());
         seal->setMouseEnabled(false);
         seal->setMouseChildren(false);
+        showRoomPicture(*seal, room.name);
         icon->addChild(seal);
         ctx.formatTxt(button->field("txt"), &room.name);
+        fitToName(*button);
         button->setPosition(x, 20);
         button->setButtonMode(true);
         std::weak_ptr<stage::Clip> weak = button;
@@ -74,8 +118,10 @@ void RoomBar::getRoommaker() {
                            }),
                            "clickRoomMaker");
         holder->addChild(button);
-        x += 96;
+        x += buttonWidth(*button);
     }
+    holder->child("tileListBG")->setWidth(x + 25);
+    armDrag(holder);
     auto back = bar->child("roommaker_overlay")->child("back_btn");
     TilePalette::dressBack(shell_, back, hooks_.backFilter(), QStringLiteral("Tiles"));
     ctx.registry.addEL(back, EventType::Click, Handler([this] {
@@ -85,6 +131,19 @@ void RoomBar::getRoommaker() {
                        }),
                        "rmBack");
     shell_.bottomBar().addContent(bar);
+}
+
+// A press on the strip may drag it sideways, when it is wider than the
+// window; a drag does not choose the room it began on.
+void RoomBar::armDrag(const stage::ClipPtr& holder) {
+    std::weak_ptr<stage::Clip> weak = holder;
+    shell_.context().registry.addEL(holder, EventType::MouseDown, Handler([this, weak, left = holder->x()] {
+                                        auto h = weak.lock();
+                                        if (!h) return;
+                                        shell_.bottomBarMotion().bbInitialX = left;
+                                        shell_.bottomBarMotion().downBB(h);
+                                    }),
+                                    "downBB");
 }
 
 void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
@@ -98,7 +157,7 @@ void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
     }
     hooks_.setBrush(brush, static_cast<int>(TileKind::Area));
     if (const RoomTemplate* room = table_.find(name)) makeRTA(*room);
-    marker_->setX(button->x() + 42);
+    marker_->setX(button->x() + buttonWidth(*button) / 2);
     marker_->parent()->setChildIndex(*marker_, marker_->parent()->numChildren() - 1);
     marker_->setVisible(true);
     shell_.bottomBar().bbTitleSays(name);

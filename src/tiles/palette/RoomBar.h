@@ -50,6 +50,7 @@ public:
     const RoomTable& rooms() const { return table_; }
 
 private:
+    void armDrag(const stage::ClipPtr& holder);
     void chooseRoom(const QString& name, const stage::ClipPtr& button);
     void makeRTA(const RoomTemplate& room);
 

@@ -184,6 +184,17 @@ RoomTable builtInRoomTable() {
     return parseRoomTable(file.readAll());
 }
 
+QString roomPicture(const QString& roomName) {
+    QString stem;
+    for (const QChar c : roomName.toLower())
+        if (c.isLetterOrNumber())
+            stem += c;
+        else if (!stem.isEmpty() && !stem.endsWith(u'-'))
+            stem += u'-';
+    while (stem.endsWith(u'-')) stem.chop(1);
+    return QStringLiteral("rooms/") + stem;
+}
+
 int coverPosition(const QString& text, int extent) {
     const auto at = text.indexOf(u'%');
     const QString before = at < 0 ? text : text.left(at);

@@ -55,6 +55,10 @@ RoomTable parseRoomTable(const QByteArray& json);
 // The templates built into the program (the resource of vellane_rooms).
 RoomTable builtInRoomTable();
 
+// The picture of a room as it lies on a map, drawn at build time from its
+// own tiles: its path below the clip library's art ("rooms/inn-commons").
+QString roomPicture(const QString& roomName);
+
 // "P%+N": P percent of `extent`, as whole squares with halves up, plus N.
 int coverPosition(const QString& text, int extent);
 
