@@ -137,6 +137,7 @@ void Startup::listUnsetHooks() {
     if (customCursor_) customCursor_->hooks().listUnset(unset);
     const auto& sound = sounds_->options();
     unset.need("SoundOptions", "soundsOn, currentVolume", sound.soundsOn, sound.currentVolume);
+    if (services_->rest) services_->rest->hooks().listUnset(unset);
     if (services_->catalogue) services_->catalogue->hooks().listUnset(unset);
     if (services_->images) services_->images->hooks().listUnset(unset);
     if (services_->stream) services_->stream->hooks().listUnset(unset);
