@@ -45,9 +45,10 @@ TEST_F(FogPicture, DarkOutsideTheVisionAndClearAtItsPoint) {
     EXPECT_EQ(qRed(pixelAt({400, 300}, content)) + qGreen(pixelAt({400, 300}, content)) +
                   qBlue(pixelAt({400, 300}, content)),
               0)
-        << "multiplied by black, not even the outline of a hidden token shows";
+        << "black, so not even the outline of a hidden token shows";
     EXPECT_TRUE(painter.clip()->visible());
-    EXPECT_EQ(painter.clip()->blendMode(), stage::BlendMode::Multiply);
+    // Black laid over the map darkens it as a multiply by black would.
+    EXPECT_EQ(painter.clip()->blendMode(), stage::BlendMode::Normal);
 }
 
 TEST_F(FogPicture, APanWithinTheMarginOnlyMovesThePicture) {
@@ -79,6 +80,8 @@ TEST_F(FogPicture, ACircleTakenAwayFadesAndTheCartographerSeesThroughTheDark) {
 
     overlay.activate(points, {.realistic = true, .radius = 2, .role = Role::Cartographer, .mapZoom = 1});
     EXPECT_NEAR(alphaAt({400, 300}, content), 0.55 * 255, 3) << "the cartographer sees the map darkened";
+    EXPECT_EQ(painter.clip()->blendMode(), stage::BlendMode::Multiply)
+        << "by the fog's colour, not laid over";
 }
 
 TEST_F(FogPicture, WithoutRealisticFogNothingShows) {

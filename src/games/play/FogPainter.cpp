@@ -120,6 +120,9 @@ void FogPainter::repaint(std::chrono::steady_clock::time_point now) {
     const double alpha = overlay_.backgroundAlpha();
     QColor fog = alpha < 1 ? kFog : kHidden;
     fog.setAlphaF(alpha);
+    // Multiplying by black of some opacity darkens exactly as laying that
+    // black over the map does, and laying it is three times cheaper.
+    clip_->setBlendMode(alpha < 1 ? stage::BlendMode::Multiply : stage::BlendMode::Normal);
     image_.fill(fog);
     QPainter p(&image_);
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
