@@ -156,6 +156,7 @@ void TokenPages::listUnset(core::UnsetHooks& unset) const {
     saver_->hooks().listUnset(unset);
     list_->hooks().listUnset(unset);
     designer_->hooks().listUnset(unset);
+    exporter_->hooks().listUnset(unset);
 }
 
 void TokenPages::setUpPage(TokenKind kind) {
