@@ -91,13 +91,21 @@ protected:
     // Waits until the object can take a press (it shows and nothing covers
     // it: a fade, a blocker, the intro). A first visit's tutorial in the way
     // is read and tapped away, as a newcomer would.
-    stage::DisplayObjectPtr ready(Seat& s, const std::function<stage::DisplayObjectPtr()>& target) {
+    stage::DisplayObjectPtr ready(Seat& s, const std::function<stage::DisplayObjectPtr()>& target,
+                                  bool rollsAside = true) {
         std::string why;
         bool tutorPassed = false;
         const bool ok = until([&] {
             if (!tutorPassed && s.showing("tutor")) {
                 tutorPassed = true;
                 passTutorial(s);
+            }
+            // Another player's roll can come in at any moment and cover
+            // the page, as it does at a real table: it is tapped away.
+            if (rollsAside && s.showing("rollOverlay")) {
+                s.driver().tap(s.find("rollOverlay"));
+                settle(600);
+                return false;
             }
             try {
                 s.driver().pressPoint(target());
@@ -114,7 +122,8 @@ protected:
         return target();
     }
     stage::DisplayObjectPtr ready(Seat& s, std::string_view name) {
-        return ready(s, [&] { return s.find(name); });
+        return ready(
+            s, [&] { return s.find(name); }, name != "rollOverlay");
     }
     void tap(Seat& s, std::string_view name, double settleMs = 600) {
         s.driver().tap(ready(s, name));

@@ -51,6 +51,21 @@ TEST_F(PaintTest, NoSeamsAtFractionalScales) {
     }
 }
 
+// A picture as large as the window (the fog over a map) panned by
+// fractions of a pixel keeps one size: each size would be a sprite of the
+// window's size scaled afresh.
+TEST_F(PaintTest, AWindowSizedPicturePannedByFractionsIsScaledOnce) {
+    stage.setSpriteCacheLimit(64u << 20);
+    auto fog = Clip::make("fog");
+    fog->graphics().image(solidImage({100, 100}, Qt::black), QRectF(0, 0, 210.5, 210.5), true);
+    stage.root()->addChild(fog);
+    for (double x : {-5.0, -4.8, -4.5, -4.3, -4.1, -3.6}) {
+        fog->setPosition(x, -5.25);
+        shot();
+    }
+    EXPECT_LE(stage.spriteCacheBytes(), std::size_t(211 * 211 * 4));
+}
+
 // A map cut into cells, some kept as one bitmap and some still painted tile by
 // tile, inside a window scaled to the screen: where two cells meet, at every
 // zoom and at odd pans, no line of the ground shows.

@@ -33,6 +33,16 @@ QRect snapped(const QRectF& r) {
     return QRect(l, t, rr - l, b - t);
 }
 
+// Where an aligned picture lands. Small ones snap each edge, so that tiles
+// side by side meet without a seam. One at least as large as the window (a
+// backdrop, the fog) has no neighbours to meet; snapped edges would make its
+// size change by a pixel as it moves, and each size is a new device-sized
+// sprite scaled afresh, so it keeps the size that its scale gives.
+QRect sized(const QRectF& r, double viewportArea) {
+    if (r.width() * r.height() < viewportArea) return snapped(r);
+    return QRect(nearest(r.left()), nearest(r.top()), nearest(r.width()), nearest(r.height()));
+}
+
 QImage applyColour(QImage img, const ColorTransform& ct) {
     if (ct.isIdentity()) return img;
     img = img.convertToFormat(QImage::Format_ARGB32);
@@ -414,11 +424,11 @@ void Painter::drawPicture(const Graphics::Picture& pic, const Affine& toDevice, 
     if (!deviceRect.adjusted(-2, -2, 2, 2).intersects(areaF_)) return;
 
     const bool aligned = fromPixels.axisAligned();
-    const QRect target = aligned ? snapped(deviceRect) : deviceRect.toAlignedRect();
+    const double viewportArea = static_cast<double>(viewport_.width()) * viewport_.height();
+    const QRect target = aligned ? sized(deviceRect, viewportArea) : deviceRect.toAlignedRect();
     if (target.isEmpty()) return;
     // A picture far larger than the window is drawn through the painter
     // rather than kept whole at device size.
-    const double viewportArea = static_cast<double>(viewport_.width()) * viewport_.height();
     if (static_cast<double>(target.width()) * target.height() > 4 * viewportArea) {
         setWorld(fromPixels.toQt());
         setBlend(alpha, mode);
