@@ -37,6 +37,16 @@ std::optional<Local> localRow(storage::Database& db, const QString& where, const
     return Local{rows.front()["rid"].toInt(), GameDataRow::fromRow(rows.front())};
 }
 
+// The stored copy of a row: tiles are matched by id alone, tokens with
+// their owner.
+std::optional<Local> copyOf(storage::Database& db, const GameDataRow& row) {
+    if (row.blob == static_cast<int>(storage::TileKind::Token))
+        return localRow(db, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
+                        {n(row.gameId), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))});
+    return localRow(db, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
+                    {n(row.gameId), n(row.mapId), n(row.id)});
+}
+
 // The answer's rows: none when the answer is not a whole list.
 std::optional<std::vector<QJsonValue>> rowsOf(int status, const QByteArray& body) {
     if (status < 200 || status >= 300) return std::nullopt;
@@ -90,8 +100,12 @@ LiveGameSync::RowKey LiveGameSync::keyOf(const GameDataRow& row) {
     return {row.gameId, row.mapId, row.id, token ? row.tokenOwner.value_or(0) : 0, token};
 }
 
+// Until the service gives the removal its time, the copy held here says
+// which answers are older: answers carry the service's times, and this
+// device's clock may stand hours from them.
 void LiveGameSync::noteLocalRemoval(const GameDataRow& row, std::int64_t at) {
-    removed_[keyOf(row)] = at;
+    const auto copy = copyOf(db_, row);
+    removed_[keyOf(row)] = {.since = copy ? copy->row.lastModified : at, .stored = false};
 }
 
 // Only a local copy newer than the service's row can be a change of this
@@ -102,40 +116,47 @@ void LiveGameSync::noteSkipped(const GameDataRow& row, std::int64_t updated) {
 }
 
 // A row that is gone here and no fresher than its removal.
-bool LiveGameSync::removedHere(const GameDataRow& row) {
+bool LiveGameSync::removedHere(const GameDataRow& row, std::int64_t updated) {
     const auto it = removed_.find(keyOf(row));
     if (it == removed_.end()) return false;
-    if (row.lastModified >= it->second + kFresher) {
+    if (row.lastModified >= it->second.since + kFresher) {
         removed_.erase(it);
         return false;
     }
+    // Kept out for a copy that may carry this device's time: judged again
+    // once the service has answered the removal.
+    if (!it->second.stored && it->second.since > row.lastModified) noteSkipped(row, updated);
     return true;
 }
 
 void LiveGameSync::rowStored(const QJsonObject& sent, const QByteArray& answer) {
     const QJsonObject stored = QJsonDocument::fromJson(answer).object();
     const std::int64_t stamp = json::toInt(stored.value("lastModified"));
-    if (stamp <= 0) return;  // nothing stored: a removal of a row already gone
     GameDataRow row = GameDataRow::fromJson(sent);
     row.gameId = json::toInt(sent.value("gameId"));
-    if (json::toFlag(sent.value("deleted"))) {
-        // A removal keeps out the answers made before it, by the service's time.
-        removed_[keyOf(row)] = stamp;
-        return;
-    }
     const bool token = row.blob == static_cast<int>(storage::TileKind::Token);
-    const auto local =
-        token ? localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
-                         {n(row.gameId), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))})
-              : localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
-                         {n(row.gameId), n(row.mapId), n(row.id)});
+    const bool removal = json::toFlag(sent.value("deleted"));
+    if (stamp <= 0 && !removal) return;
+    const auto local = copyOf(db_, row);
     bool again = false;
-    if (local && local->row.lastModified == row.lastModified)
+    if (removal) {
+        // A removal keeps out the answers made before it, by the service's
+        // time; without one the row was gone there already.
+        if (stamp > 0) removed_[keyOf(row)] = {.since = stamp, .stored = true};
+        // A copy here again came with an answer made before the removal was
+        // stored, and the service, which tells no writer of its own changes,
+        // will not say so: it is fetched again, and goes.
+        if (local && (stamp <= 0 || local->row.lastModified < stamp)) {
+            fetchAgainFrom(row.gameId, token, stamp > 0 ? stamp : local->row.lastModified + 1);
+            again = true;
+        }
+    } else if (local && local->row.lastModified == row.lastModified) {
         db_.updateDB(Db::User, ctx_.now(), "gameData", {{"lastModified", n(stamp)}},
                      {"WHERE rowid = ?", {n(local->rowid)}}, Stamp::Off);
-    else
+    } else {
         // An older change took its place here: the service holds this one.
         again = !local || local->row.lastModified < stamp;
+    }
     if (const auto it = skipped_.find(keyOf(row)); it != skipped_.end()) {
         fetchAgainFrom(row.gameId, token, it->second);
         skipped_.erase(it);
@@ -251,7 +272,7 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
             if (old->lastModified > row.lastModified) noteSkipped(row, json::toInt(o.value("updatedToDB")));
             continue;
         }
-        if (!local && removedHere(row)) continue;
+        if (!local && removedHere(row, json::toInt(o.value("updatedToDB")))) continue;
         if (local) {
             db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
             if (view_.tileRemoved) view_.tileRemoved(local->row);
@@ -311,7 +332,7 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
             if (old->lastModified > row.lastModified) noteSkipped(row, updated);
             continue;
         }
-        if (!local && removedHere(row)) continue;
+        if (!local && removedHere(row, updated)) continue;
         round.newest.tokens = std::max(round.newest.tokens, updated);
         if (deleted) {
             if (local) gone.push_back(*local);

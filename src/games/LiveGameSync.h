@@ -110,14 +110,16 @@ public:
     // The mark of a game (0 when it has none or no row).
     std::int64_t fetchMark(std::int64_t gameId) const;
     void setView(LiveViewHooks view) { view_ = std::move(view); }
-    // A row removed here: an answer made before the removal reached the
-    // service still holds it, and must not bring it back.
+    // A row is being removed here, its copy still stored: an answer made
+    // before the removal reached the service still holds it, and must not
+    // bring it back. `at`, the device's time, counts only where no copy is
+    // stored.
     void noteLocalRemoval(const storage::GameDataRow& row, std::int64_t at);
     // The service stored a change of this device (`sent`, as it went out)
     // and answered the time it gave it: the local row takes that time, so
     // that every copy of the row carries the service's order. A change the
     // service ordered after another that arrived here meanwhile is fetched
-    // again.
+    // again, and so is a removed row that an older answer brought back.
     void rowStored(const QJsonObject& sent, const QByteArray& answer);
     // Sign-out, or leaving the game: answers still out are dropped.
     void reset();
@@ -143,8 +145,14 @@ private:
     std::map<std::int64_t, Marks> marks_;  // by game
     using RowKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool>;
     static RowKey keyOf(const storage::GameDataRow& row);
-    bool removedHere(const storage::GameDataRow& row);
-    std::map<RowKey, std::int64_t> removed_;  // key -> time of the removal
+    bool removedHere(const storage::GameDataRow& row, std::int64_t updated);
+    // A row removed here: the service's time of the removal once it has
+    // answered, until then the time of the copy that was removed.
+    struct Removal {
+        std::int64_t since = 0;
+        bool stored = false;
+    };
+    std::map<RowKey, Removal> removed_;
     // Rows skipped for a local copy newer by this device's time: key -> the
     // skipped row's service time, fetched again once the service's own
     // time of the local change is known.

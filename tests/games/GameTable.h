@@ -82,8 +82,10 @@ struct Seat {
     }
 
     // The local row written and the change sent, as the tile engine and the
-    // token code do.
-    void change(GameDataRow row, bool deleted = false) {
+    // token code do; `heard` is the live sync of the device that made it
+    // (none: the seat's own).
+    void change(GameDataRow row, bool deleted = false, LiveGameSync* heard = nullptr) {
+        LiveGameSync& sync = heard ? *heard : live();
         row.gameId = gameId;
         row.mapId = mapId;
         // A device's changes are at least the receivers' margin apart.
@@ -92,7 +94,7 @@ struct Seat {
         if (!row.tokenOwner) row.tokenOwner = id;
         QJsonObject body = row.toJson();
         if (deleted) {
-            live().noteLocalRemoval(row, row.lastModified);
+            sync.noteLocalRemoval(row, row.lastModified);
             db.deleteFromDB(now(), Db::User, "gameData",
                             {"WHERE id = ? AND gameId = ? AND tokenOwner = ? AND blob = ?",
                              {row.id, gameId, *row.tokenOwner, row.blob}});
@@ -102,7 +104,7 @@ struct Seat {
         }
         const auto r = call({.method = net::Put, .page = path("gameDataTest"), .body = body});
         EXPECT_LT(r.status, 300) << r.body.toStdString();
-        live().rowStored(body, r.body);  // the device takes the service's time of the change
+        sync.rowStored(body, r.body);  // the device takes the service's time of the change
     }
 
     // What the device holds of the game, one line a row, ordered.

@@ -139,6 +139,33 @@ struct Device {
                 return std::static_pointer_cast<stage::Clip>(c);
         return nullptr;
     }
+    // A token of the bar laid on the map at a square, as its user lays it.
+    void place(std::int64_t design, const QString& kind, MapPoint to) {
+        tokens::TokenLook look;
+        auto bar = builder->makeToken({.look = look,
+                                       .tokenName = seat.name,
+                                       .status = tokens::TokenStatus::BB,
+                                       .dbID = design,
+                                       .which = kind});
+        placing->clickBBTokenMap(bar);
+        stage.pointerMove(view->content()->localToGlobal(QPointF(to.x, to.y)));
+        placing->addATokenToTheMap();
+        placing->forgetBrush();
+    }
+    // A press on a placed token, a drag, a release: onto a square, or onto
+    // the bottom bar, which takes it off the map.
+    static constexpr double kBarDrop = 1950;  // below the bar line of the placing's bounds
+    void drag(const stage::ClipPtr& token, std::optional<MapPoint> to) {
+        const QPointF from = view->content()->localToGlobal(QPointF(token->x(), token->y()));
+        stage.pointerMove(from);
+        placing->moveTokenOnMap(token);
+        const QPointF drop =
+            to ? view->content()->localToGlobal(QPointF(to->x, to->y)) : QPointF(from.x(), kBarDrop);
+        stage.pointerMove((from + drop) / 2);
+        stage.pointerMove(drop);
+        stage.pointerUp(drop);
+    }
+
     // One stream word, its answers applied and the fades run out.
     void word() {
         game->gameUpdateTimerTick();

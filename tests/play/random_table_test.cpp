@@ -217,31 +217,6 @@ protected:
 
     // --- the devices' own changes, made as their users make them ---------
 
-    // A token of the bar laid on the map at a square.
-    void place(Device& d, std::int64_t design, const QString& kind, MapPoint to) {
-        tokens::TokenLook look;
-        auto bar = d.builder->makeToken({.look = look,
-                                         .tokenName = d.seat.name,
-                                         .status = tokens::TokenStatus::BB,
-                                         .dbID = design,
-                                         .which = kind});
-        d.placing->clickBBTokenMap(bar);
-        d.stage.pointerMove(d.view->content()->localToGlobal(QPointF(to.x, to.y)));
-        d.placing->addATokenToTheMap();
-        d.placing->forgetBrush();
-    }
-    // A press on a placed token, a drag, a release: onto a square, or onto
-    // the bottom bar, which takes it off the map.
-    void drag(Device& d, const stage::ClipPtr& token, std::optional<MapPoint> to) {
-        const QPointF from = d.view->content()->localToGlobal(QPointF(token->x(), token->y()));
-        d.stage.pointerMove(from);
-        d.placing->moveTokenOnMap(token);
-        const QPointF drop =
-            to ? d.view->content()->localToGlobal(QPointF(to->x, to->y)) : QPointF(from.x(), kBarDrop);
-        d.stage.pointerMove((from + drop) / 2);
-        d.stage.pointerMove(drop);
-        d.stage.pointerUp(drop);
-    }
     stage::ClipPtr ownToken(Device& d, std::int64_t design) {
         for (const auto& c : d.view->layer("tokens")->children())
             if (const auto* info = tokens::findTokenInfo(*c);
@@ -251,7 +226,8 @@ protected:
     }
 
     // The host's tile edit, stored and sent as the tile engine's rows are,
-    // and drawn on the host's page as the engine draws a row.
+    // its answer heard by the page's own live sync, and drawn on the host's
+    // page as the engine draws a row.
     void paint(Device& d, GameDataRow row, bool erased) {
         for (const auto& old : gameRows(d.seat))
             if (old.id == row.id && !isToken(old)) {
@@ -261,7 +237,7 @@ protected:
                                   [&](const tiles::PlacedTile& t) { return t.zOrder == old.zOrder; });
                 d.view->clips().remove(layer, old.zOrder);
             }
-        d.seat.change(row, erased);
+        d.seat.change(row, erased, &d.game->live());
         if (erased) return;
         tiles::TileRow drawn = tileRowOf(row);
         drawn.mapId = d.seat.mapId;
@@ -314,8 +290,6 @@ protected:
         for (const auto& record : *list) sync.refreshGame(record);
         listen(d);
     }
-
-    static constexpr double kBarDrop = 1950;  // below the bar line of GameDevice's bounds
 
     std::vector<std::unique_ptr<Device>> devices;
     std::map<Device*, std::unique_ptr<net::StreamChannel>> streams;
@@ -412,15 +386,15 @@ TEST_F(RandomTable, SeededPlayThroughDropsAndARestartEndsTheSameEverywhere) {
         } else if (auto theirs = &actor.seat == &host && random.bounded(2) == 0 ? othersToken(actor, random)
                                                                                 : nullptr) {
             // The host moves a player's token, or takes it off the map.
-            drag(actor, theirs, random.bounded(6) == 0 ? std::nullopt : std::optional(to));
+            actor.drag(theirs, random.bounded(6) == 0 ? std::nullopt : std::optional(to));
             ++hostMovedTheirs;
         } else {
             const std::int64_t design = designs[&actor][random.bounded(2)];
             const QString kind = &actor.seat == &host ? "foe" : "pc";
             if (auto token = ownToken(actor, design)) {
-                drag(actor, token, random.bounded(5) == 0 ? std::nullopt : std::optional(to));
+                actor.drag(token, random.bounded(5) == 0 ? std::nullopt : std::optional(to));
             } else {
-                place(actor, design, kind, to);
+                actor.place(design, kind, to);
                 ++placed;
             }
         }

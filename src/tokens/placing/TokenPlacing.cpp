@@ -594,9 +594,9 @@ void TokenPlacing::dropOnBar(Drag& d) {
         const TokenInfo& info = tokenInfo(*d.token);
         const std::int64_t now = ctx_.now();
         if (s.inGame && core::callHook(ctx_.screen.barShowsDice)) cancelDiceBar();
-        deletePlacement(*ctx_.db, now, s, info.id, info.tokenOwner);
-        core::callHook(ctx_.screen.blockersOff);
         if (s.inGame) {
+            // Told while its copy is still stored: that copy's time, the
+            // service's, keeps older answers from bringing the token back.
             storage::GameDataRow gone;
             gone.id = info.id;
             gone.mapId = s.mapId;
@@ -604,6 +604,10 @@ void TokenPlacing::dropOnBar(Drag& d) {
             gone.tokenOwner = info.tokenOwner;
             gone.blob = int(storage::TileKind::Token);
             core::callHook(ctx_.gameRowRemoved, gone, now);
+        }
+        deletePlacement(*ctx_.db, now, s, info.id, info.tokenOwner);
+        core::callHook(ctx_.screen.blockersOff);
+        if (s.inGame) {
             pushGameToken(GameTokenPush::removal(s.gameId, s.mapId, info.tokenOwner, info.id, now));
             if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
         } else {

@@ -85,7 +85,8 @@ struct PlacingContext {
     std::function<void(bool dragging)> draggingToken;
     // The open map's next zOrder, raised by 1 at each call.
     std::function<std::int64_t()> nextZOrder;
-    // A row of the open game was removed here (live updates must not bring it back).
+    // A row of the open game is being removed here, its copy still stored
+    // (live updates must not bring it back).
     std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved;
     // The service stored a token row of the open game and answered its time.
     std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored;
