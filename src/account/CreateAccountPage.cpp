@@ -22,6 +22,9 @@ const QString kNamePlaceholder = "Your user name";
 const QString kEmailDef = "Your email address";
 const QString kEmailAgain = "Confirm email address";
 constexpr double kInactiveAlpha = 0.35;
+// The note under the name: faint ink at rest, the wax red once the name is full.
+const QColor kRestColour(0x7a, 0x64, 0x44);
+const QColor kFullColour(0x8c, 0x2a, 0x1e);
 
 std::optional<bool> existsIn(const net::RestReply& reply) {
     const auto list = net::parseJSON(reply);
@@ -94,6 +97,8 @@ void CreateAccountPage::setUpCreateAccount() {
     page->child("nameSuggestions")->setVisible(false);
     auto name = page->child("userName")->field("txt");
     name->setMaxChars(maximumUNCharacters);
+    page->field("nameLimit")->setVisible(true);
+    showNameLimit();
 
     reg.addEL(page->child("back_btn"), EventType::Click, Handler([this] {
                   if (accounts_.services().goBack) accounts_.services().goBack();
@@ -114,6 +119,10 @@ void CreateAccountPage::setUpCreateAccount() {
         const bool isName = std::string_view(box) == "userName";
         std::weak_ptr<stage::TextField> weak = field;
         reg.addEL(field, EventType::KeyUp, Handler([this] { validate(); }), "validateTexts");
+        if (isName) {
+            reg.addEL(field, EventType::KeyUp, Handler([this] { showNameLimit(); }), "showNameLimit");
+            reg.addEL(field, EventType::Change, Handler([this] { showNameLimit(); }), "showNameLimit");
+        }
         reg.addEL(
             field, EventType::FocusOut, Handler([this, weak, isName] {
                 // A field that shows its placeholder again keeps it as it is.
@@ -123,6 +132,7 @@ void CreateAccountPage::setUpCreateAccount() {
                     f->setText(isName ? core::removeSpaces(text) : text.remove(' '));
                 }
                 validate();
+                if (isName) showNameLimit();
             }),
             isName ? "cleanUpExtraSpaces" : "removeAllExtraSpaces");
     }
@@ -150,6 +160,27 @@ void CreateAccountPage::setUpCreateAccount() {
                                         "host or join games with other users.\r\rThis requires a username, "
                                         "email address, and passcode."));
     });
+}
+
+// The field takes no more than the limit: what is typed past it is told, not
+// dropped in silence.
+void CreateAccountPage::showNameLimit() {
+    auto& ctx = accounts_.shell().context();
+    auto page = content();
+    if (!page || !page->find("nameLimit")) return;
+    auto box = page->child("userName");
+    const bool full =
+        !shell::showsPlaceholder(box) && box->field("txt")->text().size() >= maximumUNCharacters;
+    const QString text =
+        full ? QStringLiteral("A name holds %1 characters at most.").arg(maximumUNCharacters)
+             : QStringLiteral(
+                   "Up to %1 characters. Should the name be taken, other names will be offered here.")
+                   .arg(maximumUNCharacters);
+    auto note = page->field("nameLimit");
+    auto format = note->format();
+    format.colour = full ? kFullColour : kRestColour;
+    note->setFormat(format);
+    ctx.formatTxt(note, &text);
 }
 
 void CreateAccountPage::validate() {
@@ -216,6 +247,7 @@ void CreateAccountPage::showSuggestions(const QString& name) {
     auto& ctx = accounts_.shell().context();
     auto box = content()->child("nameSuggestions");
     box->setVisible(true);
+    content()->field("nameLimit")->setVisible(false);
     const QString text = nameSuggestions(name, shell::pickOne(ctx.random, suggestPrefix()),
                                          shell::pickOne(ctx.random, suggestSuffix()),
                                          shell::pickOne(ctx.random, suggestNumber()));

@@ -39,6 +39,7 @@ public:
 private:
     stage::ClipPtr content() const;
     void showSuggestions(const QString& name);
+    void showNameLimit();
     void emailAnswer(const QString& name, const QString& email, bool exists);
 
     Accounts& accounts_;

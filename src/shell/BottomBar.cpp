@@ -146,8 +146,12 @@ void BottomBar::makeBBMessage(const QString& message, bool attentionNeeded) {
     const auto& l = ctx_.layout;
     auto clip = stage::ClipLibrary::make("BBmessage");
     auto field = clip->field("txt");
-    field->setWidth(l.appWidth - 80);
-    clip->setX(l.leftAlign() + 40);
+    // Beside the open right bar the text keeps clear of its column, by the
+    // same inset on both sides, so that it stays centred under the ribbon.
+    const double covered = rightBarCovers ? rightBarCovers() : 0;
+    const double inset = covered > 0 ? std::max(0.0, covered + 6 - 40) : 0;
+    field->setWidth(l.appWidth - 80 - 2 * inset);
+    clip->setX(l.leftAlign() + 40 + inset);
     ctx_.formatTxt(field, &message);
     const double shift = field->textHeight() < 26 ? 12 : field->textHeight() < 50 ? 6 : 0;
     field->setY(field->y() + shift);

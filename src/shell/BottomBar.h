@@ -68,6 +68,9 @@ public:
     // again once its mode is shown.
     std::function<void()> contentShown;
     std::function<bool()> useMaskingOn;
+    // How much of the area's right edge the right bar hides beside the page
+    // shown; the shell answers it.
+    std::function<double()> rightBarCovers;
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "BottomBar", zooming, contentShown, useMaskingOn);
     }

@@ -78,9 +78,9 @@ void HomePage::setUpHomePg() {
     ctx.formatTxt(rip->field("versionNumber"), &version);
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
-    placeCrest(page);
     core::callHook(firstVisitTutor);
     setUpAnnc();
+    placeCrest(page);
     const auto account = services_.currentUser();
     if (account == 0) return;
     std::weak_ptr<bool> alive = alive_;
@@ -105,15 +105,33 @@ void HomePage::setUpHomePg() {
          .tag = "prebuilt"});
 }
 
-void HomePage::placeCrest(const stage::ClipPtr& page) const {
-    // A wide area leaves its middle free beside the panel: the mark goes there.
+void HomePage::placeCrest(const stage::ClipPtr& page) {
+    // A wide area leaves its middle free beside the panel: the mark goes
+    // there, or to the middle of the whole free width on a visit that keeps
+    // the panel away.
     auto crest = page->child("crest");
     const auto& l = shell_.context().layout;
     crest->setVisible(l.widescreenAspect);
     if (!l.widescreenAspect) return;
-    const double panelRight = l.leftAlign() / r + kPanelWidth;
+    const bool panelShown = page->child("annc")->visible();
+    const double panelRight = l.leftAlign() / r + (panelShown ? kPanelWidth : 0);
     const double barLeft = (l.rightAlign() - kRightBarWidth) / r;
     crest->setPosition((panelRight + barLeft) / 2, l.centerAlignV() / r - 200);
+    // Under the first visit's tutorial the mark would show through its dim
+    // round the notes' plate: it comes once the tutorial has gone.
+    auto& reg = shell_.context().registry;
+    const Handler waits(this, &HomePage::markWaits);
+    reg.removeEL(crest, EventType::EnterFrame, waits);
+    crest->setAlpha(core::callHook(homeTutorOn) ? 0 : 1);
+    if (crest->alpha() == 0) reg.addEL(crest, EventType::EnterFrame, waits, "markWaits");
+}
+
+void HomePage::markWaits() {
+    auto page = content();
+    if (!page || core::callHook(homeTutorOn)) return;
+    auto crest = page->child("crest");
+    shell_.context().registry.removeEL(crest, EventType::EnterFrame, Handler(this, &HomePage::markWaits));
+    stage::tween(crest, {{TweenProperty::Alpha, 1}}, {.seconds = 8.0 / 24, .ease = stage::Ease::SineOut});
 }
 
 int HomePage::countRows(const char* table) const {

@@ -103,6 +103,12 @@ public:
     // whether it is still up; the tutorials fill these.
     std::function<bool()> firstVisitTutor;
     std::function<bool()> homeTutorOn;
+
+    // What the mark in a wide area's middle stands clear of, in page units
+    // and in stage units.
+    static constexpr double kPanelWidth = 413;  // the panel's sheet, from the area's left edge
+    static constexpr double kRightBarWidth = 110;
+
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "HomePage", firstVisitTutor, homeTutorOn);
     }
@@ -115,7 +121,8 @@ private:
     void clickAnncMore();
     void goNextAnnc();
     int countRows(const char* table) const;
-    void placeCrest(const stage::ClipPtr& page) const;
+    void placeCrest(const stage::ClipPtr& page);
+    void markWaits();
     stage::ClipPtr content() const;
 
     Shell& shell_;
@@ -128,9 +135,7 @@ private:
     stage::ClipPtr invisibleLock_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static constexpr double anncTweenTime = 1;
-    static constexpr double kRateRestY = 590;   // the rate button's y when out
-    static constexpr double kPanelWidth = 413;  // the panel's sheet, from the area's left edge
-    static constexpr double kRightBarWidth = 110;
+    static constexpr double kRateRestY = 590;  // the rate button's y when out
 };
 
 }  // namespace vellane::shell

@@ -22,6 +22,11 @@ constexpr double kMomentumGap = 45;
 constexpr double kOverscroll = 15;
 constexpr double kResistance = 0.85;
 constexpr double kSpringSeconds = 0.25;
+
+// The size that a label was given, before any fitting shrank it.
+struct LabelSize {
+    double size = 0;
+};
 }  // namespace
 
 RightBar::RightBar(ShellContext& context, Blockers& blockers)
@@ -63,12 +68,53 @@ void RightBar::placeFrame() {
     bar_->child("grab")->setY(l.topAlign() + 0.465 * l.appHeight - 52);
     auto parchment = bar_->child("parchment");
     parchment->setY(l.topAlign());
+    bar_->child("moreAbove")->setY(l.topAlign());
+    bar_->child("moreBelow")->setY(l.bottomAlign());
     sizeColumn();
+    showMore();
     layer.setX(rbOpenNow_ ? openPos_ : rbClosePos());
+}
+
+bool RightBar::columnScrolls() const {
+    auto h = holder();
+    return h && h->height() > ctx_.layout.appHeight - 100.0;
+}
+
+void RightBar::showMore() {
+    const bool scrolls = columnScrolls();
+    const double y = bar_->child("parchment")->y();
+    bar_->child("moreAbove")->setVisible(scrolls && y < rbParchInitialY() - 0.5);
+    bar_->child("moreBelow")->setVisible(scrolls && y > rbParchMinY() + 0.5);
+}
+
+void RightBar::fitCaptions() {
+    auto h = holder();
+    if (!h) return;
+    ctx_.fixTextFields(bar_);
+    for (const auto& child : h->children()) {
+        auto icon = std::dynamic_pointer_cast<stage::Clip>(child);
+        auto caption = icon ? std::dynamic_pointer_cast<stage::TextField>(icon->find("caption")) : nullptr;
+        if (!caption) continue;
+        auto& given = caption->data<LabelSize>();
+        auto format = caption->format();
+        if (given.size == 0) given.size = format.size;
+        format.size = given.size;
+        caption->setFormat(format);
+        // Glyphs do not scale quite in proportion: a second step settles it.
+        const double room = caption->boxWidth() - 2;
+        for (int step = 0; step < 3 && caption->textWidth() > room; ++step) {
+            format.size *= 0.99 * room / caption->textWidth();
+            caption->setFormat(format);
+        }
+    }
 }
 
 double RightBar::coveredWidth() const {
     if (!ctx_.layout.widescreenAspect || !rbOpenNow_) return 0;
+    return columnWidth();
+}
+
+double RightBar::columnWidth() const {
     constexpr double kColumnLeft = 74;  // the wood's inner edge, left of the bar's origin
     return std::max(0.0, ctx_.layout.rightAlign() - (openPos_ - kColumnLeft));
 }
@@ -106,7 +152,8 @@ void RightBar::setUpRbIcons() {
         checkingSure_ = false;
         makeAreYouSure();
     }
-    ctx_.fixTextFields(bar_);
+    fitCaptions();
+    showMore();
 }
 
 void RightBar::clickIcon(const QString& icon) {
@@ -162,6 +209,7 @@ void RightBar::columnTick() {
     const double y =
         std::clamp(pointer - columnOffset_, rbParchMinY() - kOverscroll, rbParchInitialY() + kOverscroll);
     parchment->setY(y);
+    showMore();
     columnOffset_ = pointer - y;
     moves_.push_back(y - lastParchY_);
     if (moves_.size() > 5) moves_.erase(moves_.begin());
@@ -192,6 +240,7 @@ void RightBar::glideTick() {
     glideSpeed_ *= kResistance;
     if (std::abs(glideSpeed_) < 0.025) stopGlide();
     checkRBEdges();
+    showMore();
 }
 
 void RightBar::stopGlide() {
@@ -209,8 +258,11 @@ void RightBar::checkRBEdges() {
         target = rbParchMinY();
     if (target == y) return;
     stopGlide();
+    std::weak_ptr<bool> alive = alive_;
     stage::tween(parchment, {{TweenProperty::Y, target}},
-                 {.seconds = kSpringSeconds, .ease = stage::Ease::SineOut});
+                 {.seconds = kSpringSeconds, .ease = stage::Ease::SineOut, .onUpdate = [this, alive] {
+                      if (!alive.expired()) showMore();
+                  }});
 }
 
 void RightBar::wheelRB(stage::Event& event) {
@@ -219,6 +271,7 @@ void RightBar::wheelRB(stage::Event& event) {
     auto parchment = bar_->child("parchment");
     parchment->setY(
         std::clamp(parchment->y() + 10.0 * event.pointer.wheelLines, rbParchMinY(), rbParchInitialY()));
+    showMore();
 }
 
 void RightBar::rbIndicatorFlash() {

@@ -38,6 +38,9 @@ public:
     // The icons in their order; each feature adds its own.
     std::vector<RBIconEntry> rbIcons;
     void setUpRbIcons();
+    // Formats the bar's texts for the face in use; a label longer than the
+    // wood it stands on shrinks to it.
+    void fitCaptions();
 
     void rightBarOpen();
     void rightBarClose();
@@ -50,6 +53,8 @@ public:
     // screen it stands open beside the pages, so strips that scroll under it
     // must be able to bring their last item out from beneath it.
     double coveredWidth() const;
+    // How much of the area's right edge the column hides while it is open.
+    double columnWidth() const;
     double rbClosePos() const { return openPos_ + kCloseBuffer + 8; }
 
     static constexpr double kCloseBuffer = 70;
@@ -84,6 +89,9 @@ public:
 
 private:
     void sizeColumn();
+    bool columnScrolls() const;
+    // The darkened ends that tell of icons beyond the area's head or foot.
+    void showMore();
     void slideTo(double x);
     void rbDragOn();
     void rbDragTimer();

@@ -20,6 +20,13 @@ Shell::Shell(ShellContext context)
     bottomBar_.contentShown = [this] {
         if (isMapPage(pages_.currentPg())) pages_.setGoBack(true);
     };
+    bottomBar_.rightBarCovers = [this] {
+        // On a narrow screen a page opens the bar after its message is laid
+        // out: the page's entry tells whether it will stand open.
+        if (ctx_.layout.widescreenAspect) return rightBar_.coveredWidth();
+        const auto page = pages_.pageDict.find(pages_.currentPg());
+        return page != pages_.pageDict.end() && page->second.rbUp ? rightBar_.columnWidth() : 0.0;
+    };
     overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
     pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
     pages_.hooks.bottomBarOpen = [this] { motion_.bottomBarOpen(); };

@@ -80,6 +80,37 @@ TEST_F(Home, VisitsAreCountedInTheUserDatabase) {
     EXPECT_DOUBLE_EQ(panel()->x(), layout.leftAlign() / core::Layout::appResizer);
 }
 
+// On a wide screen the mark stands in the middle of the room the panel
+// leaves; on a visit without the panel (the first, under its tutorial) in the
+// middle of all the wood left of the bar.
+TEST_F(Home, TheMarkStandsInTheMiddleOfTheFreeWood) {
+    layout = core::computeLayout({.screen = QSizeF(1920, 1080)});
+    shell.layOut();
+    const auto crestMiddle = [&] {
+        auto crest = shell.pages().getTheContent()->child("crest");
+        EXPECT_TRUE(crest->visible());
+        return crest->x() * core::Layout::appResizer;
+    };
+    const double barLeft = layout.rightAlign() - shell::HomePage::kRightBarWidth;
+    bool tutor = true;
+    home.homeTutorOn = [&] { return tutor; };
+    shell.setUpPage("home page", 1);
+    settle(2000);
+    EXPECT_FALSE(panel()->visible());
+    EXPECT_NEAR(crestMiddle(), (layout.leftAlign() + barLeft) / 2, 1);
+    // Meanwhile the mark waits for the tutorial over it to go.
+    auto crest = shell.pages().getTheContent()->child("crest");
+    EXPECT_EQ(crest->alpha(), 0);
+    tutor = false;
+    settle(1000);
+    EXPECT_EQ(crest->alpha(), 1);
+    shell.setUpPage("home page", 1);
+    settle(2000);
+    EXPECT_TRUE(panel()->visible());
+    const double panelRight = layout.leftAlign() + shell::HomePage::kPanelWidth * core::Layout::appResizer;
+    EXPECT_NEAR(crestMiddle(), (panelRight + barLeft) / 2, 1);
+}
+
 TEST_F(Home, ALockingAnnouncementSendsEveryTapToItsAddress) {
     show({{"headline", "Closed"}, {"lockApp", true}, {"moreURL", "https://example.org/why"}});
     auto lock = world.layers.app->child("invisibleLock");

@@ -345,6 +345,39 @@ TEST_F(Road, AnUnknownNameOrAddressIsNamedInTheDialog) {
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
+// The name field holds 25 characters, as the service's names do; the form
+// says so beneath it, and says it again, in red, once a name fills it, so
+// that a longer name is not cut short without a word.
+TEST_F(Road, TheFormTellsOfTheNamesLimitAndWhenANameReachesIt) {
+    shell.setUpPage("title page");
+    settle();
+    openCreatePage();
+    auto page = shell.pages().getTheContent();
+    auto note = page->find("nameLimit");
+    ASSERT_NE(note, nullptr);
+    auto field = std::static_pointer_cast<stage::TextField>(note);
+    const auto* app = world.layers.app.get();
+    const QRectF box = page->child("userName")->bounds(app);
+    const QRectF below = page->field("emailLabel")->bounds(app);
+    const QRectF words = field->bounds(app);
+    EXPECT_TRUE(field->visible());
+    EXPECT_GE(words.top(), box.bottom()) << "the note lies over the name";
+    EXPECT_LE(words.bottom(), below.top()) << "the note lies over the address's label";
+    EXPECT_TRUE(field->text().contains("25"));
+    const QColor atRest = field->format().colour;
+
+    world.driver.type(page->child("userName")->field("txt"), "Wolfgang Wendelin Wexford of Underhill");
+    EXPECT_EQ(page->child("userName")->field("txt")->text().size(), 25);
+    EXPECT_TRUE(field->visible());
+    EXPECT_TRUE(field->text().contains("25"));
+    EXPECT_NE(field->format().colour, atRest) << "a full name is told apart";
+
+    world.driver.key(stage::key::Backspace, 8);
+    EXPECT_EQ(page->child("userName")->field("txt")->text().size(), 24);
+    EXPECT_EQ(field->format().colour, atRest);
+    world.stage.setFocus(nullptr);
+}
+
 TEST_F(Road, ATakenNameOffersSuggestions) {
     createAccount("Dara", "dara@example.org", "1234");
     accounts.signOutUser();
@@ -359,6 +392,8 @@ TEST_F(Road, ATakenNameOffersSuggestions) {
     auto suggestions = shell.pages().getTheContent()->child("nameSuggestions");
     EXPECT_TRUE(suggestions->visible());
     EXPECT_EQ(suggestions->field("txt")->text().count("Dara"), 3);
+    EXPECT_FALSE(shell.pages().getTheContent()->field("nameLimit")->visible())
+        << "the suggestions take its place";
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 

@@ -213,6 +213,43 @@ TEST_F(Tutorials, OverTheMapTheNotesStandRightOfTheToolbar) {
     }
 }
 
+// The home page keeps the right bar open over its tutorial: the notes and
+// their plate stand whole in the room left of the bar's tab, below the
+// legend of the bar's icons, with the hint above the bottom bar's callout.
+TEST_F(Tutorials, TheHomeTutorialStandsClearOfTheOpenRightBar) {
+    for (const QSize screen : {QSize(600, 1000), QSize(1920, 1080), QSize(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.rightBar().rightBarOpen();
+        settle(1000);
+        tutorials.show("home page");
+        ASSERT_TRUE(fadedIn());
+        const auto* app = world.layers.app.get();
+        const double tabLeft = shell.rightBar().clip()->child("rbMain")->bounds(app).left();
+        auto notes = std::static_pointer_cast<stage::Clip>(shown()->find("notes"));
+        const QRectF plate = notes->child("plate")->bounds(app);
+        EXPECT_LT(plate.right(), tabLeft) << "the plate runs under the bar";
+        EXPECT_GT(plate.left(), layout.leftAlign());
+        const auto onApp = [&](const QRectF& r) {
+            return QRectF(app->globalToLocal(r.topLeft()), app->globalToLocal(r.bottomRight()));
+        };
+        std::vector<std::pair<QString, QRectF>> words;
+        collectWords(*notes, words);
+        for (const auto& [text, box] : words)
+            EXPECT_LT(onApp(box).right(), tabLeft) << "\"" << text.toStdString() << "\" runs under the bar";
+        std::vector<std::pair<QString, QRectF>> legend;
+        collectWords(*std::static_pointer_cast<stage::Clip>(shown()->find("handdrawn_rb")), legend);
+        for (const auto& [text, box] : legend)
+            EXPECT_LE(onApp(box).bottom(), plate.top())
+                << "\"" << text.toStdString() << "\" lies on the plate";
+        EXPECT_FALSE(notes->field("body")->text().contains("The card on the left"))
+            << "no card stands on the left while the tutorial shows";
+        tutorials.killTutor();
+        settle(1500);
+    }
+}
+
 TEST_F(Tutorials, ARefusedRecordStoresNothing) {
     ASSERT_TRUE(tutorials.showFirstTime("game room"));
     ASSERT_TRUE(fadedIn());

@@ -410,5 +410,67 @@ TEST_F(BarsAndOverlays, TheDialogsSheetFitsItsWords) {
     }
 }
 
+// The shade that a dialog lays over the bar covers the bar's parchment edge
+// for edge, its torn rim included, so that no bright strip stays above it.
+TEST_F(BarsAndOverlays, TheDialogsShadeLiesExactlyOverTheBarsParchment) {
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.dialog("T", "a notice", {.btnTxt = "Okay"});
+        settle();
+        const auto* app = world.layers.app.get();
+        const QRectF paper = shell.bottomBar().parchment()->child("bg")->bounds(app);
+        const auto shade = shell.bottomBar().clip()->find("bbParchCO");
+        ASSERT_NE(shade, nullptr);
+        const QRectF cover = std::static_pointer_cast<stage::Clip>(shade)->child("paper")->bounds(app);
+        EXPECT_NEAR(cover.left(), paper.left(), 0.5);
+        EXPECT_NEAR(cover.right(), paper.right(), 0.5);
+        EXPECT_NEAR(cover.top(), paper.top(), 0.5);
+        EXPECT_NEAR(cover.bottom(), paper.bottom(), 0.5);
+        world.driver.tap("coBtn");
+        settle();
+    }
+}
+
+// A page that keeps the right bar open beside it (the home page) has its
+// message laid out clear of the bar's column, still centred under the
+// ribbon; a page that closes the bar on a narrow screen keeps the full width.
+TEST_F(BarsAndOverlays, AMessageBesideTheOpenRightBarIsNotCutByIt) {
+    const QString text =
+        "Welcome to the Vellane, Wolfgang Wendelin Wexford. Get started by clicking any of the icons "
+        "located in the right bar.";
+    const auto shownWords = [&] {
+        auto parch = shell.bottomBar().parchment();
+        auto last = std::static_pointer_cast<stage::Clip>(parch->childAt(parch->numChildren() - 1));
+        return last->field("txt");
+    };
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        shell.setUpPage("home page");
+        settle();
+        shell.setUpBB("The Vellane", "message", text);
+        settle();
+        ASSERT_TRUE(shell.rightBar().rbOpenNow());
+        const auto* app = world.layers.app.get();
+        const double column =
+            shell.rightBar().clip()->child("parchment")->child("bg")->bounds(app).left() + 10;
+        auto field = shownWords();
+        ASSERT_EQ(field->text(), text);
+        const QRectF box = field->bounds(app);
+        const double scale = box.width() / field->boxWidth();
+        EXPECT_LE(box.center().x() + field->textWidth() * scale / 2, column) << "the words run under the bar";
+        EXPECT_NEAR(box.center().x(), layout.centerAlignH(), 1) << "the words stand off the ribbon's middle";
+    }
+    layout = core::computeLayout({.screen = QSizeF(600, 1000)});
+    shell.layOut();
+    shell.setUpPage("about");
+    settle();
+    EXPECT_FALSE(shell.rightBar().rbOpenNow());
+    EXPECT_NEAR(shownWords()->boxWidth(), layout.appWidth - 80, 0.5);
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -108,6 +108,72 @@ TEST_F(RightBarColumn, TheWheelScrollsWithinTheEnds) {
     EXPECT_DOUBLE_EQ(parchment()->y(), shell.rightBar().rbParchMinY());
 }
 
+// A column taller than the area tells of the icons beyond its foot, and,
+// once scrolled, of those above its head; at each end the sign there goes.
+TEST_F(RightBarColumn, TheColumnTellsOfIconsBeyondTheAreasEdgesWhileItCanScrollThere) {
+    const auto shown = [&](const char* name) {
+        auto sign = shell.rightBar().clip()->child(name);
+        return sign->visible() && sign->parentPtr() != nullptr;
+    };
+    for (const QSizeF screen : {QSizeF(600, 1000), QSizeF(1920, 1080), QSizeF(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
+        layout = core::computeLayout({.screen = screen});
+        shell.layOut();
+        build();
+        const auto* app = world.layers.app.get();
+        const QRectF below = shell.rightBar().clip()->child("moreBelow")->bounds(app);
+        EXPECT_NEAR(below.bottom(), layout.bottomAlign(), 1) << "the sign stands on the area's foot";
+        EXPECT_TRUE(shown("moreBelow"));
+        EXPECT_FALSE(shown("moreAbove"));
+        // The test's window is the design rectangle: a wide area's bar lies beyond it.
+        if (layout.widescreenAspect) continue;
+        world.driver.wheel("RB_pc", -3);
+        EXPECT_TRUE(shown("moreBelow"));
+        EXPECT_TRUE(shown("moreAbove"));
+        world.driver.wheel("RB_pc", -1000);
+        EXPECT_FALSE(shown("moreBelow"));
+        EXPECT_TRUE(shown("moreAbove"));
+        world.driver.drag(holder()->child("RB_about"), QPointF(0, 2000), 10, 5);
+        settle(2000);
+        EXPECT_TRUE(shown("moreBelow"));
+        EXPECT_FALSE(shown("moreAbove"));
+    }
+    // A column that fits shows neither.
+    shell.rightBar().rbIcons.resize(4);
+    shell.rightBar().setUpRbIcons();
+    EXPECT_FALSE(shown("moreBelow"));
+    EXPECT_FALSE(shown("moreAbove"));
+}
+
+// Every label stands whole on the wood between the brass rule and the
+// area's edge, in both faces.
+TEST_F(RightBarColumn, EveryLabelStandsWithinTheWoodOfTheColumn) {
+    layout = core::computeLayout({.screen = QSizeF(1920, 1080)});
+    shell.layOut();
+    build();
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "readable" : "book");
+        shell.context().readabilityMode = readable;
+        shell.rightBar().fitCaptions();
+        const auto* app = world.layers.app.get();
+        const QRectF wood = shell.rightBar().clip()->child("parchment")->child("bg")->bounds(app);
+        const double rule = wood.left() + 14, edge = layout.rightAlign();
+        for (const auto& child : holder()->children()) {
+            auto icon = std::dynamic_pointer_cast<stage::Clip>(child);
+            auto caption =
+                icon ? std::dynamic_pointer_cast<stage::TextField>(icon->find("caption")) : nullptr;
+            if (!caption || caption->text().isEmpty()) continue;
+            SCOPED_TRACE(caption->text().toStdString());
+            const QRectF box = caption->bounds(app);
+            const double scale = box.width() / caption->boxWidth();
+            const double half = caption->textWidth() * scale / 2;
+            EXPECT_GE(box.center().x() - half, rule + 2) << "the label touches the brass rule";
+            EXPECT_LE(box.center().x() + half, edge - 2) << "the label runs to the area's edge";
+            EXPECT_GE(caption->format().size, 11) << "shrunk past reading";
+        }
+    }
+}
+
 TEST_F(RightBarColumn, TheUnsavedTokenGuardLetsTheLockThroughAndAsksBeforeAPage) {
     int locks = 0;
     QStringList shown;

@@ -283,7 +283,7 @@ void OptionsPage::readabilityToggle(bool on) {
             "Turning Readability Mode on changes the font throughout most of the Vellane to a more legibile "
             "one.");
     ctx.fixTextFields(shell.bottomBar().clip());
-    ctx.fixTextFields(shell.rightBar().clip());
+    shell.rightBar().fitCaptions();
     if (auto page = shell.pages().getTheContent("readability")) ctx.fixTextFields(page);
     putOption({{"readabilityMode", on}});
 }

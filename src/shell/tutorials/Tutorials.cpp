@@ -111,9 +111,10 @@ void Tutorials::addSingleTutor(const stage::ClipPtr& tutor, const TutorEntry& en
     ctx.fixTextFields(tutor);
     tutor->setScale(r);
     tutor->setBlendMode(stage::BlendMode::Layer);
-    // The notes stand in the middle of the area, whatever its shape.
+    // The notes stand in the middle of the area, whatever its shape, or of
+    // the room left of the right bar's tab where the bar stands open.
     if (auto notes = tutor->find("notes"))
-        notes->setPosition(l.centerAlignH() / r - core::Layout::baseAppWidth / 2.0,
+        notes->setPosition(notesMiddle(entry) / r - core::Layout::baseAppWidth / 2.0,
                            l.centerAlignV() / r - core::Layout::baseAppHeight / 2.0);
     if (auto ground = tutor->find("ground")) {
         ground->setPosition(l.leftAlign() / r, l.topAlign() / r);
@@ -140,6 +141,16 @@ void Tutorials::addSingleTutor(const stage::ClipPtr& tutor, const TutorEntry& en
                       barsTakeInput(false);
                       tutorOn_ = false;
                   }});
+}
+
+double Tutorials::notesMiddle(const TutorEntry& entry) const {
+    const auto& l = shell_.context().layout;
+    // On a narrow screen the home page keeps the bar open beside its
+    // tutorial (it opens it once its set-up, which shows the tutorial, ran).
+    if (l.widescreenAspect || !entry.homeTutor) return l.centerAlignH();
+    auto& bar = shell_.rightBar();
+    const double tabLeft = bar.rbOpenPos() + bar.clip()->child("rbMain")->x();
+    return (l.leftAlign() + settutorgap * r + std::min(l.rightAlign(), tabLeft)) / 2;
 }
 
 void Tutorials::pin(const stage::ClipPtr& tutor, const TutorPin& p) const {

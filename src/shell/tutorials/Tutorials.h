@@ -74,6 +74,8 @@ public:
 
 private:
     void addSingleTutor(const stage::ClipPtr& tutor, const TutorEntry& entry);
+    // The x, in stage units, that the notes are centred on.
+    double notesMiddle(const TutorEntry& entry) const;
     void pin(const stage::ClipPtr& tutor, const TutorPin& pin) const;
     void insert(const stage::ClipPtr& tutor, TutorPlace place);
     void barsTakeInput(bool on);
