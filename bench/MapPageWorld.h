@@ -103,7 +103,7 @@ public:
             .now = [] { return qint64(1); },
             .random = [](int high, int low) { return (high + low) / 2; }});
         shell->pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });
-        shell->pages().hooks.offMap = [this] { page->offMap(); };
+        shell->pages().leftMap.connect([this] { page->offMap(); });
     }
 
     bool ready() const { return catalogue.size() > 0; }

@@ -239,9 +239,8 @@ void Accounts::deleteStep(const std::shared_ptr<std::vector<QStringList>>& folde
 void Accounts::signOutUser() {
     auto& s = session;
     const bool wasLocked = s.appLocked;
-    // The parts' own state first: story, chat, dice, games, tokens, tiles, maps.
-    for (const auto& step : signOutSteps_) step();
-    if (services_.signedOut) services_.signedOut();
+    // The parts' own state first, then the user database and the stream.
+    signingOut_.notify();
     services_.database.closeUser();
     if (services_.closeStream) services_.closeStream();
     storage::setPreviousUser(services_.database, {});

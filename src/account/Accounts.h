@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/Session.h"
+#include "core/hooks/Signal.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -55,7 +56,6 @@ struct AccountServices {
     std::function<void()> closeStream;
     std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
     std::function<void()> sendQueues;      // the upload queues, before a lock
-    std::function<void()> signedOut;       // the features' signed-in state back to its defaults
     std::function<void()> optionsApplied;  // the account's options are in force (sign-in)
     bool isIOS = false;
     QString termsUrl;
@@ -102,8 +102,10 @@ public:
     // The one sign-out: every part's signed-in state back to its start-up
     // value, the user database and the stream closed, the title page shown.
     void signOutUser();
-    // The parts' own sign-out steps, run first, in the order added.
-    void onSignOut(std::function<void()> step) { signOutSteps_.push_back(std::move(step)); }
+    // Emitted at a sign-out, before the user database and the stream close:
+    // every part that keeps signed-in state connects here and puts it back
+    // to its start-up value.
+    core::Signal<>& signingOut() { return signingOut_; }
     // The reset: asks, signs out, deletes every local file, starts afresh.
     void clickResetApp();
     void resetTheApp();
@@ -125,7 +127,7 @@ private:
     std::unique_ptr<TitlePage> title_;
     std::unique_ptr<CreateAccountPage> create_;
     std::unique_ptr<RuneLock> lock_;
-    std::vector<std::function<void()>> signOutSteps_;
+    core::Signal<> signingOut_;
 };
 
 }  // namespace vellane::account

@@ -54,7 +54,7 @@ void Startup::buildAccountPages() {
     home.deviceOS = deviceOS();
     home.contactMail = services_->settings.links.contactMail;
     home.forgetOpenMapAndGame = [this] { play_->state.forgetOpenMapAndGame(); };
-    accounts.onSignOut([this] { shellParts_->home->signOut(); });
+    accounts.signingOut().connect([this] { shellParts_->home->signOut(); });
     auto& story = shellParts_->story->services();
     story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
     story.runTutorial = [&tutorials](const QString& page) { tutorials.showFirstTime(page); };
@@ -169,7 +169,7 @@ void Startup::buildOptionsAndAbout() {
     play_->accountPages = &pages;
 
     // Sign-out: the shell's and the options' part; later parts add theirs.
-    accounts.onSignOut([this, &state, &sh] {
+    accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
         state.prevMapId = state.prevGameId = 0;
         state.tilePaintbrush.clear();

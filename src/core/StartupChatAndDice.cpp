@@ -119,12 +119,10 @@ void Startup::buildChatAndDice() {
     s.stream->hooks().chat = [&chat] { chat.streamSaidChat(); };
 
     // Sign-out takes the chat, the dice and what was on screen of them.
-    auto before = std::move(accounts.services().signedOut);
-    accounts.services().signedOut = [before = std::move(before), &chat, &dice] {
-        if (before) before();
+    accounts.signingOut().connect([&chat, &dice] {
         chat.signOut();
         dice.signOut();
-    };
+    });
 
     // The game room keeps the chat's rooms in step with its list. A room
     // empties when its game has been left, not when leaving is asked.

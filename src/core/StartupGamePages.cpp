@@ -65,11 +65,7 @@ void Startup::buildGamePages() {
         if (!session.appLocked && session.currentUser != 0 && !play.state.enteringGame)
             gamePages.checkInviteChatStatus();
     };
-    shellParts_->accounts->services().signedOut = [&gamePages,
-                                                   next = shellParts_->accounts->services().signedOut] {
-        if (next) next();
-        gamePages.signOut();
-    };
+    shellParts_->accounts->signingOut().connect([&gamePages] { gamePages.signOut(); });
 }
 
 }  // namespace vellane

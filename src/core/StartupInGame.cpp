@@ -131,11 +131,10 @@ void Startup::buildInGame() {
 
     sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
-    accounts.services().signedOut = [&inGame, &play, next = accounts.services().signedOut] {
-        if (next) next();
+    accounts.signingOut().connect([&inGame, &play] {
         inGame.reset();
         if (play.tokenPlacing) play.tokenPlacing->reset();
-    };
+    });
     services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
     shellParts_->sync->hooks().openGame = [&inGame] { return inGame.openGameId(); };
     shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };
@@ -153,21 +152,13 @@ void Startup::buildInGame() {
     // The fog is painted, and the frame rate counted, once a frame.
     registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),
                      "addFPS");
-    auto offMap = std::move(sh.pages().hooks.offMap);
-    sh.pages().hooks.offMap = [offMap, &inGame] {
-        if (offMap) offMap();
-        inGame.pageLeft();
-    };
+    sh.pages().leftMap.connect([&inGame] { inGame.pageLeft(); });
 
     if (play.mapPage) {
         auto& page = *play.mapPage;
         page.viewHooks.squareAlpha = [&inGame](tiles::MapPoint p) { return inGame.squareAlpha(p); };
         page.viewHooks.revealed = [&inGame](tiles::MapPoint p) { return inGame.revealed(p); };
-        auto moved = std::move(page.viewHooks.moved);
-        page.viewHooks.moved = [moved, &inGame](QPointF at) {
-            if (moved) moved(at);
-            inGame.mapMoved(at);
-        };
+        page.viewSignals.moved.connect([&inGame](QPointF at) { inGame.mapMoved(at); });
         page.addExtension({.built = [&inGame](maps::MapView& v) { inGame.mapBuilt(v); },
                            .shown = [&inGame](maps::MapView& v) { inGame.mapShown(v); },
                            .dropped = [&inGame](maps::MapView& v) { inGame.mapDropped(v); }});

@@ -180,13 +180,13 @@ void Startup::buildMapPage() {
         else
             page.tokenLayerOff("setUpPage");
     };
-    hooks.offMap = [&page] { page.offMap(); };
-    hooks.beforeChange = [&queue, &page, &session] {
+    sh.pages().leftMap.connect([&page] { page.offMap(); });
+    sh.pages().changing.connect([&queue, &page, &session] {
         page.overview().killOverviewMap();
         queue.checkDataQueues();
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);
-    };
+    });
     sh.bottomBar().zooming = [&state] { return state.zooming; };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
@@ -199,15 +199,12 @@ void Startup::buildMapPage() {
     };
 
     // Sign-out: nothing of the account's maps stays shown or queued, and the lock device goes.
-    auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [previous = std::move(accountServices.signedOut), &queue, &page, &state,
-                                 &lock] {
-        if (previous) previous();
+    shellParts_->accounts->signingOut().connect([&queue, &page, &state, &lock] {
         lock.removeMapLocker();
         queue.reset();
         page.reset();
         state = core::PlayState{};
-    };
+    });
     // The rulers show their fixed scale from the start.
     page.offMap();
 }

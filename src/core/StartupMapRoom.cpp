@@ -115,10 +115,7 @@ void Startup::buildMapRoom() {
     pages.registerSetUp("setUpMapRoom2", [&mapRoom] { mapRoom.setUpMapRoom2(); });
     pages.registerSetUp("setUpGetSharedMap", [&mapRoom] { mapRoom.setUpGetSharedMap(); });
 
-    accounts.services().signedOut = [&mapRoom, next = accounts.services().signedOut] {
-        if (next) next();
-        mapRoom.signOut();
-    };
+    accounts.signingOut().connect([&mapRoom] { mapRoom.signOut(); });
 
     // A request given up, or the lock it raised, frees a pending import's input.
     s.rest->onGivenUp([&mapRoom] { mapRoom.requestGivenUp(); });

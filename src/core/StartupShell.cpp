@@ -184,7 +184,7 @@ void Startup::buildShell() {
             .productUrl = s.settings.links.makerSiteURL,
             .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); }},
         *parts.random);
-    accounts.services().signedOut = [this] { shellParts_->story->signOut(); };
+    accounts.signingOut().connect([this] { shellParts_->story->signOut(); });
 
     sh.back.appLocked = [&session] { return session.appLocked; };
     sh.back.loggingInNow = [&session] { return session.loggingInNow; };

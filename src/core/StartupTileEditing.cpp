@@ -48,11 +48,7 @@ void Startup::buildTileEditing() {
     });
     play_->tiles = &tiles;
     // The tile tools' memory lasts for the run, until the account signs out.
-    auto& accountServices = shellParts_->accounts->services();
-    accountServices.signedOut = [&tiles, next = std::move(accountServices.signedOut)] {
-        if (next) next();
-        tiles.reset();
-    };
+    shellParts_->accounts->signingOut().connect([&tiles] { tiles.reset(); });
 
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
@@ -64,15 +60,9 @@ void Startup::buildTileEditing() {
 
     // The map page's press and its release feed the tile engine; what it
     // decides is stored and queued.
+    page.viewSignals.pressed.connect([&tiles] { tiles.downMapSQ(); });
+    page.viewSignals.dragStarted.connect([&tiles] { tiles.dragStarted(); });
     auto& hooks = page.viewHooks;
-    hooks.pressed = [&tiles, outer = hooks.pressed] {
-        if (outer) outer();
-        tiles.downMapSQ();
-    };
-    hooks.dragStarted = [&tiles, outer = hooks.dragStarted] {
-        if (outer) outer();
-        tiles.dragStarted();
-    };
     hooks.rowChanges = [&tiles](const std::vector<tiles::RowChange>& changes) { tiles.rowChanges(changes); };
     hooks.otherChanges = [&tiles](const std::vector<tiles::SceneChange>& changes) {
         tiles.otherChanges(changes);

@@ -11,6 +11,7 @@
 // order, so a deletion never overtakes the batch that carries the row.
 
 #include "core/hooks/RequiredHooks.h"
+#include "net/MapUse.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
 #include "storage/records/TileRow.h"
@@ -26,7 +27,6 @@
 
 namespace vellane::net {
 
-enum class MapUse { Map, Game };
 enum class QueueType { Map, Game };
 
 // What the queue reads of the application as it runs.

@@ -19,9 +19,7 @@ using stage::TweenProperty;
 
 namespace {
 constexpr double kDragBuffer = 5;
-constexpr double kMomentumGap = 45;
 constexpr double kPastEnd = 25;
-constexpr double kResistance = 0.85;
 constexpr double kPullOut = 135;  // the pointer this far above the bar's foot pulls an item out
 void run(const std::function<void()>& f) {
     if (f) f();
@@ -34,10 +32,9 @@ BottomBarMotion::BottomBarMotion(ShellContext& context, Blockers& blockers, Bott
       bar_(bar),
       dragTimer_(std::make_unique<stage::Timer>(5)),
       stripTimer_(std::make_unique<stage::Timer>(5)),
-      glideTimer_(std::make_unique<stage::Timer>(5)) {
+      glide_([this](double step) { glideStep(step); }) {
     dragTimer_->addEventListener(EventType::Timer, [this] { bbDragTimer(); });
     stripTimer_->addEventListener(EventType::Timer, [this] { stripTick(); });
-    glideTimer_->addEventListener(EventType::Timer, [this] { glideTick(); });
 }
 
 BottomBarMotion::~BottomBarMotion() {
@@ -112,12 +109,9 @@ double BottomBarMotion::pointerXInBar() const {
 }
 
 void BottomBarMotion::downBB(const stage::ClipPtr& strip, StripHooks hooks) {
-    glideTimer_->stop();
-    speed_ = 0;
+    glide_.press(strip->x());
     strip_ = strip;
     hooks_ = std::move(hooks);
-    moves_.clear();
-    pressX_ = lastX_ = strip->x();
     initialDragOffset_ = offset_ = pointerXInBar() - strip->x();
     if (strip->width() <= ctx_.layout.appWidth - 15.0) return;
     draggingBB_ = false;
@@ -143,13 +137,11 @@ void BottomBarMotion::stripTick() {
     const double x = std::clamp(pointer - offset_, bbMinX() - kPastEnd, bbInitialX + kPastEnd);
     strip_->setX(x);
     offset_ = pointer - x;
-    moves_.push_back(x - lastX_);
-    if (moves_.size() > 5) moves_.erase(moves_.begin());
-    lastX_ = x;
+    glide_.dragged(x);
     if (ctx_.layers.app->mousePosition().y() < ctx_.layout.bottomAlign() - kPullOut) {
         // An item is being pulled out: the strip stays where it is.
         stripTimer_->stop();
-        moves_.clear();
+        glide_.forgetMoves();
     }
     run(hooks_.checkBBChildren);
 }
@@ -157,23 +149,16 @@ void BottomBarMotion::stripTick() {
 void BottomBarMotion::stripRelease() {
     ctx_.registry.removeEL(ctx_.stage, EventType::MouseUp, Handler(this, &BottomBarMotion::stripRelease));
     if (!strip_) return;
-    if (std::abs(strip_->x() - pressX_) > kMomentumGap && !moves_.empty()) {
-        double sum = 0;
-        for (double m : moves_) sum += m;
-        speed_ = sum / static_cast<double>(moves_.size());
-        glideTimer_->start();
-    }
+    glide_.release(strip_->x());
     stripTimer_->stop();
     draggingBB_ = false;
     checkBBEdges(true);
     if (hooks_.settled) hooks_.settled(strip_->x());
 }
 
-void BottomBarMotion::glideTick() {
+void BottomBarMotion::glideStep(double step) {
     if (!strip_) return;
-    strip_->setX(strip_->x() + speed_);
-    speed_ *= kResistance;
-    if (std::abs(speed_) < 0.025) glideTimer_->stop();
+    strip_->setX(strip_->x() + step);
     if (hooks_.settled) hooks_.settled(strip_->x());
     checkBBEdges(false);
 }
@@ -192,7 +177,7 @@ void BottomBarMotion::checkBBEdges(bool fromRelease) {
         if (fromRelease) lowerStripHold();
         return;
     }
-    glideTimer_->stop();
+    glide_.stop();
     std::weak_ptr<bool> alive = alive_;
     auto strip = strip_;
     stage::tween(strip, {{TweenProperty::X, target}},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/Glide.h"
 
 #include <functional>
 #include <memory>
@@ -61,7 +62,7 @@ private:
     void bbDragOff();
     void stripTick();
     void stripRelease();
-    void glideTick();
+    void glideStep(double step);
     void checkBBEdges(bool fromRelease);
     void lowerStripHold();
     double pointerXInBar() const;
@@ -71,7 +72,7 @@ private:
     BottomBar& bar_;
     std::unique_ptr<stage::Timer> dragTimer_;
     std::unique_ptr<stage::Timer> stripTimer_;
-    std::unique_ptr<stage::Timer> glideTimer_;
+    stage::AxisGlide glide_;
     bool draggingBBar_ = false;
     double bbDragOffset_ = 0;
 
@@ -81,10 +82,6 @@ private:
     bool stripHeld_ = false;  // the blockers of this drag are up
     double initialDragOffset_ = 0;
     double offset_ = 0;
-    double pressX_ = 0;
-    double lastX_ = 0;
-    std::vector<double> moves_;
-    double speed_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -56,7 +56,7 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
     if (found == pageDict.end()) throw std::logic_error("no page \"" + key.toStdString() + "\"");
     PageEntry& entry = found->second;
     const QString previous = currentPg_;
-    call(hooks.beforeChange);
+    changing.notify();
 
     const bool chatWasOn = call(hooks.chatOn);
     const QString bbTitle = entry.bbTitle;
@@ -94,7 +94,7 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
     goBack_ = false;
 
     if (onMap_ && !isMapPage(key) && !mapVersionOfButton) {
-        call(hooks.offMap);
+        leftMap.notify();
         onMap_ = false;
     }
     if (mapVersionOfButton) {

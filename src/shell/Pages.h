@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/Signal.h"
 #include "shell/PageTable.h"
 #include "shell/ShellContext.h"
 
@@ -17,7 +18,6 @@ class ModalOverlay;
 
 // What the page framework asks of the parts around it; any left empty does nothing.
 struct PageHooks {
-    std::function<void()> beforeChange;  // overview map, upload queues, view position, map glide
     std::function<bool()> chatOn;
     std::function<void()> removeChat;  // with a fade, keeping the right bar
     std::function<bool()> diceSetsOn;
@@ -35,7 +35,6 @@ struct PageHooks {
     std::function<QString()> usingMapFor;  // "map" or "game"
     std::function<QString()> userRole;     // "player" in another's game
     std::function<QString()> mapTitle;     // the open map's or game's name
-    std::function<void()> offMap;          // rulers, gears and toolbar slide away
     std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
     std::function<bool()> tilePaintbrushEmpty;
 };
@@ -49,6 +48,12 @@ public:
 
     PageDict pageDict = makePageDict();
     PageHooks hooks;
+    // Before every change of page, while the page shown still stands (the
+    // overview map closes, the upload queues go, the view's glide stops).
+    core::Signal<> changing;
+    // A change from a map page to a page off the map (the rulers, the gears
+    // and the toolbar slide away; the game stops watching the map).
+    core::Signal<> leftMap;
 
     // The set-up operations of the table's entries, by name.
     void registerSetUp(const QString& name, std::function<void()> setUp);

@@ -18,9 +18,7 @@ using stage::TweenProperty;
 
 namespace {
 constexpr double kDragBuffer = 5;
-constexpr double kMomentumGap = 45;
 constexpr double kOverscroll = 15;
-constexpr double kResistance = 0.85;
 constexpr double kSpringSeconds = 0.25;
 
 // The size that a label was given, before any fitting shrank it.
@@ -34,10 +32,9 @@ RightBar::RightBar(ShellContext& context, Blockers& blockers)
       blockers_(blockers),
       dragTimer_(std::make_unique<stage::Timer>(5)),
       columnTimer_(std::make_unique<stage::Timer>(5)),
-      glideTimer_(std::make_unique<stage::Timer>(5)) {
+      glide_([this](double step) { glideStep(step); }) {
     dragTimer_->addEventListener(EventType::Timer, [this] { rbDragTimer(); });
     columnTimer_->addEventListener(EventType::Timer, [this] { columnTick(); });
-    glideTimer_->addEventListener(EventType::Timer, [this] { glideTick(); });
 }
 
 RightBar::~RightBar() = default;
@@ -183,12 +180,10 @@ double RightBar::rbParchMinY() const {
 void RightBar::downRB() {
     auto h = holder();
     if (!h) return;
-    stopGlide();
     auto parchment = bar_->child("parchment");
+    glide_.press(parchment->y());
     initialDragOffset_ = bar_->mousePosition().y() - parchment->y();
     columnOffset_ = initialDragOffset_;
-    pressParchY_ = lastParchY_ = parchment->y();
-    moves_.clear();
     if (h->height() <= ctx_.layout.appHeight - 100.0) return;
     draggingRB_ = false;
     columnTimer_->start();
@@ -211,21 +206,14 @@ void RightBar::columnTick() {
     parchment->setY(y);
     showMore();
     columnOffset_ = pointer - y;
-    moves_.push_back(y - lastParchY_);
-    if (moves_.size() > 5) moves_.erase(moves_.begin());
-    lastParchY_ = y;
+    glide_.dragged(y);
 }
 
 void RightBar::columnRelease() {
     ctx_.registry.removeEL(ctx_.stage, EventType::MouseUp, Handler(this, &RightBar::columnRelease));
     columnTimer_->stop();
     auto parchment = bar_->child("parchment");
-    if (std::abs(parchment->y() - pressParchY_) > kMomentumGap && !moves_.empty()) {
-        double sum = 0;
-        for (double m : moves_) sum += m;
-        glideSpeed_ = sum / static_cast<double>(moves_.size());
-        glideTimer_->start();
-    }
+    glide_.release(parchment->y());
     draggingRB_ = false;
     if (columnHeld_) {
         columnHeld_ = false;
@@ -234,18 +222,11 @@ void RightBar::columnRelease() {
     checkRBEdges();
 }
 
-void RightBar::glideTick() {
+void RightBar::glideStep(double step) {
     auto parchment = bar_->child("parchment");
-    parchment->setY(parchment->y() + glideSpeed_);
-    glideSpeed_ *= kResistance;
-    if (std::abs(glideSpeed_) < 0.025) stopGlide();
+    parchment->setY(parchment->y() + step);
     checkRBEdges();
     showMore();
-}
-
-void RightBar::stopGlide() {
-    glideTimer_->stop();
-    glideSpeed_ = 0;
 }
 
 void RightBar::checkRBEdges() {
@@ -257,7 +238,7 @@ void RightBar::checkRBEdges() {
     else if (y < rbParchMinY())
         target = rbParchMinY();
     if (target == y) return;
-    stopGlide();
+    glide_.stop();
     std::weak_ptr<bool> alive = alive_;
     stage::tween(parchment, {{TweenProperty::Y, target}},
                  {.seconds = kSpringSeconds, .ease = stage::Ease::SineOut, .onUpdate = [this, alive] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "platform/stage/Glide.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -98,8 +99,7 @@ private:
     void rbDragOff();
     void columnTick();
     void columnRelease();
-    void glideTick();
-    void stopGlide();
+    void glideStep(double step);
     void areYouSure();
     void clickIcon(const QString& icon);
     stage::ClipPtr holder() const;
@@ -114,15 +114,11 @@ private:
     std::unique_ptr<stage::Timer> dragTimer_;
 
     std::unique_ptr<stage::Timer> columnTimer_;
-    std::unique_ptr<stage::Timer> glideTimer_;
+    stage::AxisGlide glide_;
     bool draggingRB_ = false;
     bool columnHeld_ = false;  // blockers raised by the column drag
     double initialDragOffset_ = 0;
     double columnOffset_ = 0;
-    double pressParchY_ = 0;
-    double lastParchY_ = 0;
-    std::vector<double> moves_;
-    double glideSpeed_ = 0;
     bool checkingSure_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -32,7 +32,7 @@ protected:
         catalogue.add({.name = "barrel", .kind = TileKind::Object, .blobZ = 99});
         shell.pages().registerSetUp("setUpHomePg", [] {});
         shell.pages().registerSetUp("setUpMapActual", [this] { page.setUpMapActual(); });
-        shell.pages().hooks.offMap = [this] { page.offMap(); };
+        shell.pages().leftMap.connect([this] { page.offMap(); });
         shell.pages().hooks.usingMapFor = [this] {
             return state.inGame() ? QString("game") : QString("map");
         };

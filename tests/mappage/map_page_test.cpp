@@ -6,6 +6,8 @@
 
 #include "tiles/view/TileClips.h"
 
+#include <algorithm>
+
 using namespace mappagetest;
 
 namespace {
@@ -71,6 +73,42 @@ TEST_F(MapPageFixture, ADragMovesTheMapAndStoresTheNewCentre) {
     EXPECT_EQ(state.mapPanX, view->pan().x);
     EXPECT_EQ(state.mapPanY, view->pan().y);
     EXPECT_EQ(shell.blockers().depth(), 0);
+}
+
+// A part that listens to the page hears every view built there, the one
+// shown when it connected as well as those built after, beside the page's own
+// rulers and stored centre.
+TEST_F(MapPageFixture, AListenerOfThePageHearsEveryViewWhetherBuiltBeforeOrAfter) {
+    open(7);
+    ASSERT_TRUE(settled());
+    int presses = 0, drags = 0, moves = 0;
+    std::vector<MapPoint> pans;
+    page.viewSignals.pressed.connect([&] { ++presses; });
+    page.viewSignals.dragStarted.connect([&] { ++drags; });
+    page.viewSignals.moved.connect([&](QPointF) { ++moves; });
+    page.viewSignals.pansStored.connect([&](MapPoint pan) { pans.push_back(pan); });
+    auto dragOnce = [&] {
+        auto* view = page.view();
+        view->dragMomentumOn = false;
+        world.driver.drag(view->content(), {-200, -300}, 20);
+        settle(100);
+        return view->pan();
+    };
+    const MapPoint first = dragOnce();
+    auto* before = page.view();
+    world.driver.tap("zoomOut");
+    ASSERT_TRUE(until([&] { return page.view() != before && settled(); }));
+    const int movesBefore = moves;
+    const MapPoint second = dragOnce();
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(drags, 2);
+    EXPECT_GT(movesBefore, 0);
+    EXPECT_GT(moves, movesBefore);
+    ASSERT_FALSE(pans.empty());
+    EXPECT_EQ(pans.back(), second);
+    EXPECT_NE(std::find(pans.begin(), pans.end(), first), pans.end());
+    EXPECT_EQ(state.mapPanX, second.x);
+    EXPECT_EQ(state.mapPanY, second.y);
 }
 
 TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {

@@ -39,6 +39,22 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The parts that stop something at a page change hear of it while the old
+// page still stands; leaving the map is told once, on the way off it.
+TEST_F(PageFramework, EveryChangeIsToldBeforeItAndLeavingTheMapOnce) {
+    auto& pages = shell.pages();
+    pages.registerSetUp("setUpMapActual", [] {});
+    QStringList heard;
+    pages.changing.connect([&] { heard << "changing from " + pages.currentPg(); });
+    pages.leftMap.connect([&] { heard << "left the map for " + pages.currentPg(); });
+    for (const char* key : {"title page", "map actual", "home page", "create acct"}) {
+        pages.setUpPage(key);
+        settle();
+    }
+    EXPECT_EQ(heard, (QStringList{"changing from ", "changing from title page", "changing from map actual",
+                                  "left the map for home page", "changing from home page"}));
+}
+
 TEST_F(PageFramework, APageLeftGivesBackTheMemoryFreedMeanwhile) {
     auto& pages = shell.pages();
     pages.setUpPage("title page");

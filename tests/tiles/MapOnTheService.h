@@ -89,9 +89,9 @@ protected:
 
     // As the start-up joins the tile tools to the map page.
     void wire() {
+        page->viewSignals.pressed.connect([this] { tiles->downMapSQ(); });
+        page->viewSignals.dragStarted.connect([this] { tiles->dragStarted(); });
         auto& hooks = page->viewHooks;
-        hooks.pressed = [this] { tiles->downMapSQ(); };
-        hooks.dragStarted = [this] { tiles->dragStarted(); };
         hooks.rowChanges = [this](std::vector<vellane::tiles::RowChange> c) {
             tiles->rowChanges(std::move(c));
         };
@@ -107,7 +107,7 @@ protected:
                             .dropped = [this](maps::MapView& v) { tiles->viewDropped(v); }});
         shell.pages().registerSetUp("setUpHomePg", [] {});
         shell.pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });
-        shell.pages().hooks.offMap = [this] { page->offMap(); };
+        shell.pages().leftMap.connect([this] { page->offMap(); });
         shell.pages().hooks.usingMapFor = [] { return QString("map"); };
     }
 

@@ -60,13 +60,6 @@ int main(int argc, char** argv) {
     auto gears = stage::ClipLibrary::make("Gears");
     maps::MapRulers rulers(hRuler, vRuler, gears);
     const QSizeF areaSize = stage.size();
-    maps::MapViewHooks hooks{.moved =
-                                 [&](QPointF at) {
-                                     rulers.follow(at);
-                                     rulers.moveRulerGears(static_cast<int>(at.x() - areaSize.width() / 2),
-                                                           static_cast<int>(at.y() - areaSize.height() / 2));
-                                 },
-                             .pressed = [&] { rulers.setReference(); }};
     maps::MapView view(
         {.db = &db,
          .scope = {.mapId = 1},
@@ -75,8 +68,13 @@ int main(int argc, char** argv) {
          .area = {.width = double(stage.size().width()), .height = double(stage.size().height())},
          .zoom = args.value("zoom").toInt(),
          .pan = {pan.value(0).toInt(), pan.value(1).toInt()},
-         .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
-        hooks);
+         .now = [] { return QDateTime::currentMSecsSinceEpoch(); }});
+    view.viewSignals().moved.connect([&](QPointF at) {
+        rulers.follow(at);
+        rulers.moveRulerGears(static_cast<int>(at.x() - areaSize.width() / 2),
+                              static_cast<int>(at.y() - areaSize.height() / 2));
+    });
+    view.viewSignals().pressed.connect([&] { rulers.setReference(); });
     auto numberTheRulers = [&] {
         rulers.rebuild(view.windowSize().width, view.windowSize().height,
                        {view.content()->x(), view.content()->y()}, view.zoom(), view.initialCoords());

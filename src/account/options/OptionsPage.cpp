@@ -23,7 +23,7 @@ OptionsPage::OptionsPage(Accounts& accounts, OptionsServices services)
       actions_(std::make_unique<AccountActions>(accounts)) {
     accounts_.shell().pages().registerSetUp("setUpConfig", [this] { setUpConfig(); });
     // The next account starts on the first section.
-    accounts_.onSignOut([this] { configInd = 0; });
+    accounts_.signingOut().connect([this] { configInd = 0; });
 }
 
 OptionsPage::~OptionsPage() = default;

@@ -5,7 +5,7 @@
 // the map page, the tile tools, the tokens, the games, chat and dice all
 // read and set it; the application object owns the one instance.
 
-#include "net/OutgoingQueue.h"
+#include "net/MapUse.h"
 
 #include <QString>
 #include <cstdint>

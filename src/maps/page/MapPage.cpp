@@ -101,7 +101,26 @@ MapPage::MapPage(MapPageContext context)
                        zoom_->arm();
                    else
                        zoom_->disarm();
-               }}) {}
+               }}) {
+    viewSignals.moved.connect([this](QPointF at) {
+        furniture_.rulers().follow(at);
+        furniture_.rulers().moveRulerGears(static_cast<int>(at.x() - ctx_.layout.appWidth / 2.0),
+                                           static_cast<int>(at.y() - ctx_.layout.appHeight / 2.0));
+    });
+    viewSignals.pressed.connect([this] { furniture_.rulers().setReference(); });
+    viewSignals.pansStored.connect([this](MapPoint pan) {
+        ctx_.state.mapPanX = pan.x;
+        ctx_.state.mapPanY = pan.y;
+    });
+}
+
+void MapPage::forwardViewSignals(MapView& view) {
+    auto& from = view.viewSignals();
+    from.moved.connect([this](QPointF at) { viewSignals.moved.notify(at); });
+    from.pressed.connect([this] { viewSignals.pressed.notify(); });
+    from.dragStarted.connect([this] { viewSignals.dragStarted.notify(); });
+    from.pansStored.connect([this](MapPoint pan) { viewSignals.pansStored.notify(pan); });
+}
 
 MapPage::~MapPage() {
     *alive_ = false;
@@ -247,21 +266,6 @@ void MapPage::buildView() {
     auto& s = ctx_.state;
     const auto content = topMapContent();
     MapViewHooks hooks = viewHooks;
-    hooks.moved = [this, outer = viewHooks.moved](QPointF at) {
-        furniture_.rulers().follow(at);
-        furniture_.rulers().moveRulerGears(static_cast<int>(at.x() - ctx_.layout.appWidth / 2.0),
-                                           static_cast<int>(at.y() - ctx_.layout.appHeight / 2.0));
-        if (outer) outer(at);
-    };
-    hooks.pressed = [this, outer = viewHooks.pressed] {
-        furniture_.rulers().setReference();
-        if (outer) outer();
-    };
-    hooks.pansStored = [this, outer = viewHooks.pansStored](MapPoint pan) {
-        ctx_.state.mapPanX = pan.x;
-        ctx_.state.mapPanY = pan.y;
-        if (outer) outer(pan);
-    };
     if (!hooks.blockersOn) hooks.blockersOn = [this] { ctx_.shell.blockers().hitBlockersOn("dragMap"); };
     if (!hooks.blockersOff) hooks.blockersOff = [this] { ctx_.shell.blockers().hitBlockersOff("dragMap"); };
     const MapPageOptions options = core::callHook(ctx_.options);
@@ -281,6 +285,7 @@ void MapPage::buildView() {
                        .now = ctx_.now,
                        .random = ctx_.random},
         std::move(hooks));
+    forwardViewSignals(*view_);
     view_->dragMomentumOn = options.dragMomentumOn;
     view_->mapCurrentlyLocked = lock_.mapCurrentlyLocked();
     view_->build();

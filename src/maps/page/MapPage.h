@@ -101,6 +101,9 @@ public:
     // Hooks every new view is built with (drawToken, squareAlpha, ...);
     // features set theirs before the first build.
     MapViewHooks viewHooks;
+    // What every view built here announces, for the life of the page; the
+    // page's own listeners (rulers, stored pans) come first.
+    MapViewSignals viewSignals;
     // Hooks of every new zoom (the lock's refusal, the overview map, ...).
     MapZoomHooks zoomHooks;
 
@@ -135,6 +138,8 @@ private:
     void readPans();
     void freshBuild();
     void buildView();
+    // Every view built here announces through the page's signals.
+    void forwardViewSignals(MapView& view);
     void finishBuild();
     void returnToBuiltPage();
     void fadeInMapActual();

@@ -1,8 +1,11 @@
 #pragma once
 
-// The flick glide after a drag, shared by the map and both bars: the speed
-// is taken from the last few movements in the direction of the newest one,
-// and decays by the caller's resistance each tick.
+// The map's flick glide after a drag, on both axes: the speed is taken from
+// the last few movements in the direction of the newest one, and decays by
+// the map's resistance each tick. The bars glide on the same constants
+// (platform/stage/Glide.h), along one axis.
+
+#include "platform/stage/Glide.h"
 
 #include <QPointF>
 
@@ -11,10 +14,9 @@
 
 namespace vellane::maps {
 
-inline constexpr int kDeltasKept = 5;
-inline constexpr double kGlideStop = 0.025;  // per tick, on both axes
+using stage::kDeltasKept;
+using stage::kGlideStop;
 inline constexpr double kMapResistance = 0.7;
-inline constexpr double kBarResistance = 0.85;
 inline constexpr double kFlickDistance = 100;  // stage units from the press
 inline constexpr double kMovingSpeed = 0.5;    // a glide this fast is stopped by a press
 

@@ -273,7 +273,7 @@ void MapView::applyScene() {
 
 void MapView::setContentPos(QPointF pos) {
     content_->setPosition(pos.x(), pos.y());
-    if (hooks_.moved) hooks_.moved(pos);
+    signals_.moved.notify(pos);
 }
 
 void MapView::moveContentTo(QPointF pos) {
@@ -342,7 +342,7 @@ void MapView::storePans() {
     else
         db.updateDB(storage::Db::User, now(), "maps", set,
                     {"WHERE id = ?", {static_cast<long long>(scope.mapId)}});
-    if (hooks_.pansStored) hooks_.pansStored(pan_);
+    signals_.pansStored.notify(pan_);
 }
 
 // --- the drag -------------------------------------------------------------
@@ -386,7 +386,7 @@ void MapView::press() {
                    .lastPointerMs = stage::Clock::current().now(),
                    .lastContent = content};
     showIndicatorBox();
-    if (hooks_.pressed) hooks_.pressed();
+    signals_.pressed.notify();
     if (movingAMapToken) return;
     dragTimer_->reset();
     dragTimer_->start();
@@ -443,7 +443,7 @@ void MapView::dragTick() {
         draggingMap = true;
         p.dragOffset = off;
         removeIBox();
-        if (hooks_.dragStarted) hooks_.dragStarted();
+        signals_.dragStarted.notify();
         if (hooks_.blockersOn) hooks_.blockersOn();
     } else if (between) {
         return;

@@ -4,8 +4,9 @@
 // the window of square records built around the view centre and streamed
 // along as the map is dragged or glides, the drag itself, and the zoom.
 // It stands on its own: the page that shows it places its content clip on
-// the maps layer and wires the hooks to the rest of the application.
+// the maps layer, wires the hooks and listens to what the view announces.
 
+#include "core/hooks/Signal.h"
 #include "maps/view/Glide.h"
 #include "maps/view/MapRows.h"
 #include "maps/view/MapWindow.h"
@@ -39,21 +40,25 @@ struct MapViewHooks {
     // Builds a token row into the token layer; false when it cannot, and
     // the token's rows go. Without the hook tokens are not drawn.
     std::function<bool(const TileRow&, stage::Clip& tokens)> drawToken;
-    // The content moved (the rulers and the fog overlay follow it).
-    std::function<void(QPointF contentPos)> moved;
-    // A press on the map (the rulers take their reference from it).
-    std::function<void()> pressed;
-    // A drag began: the tile placement of the press is off.
-    std::function<void()> dragStarted;
     std::function<void()> blockersOn, blockersOff;
-    // The pans were stored in the maps (games) table.
-    std::function<void(MapPoint pan)> pansStored;
     // A parchment square's alpha (fog of war in games), 1 without.
     std::function<double(MapPoint)> squareAlpha;
     // Whether the fog of war shows a square to this user; empty: all are.
     std::function<bool(MapPoint)> revealed;
     // Changes the tile rules hand back that are not the view's to draw.
     std::function<void(std::vector<tiles::SceneChange>)> otherChanges;
+};
+
+// What the view announces to any part that listens.
+struct MapViewSignals {
+    // The content moved (the rulers and the fog overlay follow it).
+    core::Signal<QPointF> moved;
+    // A press on the map (the rulers take their reference from it).
+    core::Signal<> pressed;
+    // A drag began: the tile placement of the press is off.
+    core::Signal<> dragStarted;
+    // The pans were stored in the maps (games) table.
+    core::Signal<MapPoint> pansStored;
 };
 
 struct MapViewOptions {
@@ -83,6 +88,8 @@ public:
 
     // The map content (`MapActual_pg`): put it on the maps layer.
     const stage::ClipPtr& content() const { return content_; }
+
+    MapViewSignals& viewSignals() { return signals_; }
 
     // Builds the window afresh around the pan at the zoom.
     void build();
@@ -160,6 +167,7 @@ private:
 
     MapViewOptions options_;
     MapViewHooks hooks_;
+    MapViewSignals signals_;
     MapRows rows_;
     tiles::MapSquares squares_;
     tiles::LoadedArt loaded_;
