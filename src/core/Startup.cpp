@@ -24,6 +24,7 @@
 #include "core/window/FramePieces.h"
 #include "core/window/WindowModes.h"
 #include "dice/pages/DicePages.h"
+#include "games/room/GamePages.h"
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
@@ -44,6 +45,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/StartUp.h"
 #include "tokens/designer/TokenDesigner.h"
+#include "tokens/designer/TokenPages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -135,6 +137,7 @@ void Startup::listUnsetHooks() {
     if (customCursor_) customCursor_->hooks().listUnset(unset);
     const auto& sound = sounds_->options();
     unset.need("SoundOptions", "soundsOn, currentVolume", sound.soundsOn, sound.currentVolume);
+    if (services_->rest) services_->rest->hooks().listUnset(unset);
     if (services_->catalogue) services_->catalogue->hooks().listUnset(unset);
     if (services_->images) services_->images->hooks().listUnset(unset);
     if (services_->stream) services_->stream->hooks().listUnset(unset);
@@ -144,7 +147,9 @@ void Startup::listUnsetHooks() {
     if (play_->queue) play_->queue->context().listUnset(unset);
     if (play_->mapPage) play_->mapPage->context().listUnset(unset);
     if (play_->tokenPlacing) play_->tokenPlacing->context().listUnset(unset);
-    if (play_->inGame) play_->inGame->screen().listUnset(unset);
+    if (play_->tokenPages) play_->tokenPages->listUnset(unset);
+    if (play_->gamePages) play_->gamePages->listUnset(unset);
+    if (play_->inGame) play_->inGame->listUnset(unset);
     if (play_->tutorials) play_->tutorials->services().listUnset(unset);
     if (play_->chat) play_->chat->listUnset(unset);
     if (play_->dice) play_->dice->services().listUnset(unset);

@@ -4,6 +4,7 @@
 // local ones, the designs of the tokens placed in it come in, and the map can
 // be built. Every way into a game ends here.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
 #include "storage/Database.h"
@@ -13,16 +14,22 @@
 namespace vellane::games {
 
 struct DownloadHooks {
-    std::function<void()> stopInactivity = [] {};
-    std::function<void()> restartInactivity = [] {};
+    std::function<void()> stopInactivity;
+    std::function<void()> restartInactivity;
     // The loading overlay with a tip and its bar; the bar at a fraction.
-    std::function<void()> loadingOn = [] {};
-    std::function<void(double)> progress = [](double) {};
-    std::function<void()> loadingOff = [] {};
+    std::function<void()> loadingOn;
+    std::function<void(double)> progress;
+    std::function<void()> loadingOff;
     // The rows are in: the game's map is built afresh and "game actual" shown.
-    std::function<void()> buildMap = [] {};
+    std::function<void()> buildMap;
     // The download stopped: nothing was opened. The text is for the user.
-    std::function<void(const QString& message)> failed = [](const QString&) {};
+    std::function<void(const QString& message)> failed;
+
+    // The game's own part wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "DownloadHooks", stopInactivity, restartInactivity, loadingOn, progress,
+                           loadingOff, buildMap, failed);
+    }
 };
 
 struct DownloadContext {
@@ -41,6 +48,7 @@ public:
     ~GameDownload();
     GameDownload(const GameDownload&) = delete;
     GameDownload& operator=(const GameDownload&) = delete;
+    const DownloadHooks& hooks() const { return hooks_; }
 
     // `syncGameData`. With `zeroTS` the game's local rows are wiped first and
     // everything is asked for. A second call while one runs is refused.

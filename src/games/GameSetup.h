@@ -5,6 +5,7 @@
 // that the service does not know, inviting unknown addresses by mail once;
 // and on success writes the game's local row and keeps the common friends.
 
+#include "core/hooks/RequiredHooks.h"
 #include "games/rules/FogModes.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
@@ -41,25 +42,29 @@ struct EnteredGame {
 };
 
 struct SetupHooks {
-    std::function<void()> blockersOn = [] {};
-    std::function<void()> blockersOff = [] {};
+    std::function<void()> blockersOn;
+    std::function<void()> blockersOff;
     // "There are no active player invitations for this game.": `go` sends.
-    std::function<void(std::function<void()> go)> confirmNoInvitees = [](const std::function<void()>& go) {
-        go();
-    };
+    std::function<void(std::function<void()> go)> confirmNoInvitees;
     // "Some of your invitees do not exist." with the names to mark red.
-    std::function<void(const QStringList& badNames)> unknownInvitees = [](const QStringList&) {};
+    std::function<void(const QStringList& badNames)> unknownInvitees;
     // "Some of the emails ...": `invite` mails the addresses not yet mailed.
-    std::function<void(std::function<void()> invite)> offerMailInvites = [](const std::function<void()>&) {};
+    std::function<void(std::function<void()> invite)> offerMailInvites;
     // "You have already sent invitations to all the unknown addresses. ..."
-    std::function<void()> allAddressesMailed = [] {};
-    std::function<void()> loadingOn = [] {};
+    std::function<void()> allAddressesMailed;
+    std::function<void()> loadingOn;
     // An answer that leaves the user on the page takes away the loading
     // overlay that a slow request raised.
-    std::function<void()> loadingOff = [] {};
+    std::function<void()> loadingOff;
     // The local row is written: the caller becomes the cartographer and the
     // full download opens the game.
-    std::function<void(const EnteredGame&)> entered = [](const EnteredGame&) {};
+    std::function<void(const EnteredGame&)> entered;
+
+    // The game pages wire every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "SetupHooks", blockersOn, blockersOff, confirmNoInvitees, unknownInvitees,
+                           offerMailInvites, allAddressesMailed, loadingOn, loadingOff, entered);
+    }
 };
 
 struct SetupContext {
@@ -82,6 +87,7 @@ public:
     enum class Mode { Create, Update };
 
     GameSetup(storage::Database& db, SetupContext context, SetupHooks hooks = {});
+    const SetupHooks& hooks() const { return hooks_; }
 
     // Opening the options page: a new game, or one the user hosts.
     void startCreate();

@@ -4,6 +4,7 @@
 // invitations wait or games exist, reopens the game room when its list
 // changed under it, and tells a user inside a game that the game is gone.
 
+#include "core/hooks/RequiredHooks.h"
 #include "games/GameRecord.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
@@ -64,9 +65,14 @@ CheckOutcome decideInvites(CheckCounts& counts, const CheckView& view,
                            const std::optional<std::vector<std::int64_t>>& listed);
 
 struct CheckHooks {
-    std::function<bool()> iconReady = [] { return true; };
-    std::function<CheckView()> view = [] { return CheckView{}; };
-    std::function<void(const CheckOutcome&)> apply = [](const CheckOutcome&) {};
+    std::function<bool()> iconReady;
+    std::function<CheckView()> view;
+    std::function<void(const CheckOutcome&)> apply;
+
+    // The game pages wire every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "CheckHooks", iconReady, view, apply);
+    }
 };
 
 class InvitationCheck {
@@ -74,6 +80,7 @@ public:
     InvitationCheck(net::ServiceSend send, std::function<std::int64_t()> currentUser, CheckHooks hooks,
                     io::Scheduler* scheduler = nullptr);
     ~InvitationCheck();
+    const CheckHooks& hooks() const { return hooks_; }
 
     // With `doRest`, asks the service for the list of games; without, counts
     // one invitation fewer (enter was pressed on a title page).

@@ -186,7 +186,7 @@ void LiveGameSync::startRound() {
     const std::int64_t game = ctx_.currentGameId();
     if (game == 0 || !db_.userOpen()) return;
     if (db_.callDB(Db::User, "games", "id", {"WHERE id = ? LIMIT 1", {n(game)}}).empty()) return;
-    ctx_.flushStoredGameQueue();
+    core::callHook(ctx_.flushStoredGameQueue);
 
     auto round = std::make_shared<Round>();
     round->game = game;
@@ -369,13 +369,13 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
 void LiveGameSync::visionChange(const TokenPlacement* from, const TokenPlacement* to) {
     const PlacementKey key = from ? PlacementKey{from->row.id, from->row.tokenOwner.value_or(0)}
                                   : PlacementKey{to->row.id, to->row.tokenOwner.value_or(0)};
-    const bool held = ctx_.heldToken() == std::optional(key);
+    const bool held = core::callHook(ctx_.heldToken) == std::optional(key);
     if (held && view_.endDrag) view_.endDrag();
 
-    Visibility* fog = ctx_.fog();
+    Visibility* fog = core::callHook(ctx_.fog);
     if (!fog) return;
-    const FogSettings settings = ctx_.fogSettings();
-    const Role role = ctx_.role();
+    const FogSettings settings = core::callHook(ctx_.fogSettings);
+    const Role role = core::callHook(ctx_.role);
     FogDelta delta;
     auto reveals = [&](const TokenPlacement& p) {
         return revealsMap(p.row.mapObjectType, settings.allyView, role);

@@ -12,6 +12,7 @@
 // after a restart. Words that arrive while a fetch is out lead to one further
 // fetch once it is back.
 
+#include "core/hooks/RequiredHooks.h"
 #include "games/rules/Visibility.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
@@ -74,14 +75,20 @@ struct LiveContext {
     std::function<std::int64_t()> currentGameId;
     std::function<std::int64_t()> currentMapId;
     // Sends game rows stored by an earlier run before anything is fetched.
-    std::function<void()> flushStoredGameQueue = [] {};
+    std::function<void()> flushStoredGameQueue;
     // The visibility of the open game; none while fog is off.
-    std::function<Visibility*()> fog = [] { return nullptr; };
-    std::function<FogSettings()> fogSettings = [] { return FogSettings{}; };
-    std::function<Role()> role = [] { return Role::Player; };
+    std::function<Visibility*()> fog;
+    std::function<FogSettings()> fogSettings;
+    std::function<Role()> role;
     // The placement the user drags now; its vision is already taken away.
-    std::function<std::optional<PlacementKey>()> heldToken = [] { return std::nullopt; };
+    std::function<std::optional<PlacementKey>()> heldToken;
     io::Scheduler* scheduler = nullptr;  // unset: the application's clock
+
+    // The game's own part wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "LiveContext", now, send, currentUser, currentGameId, currentMapId,
+                           flushStoredGameQueue, fog, fogSettings, role, heldToken);
+    }
 };
 
 class LiveGameSync {
@@ -94,6 +101,7 @@ public:
     ~LiveGameSync();
     LiveGameSync(const LiveGameSync&) = delete;
     LiveGameSync& operator=(const LiveGameSync&) = delete;
+    const LiveContext& context() const { return ctx_; }
 
     // The stream word "gameData".
     void gameUpdateTimerTick();

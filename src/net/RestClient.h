@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/io/Http.h"
 #include "platform/io/Scheduler.h"
 
@@ -108,8 +109,9 @@ struct RestCall {
     QString query;
 };
 
-// What the client needs of the application above it; `launchApp` wires these.
-// Any left empty does nothing (or answers false).
+// What the client needs of the application above it; `launchApp` wires these
+// (`listUnset`). A client built alone may leave any empty: it does nothing
+// (or answers false).
 struct RestHooks {
     std::function<void(const QString& message)> loadingOn;
     std::function<void()> loadingOff;
@@ -131,6 +133,12 @@ struct RestHooks {
     // callback (which goes to its failure callback); unset, it goes to the
     // application's uncaught-error hook.
     std::function<void(std::exception_ptr)> uncaught;
+
+    // Every one but `uncaught`, whose empty value is the application's own hook.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "RestHooks", loadingOn, loadingOff, loadingIsOn, loadingProgress, lockApp,
+                           appLocked, loggingInNow, weakConnection, errorOverlay, credentials, random);
+    }
 };
 
 struct RestOptions {

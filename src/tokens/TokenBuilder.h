@@ -39,7 +39,7 @@ struct TokenScene {
     bool cartographer = false;
     std::int64_t currentUser = 0;
     // Whether the fog's visibility grid holds the square centred there with
-    // an alpha above 0.
+    // an alpha above 0. A scene without fog sees every square.
     std::function<bool(QPointF squareCentre)> squareSeen = [](QPointF) { return true; };
 };
 

@@ -5,6 +5,7 @@
 // the user picks the file; on touch devices it is written there, uploaded to
 // the service (which mails its path) and removed once the upload is done.
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/io/Http.h"
 #include "platform/stage/DisplayObject.h"
 
@@ -45,11 +46,19 @@ struct ExportHooks {
     std::function<QByteArray()> baseURL;  // the service's REST base, ending in "/"
     std::function<std::int64_t()> currentUser;
     std::function<QString()> authToken;
+
+    // The start-up and the token pages wire every one, the permission and
+    // the save dialog too, though a platform asks only one of them.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "ExportHooks", dialog, askPermission, saveDialog, openFolder, later, http,
+                           baseURL, currentUser, authToken);
+    }
 };
 
 class TokenExporter {
 public:
     explicit TokenExporter(ExportHooks hooks) : hooks_(std::move(hooks)) {}
+    const ExportHooks& hooks() const { return hooks_; }
 
     // The export sub-page's button: asks, then saves the token as it stands.
     void saveTokenPNG(const stage::DisplayObjectPtr& token, const QString& tokenName);

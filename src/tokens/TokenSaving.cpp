@@ -48,7 +48,7 @@ void TokenSaver::saveToken(SaveRequest request) {
 
 // The list that the save updates may still be on its way into the bottom bar.
 void TokenSaver::waitForList(SaveRequest request, int tries) {
-    if (!hooks_.listReady()) {
+    if (!core::callHook(hooks_.listReady)) {
         if (tries > 1)
             scheduler_.after(kListRetry, [this, request = std::move(request), tries]() mutable {
                 waitForList(std::move(request), tries - 1);

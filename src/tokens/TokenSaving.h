@@ -4,6 +4,7 @@
 // and then written locally under that id at its place in the kind's list;
 // an edited one is sent under its id and then updated locally.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/RestClient.h"
 #include "storage/Database.h"
 #include "storage/records/TokenRecord.h"
@@ -43,16 +44,23 @@ struct SaverHooks {
     std::function<void()> blockersOn;
     std::function<void()> blockersOff;
     // Whether the bottom bar shows the kind's list, which a save updates.
-    std::function<bool()> listReady = [] { return true; };
+    std::function<bool()> listReady;
     std::function<void(const SavedDesign&)> saved;
     // The service refused the save; nothing was written.
     std::function<void(const QString& message)> refused;
+
+    // The token pages wire every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "SaverHooks", now, currentUser, blockersOn, blockersOff, listReady, saved,
+                           refused);
+    }
 };
 
 class TokenSaver {
 public:
     TokenSaver(storage::Database& db, net::RestClient& rest, SaverHooks hooks,
                io::Scheduler* scheduler = nullptr);
+    const SaverHooks& hooks() const { return hooks_; }
 
     // Returns at once; the save completes through the service's answers.
     void saveToken(SaveRequest request);

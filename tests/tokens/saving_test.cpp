@@ -60,6 +60,7 @@ protected:
                 .currentUser = [this] { return account; },
                 .blockersOn = [this] { ++blockers; },
                 .blockersOff = [this] { --blockers; },
+                .listReady = [] { return true; },
                 .saved = [this](const SavedDesign& d) { saved.push_back(d); },
                 .refused = [this](const QString& m) { refusals.push_back(m); }};
     }

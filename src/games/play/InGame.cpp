@@ -146,6 +146,18 @@ void InGameScreen::listUnset(core::UnsetHooks& unset) const {
                        startGameBar, realisticFog, setRealisticFog, area);
 }
 
+void InGameContext::listUnset(core::UnsetHooks& unset) const {
+    VELLANE_NEED_HOOKS(unset, "InGameContext", db, now, currentUser, play, send, random, placing, fogLayer,
+                       flushStoredGameQueue);
+    screen.listUnset(unset);
+}
+
+void InGame::listUnset(core::UnsetHooks& unset) const {
+    ctx_.listUnset(unset);
+    download_->hooks().listUnset(unset);
+    live_->context().listUnset(unset);
+}
+
 void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
     core::callHook(ctx_.screen.commonFriend, record.ownerName);
     entering_ = record;

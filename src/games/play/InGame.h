@@ -84,8 +84,11 @@ struct InGameContext {
     tokens::TokenPlacing* placing = nullptr;
     stage::ClipPtr fogLayer;
     io::Scheduler* scheduler = nullptr;
-    std::function<void()> flushStoredGameQueue = [] {};
+    std::function<void()> flushStoredGameQueue;
     InGameScreen screen;
+
+    // The start-up wires every one; a scheduler left unset is the application's clock.
+    void listUnset(core::UnsetHooks& unset) const;
 };
 
 // A stored row of the game as the tile engine and the token drawing take it.
@@ -99,7 +102,8 @@ public:
     ~InGame();
     InGame(const InGame&) = delete;
     InGame& operator=(const InGame&) = delete;
-    const InGameScreen& screen() const { return ctx_.screen; }
+    // The hooks of the game and of the parts it builds.
+    void listUnset(core::UnsetHooks& unset) const;
 
     // Another's game chosen in the game room leads to its title page (the
     // room opens one's own for update itself). The record stays with the

@@ -73,6 +73,14 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
     pages.registerSetUp("setUpGameOptions", [this] { setUpGameOptions(); });
 }
 
+void GamePages::listUnset(core::UnsetHooks& unset) const {
+    services_.listUnset(unset);
+    VELLANE_NEED_HOOKS(unset, "GamePages", joinGame, enterGame, dropHeldToken);
+    chat.listUnset(unset);
+    setup_.hooks().listUnset(unset);
+    check_.hooks().listUnset(unset);
+}
+
 GamePages::~GamePages() {
     *alive_ = false;
     if (loadingTask_) stage::Clock::current().cancel(loadingTask_);

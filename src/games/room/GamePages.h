@@ -5,6 +5,7 @@
 // with the invitation check, and the set-up of a game on its four sheets
 // (map, fog of war, invitations, description) up to Enter.
 
+#include "core/hooks/RequiredHooks.h"
 #include "games/GameRoom.h"
 #include "games/GameSetup.h"
 #include "games/InvitationCheck.h"
@@ -32,18 +33,24 @@ struct PlayState;
 
 namespace vellane::games {
 
-// What the pages reach outside the shell; hooks left empty do nothing.
+// What the pages reach outside the shell.
 struct GamePagesServices {
     storage::Database& db;
     net::ServiceSend send;
     std::function<std::int64_t()> now;
     std::function<std::int64_t()> currentUser;
     std::function<QString()> currentUserName;
-    std::function<bool()> useMaskingOn = [] { return true; };
+    std::function<bool()> useMaskingOn;
     // The word of a map category ("dungeon", ...), for the art of a card; empty when unknown.
-    std::function<QString(std::int64_t category)> categoryName = [](std::int64_t) { return QString(); };
+    std::function<QString(std::int64_t category)> categoryName;
     // A page's first-visit tutorial ("game room", "game options").
     std::function<void(const QString& page)> showFirstTime;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "GamePagesServices", send, now, currentUser, currentUserName, useMaskingOn,
+                           categoryName, showFirstTime);
+    }
 };
 
 // The chat's cache of games, which the room keeps in step with its list.
@@ -53,6 +60,12 @@ struct GameChatHooks {
     std::function<void(std::int64_t gameId)> leftGame;                   // chat keys and state reset
     std::function<void()> resetForNewGame;                               // chatRS, chatIds, lastChatToDB
     std::function<void()> checkChat;                                     // the chat badge
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "GameChatHooks", forgetGame, keepOnly, leftGame, resetForNewGame,
+                           checkChat);
+    }
 };
 
 // The fields of a game's set-up that the sub-pages share and the openers set.
@@ -90,6 +103,8 @@ public:
     // The game shown was deleted by its host: a token held in a drag drops.
     std::function<void()> dropHeldToken;
     GameChatHooks chat;
+    // The hooks of the pages and of the parts they build.
+    void listUnset(core::UnsetHooks& unset) const;
 
     // The set-ups that the page table names.
     void setUpGameRoom();

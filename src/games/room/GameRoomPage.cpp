@@ -212,7 +212,7 @@ stage::ClipPtr GamePages::makeSlide(const Slide& slide, const GameRecord* record
                        Handler([this, slide, owner] { deleteTheGame(slide, owner); }), "deleteTheGame");
     }
 
-    const bool masking = services_.useMaskingOn();
+    const bool masking = core::callHook(services_.useMaskingOn);
     auto shine = clip->child("enterShine");
     auto band = clip->child("gr_mask");
     shine->setVisible(masking);
@@ -228,9 +228,10 @@ stage::ClipPtr GamePages::makeSlide(const Slide& slide, const GameRecord* record
 void GamePages::addCategoryIcon(const stage::ClipPtr& slide, const GameRecord& record) {
     auto catMask = slide->child("catMask");
     const std::int64_t category = record.category.value_or(0);
-    const QString word = services_.categoryName(category);
+    const QString word = core::callHook(services_.categoryName, category);
     const std::string className = "Icon_" + word.toStdString();
-    if (word.isEmpty() || !stage::ClipLibrary::shared().has(className) || !services_.useMaskingOn()) {
+    if (word.isEmpty() || !stage::ClipLibrary::shared().has(className) ||
+        !core::callHook(services_.useMaskingOn)) {
         catMask->setVisible(false);
         return;
     }
@@ -253,7 +254,7 @@ void GamePages::slidesAllIn(std::uint64_t) {
     std::vector<std::int64_t> ids;
     for (const GameRecord& r : room_.records()) ids.push_back(r.id);
     if (chat.keepOnly) chat.keepOnly(ids);
-    if (services_.useMaskingOn()) startShining(0);
+    if (core::callHook(services_.useMaskingOn)) startShining(0);
 }
 
 void GamePages::startShining(std::optional<std::size_t> index) {

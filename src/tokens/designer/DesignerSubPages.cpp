@@ -82,7 +82,7 @@ void TokenDesigner::setUpIconBtns(const ClipPtr& sub) {
 }
 
 void TokenDesigner::fillIcons(const ClipPtr& picker, int step) {
-    const int tilMax = hooks_.tilMax();
+    const int tilMax = core::callHook(hooks_.tilMax);
     const int s = bbIconsPageSize;
     if (tilMax <= 0 || s <= 0 || !hooks_.iconName) return;
     auto& registry = shell_.context().registry;
@@ -112,7 +112,7 @@ ClipPtr TokenDesigner::iconThumbnail(const QString& fileName) {
     symbol->setCacheAsBitmap(true);
     thumb->addChild(texture);
     thumb->addChild(symbol);
-    if (hooks_.useMaskingOn()) {
+    if (core::callHook(hooks_.useMaskingOn)) {
         texture->setMask(symbol);
     } else {
         texture->setVisible(false);

@@ -122,7 +122,7 @@ void TokenDesigner::setUpTokenPg(TokenKind kind) {
     selectedTokenSize = 0;
     currentRingStyle = 0;
     designAToken(page);
-    if (auto name = hooks_.generatedName ? hooks_.generatedName() : std::nullopt) {
+    if (auto name = core::callHook(hooks_.generatedName)) {
         tokenInfo(*designerToken()).tokenName = *name;
         builder_.randomizeToken();
         armGuard();
@@ -381,7 +381,7 @@ void TokenDesigner::moveTokenOn(const ClipPtr& token) {
     setTokenWidth(*token, info.pressSize);
     const QPointF pointer = parent->globalToLocal(shell_.context().stage.mousePosition());
     drag_ = {.token = token, .grab = pointer - QPointF(token->x(), token->y()), .on = true};
-    if (hooks_.tokenWobbleOn()) {
+    if (core::callHook(hooks_.tokenWobbleOn)) {
         if (builder_.doNotWobble)
             builder_.doNotWobble = false;
         else

@@ -6,6 +6,7 @@
 // of the bottom-bar list loads that design for editing; the list's create
 // button starts a new one.
 
+#include "core/hooks/RequiredHooks.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenExport.h"
 #include "tokens/TokenSaving.h"
@@ -34,7 +35,7 @@ class TokenList;
 
 struct DesignerHooks {
     // The page was opened by the name generator with this name.
-    std::function<std::optional<QString>()> generatedName = [] { return std::nullopt; };
+    std::function<std::optional<QString>()> generatedName;
     // The first-visit tutorial of the page, when the user has not seen it.
     std::function<void()> firstVisitTutorial;
     // The right bar's guard against leaving an unsaved design.
@@ -46,12 +47,19 @@ struct DesignerHooks {
         redrawPlaced;
     // The icons that the catalogue offers, by display order; their count.
     std::function<QString(int displayOrder)> iconName;
-    std::function<int()> tilMax = [] { return 0; };
+    std::function<int()> tilMax;
     net::ImageLoader* images = nullptr;
-    std::function<bool()> useMaskingOn = [] { return true; };
-    std::function<bool()> tokenWobbleOn = [] { return false; };
+    std::function<bool()> useMaskingOn;
+    std::function<bool()> tokenWobbleOn;
     // The open map or game, whose bar modes a page opened from it joins.
     const core::PlayState* playState = nullptr;
+
+    // The token pages wire every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "DesignerHooks", generatedName, firstVisitTutorial, makeAreYouSure,
+                           removeAreYouSure, redrawPlaced, iconName, tilMax, images, useMaskingOn,
+                           tokenWobbleOn, playState);
+    }
 };
 
 class TokenDesigner {
@@ -61,6 +69,7 @@ public:
     ~TokenDesigner();
     TokenDesigner(const TokenDesigner&) = delete;
     TokenDesigner& operator=(const TokenDesigner&) = delete;
+    const DesignerHooks& hooks() const { return hooks_; }
 
     // The set-up of the shown page for a kind.
     void setUpTokenPg(TokenKind kind);

@@ -26,7 +26,7 @@ std::function<void(const ClipPtr&)> forward(F f) {
 TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) {
     auto& sh = services_.shell;
     auto& ctx = sh.context();
-    settings_ = services_.settings();
+    settings_ = core::callHook(services_.settings);
     TokenHooks hooks{
         .loadIcon =
             [this](const QString& file, std::function<void(const QImage&)> place) {
@@ -129,8 +129,8 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
                     return rows && !rows->empty() ? static_cast<int>(rows->front()["n"].toInt()) : 0;
                 },
             .images = services_.images,
-            .useMaskingOn = [this] { return services_.settings().useMaskingOn; },
-            .tokenWobbleOn = [this] { return services_.settings().tokenWobbleOn; },
+            .useMaskingOn = [this] { return core::callHook(services_.settings).useMaskingOn; },
+            .tokenWobbleOn = [this] { return core::callHook(services_.settings).tokenWobbleOn; },
             .playState = &services_.play,
         });
 
@@ -150,8 +150,17 @@ void TokenPages::requestGivenUp() {
     for (; blockersRaised_ > 0; --blockersRaised_) services_.shell.blockers().hitBlockersOff("tokens");
 }
 
+void TokenPages::listUnset(core::UnsetHooks& unset) const {
+    services_.listUnset(unset);
+    mapHooks.listUnset(unset);
+    saver_->hooks().listUnset(unset);
+    list_->hooks().listUnset(unset);
+    designer_->hooks().listUnset(unset);
+    exporter_->hooks().listUnset(unset);
+}
+
 void TokenPages::setUpPage(TokenKind kind) {
-    settings_ = services_.settings();
+    settings_ = core::callHook(services_.settings);
     designer_->setUpTokenPg(kind);
 }
 
@@ -169,14 +178,14 @@ std::int64_t TokenPages::chosenDesign() const {
 }
 
 TokenScene TokenPages::scene() const {
-    settings_ = services_.settings();
+    settings_ = core::callHook(services_.settings);
     const auto& play = services_.play;
     std::function<bool(QPointF)> seen = mapHooks.squareSeen;
     if (!seen) seen = [](QPointF) { return true; };
     return {.onMap = services_.shell.pages().onMap(),
             .inGame = play.inGame(),
             .fogOn = play.selectedFOW != 0,
-            .realisticFog = services_.realisticFog(),
+            .realisticFog = core::callHook(services_.realisticFog),
             .cartographer = !play.isPlayer(),
             .currentUser = services_.currentUser(),
             .squareSeen = seen};

@@ -5,6 +5,7 @@
 // builds one; the map code places tokens through the builder and learns
 // from the list which design is chosen (see MapTokenHooks).
 
+#include "core/hooks/RequiredHooks.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenExport.h"
 #include "tokens/TokenOrder.h"
@@ -36,21 +37,27 @@ struct TokenServices {
     net::ImageLoader* images = nullptr;
     const stage::ClipLibrary& library;
     const core::PlayState& play;
-    std::function<TokenSettings()> settings = [] { return TokenSettings{}; };
-    std::function<bool()> realisticFog = [] { return true; };
+    std::function<TokenSettings()> settings;
+    std::function<bool()> realisticFog;
     std::function<std::int64_t()> currentUser;
     std::function<std::int64_t()> now;
     // The download sync, then `done`.
     std::function<void(std::function<void()> done)> syncServer;
     // A name from the story tools while they open a designer page with it.
-    std::function<std::optional<QString>()> generatedName = [] { return std::nullopt; };
+    std::function<std::optional<QString>()> generatedName;
     std::function<void()> firstVisitTutorial;
     std::function<void()> makeAreYouSure;
     std::function<void()> removeAreYouSure;
     ExportHooks exporting;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "TokenServices", images, settings, realisticFog, currentUser, now,
+                           syncServer, generatedName, firstVisitTutorial, makeAreYouSure, removeAreYouSure);
+    }
 };
 
-// What the map code adds to tokens. Hooks left empty do nothing.
+// What the map code adds to tokens; the pages built alone leave them empty.
 struct MapTokenHooks {
     // A tap or a press on a token of the list over a map: the clip carries
     // the design (tokenInfo: dbID, look, name, kind in `which`).
@@ -67,6 +74,12 @@ struct MapTokenHooks {
     std::function<void(std::int64_t designId, const TokenLook& look, const QString& storedName,
                        const QString& tokenDesc)>
         redrawPlaced;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapTokenHooks", listTapOnMap, listPressOnMap, mapPress, justClickToken,
+                           squareSeen, removeFromMap, redrawPlaced);
+    }
 };
 
 class TokenPages {
@@ -91,6 +104,9 @@ public:
     // the list (0 for none).
     TokenKind whichTokenPage() const;
     std::int64_t chosenDesign() const;
+
+    // The hooks of the pages and of the parts they build.
+    void listUnset(core::UnsetHooks& unset) const;
 
     MapTokenHooks mapHooks;
 

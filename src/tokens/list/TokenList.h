@@ -7,6 +7,7 @@
 // bar. A place missing from the kind's order is repaired at the service and
 // locally.
 
+#include "core/hooks/RequiredHooks.h"
 #include "tokens/LazyStrip.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenListUpdate.h"
@@ -26,10 +27,10 @@ class Shell;
 namespace vellane::tokens {
 
 struct TokenListHooks {
-    std::function<bool()> onMap = [] { return false; };
+    std::function<bool()> onMap;
     // The download sync, then `done`.
     std::function<void(std::function<void()> done)> syncServer;
-    std::function<void(bool on)> loading = [](bool) {};
+    std::function<void(bool on)> loading;
     // The create button: a new design off the map, the kind's designer over one.
     std::function<void()> createNewToken;
     std::function<void(TokenKind)> openDesigner;
@@ -39,6 +40,12 @@ struct TokenListHooks {
     std::function<void(TokenKind)> deleted;
     // The chosen token moved to another place in the order.
     std::function<void(int displayOrder)> selectedMoved;
+
+    // The token pages wire every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "TokenListHooks", onMap, syncServer, loading, createNewToken, openDesigner,
+                           removeFromMap, deleted, selectedMoved);
+    }
 };
 
 class TokenList {
@@ -48,6 +55,7 @@ public:
     ~TokenList();
     TokenList(const TokenList&) = delete;
     TokenList& operator=(const TokenList&) = delete;
+    const TokenListHooks& hooks() const { return hooks_; }
 
     // Builds the kind's list in the bottom bar ("tokenList-pc" and its kin).
     void getTokenList(TokenKind which);
