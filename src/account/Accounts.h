@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/Session.h"
+#include "core/hooks/RequiredHooks.h"
 #include "core/hooks/Signal.h"
 
 #include <QJsonValue>
@@ -66,6 +67,12 @@ struct AccountServices {
     QString serviceBase;             // ends in "/"
     QString contactMail;
     QString patchNotesUrl;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "AccountServices", now, introOut, openUrl, exitApp, restartApp, goBack,
+                           syncServer, openStream, closeStream, setAnnc, sendQueues, optionsApplied);
+    }
 };
 
 // Sign-in, account creation, the rune lock and entry into the application:

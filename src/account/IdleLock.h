@@ -5,6 +5,8 @@
 // unless something makes that unwise just then, in which case it waits a
 // full spell again.
 
+#include "core/hooks/RequiredHooks.h"
+
 #include <QTimer>
 
 #include <chrono>
@@ -26,6 +28,9 @@ bool idleLockDue(const IdleFacts& facts);
 struct IdleLockHooks {
     std::function<IdleFacts()> facts;
     std::function<void()> lock;  // the lock itself, its bar words and the stream closed
+
+    // The start-up wires both.
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "IdleLockHooks", facts, lock); }
 };
 
 class IdleLock {
@@ -39,6 +44,7 @@ public:
     // A download that must not be cut short by the lock.
     void stop();
     bool running() const { return timer_.isActive(); }
+    const IdleLockHooks& hooks() const { return hooks_; }
 
 private:
     void timeoutLockApp();

@@ -1,10 +1,14 @@
 #include "core/Startup.h"
 
+#include "account/AccountPages.h"
 #include "account/Accounts.h"
 #include "account/IdleLock.h"
 #include "core/hooks/RequiredHooks.h"
 #include "games/play/InGame.h"
 #include "maps/page/MapPage.h"
+#include "maps/room/MapRoom.h"
+#include "story/StoryTools.h"
+#include "tiles/edit/TileEditing.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include "chat/pages/ChatPages.h"
@@ -39,6 +43,7 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "platform/stage/UncaughtErrors.h"
+#include "shell/AboutPage.h"
 #include "shell/HomePage.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
@@ -142,10 +147,17 @@ void Startup::listUnsetHooks() {
     if (services_->images) services_->images->hooks().listUnset(unset);
     if (services_->stream) services_->stream->hooks().listUnset(unset);
     if (shellParts_->shell) shellParts_->shell->listUnset(unset);
+    if (shellParts_->accounts) shellParts_->accounts->services().listUnset(unset);
     if (shellParts_->home) shellParts_->home->listUnset(unset);
+    if (shellParts_->story) shellParts_->story->services().listUnset(unset);
+    if (idleLock_) idleLock_->hooks().listUnset(unset);
     if (shellParts_->sync) shellParts_->sync->hooks().listUnset(unset);
+    if (play_->accountPages) play_->accountPages->options().services().listUnset(unset);
+    if (play_->about) play_->about->services().listUnset(unset);
     if (play_->queue) play_->queue->context().listUnset(unset);
-    if (play_->mapPage) play_->mapPage->context().listUnset(unset);
+    if (play_->mapPage) play_->mapPage->listUnset(unset);
+    if (play_->mapRoom) play_->mapRoom->listUnset(unset);
+    if (play_->tiles) play_->tiles->listUnset(unset);
     if (play_->tokenPlacing) play_->tokenPlacing->context().listUnset(unset);
     if (play_->tokenPages) play_->tokenPages->listUnset(unset);
     if (play_->gamePages) play_->gamePages->listUnset(unset);

@@ -184,7 +184,7 @@ void Startup::buildOptionsAndAbout() {
         if (play_->tutorials && play_->tutorials->currentTutor()) play_->tutorials->killTutor();
     });
 
-    play_->make<shell::AboutPage>(
+    play_->about = &play_->make<shell::AboutPage>(
         sh, shell::AboutServices{.versionN = services_->device.versionN,
                                  .versionT = services_->device.versionT,
                                  .links = {{"fb_URL", links.fb_URL},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -21,6 +23,11 @@ struct AboutServices {
     QString contactMail;
     std::function<void(const QString& url)> openUrl;
     std::function<int()> year;
+
+    // The start-up wires both.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "AboutServices", openUrl, year);
+    }
 };
 
 // The rights line carries the current year where its text has the first "2020".
@@ -36,6 +43,7 @@ public:
     void setUpAbout();
     void setUpPatchNotesPage();
     void clickSocial(const QString& buttonName);
+    const AboutServices& services() const { return services_; }
 
     double betaListTop = 0;
     double betaListBottom = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/RequiredHooks.h"
 #include "core/hooks/Signal.h"
 #include "shell/PageTable.h"
 #include "shell/ShellContext.h"
@@ -37,6 +38,15 @@ struct PageHooks {
     std::function<QString()> mapTitle;     // the open map's or game's name
     std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
     std::function<bool()> tilePaintbrushEmpty;
+
+    // The start-up wires these. No page reads useMaskingOn (the bottom bar
+    // asks its own), so it may stay empty.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "PageHooks", chatOn, removeChat, diceSetsOn, saveDiceSets, titleMessage,
+                           homeMessage, nobodySignedIn, rememberMeSet, firstHomePage, bottomBarOpen,
+                           bottomBarClose, rightBarOpen, rightBarClose, usingMapFor, userRole, mapTitle,
+                           tokenLayer, tilePaintbrushEmpty);
+    }
 };
 
 // The page table and the one way to change pages: each change builds the

@@ -131,6 +131,7 @@ void Shell::listUnset(core::UnsetHooks& unset) const {
     overlay_.listUnset(unset);
     loading_.listUnset(unset);
     rightBar_.listUnset(unset);
+    pages_.hooks.listUnset(unset);
 }
 
 void Shell::dialog(const QString& title, const QString& message, const CancelOverlayOptions& options,

@@ -6,6 +6,7 @@
 #include "story/rules/StoryMail.h"
 #include "story/rules/TownNames.h"
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 
 #include <QString>
@@ -38,6 +39,12 @@ struct StoryServices {
     QString relayCode;               // its access code
     QString productUrl;              // named in the sender lines
     std::function<bool(const QString& link)> openLink;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "StoryServices", currentEmail, currentUserName, tutorSeen, runTutorial,
+                           openLink);
+    }
 };
 
 // The story tools: the hub, the name, town and hook generators with their

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/options/Toggles.h"
+#include "core/hooks/RequiredHooks.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -32,6 +33,12 @@ struct OptionsServices {
     std::function<QString()> cursor;                        // the pointer graphic in use
     std::function<void(const QString& graphic)> setCursor;  // store it and swap the pointer
     core::ShortcutFile* shortcuts = nullptr;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "OptionsServices", soundChanged, playPageTurn, landscapeModeOn, clickLSbtn,
+                           mapLockDevice, mapCenterPin, forgetOpenMapAndGame, useMasking, cursor, setCursor);
+    }
 };
 
 // One section of the carousel.

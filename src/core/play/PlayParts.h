@@ -38,7 +38,8 @@ class DicePages;
 }
 namespace vellane::shell {
 class Tutorials;
-}
+class AboutPage;
+}  // namespace vellane::shell
 namespace vellane::account {
 class AccountPages;
 }
@@ -67,6 +68,7 @@ public:
 
     shell::Tutorials* tutorials = nullptr;
     account::AccountPages* accountPages = nullptr;
+    shell::AboutPage* about = nullptr;
     net::OutgoingQueue* queue = nullptr;
     maps::MapPage* mapPage = nullptr;
     maps::MapRoom* mapRoom = nullptr;

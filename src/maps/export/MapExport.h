@@ -7,6 +7,7 @@
 // background is invisible; proposed by a save dialog in the documents
 // folder "Vellane Maps" and written whole or not at all.
 
+#include "core/hooks/RequiredHooks.h"
 #include "maps/export/ExportPlan.h"
 #include "tiles/view/TileClips.h"
 
@@ -44,6 +45,12 @@ struct MapExportContext {
     std::function<void()> ended;
     // Sets the title block's texts in the wording and face of the account's options.
     std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatTxt;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapExportContext", message, loadingOn, loadingIsOn, loadingOff, progress,
+                           loadingText, saveDialog, openFolder, ended, formatTxt);
+    }
 };
 
 struct MapExportRequest {
@@ -69,6 +76,7 @@ QString downloadedMsg(const QString& mapName);
 class MapExport {
 public:
     explicit MapExport(MapExportContext context);
+    const MapExportContext& context() const { return ctx_; }
     ~MapExport();
     MapExport(const MapExport&) = delete;
     MapExport& operator=(const MapExport&) = delete;

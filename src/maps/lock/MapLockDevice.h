@@ -7,6 +7,7 @@
 // and the recentre tool refuse; every third refusal, then every sixth,
 // ninth ... after it, offers to unlock.
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 
 #include <QString>
@@ -35,11 +36,18 @@ struct MapLockContext {
     std::function<void(bool locked)> lockChanged;
     // "Map Is Locked", with the unlock button.
     std::function<void(std::function<void()> unlock)> lockedMessage;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapLockContext", blockersOn, blockersOff, pageBlockers, onMap,
+                           killMomentum, lockChanged, lockedMessage);
+    }
 };
 
 class MapLockDevice {
 public:
     explicit MapLockDevice(MapLockContext context);
+    const MapLockContext& context() const { return ctx_; }
     ~MapLockDevice();
 
     void setUpMapLocker();

@@ -5,6 +5,7 @@
 // 750 ms it moves the view to the square under the finger; a shorter press
 // closes it, as do the sextant's buttons and every page change.
 
+#include "core/hooks/RequiredHooks.h"
 #include "maps/overview/OverviewMarks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Handler.h"
@@ -52,11 +53,18 @@ struct OverviewContext {
     std::function<void(const QString& recordKey)> firstTimeTutor;
     // The zoom and glass-ring clicks: off while the miniature shows, back after.
     std::function<void(bool on)> mapClicks;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "OverviewContext", colours, useMaskingOn, now, revealed, sextant, rebuild,
+                           firstTimeTutor, mapClicks);
+    }
 };
 
 class OverviewMap {
 public:
     explicit OverviewMap(OverviewContext context);
+    const OverviewContext& context() const { return ctx_; }
     ~OverviewMap();
 
     void makeOverviewMap();

@@ -7,6 +7,7 @@
 
 #include "core/Layers.h"
 #include "core/Layout.h"
+#include "core/hooks/RequiredHooks.h"
 #include "maps/rulers/MapRulers.h"
 #include "platform/stage/Clip.h"
 
@@ -39,6 +40,12 @@ struct MapFurnitureHooks {
     // The map editor's toolbar: whether it shows on the map, and its arming.
     std::function<bool()> toolbarOnMap;
     std::function<void(bool shown)> toolbar;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapFurnitureHooks", blockersOn, blockersOff, slidIn, prongsOut, prongsIn,
+                           rebuiltOnMap, toolbarOnMap, toolbar);
+    }
 };
 
 class MapFurniture {
@@ -52,6 +59,7 @@ public:
     MapRulers& rulers() { return *rulers_; }
     // The parts that own the toolbar set its hooks at start-up.
     MapFurnitureHooks& hooks() { return hooks_; }
+    const MapFurnitureHooks& hooks() const { return hooks_; }
     const stage::ClipPtr& sextant() const { return sextant_; }
     const stage::ClipPtr& glassRingHit() const { return glassRingHit_; }
 

@@ -94,6 +94,8 @@ MapPage::MapPage(MapPageContext context)
            .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
            .rebuild = [this] { buildOutTheMap(); },
+           .firstTimeTutor =
+               [this](const QString& recordKey) { core::callHook(ctx_.firstTimeTutor, recordKey); },
            .mapClicks =
                [this](bool on) {
                    if (!zoom_) return;
@@ -120,6 +122,15 @@ void MapPage::forwardViewSignals(MapView& view) {
     from.pressed.connect([this] { viewSignals.pressed.notify(); });
     from.dragStarted.connect([this] { viewSignals.dragStarted.notify(); });
     from.pansStored.connect([this](MapPoint pan) { viewSignals.pansStored.notify(pan); });
+}
+
+void MapPage::listUnset(core::UnsetHooks& unset) const {
+    ctx_.listUnset(unset);
+    viewHooks.listUnset(unset);
+    furniture_.hooks().listUnset(unset);
+    lock_.context().listUnset(unset);
+    overview_.context().listUnset(unset);
+    if (mapExport) mapExport->context().listUnset(unset);
 }
 
 MapPage::~MapPage() {

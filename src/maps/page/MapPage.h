@@ -104,8 +104,11 @@ public:
     // What every view built here announces, for the life of the page; the
     // page's own listeners (rulers, stored pans) come first.
     MapViewSignals viewSignals;
-    // Hooks of every new zoom (the lock's refusal, the overview map, ...).
+    // Hooks of every new zoom (the lock's refusal, the overview map, ...);
+    // the page gives each one left empty its own.
     MapZoomHooks zoomHooks;
+    // The page's hooks and those of the parts it owns that the start-up must wire.
+    void listUnset(core::UnsetHooks& unset) const;
 
     // The page table's set-up of both map pages.
     void setUpMapActual();

@@ -5,6 +5,7 @@
 // need are brought into memory, and the map page is shown. The same sync
 // leads to the whole-map image export instead when asked.
 
+#include "core/hooks/RequiredHooks.h"
 #include "maps/view/MapWindow.h"
 
 #include <QString>
@@ -52,6 +53,13 @@ struct MapOpeningServices {
     std::function<void(bool)> downloadingMap;
     // On a touch device an export first asks to write to the device's storage.
     std::function<void(std::function<void(bool granted)>)> askStoragePermission;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapOpeningServices", currentUser, now, catalogue, area, queue,
+                           stopInactiveTimer, restartInactiveTimer, exportMap, downloadingMap,
+                           askStoragePermission);
+    }
 };
 
 class MapOpening {
@@ -65,6 +73,7 @@ public:
     void buildOutTheMap(bool zooming = false, bool fullLoad = true);
 
     MapOpeningServices& services() { return services_; }
+    const MapOpeningServices& services() const { return services_; }
 
 private:
     void syncRows(bool download, const QString& text);

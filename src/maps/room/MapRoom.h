@@ -57,6 +57,12 @@ struct MapRoomServices {
     // The game pages: a new game on a map, or the room's notice of too many games.
     std::function<void(std::int64_t mapId)> hostGame;
     std::function<void()> tooManyGames;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapRoomServices", currentUser, currentUserName, now, mapZoomedInOn,
+                           mapSortChanged, openLink, tutorSeen, runTutorial, hostGame, tooManyGames);
+    }
 };
 
 // The map made current for its options, as the options page edits it.
@@ -110,6 +116,10 @@ public:
     void signOut();
 
     MapOpening& opening() { return opening_; }
+    void listUnset(core::UnsetHooks& unset) const {
+        services_.listUnset(unset);
+        opening_.services().listUnset(unset);
+    }
     MapsTable& table() { return table_; }
     MapRoomServices& services() { return services_; }
     MapOptionsPage& optionsPage() { return *options_; }

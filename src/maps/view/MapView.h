@@ -6,6 +6,7 @@
 // It stands on its own: the page that shows it places its content clip on
 // the maps layer, wires the hooks and listens to what the view announces.
 
+#include "core/hooks/RequiredHooks.h"
 #include "core/hooks/Signal.h"
 #include "maps/view/Glide.h"
 #include "maps/view/MapRows.h"
@@ -47,6 +48,11 @@ struct MapViewHooks {
     std::function<bool(MapPoint)> revealed;
     // Changes the tile rules hand back that are not the view's to draw.
     std::function<void(std::vector<tiles::SceneChange>)> otherChanges;
+
+    // The start-up wires these; the map page gives the blockers its own.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "MapViewHooks", rowChanges, drawToken, squareAlpha, revealed, otherChanges);
+    }
 };
 
 // What the view announces to any part that listens.

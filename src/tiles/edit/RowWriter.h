@@ -9,6 +9,7 @@
 // service does not take goes into the map queue, so that the next opening
 // finds it sent rather than lost.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/OutgoingQueue.h"
 #include "storage/Database.h"
 #include "tiles/rules/RowBook.h"
@@ -26,11 +27,17 @@ struct RowWriterContext {
     std::function<net::OutgoingQueue*()> queue;
     net::ServiceSend send;
     std::function<qint64()> currentUser;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "RowWriterContext", queue, send, currentUser);
+    }
 };
 
 class RowWriter {
 public:
     explicit RowWriter(RowWriterContext context);
+    const RowWriterContext& context() const { return ctx_; }
     ~RowWriter();
 
     // One press: every change in one transaction, the map's (game's) row

@@ -6,6 +6,8 @@
 // sextant from reacting; a second shortcut waits until the icon overlay of
 // the first has faded.
 
+#include "core/hooks/RequiredHooks.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,11 +30,18 @@ struct ShortcutHooks {
     // Runs `done` once the overlay (shown or not) has had its half second
     // and faded out.
     std::function<void(std::function<void()> done)> afterIcon;
+
+    // The tile editing wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "ShortcutHooks", active, keysBusy, toolOfKey, keyBlockers, clickTool,
+                           showIcon, afterIcon);
+    }
 };
 
 class ShortcutKeys {
 public:
     explicit ShortcutKeys(ShortcutHooks hooks) : hooks_(std::move(hooks)) {}
+    const ShortcutHooks& hooks() const { return hooks_; }
 
     void keyDown(int keyCode, bool shift);
     void keyUp(int keyCode, bool shift);

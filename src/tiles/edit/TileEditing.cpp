@@ -35,6 +35,15 @@ std::optional<QString> toolOfKey(const QJsonObject& table, int keyCode) {
 
 }  // namespace
 
+void TileEditing::listUnset(core::UnsetHooks& unset) const {
+    ctx_.listUnset(unset);
+    palette_.hooks().listUnset(unset);
+    rooms_.hooks().listUnset(unset);
+    tilesets_.context().listUnset(unset);
+    writer_.context().listUnset(unset);
+    keys_.hooks().listUnset(unset);
+}
+
 TileEditing::TileEditing(TileEditingContext context)
     : ctx_(std::move(context)),
       palette_(ctx_.shell, ctx_.db, ctx_.images,

@@ -6,6 +6,7 @@
 // whole map. The rules are the tile engine's; this part feeds it input and
 // stores what it decides.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
@@ -63,11 +64,19 @@ struct TileEditingContext {
     // Shows a page's first-visit tutorial ("tilesets page", "roommaker")
     // unless the account has seen it.
     std::function<void(const QString& page)> firstVisitTutorial;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "TileEditingContext", send, now, currentUser, rebuildMap, openMapOptions,
+                           tokenLayer, firstVisitTutorial);
+    }
 };
 
 class TileEditing {
 public:
     explicit TileEditing(TileEditingContext context);
+    // Its own hooks and those of the parts it owns that the start-up must wire.
+    void listUnset(core::UnsetHooks& unset) const;
     ~TileEditing();
 
     // --- the brush -----------------------------------------------------

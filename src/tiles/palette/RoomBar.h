@@ -5,6 +5,7 @@
 // palette. A chosen room becomes the brush "roommaker-" + its name; a press
 // held on the map then lays it over the dragged rectangle.
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "tiles/rules/Rooms.h"
 
@@ -32,11 +33,18 @@ struct RoomBarHooks {
     std::function<int(int high)> random;  // 0 .. high
     // The strip's first-visit tutorial, shown until the account dismisses it.
     std::function<void()> firstVisitTutorial;
+
+    // The tile editing wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "RoomBarHooks", brush, setBrush, quietTools, tokenLayer, mapTitle,
+                           backToPalette, backFilter, preload, random, firstVisitTutorial);
+    }
 };
 
 class RoomBar {
 public:
     RoomBar(shell::Shell& shell, RoomBarHooks hooks, RoomTable table = builtInRoomTable());
+    const RoomBarHooks& hooks() const { return hooks_; }
 
     void getRoommaker();
 

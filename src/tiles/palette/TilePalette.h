@@ -4,6 +4,7 @@
 // cartographer drags sideways and picks a filter or a tile from. The
 // palette keeps only the cells near the visible bar.
 
+#include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
 #include "storage/records/CatalogueEntries.h"
@@ -47,11 +48,19 @@ struct PaletteHooks {
     std::function<void()> openTilesets;
     // The palette found nothing on the tilesets page: the card shows the favourites hint.
     std::function<void()> favouritesHint;
+
+    // The tile editing wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "PaletteHooks", overMap, mapTitle, chooseTile, putBrushDown, brush,
+                           quietTools, tokenLayer, roommaker, goBack, pushMapBB, openTilesets,
+                           favouritesHint);
+    }
 };
 
 class TilePalette {
 public:
     TilePalette(shell::Shell& shell, storage::Database& db, net::ImageLoader& images, PaletteHooks hooks);
+    const PaletteHooks& hooks() const { return hooks_; }
 
     // The bar's builder for "tileList" and "tileFiltering".
     void buildStrip(const QString& kind);

@@ -4,6 +4,7 @@
 // about the tile chosen in the palette with pieces of its art, and the star
 // that marks it as a favourite, at the service first and then locally.
 
+#include "core/hooks/RequiredHooks.h"
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "storage/records/CatalogueEntries.h"
@@ -38,6 +39,12 @@ struct TilesetsContext {
     std::function<bool()> mapOpened;  // a map was opened since the home page
     std::function<void()> pushTilesetsOnMapBB;
     std::function<void()> firstVisitTutorial;
+
+    // The start-up wires every one.
+    void listUnset(core::UnsetHooks& unset) const {
+        VELLANE_NEED_HOOKS(unset, "TilesetsContext", send, now, currentUser, random, brush, clearBrush,
+                           mapOpened, pushTilesetsOnMapBB, firstVisitTutorial);
+    }
 };
 
 // The card's words for a tile kind.
@@ -49,6 +56,7 @@ TileKindText tileKindText(int type);
 class TilesetsPage {
 public:
     explicit TilesetsPage(TilesetsContext context);
+    const TilesetsContext& context() const { return ctx_; }
 
     void setUpTilesetsPg();
     void clickTF(const QString& key);
