@@ -278,6 +278,22 @@ TEST_F(MapsInUse, DeletingASheafsMapTakesItsRowsAwayAndAskedAwayKeepsThem) {
     EXPECT_EQ(sheaves(), QStringList{"Stay"});
 }
 
+// The row of buttons under the options' sheet stands clear of the ruler
+// along the left and inside the window, at every layout.
+TEST_F(MapsInUse, TheOptionsButtonsStandClearOfTheRulerAndInTheWindow) {
+    ASSERT_TRUE(app->makeMap("Clear"));
+    ASSERT_TRUE(openOptions("Clear"));
+    ASSERT_TRUE(app->until([&] { return app->settled(); }));
+    const double ruler = app->app().layers().vRuler->bounds(nullptr).right();
+    const double right = app->stage().size().width();
+    for (const char* name : {"back_btn", "dupMap_btn", "deleteMap_btn", "done_btn", "enter_btn"}) {
+        const auto hit = WholeApp::sub(WholeApp::sub(content(), name), "hit");
+        ASSERT_TRUE(hit) << name;
+        EXPECT_GE(hit->bounds(nullptr).left(), ruler + 2) << name;
+        EXPECT_LE(hit->bounds(nullptr).right(), right) << name;
+    }
+}
+
 // Copies are named as forgeries: each from the map's options page.
 TEST_F(MapsInUse, ACopyIsNamedAsAForgeryOfItsSource) {
     ASSERT_TRUE(app->makeMap("Keep"));
