@@ -25,7 +25,7 @@ using namespace vellane;
 using vellane::testing::RealService;
 using vellane::testing::ServiceAccount;
 
-class ChatDiceFixture : public shelltest::ShellFixture {
+class ChatDiceFixture : public shelltest::ShellFixture, protected vellane::testing::ThreeAtTheTable {
 protected:
     void SetUp() override {
         ASSERT_TRUE(RealService::program()) << "vellane-service is not beside the test programs";
@@ -156,11 +156,6 @@ protected:
     QString infoOf(const stage::ClipPtr& bubble) { return bubble->field("infoLine")->text(); }
     QString msgOf(const stage::ClipPtr& bubble) { return bubble->field("msg")->text(); }
 
-    RealService service;
-    io::HttpClient http;
-    ServiceAccount host{service, http}, mira{service, http}, odo{service, http};
-    std::int64_t game = 0;
-    std::int64_t clock = 1'000'000;
     QTemporaryDir dir;
     storage::Database db;
     core::PlayState play;

@@ -56,6 +56,16 @@ struct ServiceAccount {
     }
 };
 
+// The service and the three accounts that a game's tests sit down with:
+// the host and two players, the game once it is made, and a clock of stamps.
+struct ThreeAtTheTable {
+    RealService service;
+    io::HttpClient http;
+    ServiceAccount host{service, http}, mira{service, http}, odo{service, http};
+    std::int64_t game = 0;
+    std::int64_t clock = 1'000'000;
+};
+
 // The host's map "Hall" and the game "Raid" on it, which every guest has
 // accepted: the game's id, or 0 when the service refused a step. `options`
 // go into the game's set-up (its fog, say).

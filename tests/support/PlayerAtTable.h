@@ -22,7 +22,7 @@
 
 namespace vellane::testing {
 
-class PlayerAtTable : public ::testing::Test {
+class PlayerAtTable : public ::testing::Test, protected ThreeAtTheTable {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.ready()) << "vellane-service did not start";
@@ -184,11 +184,6 @@ protected:
         return out;
     }
 
-    RealService service;
-    io::HttpClient http;
-    ServiceAccount host{service, http}, mira{service, http}, odo{service, http};
-    std::int64_t game = 0;
-    std::int64_t clock = 1'000'000;
     QTemporaryDir home;
     std::unique_ptr<WholeApp> app;
 };
