@@ -120,7 +120,7 @@ void TileEditing::recenterTheMap(MapPoint square) {
     using storage::Db;
     using storage::Value;
     auto& s = ctx_.play.state;
-    if (s.inGame()) return;
+    if (s.open.inGame()) return;
     ctx_.shell.overlay().removeCancelOverlay();
     const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.desktop);
     ctx_.shell.loading().loadingOn(
@@ -130,7 +130,7 @@ void TileEditing::recenterTheMap(MapPoint square) {
          .loadingBarOn = true});
     s.mapPanX = s.mapPanY = 0;
     const qint64 now = ctx_.now();
-    const auto mapId = static_cast<long long>(s.currentMapId);
+    const auto mapId = static_cast<long long>(s.open.mapId());
     {
         auto t = ctx_.db.transaction(Db::User);
         ctx_.db.updateDB(Db::User, now, "mapData",
@@ -145,13 +145,13 @@ void TileEditing::recenterTheMap(MapPoint square) {
                          {"WHERE id = ?", {Value(mapId)}});
         t.commit();
     }
-    s.requestRebuild();
+    s.open.requestRebuild();
     // Rebuilt as a zoom is, the "center map" tool stays in hand.
     s.zooming = true;
     if (ctx_.rebuildMap) ctx_.rebuildMap();
     if (auto* queue = ctx_.play.queue)
         queue->pushQueue({.itemId = 0,
-                          .typeId = s.currentMapId,
+                          .typeId = s.open.mapId(),
                           .verb = net::Verb::Put,
                           .centerMap = true,
                           .xx = square.x,
