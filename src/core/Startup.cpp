@@ -9,6 +9,7 @@
 #include "maps/room/MapRoom.h"
 #include "story/StoryTools.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include "chat/pages/ChatPages.h"
@@ -155,6 +156,7 @@ void Startup::listUnsetHooks() {
     if (play_->accountPages) play_->accountPages->options().services().listUnset(unset);
     if (play_->about) play_->about->services().listUnset(unset);
     if (play_->queue) play_->queue->context().listUnset(unset);
+    if (play_->rows) play_->rows->context().listUnset(unset);
     if (play_->mapPage) play_->mapPage->listUnset(unset);
     if (play_->mapRoom) play_->mapRoom->listUnset(unset);
     if (play_->tiles) play_->tiles->listUnset(unset);

@@ -1,4 +1,4 @@
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
 
 #include "net/SyncFixture.h"
 
@@ -17,10 +17,12 @@ protected:
     void SetUp() override {
         SyncFixture::SetUp();
         queue = std::make_unique<net::OutgoingQueue>(db, queueContext());
-        writer = std::make_unique<RowWriter>(RowWriterContext{.db = db,
-                                                              .queue = [this] { return queue.get(); },
-                                                              .send = service.sender(),
-                                                              .currentUser = [] { return 7; }});
+        writer = std::make_unique<RowWriter>(
+            RowWriterContext{.db = db,
+                             .queue = [this] { return queue.get(); },
+                             .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
+                             .send = service.sender(),
+                             .currentUser = [] { return 7; }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
     }
     // The queue of a device signed in as account 7 with map 3 open; a second
