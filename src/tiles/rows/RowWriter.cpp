@@ -70,8 +70,7 @@ void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& chang
         auto t = ctx_.db.transaction(Db::User);
         for (const RowChange& c : changes) {
             last = std::max(last, c.row.lastModified);
-            if (scope.inGame && c.kind == RowChange::Kind::Delete && !c.row.isTile())
-                announceRemoval(scope, c.row);
+            if (scope.inGame && c.kind == RowChange::Kind::Delete) announceRemoval(scope, c.row);
             apply(scope, c);
         }
         if (scope.inGame)
