@@ -50,7 +50,8 @@ struct TokenWorld {
                                     .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
                                     .queueRow = [](const net::QueuedChange&) {},
                                     .send = [](const net::RestCall&) {},
-                                    .currentUser = [] { return std::int64_t{1}; }});
+                                    .currentUser = [] { return std::int64_t{1}; },
+                                    .now = [] { return std::int64_t{1}; }});
         placing = std::make_unique<tokens::TokenPlacing>(tokens::PlacingContext{
             .db = &world.db,
             .now = [] { return std::int64_t{1}; },

@@ -61,7 +61,8 @@ struct PaintMap {
                                     .queue = [this] { return queue.get(); },
                                     .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
                                     .send = nowhere,
-                                    .currentUser = [] { return 1; }});
+                                    .currentUser = [] { return 1; },
+                                    .now = [] { return qint64(2); }});
     }
 };
 

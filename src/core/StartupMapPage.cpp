@@ -86,7 +86,8 @@ void Startup::buildMapPage() {
         .queue = [&queue] { return &queue; },
         .queueRow = [&queue](const net::QueuedChange& change) { queue.pushQueue(change); },
         .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-        .currentUser = [&session] { return session.currentUser; }});
+        .currentUser = [&session] { return session.currentUser; },
+        .now = now});
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
     shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
     shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };

@@ -49,7 +49,8 @@ struct Device {
             .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
             .queueRow = [](const net::QueuedChange&) {},
             .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
-            .currentUser = [this] { return this->seat.id; }});
+            .currentUser = [this] { return this->seat.id; },
+            .now = [this] { return this->seat.now(); }});
         rows->removing().connect(
             [this](const GameDataRow& r, std::int64_t at) { game->live().noteLocalRemoval(r, at); });
         rows->stored().connect([this](const QJsonObject& sent, const QByteArray& answer) {

@@ -64,7 +64,8 @@ protected:
                                     .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
                                     .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
                                     .send = [this](net::RestCall c) { sent.push_back(c); },
-                                    .currentUser = [] { return kUser; }});
+                                    .currentUser = [] { return kUser; },
+                                    .now = [this] { return clockMs; }});
         writer->removing().connect(
             [this](const storage::GameDataRow& r, std::int64_t) { removedHere.push_back(r.id); });
         placing = std::make_unique<TokenPlacing>(PlacingContext{

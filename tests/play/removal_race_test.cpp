@@ -140,7 +140,8 @@ TEST_F(GameTable, AHostsErasedTileStaysOffThoughAnOlderAnswerHoldsIt) {
                                 .queue = [&queue] { return &queue; },
                                 .queueRow = [&queue](const net::QueuedChange& c) { queue.pushQueue(c); },
                                 .send = send,
-                                .currentUser = [&host] { return host.id; }});
+                                .currentUser = [&host] { return host.id; },
+                                .now = [&host] { return host.now(); }});
     writer->removing().connect(
         [&host](const GameDataRow& row, std::int64_t at) { host.live().noteLocalRemoval(row, at); });
     writer->stored().connect(

@@ -22,7 +22,8 @@ protected:
                              .queue = [this] { return queue.get(); },
                              .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
                              .send = service.sender(),
-                             .currentUser = [] { return 7; }});
+                             .currentUser = [] { return 7; },
+                             .now = [this] { return now(); }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
     }
     // The queue of a device signed in as account 7 with map 3 open; a second

@@ -56,7 +56,8 @@ protected:
             .queue = [this] { return queue.get(); },
             .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
             .send = send(),
-            .currentUser = [this] { return user; }});
+            .currentUser = [this] { return user; },
+            .now = [this] { return now(); }});
         play.rows = rows.get();
         page = std::make_unique<maps::MapPage>(maps::MapPageContext{
             .stage = world.stage,

@@ -109,7 +109,8 @@ QImage drawRoom(const tiles::RoomTemplate& room, const tiles::TileCatalogue& cat
                              .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
                              .queueRow = [](const net::QueuedChange&) {},
                              .send = [](net::RestCall call) { call.success({.status = 200}); },
-                             .currentUser = [] { return qint64(1); }});
+                             .currentUser = [] { return qint64(1); },
+                             .now = [] { return qint64(1); }});
     auto& engine = view.engine();
     const QString brush = tiles::kRoomBrushPrefix + room.name;
     engine.setBrush(brush, static_cast<int>(tiles::TileKind::Area));

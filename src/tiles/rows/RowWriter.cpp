@@ -193,6 +193,49 @@ void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
                .tag = QStringLiteral("gameToken")});
 }
 
+void RowWriter::recentre(qint64 mapId, MapPoint square, qint64 now) {
+    {
+        auto t = ctx_.db.transaction(Db::User);
+        ctx_.db.updateDB(Db::User, now, "mapData",
+                         {{"XX", storage::Offset{-square.x}},
+                          {"YY", storage::Offset{-square.y}},
+                          {"lastModified", v(now)}},
+                         {"WHERE mapId = ?", {v(mapId)}});
+        ctx_.db.updateDB(Db::User, now, "maps",
+                         {{"mapPanX", Value(0)}, {"mapPanY", Value(0)}, {"lastModified", v(now)}},
+                         {"WHERE id = ?", {v(mapId)}});
+        t.commit();
+    }
+    push({.itemId = 0,
+          .typeId = mapId,
+          .verb = net::Verb::Put,
+          .centerMap = true,
+          .xx = square.x,
+          .yy = square.y,
+          .fromWhere = QStringLiteral("recenterTheMap")});
+}
+
+void RowWriter::eraseMap(qint64 mapId, std::function<void()> erased) {
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send(
+        {.method = net::Method::Delete,
+         .page = net::RestPath(QStringLiteral("accounts/%1/mapData/%2").arg(ctx_.currentUser()).arg(mapId)),
+         .success =
+             [this, alive, mapId, erased = std::move(erased)](const net::RestReply& r) {
+                 if (!alive.lock() || r.status >= 400) return;
+                 const qint64 now = ctx_.now();
+                 auto t = ctx_.db.transaction(Db::User);
+                 ctx_.db.deleteFromDB(now, Db::User, "mapData", {"WHERE mapId = ?", {v(mapId)}});
+                 ctx_.db.updateDB(Db::User, now, "maps",
+                                  {{"mapPanX", Value(0)}, {"mapPanY", Value(0)}, {"lastModified", v(now)}},
+                                  {"WHERE id = ?", {v(mapId)}});
+                 t.commit();
+                 if (auto* q = ctx_.queue()) q->clearMapQueue();
+                 if (erased) erased();
+             },
+         .tag = "eraseEntireMap"});
+}
+
 void RowWriter::storeBatch(Batch& b) {
     const qint64 mapId = b.mapId;
     const SwathFlush& batch = b.rows;

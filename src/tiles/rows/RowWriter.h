@@ -37,10 +37,11 @@ struct RowWriterContext {
     std::function<void(const net::QueuedChange&)> queueRow;
     net::ServiceSend send;
     std::function<qint64()> currentUser;
+    std::function<qint64()> now;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "RowWriterContext", queue, queueRow, send, currentUser);
+        VELLANE_NEED_HOOKS(unset, "RowWriterContext", queue, queueRow, send, currentUser, now);
     }
 };
 
@@ -60,6 +61,15 @@ public:
     // One batch of a swath on a map: the local rows at once, the requests
     // after those of every batch before it.
     void writeBatch(qint64 mapId, const SwathFlush& batch);
+
+    // Every row of a map moves by -`square`, which becomes 0:0, and the
+    // map's pans go back to it; the service hears of the shift after the
+    // rows already queued.
+    void recentre(qint64 mapId, MapPoint square, qint64 now);
+    // The service erases every row of a map; once it has answered, so does
+    // this device, nothing queued for the map goes any more, and `erased`
+    // is called.
+    void eraseMap(qint64 mapId, std::function<void()> erased);
 
     // Batches whose requests have not all been answered.
     std::size_t batchesInFlight() const { return sending_.size(); }
