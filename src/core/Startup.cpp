@@ -33,6 +33,7 @@
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/DeviceFacts.h"

@@ -13,6 +13,7 @@
 #include "maps/page/MapPage.h"
 #include "maps/room/MapLibraryRules.h"
 #include "net/DownloadSync.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/Stage.h"

@@ -6,6 +6,7 @@
 
 #include "core/events/ListenerRegistry.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"

@@ -1,5 +1,6 @@
 #include "tiles/rows/RowWriter.h"
 
+#include "net/OutgoingQueue.h"
 #include "net/SyncFixture.h"
 
 #include <QJsonArray>

@@ -6,6 +6,7 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "maps/view/MapView.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "shell/After.h"

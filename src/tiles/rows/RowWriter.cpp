@@ -1,5 +1,6 @@
 #include "tiles/rows/RowWriter.h"
 
+#include "net/OutgoingQueue.h"
 #include "tiles/rows/GameTokenPush.h"
 
 #include <QJsonArray>
@@ -56,6 +57,13 @@ storage::Filter tokenRowFilter(const RowScope& s, const TileRow& r) {
 }
 
 }  // namespace
+
+struct RowWriter::Batch {
+    qint64 user = 0, mapId = 0;
+    SwathFlush rows;
+    std::function<void()> done;  // frees the queue's line once answered
+    net::OutgoingQueue::HeldBatch held;
+};
 
 RowWriter::RowWriter(RowWriterContext context) : ctx_(std::move(context)) {}
 

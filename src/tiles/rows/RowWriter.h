@@ -17,14 +17,21 @@
 
 #include "core/hooks/RequiredHooks.h"
 #include "core/hooks/Signal.h"
-#include "net/OutgoingQueue.h"
+#include "net/ServiceCall.h"
 #include "storage/Database.h"
+#include "storage/records/TileRow.h"
 #include "tiles/rules/RowBook.h"
 
-#include <QObject>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <deque>
 #include <memory>
+
+namespace vellane::net {
+class OutgoingQueue;
+struct QueuedChange;
+}  // namespace vellane::net
 
 namespace vellane::tiles {
 
@@ -84,12 +91,7 @@ public:
     void gameRowStored(const QJsonObject& sent, const QByteArray& answer) { stored_.notify(sent, answer); }
 
 private:
-    struct Batch {
-        qint64 user = 0, mapId = 0;
-        SwathFlush rows;
-        std::function<void()> done;  // frees the queue's line once answered
-        net::OutgoingQueue::HeldBatch held;
-    };
+    struct Batch;
     void storeBatch(Batch& batch);
     void startBatch(const std::shared_ptr<Batch>& batch);
     void putRows(const std::shared_ptr<Batch>& batch);
