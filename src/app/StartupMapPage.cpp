@@ -182,7 +182,6 @@ void Startup::buildMapPage() {
     hooks.usingMapFor = [&state] { return state.open.use(); };
     hooks.userRole = [&state] { return state.open.role(); };
     hooks.mapTitle = [&state] { return state.open.shownName(); };
-    hooks.tilePaintbrushEmpty = [&state] { return state.tilePaintbrush.isEmpty(); };
     hooks.tokenLayer = [&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");

@@ -131,6 +131,7 @@ void MapPage::listUnset(core::UnsetHooks& unset) const {
     lock_.context().listUnset(unset);
     overview_.context().listUnset(unset);
     if (mapExport) mapExport->context().listUnset(unset);
+    VELLANE_NEED_HOOKS(unset, "MapPage", tileFilterChosen);
 }
 
 MapPage::~MapPage() {
@@ -174,7 +175,7 @@ void MapPage::setUpMapActual() {
             returnToBuiltPage();
         }
         if (s.currentBBContent != "roommaker")
-            s.currentBBContent = s.currentTileFilter.isEmpty() ? "tileFiltering" : "tileList";
+            s.currentBBContent = core::callHook(tileFilterChosen) ? "tileList" : "tileFiltering";
     } else {
         if (!s.open.builtIsCurrent() || !canReturn()) {
             if (!s.open.rebuildAsked())
@@ -190,7 +191,7 @@ void MapPage::setUpMapActual() {
         s.dice.enteredGame(s.open.gameId(),
                            owner.empty() ? std::nullopt : std::optional(owner.front()["ownerId"].toInt()));
     }
-    if (!s.zooming) s.tilePaintbrush.clear();
+    if (!s.zooming) setUpDone.notify();
 }
 
 void MapPage::readPans() {

@@ -108,8 +108,8 @@ void MapRoom::firstVisitTutorial(const QString& page) {
 void MapRoom::setUpMapRoom() {
     if (play_.open.gameId() != 0) play_.open.forgetAll();
     shell_.pages().currentMapBB = {"tile filtering"};
-    play_.currentTileFilter.clear();
-    play_.tilePaintbrush.clear();
+    core::callHook(services_.forgetTileFilter);
+    core::callHook(services_.putBrushDown);
     play_.open.setRole(core::Role::Cartographer);
     play_.ftcRB_map = play_.ftcRB_game = true;
 
@@ -328,7 +328,7 @@ void MapRoom::loadMapActual(const Holder& holder) {
 }
 
 void MapRoom::loadMap(const Holder& holder) {
-    if (!play_.zooming) play_.tilePaintbrush.clear();
+    if (!play_.zooming) core::callHook(services_.putBrushDown);
     play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
     play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;
