@@ -24,6 +24,16 @@ protected:
         world.driver.tap(target);
         settleAll(800);
     }
+    // Brannoc placed in the stored game and tapped: his sets in the bottom bar.
+    void showBrannocsDice() {
+        storeGame();
+        const auto brannoc = placeToken("Brannoc", 5);
+        shell.setUpPage("home page");
+        settleAll();
+        play.currentDiceRollerGameId = game;
+        dice->showTokenDice(5, brannoc, "Brannoc");
+        settleAll();
+    }
     void addDesign(std::int64_t id, const QString& name) {
         db.insertDB(storage::Db::User, 1, "Tokens", {"id", "tokenName", "typeId", "tSize", "tIcon"},
                     {sqlite::Value(static_cast<long long>(id)), name, "pc", sqlite::Value(0LL), "bow.png"});
@@ -271,13 +281,7 @@ TEST_F(DiceScreens, AHiddenRollInTheGameReachesTheHostAloneAndShowsItsOverlay) {
 }
 
 TEST_F(DiceScreens, TheInGameBarFreesItsLinesOnceItsStripIsGone) {
-    storeGame();
-    const auto brannoc = placeToken("Brannoc", 5);
-    shell.setUpPage("home page");
-    settleAll();
-    play.currentDiceRollerGameId = game;
-    dice->showTokenDice(5, brannoc, "Brannoc");
-    settleAll();
+    showBrannocsDice();
     auto strip = std::dynamic_pointer_cast<stage::Clip>(shell.bottomBar().parchment()->find("diceSetsBB"));
     ASSERT_TRUE(strip);
     std::weak_ptr<stage::Clip> lineBB = strip->child("lines")->child("diceSetBB0");
@@ -290,13 +294,7 @@ TEST_F(DiceScreens, TheInGameBarFreesItsLinesOnceItsStripIsGone) {
 }
 
 TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
-    storeGame();
-    const auto brannoc = placeToken("Brannoc", 5);
-    shell.setUpPage("home page");
-    settleAll();
-    play.currentDiceRollerGameId = game;
-    dice->showTokenDice(5, brannoc, "Brannoc");
-    settleAll();
+    showBrannocsDice();
     EXPECT_EQ(shell.bottomBar().titleShown(), "Brannoc's Dice");
     auto strip = shell.bottomBar().parchment()->find("diceSetsBB");
     ASSERT_TRUE(strip);
