@@ -86,7 +86,6 @@ public:
 
     shell::Shell& shell() { return shell_; }
     AccountServices& services() { return services_; }
-    TitlePage& titlePage() { return *title_; }
     CreateAccountPage& createAccount() { return *create_; }
     RuneLock& lock() { return *lock_; }
 

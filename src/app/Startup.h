@@ -105,13 +105,10 @@ public:
     core::Intro& intro() { return *intro_; }
     core::ConsoleLog& console() { return *console_; }
     core::ShortcutFile& shortcuts() { return *shortcuts_; }
-    core::HumanClock& humanClock() { return *humanClock_; }
-    core::InAppConsole& inAppConsole() { return *inAppConsole_; }
 
     // The one trace call, and the in-app console's line.
     void qrTrace(const QString& message, int importance = 0);
     void iaAlert(const QString& message, bool reset = false);
-    core::FrameRateWatch& frameRateWatch() { return *frameRateWatch_; }
     core::Services& services() { return *services_; }
     core::PlayParts& play() { return *play_; }
     const account::IdleLock* idleLock() const { return idleLock_.get(); }

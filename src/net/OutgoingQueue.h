@@ -124,7 +124,6 @@ public:
     // The rows of a map whose deletion has yet to reach the service: the
     // service's copies are no rows to take in meanwhile.
     std::set<std::int64_t> deletedMapRows(std::int64_t mapId) const;
-    QTimer& uploadTimer() { return tickTimer_; }
 
 private:
     struct Write;

@@ -34,15 +34,13 @@ struct PageHooks {
     std::function<void()> bottomBarClose;
     std::function<void()> rightBarOpen;
     std::function<void()> rightBarClose;
-    std::function<bool()> useMaskingOn;
     std::function<net::MapUse()> usingMapFor;
     std::function<core::Role()> userRole;
     std::function<QString()> mapTitle;     // the open map's or game's name
     std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
     std::function<bool()> tilePaintbrushEmpty;
 
-    // The start-up wires these. No page reads useMaskingOn (the bottom bar
-    // asks its own), so it may stay empty.
+    // The start-up wires these.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "PageHooks", chatOn, removeChat, diceSetsOn, saveDiceSets, titleMessage,
                            homeMessage, nobodySignedIn, rememberMeSet, firstHomePage, bottomBarOpen,

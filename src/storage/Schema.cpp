@@ -4,10 +4,6 @@
 
 namespace vellane::storage {
 
-bool TableDef::hasColumn(const QString& column) const {
-    return findColumn(column).has_value();
-}
-
 std::optional<QString> TableDef::findColumn(const QString& column) const {
     for (const ColumnDef& c : columns)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.name;

@@ -21,7 +21,6 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     QString constraint;  // table constraint, such as PRIMARY KEY (id, mapId)
 
-    bool hasColumn(const QString& column) const;
     // The column's own spelling when the table has it, compared as SQLite
     // compares names (without regard to case).
     std::optional<QString> findColumn(const QString& column) const;

@@ -1,34 +1,9 @@
 #include "tokens/TokenClip.h"
 
-#include <array>
 #include <cmath>
 #include <stdexcept>
-#include <utility>
 
 namespace vellane::tokens {
-
-namespace {
-constexpr std::array<std::pair<TokenStatus, const char*>, 6> kStatusNames{{
-    {TokenStatus::Designing, "designing"},
-    {TokenStatus::BB, "bb"},
-    {TokenStatus::OnMap, "onMap"},
-    {TokenStatus::MapDrag, "mapDrag"},
-    {TokenStatus::Chat, "chat"},
-    {TokenStatus::DiceSets, "diceSets"},
-}};
-}  // namespace
-
-QString statusName(TokenStatus status) {
-    for (const auto& [s, name] : kStatusNames)
-        if (s == status) return QString::fromLatin1(name);
-    return {};
-}
-
-std::optional<TokenStatus> statusFromName(std::string_view name) {
-    for (const auto& [s, text] : kStatusNames)
-        if (name == text) return s;
-    return std::nullopt;
-}
 
 TokenInfo& tokenInfo(stage::Clip& clip) {
     if (!clip.findData<TokenInfo>()) throw std::logic_error("not a token: " + clip.path());

@@ -8,14 +8,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace vellane::tokens {
 
 // What a token is built for; each finishes differently.
 enum class TokenStatus { Designing, BB, OnMap, MapDrag, Chat, DiceSets };
-QString statusName(TokenStatus status);
-std::optional<TokenStatus> statusFromName(std::string_view name);
 
 // The properties of a token clip. `look.tSize` is the size asked for, also
 // when a smaller frame was built and scaled up; `builtSize` is the digit of

@@ -55,12 +55,6 @@ QColor iconTint(const QString& colour) {
     return i < 0 ? QColor(Qt::black) : QColor(tokenPColors[static_cast<std::size_t>(i)].icon);
 }
 
-QColor parchmentColour(const QString& colour) {
-    const int i = colourIndex(colour);
-    return i < 0 ? QColor(tokenPColors[0].parchment)
-                 : QColor(tokenPColors[static_cast<std::size_t>(i)].parchment);
-}
-
 bool isPlainIconName(const QString& name) {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*\\.png$"));
     return plainName.match(name).hasMatch() && !name.contains(u"..");

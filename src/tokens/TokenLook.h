@@ -63,7 +63,6 @@ int ringStyleIndex(const QString& tSize, const QString& rStyle);
 
 // The icon tint for a colour name (black for an unknown name).
 QColor iconTint(const QString& colour);
-QColor parchmentColour(const QString& colour);
 
 // An icon name as the catalogue has it: a plain file name of letters,
 // digits, "-", "_" and ".", ending in ".png". Anything else (a folder, a

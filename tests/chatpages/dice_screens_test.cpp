@@ -24,6 +24,16 @@ protected:
         world.driver.tap(target);
         settleAll(800);
     }
+    // Brannoc placed in the stored game and tapped: his sets in the bottom bar.
+    void showBrannocsDice() {
+        storeGame();
+        const auto brannoc = placeToken("Brannoc", 5);
+        shell.setUpPage("home page");
+        settleAll();
+        play.dice.showSubPage(core::RollerGame::game(game));
+        dice->showTokenDice(5, brannoc, "Brannoc");
+        settleAll();
+    }
     void addDesign(std::int64_t id, const QString& name) {
         db.insertDB(storage::Db::User, 1, "Tokens", {"id", "tokenName", "typeId", "tSize", "tIcon"},
                     {sqlite::Value(static_cast<long long>(id)), name, "pc", sqlite::Value(0LL), "bow.png"});
@@ -155,6 +165,28 @@ TEST_F(DiceScreens, LinesEditTheirSetAndTheSaveKeepsWhatChanged) {
     EXPECT_TRUE(dice->sets().dsValues()[1].changed);
 }
 
+// A line's buttons and its name field act on the line; what they hold of it
+// must not keep it, its art and its listeners alive once it is off display.
+TEST_F(DiceScreens, ASubPageAndThePageLeftFreeTheirLines) {
+    openDicePage();
+    ASSERT_TRUE(line(0));
+    std::weak_ptr<stage::Clip> first = line(0);
+    std::weak_ptr<stage::DisplayObject> name = line(0)->field("diceSetName");
+    dice->clickPgChange(1);
+    settleAll();
+    ASSERT_EQ(header(), "Character Dice Sets");
+    EXPECT_TRUE(first.expired()) << "the sub-page left keeps its lines";
+    EXPECT_TRUE(name.expired());
+
+    dice->clickPgChange(-1);
+    settleAll();
+    ASSERT_TRUE(line(0));
+    first = line(0);
+    shell.setUpPage("home page");
+    settleAll();
+    EXPECT_TRUE(first.expired()) << "the page left keeps its lines";
+}
+
 TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
     addDesign(11, "Boris");
     addDesign(12, "Ogre");
@@ -248,14 +280,21 @@ TEST_F(DiceScreens, AHiddenRollInTheGameReachesTheHostAloneAndShowsItsOverlay) {
     EXPECT_EQ(rolledIn(roomOf(host)), 2);
 }
 
+TEST_F(DiceScreens, TheInGameBarFreesItsLinesOnceItsStripIsGone) {
+    showBrannocsDice();
+    auto strip = std::dynamic_pointer_cast<stage::Clip>(shell.bottomBar().parchment()->find("diceSetsBB"));
+    ASSERT_TRUE(strip);
+    std::weak_ptr<stage::Clip> lineBB = strip->child("lines")->child("diceSetBB0");
+    ASSERT_FALSE(lineBB.expired());
+    strip.reset();
+    shell.setUpPage("storytools");
+    settleAll();
+    ASSERT_FALSE(shell.bottomBar().parchment()->find("diceSetsBB"));
+    EXPECT_TRUE(lineBB.expired()) << "the strip's lines outlive it";
+}
+
 TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
-    storeGame();
-    const auto brannoc = placeToken("Brannoc", 5);
-    shell.setUpPage("home page");
-    settleAll();
-    play.dice.showSubPage(core::RollerGame::game(game));
-    dice->showTokenDice(5, brannoc, "Brannoc");
-    settleAll();
+    showBrannocsDice();
     EXPECT_EQ(shell.bottomBar().titleShown(), "Brannoc's Dice");
     auto strip = shell.bottomBar().parchment()->find("diceSetsBB");
     ASSERT_TRUE(strip);

@@ -270,10 +270,6 @@ void ChatPages::gameJoinedOrCreated() {
     store_.rooms().forgetRecords();
 }
 
-void ChatPages::gameLeaving(RoomKey game) {
-    store_.rooms().emptyRoom(game);
-}
-
 void ChatPages::gameDeleted(RoomKey game) {
     store_.rooms().removeRoom(game);
     context_.chatKeysIndex = 0;

@@ -54,7 +54,6 @@ public:
 
     // What the games do to the store.
     void gameJoinedOrCreated();      // everything is fetched again
-    void gameLeaving(RoomKey game);  // its room shows nothing more
     void gameDeleted(RoomKey game);  // left or deleted for good: its room is gone
     void gamesListed(const std::vector<RoomKey>& games);
 

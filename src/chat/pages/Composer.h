@@ -48,7 +48,6 @@ public:
     QString verb() const;
     QString speaker() const;
     bool canSend() const;
-    double homeY() const { return cmy_; }
     const stage::ClipPtr& maker() const { return maker_; }
 
     // The steps a user takes; the panel's buttons call them.

@@ -8,10 +8,6 @@
 
 namespace vellane::chat {
 
-QString showWhichText(ShowWhich mode) {
-    return mode == ShowWhich::Tokens ? QStringLiteral("Tokens") : QStringLiteral("Accounts");
-}
-
 namespace {
 bool listed(const std::vector<Offered>& list, const QString& name) {
     return std::any_of(list.begin(), list.end(), [&](const Offered& o) { return o.name == name; });

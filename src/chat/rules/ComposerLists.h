@@ -15,7 +15,6 @@
 namespace vellane::chat {
 
 enum class ShowWhich { Tokens, Accounts };
-QString showWhichText(ShowWhich mode);
 
 // One name offered, with the chatters entry it stands for.
 struct Offered {

@@ -78,7 +78,11 @@ void DicePages::getDiceSetsBB() {
                                      .bonus = e.bonus,
                                      .visible = e.dieVisible != 0,
                                      .dsName = e.dsName};
-        registry.addEL(line->find("rollIt"), EventType::Click, Handler([this, line] { clickRollIt(line); }),
+        // Held weakly, or the line's own listener would keep it after the strip goes.
+        std::weak_ptr<stage::Clip> weakLine = line;
+        registry.addEL(line->find("rollIt"), EventType::Click, Handler([this, weakLine] {
+                           if (auto l = weakLine.lock()) clickRollIt(l);
+                       }),
                        "clickRollIt");
         lines->addChild(line);
     }

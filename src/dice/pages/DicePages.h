@@ -93,7 +93,6 @@ public:
     std::int64_t gameIndex() const { return gameIndex_; }
     const QString& gameName() const { return gameName_; }
     const QStringList& trayLabels() const { return trayLabels_; }
-    int trayStart() const { return trayStart_; }
     bool seenReminder() const { return seenReminder_; }
     stage::ClipPtr subPage() const;  // the sub-page on show
     stage::ClipPtr list() const;     // its list of sets

@@ -93,16 +93,26 @@ void DicePages::addDiceSetLine(const ClipPtr& list, int position) {
         if (auto clip = std::dynamic_pointer_cast<stage::Clip>(placeholder))
             clip->field("txt")->setText(QString::number(e.dieValue));
     }
-    registry.addEL(line->child("rollIt"), EventType::Click, Handler([this, line] { clickRollIt(line); }),
+    // The listeners hold the line and its field weakly: a line's own listener
+    // holding it would keep the line, and every listener on it, for good.
+    std::weak_ptr<stage::Clip> weakLine = line;
+    registry.addEL(line->child("rollIt"), EventType::Click, Handler([this, weakLine] {
+                       if (auto l = weakLine.lock()) clickRollIt(l);
+                   }),
                    "clickRollIt");
     auto name = line->field("diceSetName");
-    registry.addEL(line->child("rename_btn"), EventType::Click, Handler([this, name] {
-                       name->setText({});
-                       shell_.context().stage.setFocus(name);
+    std::weak_ptr<stage::TextField> weakName = name;
+    registry.addEL(line->child("rename_btn"), EventType::Click, Handler([this, weakName] {
+                       auto n = weakName.lock();
+                       if (!n) return;
+                       n->setText({});
+                       shell_.context().stage.setFocus(n);
                    }),
                    "renameIt");
-    registry.addEL(name, EventType::FocusOut,
-                   Handler([this, position, name] { rename(position, name->text()); }), "outRenameIt");
+    registry.addEL(name, EventType::FocusOut, Handler([this, position, weakName] {
+                       if (auto n = weakName.lock()) rename(position, n->text());
+                   }),
+                   "outRenameIt");
 
     auto toggle = line->child("visibleToggle");
     auto toggleBtn = line->find("visibleToggle_btn");

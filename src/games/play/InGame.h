@@ -149,7 +149,6 @@ public:
     LiveGameSync& live() { return *live_; }
     GameDownload& download() { return *download_; }
     FogPainter& painter() { return *painter_; }
-    core::FrameRateWatch& frameWatch() { return watch_; }
     const std::optional<storage::GameRecord>& entering() const { return entering_; }
 
 private:

@@ -79,7 +79,6 @@ private:
     void syncRows(bool download, const QString& text);
     void permissionRefused();
     void syncFailed(bool download);
-    void handOver();
 
     shell::Shell& shell_;
     core::PlayState& play_;

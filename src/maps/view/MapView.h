@@ -140,7 +140,6 @@ public:
     tiles::MapSquares& squares() { return squares_; }
     tiles::TileEngine& engine() { return *engine_; }
     tiles::TileClips& clips() { return *clips_; }
-    tiles::LoadedArt& loadedArt() { return loaded_; }
     MapRows& rows() { return rows_; }
     stage::ClipPtr layer(const char* name) const;
     std::size_t parchmentCount() const { return parchments_.size(); }

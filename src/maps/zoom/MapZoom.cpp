@@ -71,13 +71,6 @@ void MapZoom::disarm() {
     listenForClicks(false);
 }
 
-void MapZoom::pageSetUp() {
-    if (updateGRPCTG)
-        updateGRPCTG = false;
-    else
-        glassRingPCTknGo = 0;
-}
-
 void MapZoom::mapZoomIn() {
     if (view_.zoom() <= 1) return;
     step(zoomedIn(view_.zoom()));

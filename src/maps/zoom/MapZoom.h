@@ -64,8 +64,6 @@ public:
     int newZoom = 1;
     unsigned glassRingPCTknGo = 0;
     bool updateGRPCTG = false;
-    // Called by the map page set-up: only the glass ring's own rebuild keeps its place.
-    void pageSetUp();
 
 private:
     void step(int to);

@@ -3,19 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace vellane::io {
-
-QString documentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-QString cacheFolder() {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty()) cache = QDir::homePath() + "/.cache";
-    return cache + "/vellane";
-}
 
 QString freeFileName(const QString& folder, const QString& name, const QString& extension) {
     const QDir dir(folder);

@@ -5,10 +5,6 @@
 
 namespace vellane::io {
 
-// The user's documents folder and the application's cache folder.
-QString documentsFolder();
-QString cacheFolder();
-
 // `name` + `extension` in the folder, or, while that is taken, the name with
 // a number in brackets: "Keep.png", "Keep (1).png", "Keep (2).png" ...
 QString freeFileName(const QString& folder, const QString& name, const QString& extension);

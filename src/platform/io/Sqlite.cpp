@@ -139,10 +139,6 @@ Rows Statement::all() {
     return rows;
 }
 
-bool Statement::returnsRows() const {
-    return sqlite3_column_count(stmt_) > 0;
-}
-
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);

@@ -79,7 +79,6 @@ public:
     bool step();  // true while a row is ready
     Row row() const;
     Rows all();  // steps to the end
-    bool returnsRows() const;
     int parameterCount() const;
     void reset();  // ready to run again, without values
     QString sql() const { return sql_; }

@@ -43,7 +43,6 @@ enum class FontRole { Title, Body, Italic, Figures, Readable };
 enum class ChildKind { Art, Text, Use, Rect, Group };
 
 std::optional<FontRole> fontRoleFromText(const QString& word);
-QString fontRoleText(FontRole role);
 std::optional<TextAlign> textAlignFromText(const QString& word);
 std::optional<BlendMode> blendFromText(const QString& word);
 QString childKindText(ChildKind kind);

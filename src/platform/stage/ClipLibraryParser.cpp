@@ -63,22 +63,6 @@ std::optional<FontRole> fontRoleFromText(const QString& word) {
     return it == roles.end() ? std::nullopt : std::optional(it->second);
 }
 
-QString fontRoleText(FontRole role) {
-    switch (role) {
-        case FontRole::Title:
-            return QStringLiteral("title");
-        case FontRole::Body:
-            return QStringLiteral("body");
-        case FontRole::Italic:
-            return QStringLiteral("italic");
-        case FontRole::Figures:
-            return QStringLiteral("figures");
-        case FontRole::Readable:
-            return QStringLiteral("readable");
-    }
-    return {};
-}
-
 std::optional<TextAlign> textAlignFromText(const QString& word) {
     if (word == u"left") return TextAlign::Left;
     if (word == u"center" || word == u"centre") return TextAlign::Center;

@@ -80,12 +80,6 @@ bool isPointerEvent(EventType t) {
 
 }  // namespace
 
-std::string_view blendModeName(BlendMode mode) {
-    for (auto [m, name] : kBlendNames)
-        if (m == mode) return name;
-    return "normal";
-}
-
 std::optional<BlendMode> blendModeFromName(std::string_view name) {
     for (auto [m, n] : kBlendNames)
         if (n == name) return m;

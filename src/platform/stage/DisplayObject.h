@@ -27,7 +27,6 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 // object and its children as one picture first, so that its alpha dims the
 // group as a whole; Multiply darkens the ground by the object's colours.
 enum class BlendMode { Normal, Layer, Multiply };
-std::string_view blendModeName(BlendMode mode);
 std::optional<BlendMode> blendModeFromName(std::string_view name);
 
 // A child looked up by a name that its parent does not have, or that names

@@ -6,10 +6,6 @@ QStringList entryParts(const QString& entry) {
     return entry.split(splitStr);
 }
 
-QString joinParts(const QStringList& parts) {
-    return parts.join(splitStr);
-}
-
 QString shownText(const QString& entry) {
     return entryParts(entry).join(QString());
 }

@@ -10,7 +10,6 @@ namespace vellane::story {
 inline constexpr QLatin1StringView splitStr{"++"};
 
 QStringList entryParts(const QString& entry);
-QString joinParts(const QStringList& parts);
 
 // What a name or town entry shows: all its parts joined with nothing between.
 QString shownText(const QString& entry);

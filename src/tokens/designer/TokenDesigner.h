@@ -85,7 +85,6 @@ public:
     void designSelectedMoved(int displayOrder);
 
     TokenKind whichTokenPage() const { return kind_; }
-    int subPageShown() const { return ind_; }
     bool guardArmed() const { return guardArmed_; }
     int iconPgInd = 0;
     int bbIconsPageSize = 0;
