@@ -10,7 +10,7 @@
 #include "net/OutgoingQueue.h"
 #include "platform/stage/Stage.h"
 #include "storage/Schema.h"
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
 #include "tiles/rules/Swath.h"
 
 #include <QtCore/QCoreApplication>
@@ -59,8 +59,10 @@ struct PaintMap {
         writer = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = db,
                                     .queue = [this] { return queue.get(); },
+                                    .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
                                     .send = nowhere,
-                                    .currentUser = [] { return 1; }});
+                                    .currentUser = [] { return 1; },
+                                    .now = [] { return qint64(2); }});
     }
 };
 

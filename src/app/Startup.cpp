@@ -9,6 +9,7 @@
 #include "maps/room/MapRoom.h"
 #include "story/StoryTools.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include "app/StartupShell.h"
@@ -32,6 +33,7 @@
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/DeviceFacts.h"
@@ -155,6 +157,7 @@ void Startup::listUnsetHooks() {
     if (play_->accountPages) play_->accountPages->options().services().listUnset(unset);
     if (play_->about) play_->about->services().listUnset(unset);
     if (play_->queue) play_->queue->context().listUnset(unset);
+    if (play_->rows) play_->rows->context().listUnset(unset);
     if (play_->mapPage) play_->mapPage->listUnset(unset);
     if (play_->mapRoom) play_->mapRoom->listUnset(unset);
     if (play_->tiles) play_->tiles->listUnset(unset);

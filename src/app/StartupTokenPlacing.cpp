@@ -151,11 +151,7 @@ void Startup::buildTokenPlacing() {
         .listeners = registry_.get(),
         .stage = &stage_,
         .random = &own.random,
-        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-        .pushQueue =
-            [this](const net::QueuedChange& change) {
-                if (play_->queue) play_->queue->pushQueue(change);
-            },
+        .rows = play.rows,
         .tokenLayer = [&slot] { return slot.view ? slot.view->layer("tokens") : stage::ClipPtr(); },
         .dragLayer = layers_->tokenDragHolder,
         .bounds =
@@ -178,14 +174,6 @@ void Startup::buildTokenPlacing() {
                 if (slot.view) slot.view->movingAMapToken = on;
             },
         .nextZOrder = [&slot] { return slot.view ? slot.view->engine().currTileZIndex++ : std::int64_t{1}; },
-        .gameRowRemoved =
-            [this](const storage::GameDataRow& row, std::int64_t at) {
-                if (play_->inGame) play_->inGame->live().noteLocalRemoval(row, at);
-            },
-        .gameRowStored =
-            [this](const QJsonObject& sent, const QByteArray& answer) {
-                if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
-            },
         .fog = {.grid = [this] { return play_->inGame ? play_->inGame->fog().grid() : nullptr; },
                 .reveals =
                     [this](const QString& kind) {

@@ -6,6 +6,7 @@
 
 #include "core/events/ListenerRegistry.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
@@ -59,6 +60,15 @@ protected:
                        .listPressOnMap = [this](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); },
                        .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); },
                        .justClickToken = [this](const stage::ClipPtr& t) { placing->justClickToken(t); }});
+        writer = std::make_unique<tiles::RowWriter>(
+            tiles::RowWriterContext{.db = db,
+                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                                    .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
+                                    .send = [this](net::RestCall c) { sent.push_back(c); },
+                                    .currentUser = [] { return kUser; },
+                                    .now = [this] { return clockMs; }});
+        writer->removing().connect(
+            [this](const storage::GameDataRow& r, std::int64_t) { removedHere.push_back(r.id); });
         placing = std::make_unique<TokenPlacing>(PlacingContext{
             .db = &db,
             .now = [this] { return ++clockMs; },
@@ -69,8 +79,7 @@ protected:
             .listeners = &listeners,
             .stage = &stage,
             .random = &random,
-            .send = [this](net::RestCall c) { sent.push_back(c); },
-            .pushQueue = [this](const net::QueuedChange& c) { queued.push_back(c); },
+            .rows = writer.get(),
             .tokenLayer = [this] { return layer; },
             .dragLayer = dragLayer,
             .bounds =
@@ -79,8 +88,6 @@ protected:
             .wobbleOn = [this] { return wobble; },
             .indicatorOn = [] { return true; },
             .nextZOrder = [this] { return zOrder++; },
-            .gameRowRemoved = [this](const storage::GameDataRow& r,
-                                     std::int64_t) { removedHere.push_back(r.id); },
             .fog = {.grid = [this] { return fogOn ? &fog : nullptr; },
                     .reveals =
                         [this](const QString& kind) {
@@ -167,6 +174,7 @@ protected:
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     stage::ClipPtr barItems = stage::Clip::make("addedContent");
     std::unique_ptr<TokenBuilder> builder;
+    std::unique_ptr<tiles::RowWriter> writer;
     std::unique_ptr<TokenPlacing> placing;
     std::int64_t clockMs = 1000;
     std::int64_t zOrder = 10;

@@ -152,27 +152,29 @@ protected:
         const std::int64_t design = any(1, 3);
         const auto np = vellane::tokens::nextPlacement(db, scope, design);
         const std::int64_t z = page->view()->engine().currTileZIndex++;
-        vellane::tokens::insertPlacement(db, now(), scope,
-                                         {.id = np.id,
-                                          .owner = user,
-                                          .tokenId = design,
-                                          .kind = "foe",
-                                          .stored = at,
-                                          .zOrder = z,
-                                          .whichTile = np.whichTile});
-        queue->pushQueue({.itemId = np.id, .typeId = kMapId, .verb = net::Verb::Put, .zz = z});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementPut(scope,
+                                                   {.id = np.id,
+                                                    .owner = user,
+                                                    .tokenId = design,
+                                                    .kind = "foe",
+                                                    .stored = at,
+                                                    .zOrder = z,
+                                                    .whichTile = np.whichTile},
+                                                   now())});
         tokens.push_back({np.id, at});
     }
     void moveToken(std::size_t which, MapPoint to) {
         const vellane::tokens::PlacementScope scope{.mapId = kMapId, .user = user};
-        vellane::tokens::movePlacement(db, now(), scope, tokens[which].id, user, to);
-        queue->pushQueue({.itemId = tokens[which].id, .typeId = kMapId, .verb = net::Verb::Put});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementMove(
+                        scope, {.id = tokens[which].id, .owner = user, .stored = to}, now())});
         tokens[which].at = to;
     }
     void removeToken(std::size_t which) {
         const vellane::tokens::PlacementScope scope{.mapId = kMapId, .user = user};
-        vellane::tokens::deletePlacement(db, now(), scope, tokens[which].id, user);
-        queue->pushQueue({.itemId = tokens[which].id, .typeId = kMapId, .verb = net::Verb::Delete});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementRemoval(scope, tokens[which].id, user, now())});
         tokens.erase(tokens.begin() + std::ptrdiff_t(which));
     }
 
@@ -279,8 +281,7 @@ TEST_F(SyncedEdits, ScreenLocalRowsAndTheServiceAgreeAfterThousandsOfSeededEdits
             ASSERT_EQ(clipsAstray(), "") << "step " << step;
         }
     }
-    ASSERT_TRUE(synced()) << queue->queued() << " queued, " << tiles->writer().batchesInFlight()
-                          << " batches out";
+    ASSERT_TRUE(synced()) << queue->queued() << " queued, " << rows->batchesInFlight() << " batches out";
 
     const auto shown = onScreen();
     EXPECT_EQ(difference(shown, storedInWindow(), "on screen", "stored"), "");

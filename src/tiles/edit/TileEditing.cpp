@@ -6,11 +6,13 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "maps/view/MapView.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "shell/After.h"
 #include "shell/Shell.h"
 #include "tiles/palette/PaletteRows.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QJsonArray>
@@ -40,7 +42,6 @@ void TileEditing::listUnset(core::UnsetHooks& unset) const {
     palette_.hooks().listUnset(unset);
     rooms_.hooks().listUnset(unset);
     tilesets_.context().listUnset(unset);
-    writer_.context().listUnset(unset);
     keys_.hooks().listUnset(unset);
 }
 
@@ -117,10 +118,6 @@ TileEditing::TileEditing(TileEditingContext context)
                              stack.removeLast();
                      },
                  .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
-      writer_({.db = ctx_.db,
-               .queue = [this] { return ctx_.play.queue; },
-               .send = ctx_.send,
-               .currentUser = ctx_.currentUser}),
       keys_(ShortcutHooks{
           .active =
               [this] {
@@ -403,7 +400,7 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
 void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
     auto* v = view();
     if (!v || changes.empty()) return;
-    writer_.write(v->engine().rows().scope(), changes);
+    if (auto* rows = ctx_.play.rows) rows->write(v->engine().rows().scope(), changes);
 }
 
 // --- the swath ---------------------------------------------------------
@@ -465,7 +462,9 @@ void TileEditing::releaseSwath() {
     v->content()->removeChild(*swath_->indicator);
     const SquareBounds rect = sortedBounds(swath_->start, swath_->moving);
     const qint64 mapId = v->engine().rows().scope().mapId;
-    FlushSink sink = [this, mapId](const SwathFlush& f) { writer_.writeBatch(mapId, f); };
+    FlushSink sink = [this, mapId](const SwathFlush& f) {
+        if (auto* rows = ctx_.play.rows) rows->writeBatch(mapId, f);
+    };
     auto beforeSquare = [this] {
         if (ctx_.play.queue) ctx_.play.queue->checkDataQueues();
     };

@@ -11,7 +11,6 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
 #include "storage/records/CatalogueEntries.h"
-#include "tiles/edit/RowWriter.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"
 #include "tiles/palette/RoomBar.h"
@@ -118,7 +117,6 @@ public:
     TilePalette& palette() { return palette_; }
     RoomBar& roomBar() { return rooms_; }
     TilesetsPage& tilesets() { return tilesets_; }
-    RowWriter& writer() { return writer_; }
     bool swathing() const { return swath_.has_value(); }
     void reset();
 
@@ -161,7 +159,6 @@ private:
     TilePalette palette_;
     RoomBar rooms_;
     TilesetsPage tilesets_;
-    RowWriter writer_;
     ShortcutKeys keys_;
 
     maps::MapView* view_ = nullptr;  // the map page's view while it is built
