@@ -107,9 +107,12 @@ int run(const bench::Report& report) {
         // Presses on squares near the view's centre, object and area tiles in turn.
         std::vector<double> ms, storeMs;
         auto& engine = view.engine();
+        tiles::Brush brush;
+        engine.useBrush(&brush);
         for (int i = 0; i < 300; ++i) {
             const bool object = i % 2 == 0;
-            engine.setBrush(object ? "barrel" : "cracked-square", object ? 0 : 1);
+            brush.set(object ? "barrel" : "cracked-square",
+                      object ? tiles::TileKind::Object : tiles::TileKind::Area);
             const tiles::MapPoint square{100 * random(6, -6), 100 * random(4, -4)};
             QElapsedTimer t;
             t.start();
@@ -127,7 +130,7 @@ int run(const bench::Report& report) {
         report.put(key + ".store_p95_ms", percentile(storeMs, 0.95));
 
         if (side == 270) {
-            engine.setBrush("cracked-square", 1);
+            brush.set("cracked-square", tiles::TileKind::Area);
             const double start = cpuMs();
             tiles::SwathRun swath(engine, [&](const tiles::SwathFlush& f) { map.writer->writeBatch(1, f); },
                                   {.rect = {.minX = -1200, .minY = -2000, .maxX = 1100, .maxY = 1900}});

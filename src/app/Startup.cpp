@@ -317,7 +317,7 @@ core::RunFacts Startup::runFacts() const {
             .currentUserName = session ? session->currentUserName : QString(),
             .unvalUser = session ? session->unvalUser : QString(),
             .currentPg = core::callHook(neighbours.currentPg),
-            .tilePaintbrush = play_->state.tilePaintbrush,
+            .tilePaintbrush = play_->tiles ? play_->tiles->brush().tilePaintbrush() : QString(),
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),
             .currentMapId = play_->state.currentMapId,
@@ -329,7 +329,8 @@ void Startup::openStorageAndStart() {
     s.makeStorage();
     // Made once for the run: the parts built on the first start hold it.
     if (!shortcuts_)
-        shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
+        shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json",
+                                                          tiles::defaultKeyCodeDict());
     s.catalogue = std::make_unique<net::CatalogueSync>(
         s.database,
         net::CatalogueHooks{

@@ -182,7 +182,6 @@ void Startup::buildMapPage() {
     hooks.usingMapFor = [&state] { return state.inGame() ? QStringLiteral("game") : QStringLiteral("map"); };
     hooks.userRole = [&state] { return state.userRole; };
     hooks.mapTitle = [&state] { return state.inGame() ? state.currentGameName : state.currentMapName; };
-    hooks.tilePaintbrushEmpty = [&state] { return state.tilePaintbrush.isEmpty(); };
     hooks.tokenLayer = [&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");

@@ -13,6 +13,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "shell/Shell.h"
+#include "tiles/edit/TileEditing.h"
 #include "tokens/designer/TokenPages.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -145,6 +146,7 @@ void Startup::buildTokenPlacing() {
         .db = &services_->database,
         .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
         .play = &play.state,
+        .brush = &play.tiles->brush(),
         .currentUser = [&accounts] { return accounts.session.currentUser; },
         .builder = builder,
         .library = &stage::ClipLibrary::shared(),

@@ -73,6 +73,7 @@ protected:
             .db = &db,
             .now = [this] { return ++clockMs; },
             .play = &play,
+            .brush = &brush,
             .currentUser = [] { return kUser; },
             .builder = builder.get(),
             .library = library.get(),
@@ -170,6 +171,7 @@ protected:
     fws::SeededRandom random{3};
     TokenSettings settings;
     core::PlayState play;
+    tiles::Brush brush;
     stage::ClipPtr layer = stage::Clip::make("tokens");
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     stage::ClipPtr barItems = stage::Clip::make("addedContent");

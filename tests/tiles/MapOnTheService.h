@@ -227,7 +227,7 @@ protected:
     vellane::tiles::TileCatalogue catalogue = tilestest::fullCatalogue();
     std::map<QString, storage::OverviewMark> colours;
     net::ImageLoader images{net::ImageLoaderHooks{}};
-    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json")};
+    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json"), tiles::defaultKeyCodeDict()};
     std::unique_ptr<net::OutgoingQueue> queue;
     std::unique_ptr<vellane::tiles::RowWriter> rows;
     std::unique_ptr<maps::MapPage> page;

@@ -13,7 +13,6 @@
 namespace tilesynctest {
 namespace {
 
-using vellane::tiles::kNoTileKind;
 using vellane::tiles::TileKind;
 
 // One tile as a line of text, so that the three accounts compare as sets.
@@ -84,9 +83,9 @@ protected:
     // As the palette, the room bar or a shortcut sets the brush.
     void choose(const QString& name) {
         if (const auto* t = catalogue.find(name))
-            tiles->setBrush(name, int(t->kind), t->rNumber);
+            tiles->setBrush(name, t->kind, t->rNumber);
         else
-            tiles->setBrush(name, kNoTileKind);
+            tiles->setBrush(name, std::nullopt);
     }
     // The room bar is built once; a tap on a room's button chooses it, and
     // now and then the turn button turns the rooms.
@@ -100,7 +99,7 @@ protected:
             roomHolder = bar->child("roomMakerHolder");
         }
         if (any(0, 3) == 0) roomHolder->child("rmRoomRotation")->dispatchEvent(stage::EventType::Click);
-        if (tiles->brush() != vellane::tiles::kRoomBrushPrefix + name)
+        if (tiles->brush().tilePaintbrush() != vellane::tiles::kRoomBrushPrefix + name)
             roomHolder->child(name.toStdString())->dispatchEvent(stage::EventType::Click);
         // The bar's title fades in under blockers; the map takes presses again after.
         ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
@@ -277,7 +276,8 @@ TEST_F(SyncedEdits, ScreenLocalRowsAndTheServiceAgreeAfterThousandsOfSeededEdits
         if (step % 100 == 99) {
             const auto shown = onScreen();
             const auto diff = difference(shown, storedInWindow(), "on screen", "stored");
-            ASSERT_EQ(diff, "") << "step " << step << " brush " << tiles->brush().toStdString();
+            ASSERT_EQ(diff, "") << "step " << step << " brush "
+                                << tiles->brush().tilePaintbrush().toStdString();
             ASSERT_EQ(clipsAstray(), "") << "step " << step;
         }
     }

@@ -113,7 +113,9 @@ QImage drawRoom(const tiles::RoomTemplate& room, const tiles::TileCatalogue& cat
                              .now = [] { return qint64(1); }});
     auto& engine = view.engine();
     const QString brush = tiles::kRoomBrushPrefix + room.name;
-    engine.setBrush(brush, static_cast<int>(tiles::TileKind::Area));
+    tiles::Brush held;
+    held.set(brush, tiles::TileKind::Area);
+    engine.useBrush(&held);
     tiles::RoomRun run(
         engine, [&](const tiles::SwathFlush& f) { writer.writeBatch(1, f); },
         tiles::planRoom(room, fullestPicks(room), tiles::sortedBounds({0, 0}, far), 0, random), brush);

@@ -24,8 +24,8 @@ bool isToolButton(const std::string& name) {
 }  // namespace
 
 void TileEditing::setuptoolbar() {
-    const auto remembered = toolbarButtonOf(brush_);
-    if (remembered) setBrush({}, kNoTileKind);
+    const auto remembered = toolbarButtonOf(brush_.tilePaintbrush());
+    if (remembered) putBrushDown();
     auto& reg = ctx_.shell.context().registry;
     const auto handlerFor = [this](const std::string& name, auto make) {
         auto it = toolbarHandlers_.find(name);
@@ -110,7 +110,7 @@ void TileEditing::clickTool(const QString& button) {
 
 void TileEditing::tbIconOff() {
     if (auto* v = view()) v->engine().clearmTmc();
-    setBrush({}, kNoTileKind);
+    putBrushDown();
     tokenLayer(true);
     ctx_.shell.bottomBar().bbTitleSays(mapTitle());
     setAlphas({});
@@ -118,18 +118,18 @@ void TileEditing::tbIconOff() {
 
 void TileEditing::setMode(const ToolMode& mode) {
     ctx_.shell.bottomBar().bbTitleSays(mode.title);
-    setBrush(mode.word, kNoTileKind);
+    setBrush(mode.tool);
     tokenLayer(false);
     setAlphas(mode.alphas);
 }
 
 void TileEditing::clickRecenterMapHandler() {
-    if (brush_ != kCenterMapWord) {
+    if (!brush_.is(BrushTool::CenterMap)) {
         ctx_.shell.bottomBar().bbTitleSays("Recenter Map");
-        setBrush(kCenterMapWord, kNoTileKind);
+        setBrush(BrushTool::CenterMap);
         tokenLayer(false);
     } else {
-        setBrush({}, kNoTileKind);
+        putBrushDown();
         tokenLayer(true);
         ctx_.shell.bottomBar().bbTitleSays(mapTitle());
     }

@@ -171,7 +171,7 @@ void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
         core::callHook(ctx_.screen.title, displayName(*barToken));
         core::callHook(ctx_.screen.markChosen, barToken);
         tokenToAddToMap_ = barToken;
-        ctx_.play->tilePaintbrush = QStringLiteral("token");
+        if (ctx_.brush) ctx_.brush->set(tiles::BrushTool::Token);
         return;
     }
     forgetBrush();
@@ -181,11 +181,11 @@ void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
 void TokenPlacing::forgetBrush() {
     if (tokenToAddToMap_) core::callHook(ctx_.screen.markChosen, nullptr);
     tokenToAddToMap_.reset();
-    if (ctx_.play->tilePaintbrush == QLatin1String("token")) ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush && ctx_.brush->is(tiles::BrushTool::Token)) ctx_.brush->clear();
 }
 
 void TokenPlacing::moveTokenFromBB(const ClipPtr& barToken) {
-    ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush) ctx_.brush->clear();
     core::callHook(ctx_.screen.dragOutOfBar);
     const TokenInfo& from = tokenInfo(*barToken);
     auto holder = stage::Clip::make("newTokenHolder");
@@ -291,7 +291,7 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
 
 void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint stored) {
     const QString kind = tokenInfo(*token).which;
-    ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush) ctx_.brush->clear();
     tokenToAddToMap_ = token;
     core::callHook(ctx_.screen.askAddAnother, limitMessage(count, kind), [this, token, count, stored] {
         // One more for this confirmation; the limits end as they were.
@@ -300,7 +300,7 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
         playerMaxFOE += count;
         tokenToAddToMap_ = token;
         addATokenToTheMap(stored, true, count);
-        if (tokenToAddToMap_ == token && ctx_.play->tilePaintbrush.isEmpty()) tokenToAddToMap_.reset();
+        if (tokenToAddToMap_ == token && (!ctx_.brush || ctx_.brush->isEmpty())) tokenToAddToMap_.reset();
     });
     // A tap elsewhere on the question leaves the brush empty.
     tokenToAddToMap_.reset();

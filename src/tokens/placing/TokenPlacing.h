@@ -11,6 +11,7 @@
 #include "games/rules/Visibility.h"
 #include "storage/Database.h"
 #include "tiles/rows/RowWriter.h"
+#include "tiles/rules/Brush.h"
 #include "tiles/rules/TileRow.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/placing/PlacedRows.h"
@@ -65,6 +66,8 @@ struct PlacingContext {
     storage::Database* db = nullptr;
     std::function<std::int64_t()> now;
     core::PlayState* play = nullptr;
+    // The tile tools' brush: "token" while a bar token is chosen.
+    tiles::Brush* brush = nullptr;
     std::function<std::int64_t()> currentUser;
     TokenBuilder* builder = nullptr;
     const stage::ClipLibrary* library = nullptr;
