@@ -1,38 +1,150 @@
-# Each folder of the source tree is one library whose sources are the .cpp
-# files found in it, so that adding a file needs no edit here.
+# The source tree is cut into libraries, each a few folders whose .cpp files
+# are found by globbing, so that adding a file needs no edit here. A folder
+# belongs to the library that names the deepest folder around it. The
+# libraries are declared from the bottom up and built together at the end:
 #
 #   vellane_module(NAME storage DIRS src/storage DEPS vellane_platform)
+#   ...
+#   vellane_build_modules()
 #
-# A folder without sources yet becomes an interface library, so that callers
-# may already name it.
+# A library's DEPS may name only libraries declared before it, so that the
+# libraries form layers. An include of src/ is allowed only from a library
+# to itself or to what its DEPS reach; before a library compiles, the build
+# checks each of its files (CheckIncludes.cmake) and stops with the file and
+# the include that reach elsewhere. So an include cycle does not build.
+#
+# The first library that names PCH headers compiles them; every later
+# library with sources that links it reuses them. A library without sources
+# yet becomes an interface library, so that callers may already name it.
 function(vellane_module)
   cmake_parse_arguments(M "" "NAME" "DIRS;DEPS;PCH" ${ARGN})
+  get_property(declared GLOBAL PROPERTY VELLANE_MODULES)
+  if(M_NAME IN_LIST declared)
+    message(FATAL_ERROR "vellane_module: ${M_NAME} is declared twice")
+  endif()
+  foreach(dep IN LISTS M_DEPS)
+    if(dep MATCHES "^vellane_(.+)$")
+      if(NOT CMAKE_MATCH_1 IN_LIST declared)
+        message(FATAL_ERROR "vellane_module: ${M_NAME} names ${dep}, which is not declared before it")
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELLANE_MODULES ${M_NAME})
+  set_property(GLOBAL PROPERTY VELLANE_MODULE_${M_NAME}_DIRS ${M_DIRS})
+  set_property(GLOBAL PROPERTY VELLANE_MODULE_${M_NAME}_DEPS ${M_DEPS})
+  set_property(GLOBAL PROPERTY VELLANE_MODULE_${M_NAME}_PCH ${M_PCH})
+endfunction()
+
+# The libraries that a library may include: itself and what its DEPS reach.
+function(vellane_module_reach name out)
+  set(reach ${name})
+  set(todo ${name})
+  while(todo)
+    list(POP_FRONT todo current)
+    get_property(deps GLOBAL PROPERTY VELLANE_MODULE_${current}_DEPS)
+    foreach(dep IN LISTS deps)
+      if(dep MATCHES "^vellane_(.+)$" AND NOT CMAKE_MATCH_1 IN_LIST reach)
+        list(APPEND reach ${CMAKE_MATCH_1})
+        list(APPEND todo ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${reach} PARENT_SCOPE)
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleOwners.cmake)
+
+# The files of a library: those in its folders but in the folders inside
+# them that other libraries name.
+function(vellane_module_sources name owners out)
+  get_property(dirs GLOBAL PROPERTY VELLANE_MODULE_${name}_DIRS)
   set(sources)
-  foreach(dir IN LISTS M_DIRS)
+  foreach(dir IN LISTS dirs)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND sources ${found})
+    foreach(file IN LISTS found)
+      vellane_owner_of(${file} "${owners}" owner)
+      if(owner STREQUAL name)
+        list(APPEND sources ${file})
+      endif()
+    endforeach()
   endforeach()
-  set(target vellane_${M_NAME})
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  set(has_cpp FALSE)
-  foreach(s IN LISTS sources)
-    if(s MATCHES "\\.cpp$")
-      set(has_cpp TRUE)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A file in a folder that no library names would be neither compiled nor
+# checked; the configuration stops instead.
+function(vellane_every_file_owned owners)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*.h)
+  foreach(file IN LISTS files)
+    vellane_owner_of(${file} "${owners}" owner)
+    if(NOT owner)
+      message(FATAL_ERROR "${file} lies in no library: name its folder in a vellane_module of src/CMakeLists.txt")
     endif()
   endforeach()
-  if(has_cpp)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${target} PUBLIC ${M_DEPS})
-    if(M_PCH)
-      target_precompile_headers(${target} PRIVATE ${M_PCH})
+endfunction()
+
+function(vellane_build_modules)
+  get_property(modules GLOBAL PROPERTY VELLANE_MODULES)
+  set(owners)
+  foreach(name IN LISTS modules)
+    get_property(dirs GLOBAL PROPERTY VELLANE_MODULE_${name}_DIRS)
+    foreach(dir IN LISTS dirs)
+      list(APPEND owners "${CMAKE_SOURCE_DIR}/${dir}=${name}")
+    endforeach()
+  endforeach()
+  vellane_every_file_owned("${owners}")
+  set(pch_module)
+  foreach(name IN LISTS modules)
+    get_property(deps GLOBAL PROPERTY VELLANE_MODULE_${name}_DEPS)
+    get_property(pch GLOBAL PROPERTY VELLANE_MODULE_${name}_PCH)
+    vellane_module_sources(${name} "${owners}" sources)
+    vellane_module_reach(${name} reach)
+    set(target vellane_${name})
+    set(compiled ${sources})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    if(compiled)
+      add_library(${target} STATIC ${sources})
+      target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+      target_link_libraries(${target} PUBLIC ${deps})
+      if(pch AND NOT pch_module)
+        target_precompile_headers(${target} PRIVATE ${pch})
+        set(pch_module ${name})
+      elseif(pch_module AND pch_module IN_LIST reach)
+        target_precompile_headers(${target} REUSE_FROM vellane_${pch_module})
+      endif()
+    else()
+      add_library(${target} INTERFACE)
+      target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+      target_link_libraries(${target} INTERFACE ${deps})
     endif()
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${target} INTERFACE ${M_DEPS})
-  endif()
+    vellane_check_includes(${name} "${sources}" "${reach}" "${owners}")
+  endforeach()
+endfunction()
+
+# Checks the includes of one library whenever one of its files changes,
+# before any of them compiles.
+function(vellane_check_includes name sources reach owners)
+  set(dir ${CMAKE_BINARY_DIR}/layers)
+  set(layer ${dir}/${name}.cmake)
+  string(JOIN "\n" text
+    "set(LIBRARY ${name})"
+    "set(SOURCE_ROOT \"${CMAKE_SOURCE_DIR}/src\")"
+    "set(REACH \"${reach}\")"
+    "set(OWNERS \"${owners}\")"
+    "set(SOURCES \"${sources}\")")
+  # Written through configure_file, so that an unchanged list keeps its time.
+  file(WRITE ${layer}.in "${text}\n")
+  configure_file(${layer}.in ${layer} COPYONLY)
+  set(stamp ${dir}/${name}.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D LAYER=${layer} -D STAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${sources} ${layer} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/ModuleOwners.cmake
+    COMMENT "Checking the includes of vellane_${name}"
+    VERBATIM)
+  add_custom_target(vellane_${name}_includes DEPENDS ${stamp})
+  add_dependencies(vellane_${name} vellane_${name}_includes)
 endfunction()
 
 # One test program for each folder under tests/, run by CTest.
