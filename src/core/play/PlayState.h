@@ -1,7 +1,7 @@
 #pragma once
 
 // What is open on the map pages, and how: the map or game shown, the one
-// whose page is built, the view centre and zoom, the brush. The map room,
+// whose page is built, the view centre and zoom. The map room,
 // the map page, the tile tools, the tokens, the games, chat and dice all
 // read and set it; the application object owns the one instance.
 
@@ -39,9 +39,6 @@ struct PlayState {
     bool ftcRB_map = true;
     bool ftcRB_game = true;
 
-    // The brush: the tile name painted by a press on the map, empty for none.
-    QString tilePaintbrush;
-    QString currentTileFilter;
     QString currentBBContent;
 
     // A map is being saved as a picture: the auto-lock waits. The sync before

@@ -49,7 +49,6 @@ void DicePages::getDiceSetsBB() {
     auto& play = *services_.play;
     auto& history = shell_.pages().currentGameBB;
     if (history.isEmpty() || history.back() != "diceSetsBB") history << "diceSetsBB";
-    play.tilePaintbrush.clear();
     core::callHook(services_.putMapToolsAway);
     syncContext();
     sets_.getDSValues(play.currentSelectedGameTokendbId, false);
@@ -100,7 +99,6 @@ void DicePages::getDiceSetsBB() {
 void DicePages::clickRollIt(const ClipPtr& line) {
     auto& play = *services_.play;
     // The map's tools go away first.
-    play.tilePaintbrush.clear();
     core::callHook(services_.putMapToolsAway);
 
     RolledSet set;

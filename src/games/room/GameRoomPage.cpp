@@ -58,7 +58,7 @@ void GamePages::setUpGameRoom() {
     state.currentFOW = 0;
     currentGIds_.clear();
     shell_.pages().currentGameBB = {"foe token page"};
-    play_.tilePaintbrush.clear();
+    core::callHook(services_.putBrushDown);
     play_.ftcRB_map = play_.ftcRB_game = true;
     shiningNow_ = false;
 

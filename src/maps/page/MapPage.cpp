@@ -131,6 +131,7 @@ void MapPage::listUnset(core::UnsetHooks& unset) const {
     lock_.context().listUnset(unset);
     overview_.context().listUnset(unset);
     if (mapExport) mapExport->context().listUnset(unset);
+    VELLANE_NEED_HOOKS(unset, "MapPage", tileFilterChosen);
 }
 
 MapPage::~MapPage() {
@@ -180,7 +181,7 @@ void MapPage::setUpMapActual() {
             returnToBuiltPage();
         }
         if (s.currentBBContent != "roommaker")
-            s.currentBBContent = s.currentTileFilter.isEmpty() ? "tileFiltering" : "tileList";
+            s.currentBBContent = core::callHook(tileFilterChosen) ? "tileList" : "tileFiltering";
     } else {
         if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
             !canReturn()) {
@@ -200,7 +201,7 @@ void MapPage::setUpMapActual() {
         s.prevSelectedGameTokendbId = -99;
         s.prevMapId = s.currentMapId;
     }
-    if (!s.zooming) s.tilePaintbrush.clear();
+    if (!s.zooming) setUpDone.notify();
 }
 
 void MapPage::readPans() {

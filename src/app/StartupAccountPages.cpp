@@ -1,9 +1,9 @@
 #include "account/AccountPages.h"
 #include "account/Accounts.h"
 #include "account/RuneLock.h"
+#include "app/Startup.h"
+#include "app/StartupShell.h"
 #include "core/Layers.h"
-#include "core/Startup.h"
-#include "core/StartupShell.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/pointer/CustomCursor.h"
@@ -62,7 +62,6 @@ void Startup::buildAccountPages() {
     // The right bar's column; the later steps fill the actions they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
-    actions.clearBrushes = [&state] { state.tilePaintbrush.clear(); };
     actions.ftcMap = [&state] { return state.ftcRB_map; };
     actions.ftcGame = [&state] { return state.ftcRB_game; };
     actions.reopen = [&state, &sh](bool game) {
@@ -172,8 +171,6 @@ void Startup::buildOptionsAndAbout() {
     accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
         state.prevMapId = state.prevGameId = 0;
-        state.tilePaintbrush.clear();
-        state.currentTileFilter.clear();
         state.currentDiceRollerGameId = -2;
         state.currentDiceRollerGameOwner = -1;
         state.currentSelectedGameTokendbId = -1;

@@ -1,9 +1,9 @@
 #include "account/Accounts.h"
 #include "account/IdleLock.h"
+#include "app/Startup.h"
+#include "app/StartupShell.h"
 #include "chat/pages/ChatPages.h"
 #include "core/Layers.h"
-#include "core/Startup.h"
-#include "core/StartupShell.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
@@ -13,10 +13,12 @@
 #include "maps/page/MapPage.h"
 #include "maps/room/MapLibraryRules.h"
 #include "net/DownloadSync.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/Stage.h"
 #include "shell/Shell.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QDateTime>
@@ -128,6 +130,16 @@ void Startup::buildInGame() {
             },
         .screen = std::move(screen)});
     play.inGame = &inGame;
+    // The game's live sync hears of every game row removed or stored from
+    // here, tile or token, so that older answers cannot bring a removal back.
+    if (play.rows) {
+        play.rows->removing().connect([&inGame](const storage::GameDataRow& row, std::int64_t at) {
+            inGame.live().noteLocalRemoval(row, at);
+        });
+        play.rows->stored().connect([&inGame](const QJsonObject& sent, const QByteArray& answer) {
+            inGame.live().rowStored(sent, answer);
+        });
+    }
 
     sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
