@@ -205,7 +205,7 @@ void Startup::setUpDesktopWindow() {
             .topAlign = [this] { return layout_.topAlign(); },
             .currentPg = [this] { return core::callHook(neighbours.currentPg); },
             .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
-            .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
+            .forgetOpenMapAndGame = [this] { playState().open.forget(); },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
                 [this] {
@@ -324,8 +324,8 @@ core::RunFacts Startup::runFacts() const {
             .tilePaintbrush = play_->tiles ? play_->tiles->brush().tilePaintbrush() : QString(),
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),
-            .currentMapId = play_->state.currentMapId,
-            .currentGameId = play_->state.currentGameId};
+            .currentMapId = play_->state.open.mapId(),
+            .currentGameId = play_->state.open.gameId()};
 }
 
 void Startup::openStorageAndStart() {

@@ -65,11 +65,11 @@ void Startup::buildAccountPages() {
     actions.ftcMap = [&state] { return state.ftcRB_map; };
     actions.ftcGame = [&state] { return state.ftcRB_game; };
     actions.reopen = [&state, &sh](bool game) {
-        state.usingMapFor = game ? net::MapUse::Game : net::MapUse::Map;
+        state.open.setUse(game ? net::MapUse::Game : net::MapUse::Map);
         sh.setUpPage(game ? "game actual" : "map actual");
     };
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
-    actions.chatOverGame = [&state] { return state.inGame(); };
+    actions.chatOverGame = [&state] { return state.open.inGame(); };
     actions.removeChat = [&sh] {
         if (sh.pages().hooks.removeChat) sh.pages().hooks.removeChat();
     };
@@ -151,7 +151,7 @@ void Startup::buildOptionsAndAbout() {
             .forgetOpenMapAndGame =
                 [&state] {
                     state.forgetOpenMapAndGame();
-                    state.prevMapId = state.prevGameId = 0;
+                    state.open.forgetAll();
                 },
             .useMasking = [this](bool on) { useMaskingOn_ = on; },
             .cursor = [this] { return customCursor_ ? customCursor_->theCustCursor : QString(); },
@@ -170,11 +170,7 @@ void Startup::buildOptionsAndAbout() {
     // Sign-out: the shell's and the options' part; later parts add theirs.
     accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
-        state.prevMapId = state.prevGameId = 0;
-        state.currentDiceRollerGameId = -2;
-        state.currentDiceRollerGameOwner = -1;
-        state.currentSelectedGameTokendbId = -1;
-        state.prevSelectedGameTokendbId = -99;
+        state.open.forgetAll();
         sh.pages().currentMapBB = {"tile filtering"};
         displayIA = false;
         layers_->inAppAlert->setVisible(false);

@@ -69,7 +69,7 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
     } else if (key == "home page") {
         entry.bbMessage = hooks.homeMessage ? hooks.homeMessage() : QString();
     }
-    const bool inGame = call(hooks.usingMapFor) == "game";
+    const bool inGame = call(hooks.usingMapFor) == net::MapUse::Game;
     QStringList& stack = inGame ? currentGameBB : currentMapBB;
     if (isMapPage(key) && !stack.isEmpty()) {
         const auto& mode = pageDict[stack.back()];
@@ -80,7 +80,7 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
     if (key == "tilesets page" && !stack.isEmpty() && stack.back() == "tile filtering") mV = false;
     bool mapVersionOfButton =
         onMap_ && isMapVersion(key) && (stack.isEmpty() || stack.back() != key) && !chatWasOn && mV;
-    if (call(hooks.userRole) == "player" &&
+    if (call(hooks.userRole) == core::Role::Player &&
         (key == "npc token page" || key == "foe token page" || key == "tilesets page"))
         mapVersionOfButton = false;
 

@@ -76,7 +76,7 @@ void Shell::appGoBack() {
         return;
     }
     QStringList& stack =
-        core::callHook(back.usingMapFor) == "game" ? pages_.currentGameBB : pages_.currentMapBB;
+        core::callHook(back.usingMapFor) == net::MapUse::Game ? pages_.currentGameBB : pages_.currentMapBB;
     if (!stack.isEmpty() && stack.back() == "tilesets page") {
         stack.removeLast();
         if (stack.isEmpty() || stack.back() != "tile filtering") stack.push_back("tile filtering");

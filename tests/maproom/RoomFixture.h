@@ -61,7 +61,7 @@ protected:
         rest.setAuthToken(mine.token);
         makeRoom(mine);
         shell.pages().registerSetUp("setUpMapActual", [this] {
-            shownMap = play.currentMapId;
+            shownMap = play.open.mapId();
             ++mapPageShown;
             // As the map page does once built.
             shell.loading().loadingOff();

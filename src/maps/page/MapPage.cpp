@@ -142,7 +142,7 @@ MapPage::~MapPage() {
 
 MapPage::Built MapPage::opened() const {
     const auto& s = ctx_.state;
-    return {s.currentMapId, s.inGame() ? s.currentGameId : 0};
+    return {s.open.mapId(), s.open.shownGameId()};
 }
 
 // A built page serves again only for the map (and game) it was built for,
@@ -161,21 +161,15 @@ void MapPage::setUpMapActual() {
         glassRingPCTknGo_ = 0;
     if (core::callHook(ctx_.isDesktop)) listenToWheel();
 
-    if (!s.inGame()) {
-        s.prevGameId = 0;
-        if (s.currentGameId != 0) {
-            // Coming from a game: the map is built afresh.
-            s.currentGameId = 0;
-            s.prevMapId = 0;
-        }
-    }
+    // Coming from a game, the map is built afresh.
+    if (!s.open.inGame()) s.open.closeGame();
     readPans();
 
     auto& dict = ctx_.shell.pages().pageDict;
-    if (!s.inGame()) {
-        if (s.currentMapId != s.prevMapId || s.currentMapId == 0 || !canReturn()) {
-            if (s.prevMapId != -1) dict["map actual"].bbContent = "tileList";
-            s.prevMapId = s.currentMapId;
+    if (!s.open.inGame()) {
+        if (!s.open.builtIsCurrent() || !canReturn()) {
+            if (!s.open.rebuildAsked()) dict["map actual"].bbContent = "tileList";
+            s.open.markBuilt();
             freshBuild();
         } else {
             returnToBuiltPage();
@@ -183,33 +177,29 @@ void MapPage::setUpMapActual() {
         if (s.currentBBContent != "roommaker")
             s.currentBBContent = core::callHook(tileFilterChosen) ? "tileList" : "tileFiltering";
     } else {
-        if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
-            !canReturn()) {
-            if (s.prevGameId != -1)
-                dict["game actual"].bbContent = s.isPlayer() ? "tokenList-pc" : "tokenList-foe";
-            s.prevGameId = s.currentGameId;
+        if (!s.open.builtIsCurrent() || !canReturn()) {
+            if (!s.open.rebuildAsked())
+                dict["game actual"].bbContent = s.open.isPlayer() ? "tokenList-pc" : "tokenList-foe";
+            s.open.markBuilt();
             freshBuild();
         } else {
             s.enteringGame = false;
             returnToBuiltPage();
         }
-        s.currentDiceRollerGameId = s.currentGameId;
         const auto owner =
-            ctx_.db.callDB(Db::User, "games", "ownerId", {"WHERE id = ?", {bound(s.currentGameId)}});
-        s.currentDiceRollerGameOwner = owner.empty() ? -1 : owner.front()["ownerId"].toInt();
-        s.currentSelectedGameTokendbId = -1;
-        s.prevSelectedGameTokendbId = -99;
-        s.prevMapId = s.currentMapId;
+            ctx_.db.callDB(Db::User, "games", "ownerId", {"WHERE id = ?", {bound(s.open.gameId())}});
+        s.dice.enteredGame(s.open.gameId(),
+                           owner.empty() ? std::nullopt : std::optional(owner.front()["ownerId"].toInt()));
     }
     if (!s.zooming) setUpDone.notify();
 }
 
 void MapPage::readPans() {
     auto& s = ctx_.state;
-    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "mapPanX, mapPanY",
-                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
-                                 : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
-                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    const auto rows = s.open.inGame() ? ctx_.db.callDB(Db::User, "games", "mapPanX, mapPanY",
+                                                       {"WHERE id = ?", {bound(s.open.gameId())}})
+                                      : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
+                                                       {"WHERE id = ?", {bound(s.open.mapId())}});
     if (rows.empty()) return;
     s.mapPanX = rows.front()["mapPanX"].toInt();
     s.mapPanY = rows.front()["mapPanY"].toInt();
@@ -217,10 +207,10 @@ void MapPage::readPans() {
 
 int MapPage::backgroundOf() const {
     const auto& s = ctx_.state;
-    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "currentBackgroundColor [n]",
-                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
-                                 : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
-                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    const auto rows = s.open.inGame() ? ctx_.db.callDB(Db::User, "games", "currentBackgroundColor [n]",
+                                                       {"WHERE id = ?", {bound(s.open.gameId())}})
+                                      : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
+                                                       {"WHERE id = ?", {bound(s.open.mapId())}});
     const int n = rows.empty() ? 1 : static_cast<int>(rows.front()["n"].toInt());
     return n >= 1 && n <= 6 ? n : 1;  // a stored 0 reads as 1
 }
@@ -258,8 +248,8 @@ void MapPage::freshBuild() {
              .loadingBarOn = true});
     }
     loading.setProgress(0);
-    s.ftcRB_map = s.inGame();
-    s.ftcRB_game = !s.inGame();
+    s.ftcRB_map = s.open.inGame();
+    s.ftcRB_game = !s.open.inGame();
     if (view_) dropView(std::move(view_));
     zoom_.reset();
     built_.reset();
@@ -283,7 +273,7 @@ void MapPage::buildView() {
     const MapPageOptions options = core::callHook(ctx_.options);
     view_ = std::make_unique<MapView>(
         MapViewOptions{.db = &ctx_.db,
-                       .scope = {.mapId = s.currentMapId, .gameId = s.inGame() ? s.currentGameId : 0},
+                       .scope = {.mapId = s.open.mapId(), .gameId = s.open.shownGameId()},
                        .content = content,
                        .catalogue = &ctx_.catalogue(),
                        .art = ctx_.art,
@@ -293,7 +283,7 @@ void MapPage::buildView() {
                        .background = backgroundOf(),
                        .centrePin = options.mapCenterPinOn,
                        .editor = core::callHook(ctx_.currentUser),
-                       .host = !s.isPlayer(),
+                       .host = !s.open.isPlayer(),
                        .now = ctx_.now,
                        .random = ctx_.random},
         std::move(hooks));
@@ -311,7 +301,7 @@ void MapPage::finishBuild() {
     for (const auto& e : extensions_)
         if (e.built) e.built(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
-    core::callHook(ctx_.firstTimeTutor, ctx_.state.inGame() ? "game actual" : "map actual");
+    core::callHook(ctx_.firstTimeTutor, ctx_.state.open.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else
@@ -349,11 +339,11 @@ void MapPage::fadeInMapActual() {
 void MapPage::setMapBB() {
     auto& s = ctx_.state;
     const auto rows =
-        s.inGame()
-            ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.currentGameId)}})
-            : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
+        s.open.inGame()
+            ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.open.gameId())}})
+            : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.open.mapId())}});
     const QString title = rows.empty() ? QString() : storage::unDBizeText(rows.front()["n"].toText());
-    const auto& entry = ctx_.shell.pages().pageDict[s.inGame() ? "game actual" : "map actual"];
+    const auto& entry = ctx_.shell.pages().pageDict[s.open.inGame() ? "game actual" : "map actual"];
     ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
     s.zooming = false;
 }
@@ -424,13 +414,13 @@ void MapPage::makeZoom() {
         st.mapPanX = pan.x;
         st.mapPanY = pan.y;
         st.zooming = zoom != view_->zoom();
-        st.requestRebuild();
+        st.open.requestRebuild();
         buildOutTheMap();
     };
     zoom_ = std::make_unique<MapZoom>(*view_, ctx_.db,
                                       MapZoomOptions{.sextant = furniture_.sextant(),
                                                      .glassRingHit = furniture_.glassRingHit(),
-                                                     .player = s.isPlayer(),
+                                                     .player = s.open.isPlayer(),
                                                      .currentUser = core::callHook(ctx_.currentUser),
                                                      .now = ctx_.now},
                                       std::move(hooks));
@@ -460,8 +450,8 @@ void MapPage::returnToBuiltPage() {
     page->setAlpha(1);
     // The options page may have lain between: a fling glides as it now says.
     view_->dragMomentumOn = core::callHook(ctx_.options).dragMomentumOn;
-    s.ftcRB_map = s.inGame();
-    s.ftcRB_game = !s.inGame();
+    s.ftcRB_map = s.open.inGame();
+    s.ftcRB_game = !s.open.inGame();
     ctx_.shell.loading().loadingOff("setUpMapActual");
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);
@@ -483,14 +473,14 @@ void MapPage::fadeOutPageBelow() {
 // --- the rest -----------------------------------------------------------------
 
 void MapPage::setUpMA() {
-    ctx_.state.usingMapFor = net::MapUse::Map;
+    ctx_.state.open.setUse(net::MapUse::Map);
     ctx_.shell.setUpPage("map actual");
 }
 
 void MapPage::setUpGA() {
-    ctx_.state.usingMapFor = net::MapUse::Game;
+    ctx_.state.open.setUse(net::MapUse::Game);
     auto& stack = ctx_.shell.pages().currentGameBB;
-    if (!ctx_.state.isPlayer() && !stack.isEmpty() && stack.back() == "diceSetsBB") stack.removeLast();
+    if (!ctx_.state.open.isPlayer() && !stack.isEmpty() && stack.back() == "diceSetsBB") stack.removeLast();
     ctx_.shell.setUpPage("game actual");
 }
 
@@ -513,7 +503,7 @@ void MapPage::tokenLayerOff(const char*) {
 }
 
 void MapPage::buildOutTheMap() {
-    const QString key = ctx_.state.inGame() ? "game actual" : "map actual";
+    const QString key = ctx_.state.open.inGame() ? "game actual" : "map actual";
     // Never at once: a zoom asks for it from inside its own step. A rebuild
     // finds its pictures in memory: it preloads nothing.
     stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {
@@ -526,9 +516,9 @@ void MapPage::getDownloadableData(ExportOptions options) {
     if (!mapExport) return;
     // The name as the maps table holds it, not as some page last showed it.
     const auto rows =
-        ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
-    const QString name = rows.empty() ? s.currentMapName : storage::unDBizeText(rows.front()["n"].toText());
-    mapExport->getDownloadableData({.mapId = s.currentMapId,
+        ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.open.mapId())}});
+    const QString name = rows.empty() ? s.open.mapName() : storage::unDBizeText(rows.front()["n"].toText());
+    mapExport->getDownloadableData({.mapId = s.open.mapId(),
                                     .mapName = name,
                                     .background = backgroundOf(),
                                     .options = options,

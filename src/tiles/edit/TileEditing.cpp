@@ -84,7 +84,7 @@ TileEditing::TileEditing(TileEditingContext context)
                                       .backToPalette =
                                           [this] {
                                               auto& pages = ctx_.shell.pages();
-                                              QStringList& stack = ctx_.play.state.inGame()
+                                              QStringList& stack = ctx_.play.state.open.inGame()
                                                                        ? pages.currentGameBB
                                                                        : pages.currentMapBB;
                                               if (!stack.isEmpty()) stack.removeLast();
@@ -194,7 +194,7 @@ maps::MapView* TileEditing::view() const {
 
 QString TileEditing::mapTitle() const {
     const auto& s = ctx_.play.state;
-    return s.inGame() ? s.currentGameName : s.currentMapName;
+    return s.open.shownName();
 }
 
 void TileEditing::tokenLayer(bool on) {
@@ -207,7 +207,7 @@ void TileEditing::firstVisitTutorial(const QString& page) {
 
 void TileEditing::pushMapBB(const QString& mode) {
     auto& pages = ctx_.shell.pages();
-    QStringList& stack = ctx_.play.state.inGame() ? pages.currentGameBB : pages.currentMapBB;
+    QStringList& stack = ctx_.play.state.open.inGame() ? pages.currentGameBB : pages.currentMapBB;
     stack.push_back(mode);
     while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2]) stack.removeLast();
 }
@@ -376,7 +376,7 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
     if (placing && !placing->checkCoordsGood(tokens::spotOfStored(square, 1), std::nullopt)) return;
     const auto& s = ctx_.play.state;
     const QStringList& gameBB = ctx_.shell.pages().currentGameBB;
-    if (s.inGame() && !gameBB.isEmpty() && gameBB.back() == QLatin1String("diceSetsBB")) {
+    if (s.open.inGame() && !gameBB.isEmpty() && gameBB.back() == QLatin1String("diceSetsBB")) {
         if (placing) placing->cancelDiceBar();
         return;
     }
@@ -394,7 +394,7 @@ void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
 void TileEditing::heldMap() {
     auto* v = view();
     if (!v || !upArmed_ || swath_) return;
-    if (!swathMayStart(brush_, v->draggingMap, ctx_.play.state.inGame())) return;
+    if (!swathMayStart(brush_, v->draggingMap, ctx_.play.state.open.inGame())) return;
     upArmed_ = false;
     v->removeIBox();
     v->release(true);  // the map stops following the pointer, without a glide

@@ -156,8 +156,8 @@ void TokenDesigner::pushBottomBarHistory(TokenKind kind) {
         stack.push_back(key);
         while (stack.size() > 1 && stack.back() == stack[stack.size() - 2]) stack.removeLast();
     };
-    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.inGame())) push(pages.currentMapBB);
-    if (!state.ftcRB_game && state.inGame() && (kind == TokenKind::PC || !state.isPlayer()))
+    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.open.inGame())) push(pages.currentMapBB);
+    if (!state.ftcRB_game && state.open.inGame() && (kind == TokenKind::PC || !state.open.isPlayer()))
         push(pages.currentGameBB);
 }
 
