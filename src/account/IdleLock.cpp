@@ -6,19 +6,23 @@ bool idleLockDue(const IdleFacts& f) {
     return !f.appLocked && f.signedIn && f.autoLockOn && !f.tutorFadingIn && !f.downloadingMap;
 }
 
-IdleLock::IdleLock(IdleLockHooks hooks, std::chrono::milliseconds spell) : hooks_(std::move(hooks)) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(spell);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { timeoutLockApp(); });
-    timer_.start();
+IdleLock::IdleLock(IdleLockHooks hooks, std::chrono::milliseconds spell, io::Scheduler* scheduler)
+    : hooks_(std::move(hooks)), spell_(spell), scheduler_(scheduler ? *scheduler : io::applicationClock()) {
+    startSpell();
+}
+
+// A spell starts afresh: the one under way is forgotten.
+void IdleLock::startSpell() {
+    timer_.cancel();
+    timer_ = scheduler_.after(spell_, [this] { timeoutLockApp(); });
 }
 
 void IdleLock::notInactiveAmI() {
-    timer_.start();
+    startSpell();
 }
 
 void IdleLock::stop() {
-    timer_.stop();
+    timer_.cancel();
 }
 
 void IdleLock::timeoutLockApp() {
@@ -26,7 +30,7 @@ void IdleLock::timeoutLockApp() {
         if (hooks_.lock) hooks_.lock();
         return;
     }
-    timer_.start();
+    startSpell();
 }
 
 }  // namespace vellane::account

@@ -6,8 +6,7 @@
 // full spell again.
 
 #include "core/hooks/RequiredHooks.h"
-
-#include <QTimer>
+#include "platform/io/Scheduler.h"
 
 #include <chrono>
 #include <functional>
@@ -37,20 +36,28 @@ class IdleLock {
 public:
     static constexpr std::chrono::milliseconds kSpell{300'000};
 
-    explicit IdleLock(IdleLockHooks hooks, std::chrono::milliseconds spell = kSpell);
+    // `scheduler` unset: the application's clock.
+    explicit IdleLock(IdleLockHooks hooks, std::chrono::milliseconds spell = kSpell,
+                      io::Scheduler* scheduler = nullptr);
+    ~IdleLock() { timer_.cancel(); }
+    IdleLock(const IdleLock&) = delete;
+    IdleLock& operator=(const IdleLock&) = delete;
 
     // Every press on the stage, and the end of a download that held the lock off.
     void notInactiveAmI();
     // A download that must not be cut short by the lock.
     void stop();
-    bool running() const { return timer_.isActive(); }
+    bool running() const { return timer_.pending(); }
     const IdleLockHooks& hooks() const { return hooks_; }
 
 private:
     void timeoutLockApp();
+    void startSpell();
 
     IdleLockHooks hooks_;
-    QTimer timer_;
+    std::chrono::milliseconds spell_;
+    io::Scheduler& scheduler_;
+    io::Scheduler::Handle timer_;
 };
 
 }  // namespace vellane::account

@@ -1,97 +1,86 @@
 #include "account/RestWiring.h"
 
-#include "FWS/Random.h"
 #include "account/Accounts.h"
 #include "account/RuneLock.h"
-#include "core/Layers.h"
-#include "core/events/ListenerRegistry.h"
-#include "net/RestClient.h"
-#include "shell/After.h"
+#include "core/Intro.h"
+#include "net/Retry.h"
+#include "shell/Random.h"
+#include "shell/ServiceTexts.h"
 #include "shell/Shell.h"
-#include "storage/Text.h"
 
 namespace vellane::account {
 
 namespace {
 
-constexpr double kRetryMs = 5000;
+using namespace std::chrono_literals;
+
+// A start-up request told on the intro goes out again by itself this soon.
+constexpr net::RetryPolicy kOverIntro{.attempts = 1, .delay = 5000ms};
 
 // The start-up's first requests go out while the intro still covers the
 // whole window, bars included: their trouble is told on the intro itself,
 // and the request is tried again by itself until the service answers.
-bool sayOverIntro(shell::Shell& shell, const std::function<void()>& retry) {
-    auto& ctx = shell.context();
-    auto intro = std::dynamic_pointer_cast<stage::Clip>(ctx.layers.app->find("ourIntroduction"));
-    if (!intro || !intro->visible() || !intro->stage() || !intro->find("logoAnim")) return false;
-    auto panel = intro->child("logoAnim")->child("firstTimeMsg");
-    auto field = panel->field("txt");
-    struct Before {
-        bool kept = false;
-        QString text;
-        bool shown = false;
+bool sayOverIntro(core::Intro& intro, shell::Shell& shell, const std::function<void()>& retry) {
+    if (!intro.showNotice(shell.context().words(shell::kCannotReachOverIntro))) return false;
+    struct Pending {
+        net::Retry later{kOverIntro, io::applicationClock()};
+        core::Connection tap;
+        bool done = false;
     };
-    auto& before = panel->data<Before>();
-    if (!before.kept) before = {true, field->text(), panel->visible()};
-    const QString message = ctx.words(
-        "The Vellane cannot reach its service just now.\rIt tries again by itself; tap to try at once.");
-    ctx.formatTxt(field, &message);
-    panel->setAlpha(1);
-    // Without a first-run download under way, no empty progress bar shows.
-    for (const char* part : {"progressBack", "progressBar"}) panel->child(part)->setVisible(before.shown);
-    panel->setVisible(true);
-
-    auto done = std::make_shared<bool>(false);
-    auto tap = std::make_shared<std::optional<stage::Handler>>();
-    std::weak_ptr<stage::Clip> weakIntro = intro, weakPanel = panel;
-    auto again = [&shell, done, tap, weakIntro, weakPanel, retry] {
-        if (*done) return;
-        *done = true;
-        if (auto i = weakIntro.lock(); i && *tap)
-            shell.context().registry.removeEL(i, stage::EventType::Click, **tap);
-        if (auto p = weakPanel.lock()) {
-            // The first-run text comes back while the request is out again.
-            auto& b = p->data<Before>();
-            p->field("txt")->setText(b.text);
-            p->setVisible(b.shown);
-            for (const char* part : {"progressBack", "progressBar"}) p->child(part)->setVisible(true);
-            b.kept = false;
-        }
+    auto pending = std::make_shared<Pending>();
+    std::weak_ptr<Pending> weak = pending;
+    auto again = [&intro, weak, retry] {
+        const auto p = weak.lock();
+        if (!p || p->done) return;
+        p->done = true;
+        p->later.cancel();
+        p->tap.disconnect();
+        intro.endNotice();
         retry();
     };
-    *tap = stage::Handler(again);
-    ctx.registry.addEL(intro, stage::EventType::Click, **tap, "retryOverIntro");
-    shell::after(kRetryMs, again);
+    // The tap's listener holds the pending retry until one of the two runs it.
+    pending->tap = intro.noticeTapped().connect([pending, again] { again(); });
+    pending->later.later(again);
     return true;
 }
 
 }  // namespace
 
-void wireRestHooks(net::RestHooks& hooks, shell::Shell& shell, Accounts& accounts) {
-    hooks.loadingOn = [&shell](const QString& message) {
-        shell.loading().loadingOn({.where = "restAPI", .msg = message});
+net::LoadingTiming restLoadingTiming() {
+    return {.slowAfter = 2500ms, .gateLooksBeforeSlow = 100, .progressAfter = 2000ms, .progressStep = 250ms};
+}
+
+QString loadingText(net::LoadingCause cause, fws::RandomSource& random) {
+    if (cause == net::LoadingCause::TryingAgain) return {};
+    return shell::pickOne(random, shell::connectErrorTexts());
+}
+
+void wireRestHooks(net::RestHooks& hooks, shell::Shell& shell, Accounts& accounts, core::Intro& intro) {
+    hooks.loadingOn = [&shell](net::LoadingCause cause) {
+        shell.loading().loadingOn({.where = "restAPI", .msg = loadingText(cause, shell.context().random)});
     };
     hooks.loadingOff = [&shell] { shell.loading().loadingOff("restAPI"); };
     hooks.loadingIsOn = [&shell] { return shell.loading().loadingIsOn(); };
     hooks.loadingProgress = [&shell](double fraction) { shell.loading().setProgress(fraction); };
     hooks.lockApp = [&accounts] { accounts.lock().lockTheApp({.fromWhere = "restAPI"}); };
     hooks.appLocked = [&accounts] { return accounts.session.appLocked; };
-    hooks.loggingInNow = [&accounts] { return accounts.session.loggingInNow; };
-    hooks.weakConnection = [&shell](const QString& message, std::function<void()> retry) {
+    hooks.weakConnection = [&shell, &accounts, &intro](std::function<void()> retry) {
         // The request is given up for now: nothing may stay blocked over the offer.
         shell.blockers().releaseHolds();
         shell.loading().loadingOff("weakConnection");
         // Failures that come fast show no overlay whose end would lower the catcher.
         shell.loading().lowerCatcher();
-        if (sayOverIntro(shell, retry)) return;
+        if (sayOverIntro(intro, shell, retry)) return;
+        const QString& message = shell::weakConnectionText(accounts.session.loggingInNow);
         shell.setUpBB("BB", "message", shell.context().words(message), std::move(retry), false, true);
     };
-    hooks.errorOverlay = [&shell](const QString& text) {
-        shell.overlay().makeCancelOverlay({.txt = text, .btnTxt = "", .openbb = false});
+    hooks.errorOverlay = [&shell] {
+        shell.overlay().makeCancelOverlay({.txt = shell::kServerError, .btnTxt = "", .openbb = false});
     };
     hooks.credentials = [&accounts] {
         return std::pair{accounts.session.unvalUser, accounts.session.passCode};
     };
-    hooks.random = [&shell](int n) { return fws::pickIndex(shell.context().random, n); };
+    hooks.loadingTiming = restLoadingTiming();
 }
 
 }  // namespace vellane::account

@@ -77,6 +77,10 @@ Startup::Startup(stage::Stage& stage)
                         .handOver = [this] { shellParts_->shell->setUpPage("title page"); },
                         .resizeApp = [this] { resizeApp(); },
                         .slideSound = [this] { makeSound("Gears_snd", 0); },
+                        .formatText =
+                            [this](const stage::TextFieldPtr& field, const QString& text) {
+                                shellParts_->shell->context().formatTxt(field, &text);
+                            },
                     });
     soundOutput_ = std::make_unique<device::QtSoundOutput>();
     sounds_ = std::make_unique<device::Sounds>(

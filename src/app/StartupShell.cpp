@@ -20,6 +20,7 @@
 #include "platform/stage/Stage.h"
 #include "shell/HomePage.h"
 #include "shell/Random.h"
+#include "shell/ServiceTexts.h"
 #include "shell/Shell.h"
 #include "shell/Welcome.h"
 #include "storage/PasscodeCipher.h"
@@ -88,9 +89,9 @@ void Startup::buildShell() {
             .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
             .showAnnals =
                 [&sh] {
-                    sh.setUpBB(
-                        "Transcribing Annals", "message",
-                        sh.context().words(shell::pickOne(sh.context().random, net::checkingAnnalsTexts())));
+                    sh.setUpBB("Transcribing Annals", "message",
+                               sh.context().words(
+                                   shell::pickOne(sh.context().random, shell::checkingAnnalsTexts())));
                 },
             .setUpRbIcons = [&sh] { sh.rightBar().setUpRbIcons(); },
             // The sort the account record brought at sign-in, or the one chosen since.
@@ -141,7 +142,7 @@ void Startup::buildShell() {
             .reviewerPasscode = s.settings.reviewerPasscode,
         });
     auto& accounts = *parts.accounts;
-    account::wireRestHooks(s.rest->hooks(), sh, accounts);
+    account::wireRestHooks(s.rest->hooks(), sh, accounts, *intro_);
     parts.home = std::make_unique<shell::HomePage>(
         sh, shell::HomeServices{.rest = *s.rest,
                                 .versionN = s.device.versionN,

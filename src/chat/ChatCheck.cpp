@@ -4,17 +4,20 @@
 #include "net/RestClient.h"
 #include "storage/Database.h"
 
-#include <QtCore/QTimer>
-
 namespace vellane::chat {
 
 namespace {
-constexpr int kRetryMs = 100;
+constexpr net::RetryPolicy kNotReady{.attempts = net::RetryPolicy::kUnlimited,
+                                     .delay = std::chrono::milliseconds{100}};
 }
 
 ChatCheck::ChatCheck(net::RestClient& rest, storage::Database& db, const ChatStore& store,
-                     ChatCheckHooks hooks)
-    : rest_(rest), db_(db), store_(store), hooks_(std::move(hooks)) {}
+                     ChatCheckHooks hooks, io::Scheduler* scheduler)
+    : rest_(rest),
+      db_(db),
+      store_(store),
+      hooks_(std::move(hooks)),
+      notReady_(kNotReady, scheduler ? *scheduler : io::applicationClock()) {}
 
 std::optional<std::int64_t> ChatCheck::gameRows() const {
     if (!db_.userOpen()) return std::nullopt;
@@ -27,11 +30,10 @@ void ChatCheck::checkChat(std::optional<std::int64_t> count) {
     const auto games = gameRows();
     if (!hooks_.buttonReady() || !games) {
         // Sign-in is not complete yet: the button and the games come soon.
-        QTimer::singleShot(kRetryMs, [this, alive = std::weak_ptr(alive_)] {
-            if (alive.lock()) checkChat();
-        });
+        notReady_.later([this] { checkChat(); });
         return;
     }
+    notReady_.succeeded();
     if (*games == 0) {
         hooks_.chatIsOn(false);
         return;

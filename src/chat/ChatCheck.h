@@ -7,6 +7,7 @@
 #include "chat/rules/Badge.h"
 #include "chat/rules/Wording.h"
 #include "core/hooks/RequiredHooks.h"
+#include "net/Retry.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,9 @@ struct ChatCheckHooks {
 
 class ChatCheck {
 public:
-    ChatCheck(net::RestClient& rest, storage::Database& db, const ChatStore& store, ChatCheckHooks hooks);
+    // `scheduler` unset: the application's clock.
+    ChatCheck(net::RestClient& rest, storage::Database& db, const ChatStore& store, ChatCheckHooks hooks,
+              io::Scheduler* scheduler = nullptr);
 
     // `count`, when given, is shown instead of the service's count.
     void checkChat(std::optional<std::int64_t> count = std::nullopt);
@@ -60,7 +63,8 @@ private:
     storage::Database& db_;
     const ChatStore& store_;
     ChatCheckHooks hooks_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the retry timer's hold
+    // Asked before the sign-in is complete, the check looks again shortly.
+    net::Retry notReady_;
 };
 
 }  // namespace vellane::chat

@@ -19,6 +19,8 @@ stage::ClipPtr Intro::part(const char* name) const {
 
 void Intro::setUpOurIntro(const stage::ClipPtr& intro, const Layout& layout, bool useMasking) {
     intro_ = intro;
+    before_.reset();
+    tap_.reset();
     intro_->setScale(Layout::appResizer);
     auto bar = part("progressBar");
     auto track = part("progressBack");
@@ -63,6 +65,48 @@ void Intro::showFirstRunMessage(const QString& text) {
 void Intro::setProgress(double fraction) {
     if (!intro_) return;
     part("progressBar")->setScaleX(std::clamp(fraction, 0.0, 1.0) * barStretch_);
+}
+
+bool Intro::covering() const {
+    return onStage() && intro_->visible() && intro_->find("logoAnim");
+}
+
+bool Intro::showNotice(const QString& text) {
+    if (!covering()) return false;
+    auto panel = part("firstTimeMsg");
+    auto field = panel->field("txt");
+    if (!before_) before_ = Before{field->text(), panel->visible()};
+    if (hooks_.formatText)
+        hooks_.formatText(field, text);
+    else
+        field->setText(text);
+    panel->setAlpha(1);
+    // Without a first-run download under way, no empty progress bar shows.
+    for (const char* bar : {"progressBack", "progressBar"}) panel->child(bar)->setVisible(before_->shown);
+    panel->setVisible(true);
+    if (!tap_) {
+        tap_ = stage::Handler([this] { tapped(); });
+        registry_.addEL(intro_, stage::EventType::Click, *tap_, "noticeTapped");
+    }
+    return true;
+}
+
+void Intro::tapped() {
+    noticeTapped_.notify();
+}
+
+void Intro::endNotice() {
+    if (intro_ && tap_ && noticeTapped_.listenerCount() == 0) {
+        registry_.removeEL(intro_, stage::EventType::Click, *tap_);
+        tap_.reset();
+    }
+    if (!intro_ || !before_ || !intro_->find("logoAnim")) return;
+    // The first-run text comes back while the request is out again.
+    auto panel = part("firstTimeMsg");
+    panel->field("txt")->setText(before_->text);
+    panel->setVisible(before_->shown);
+    for (const char* bar : {"progressBack", "progressBar"}) panel->child(bar)->setVisible(true);
+    before_.reset();
 }
 
 void Intro::startAppAnimation() {

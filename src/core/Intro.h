@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/hooks/Signal.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/Handler.h"
+#include "platform/stage/TextField.h"
 
 #include <functional>
+#include <optional>
 
 namespace vellane::core {
 
@@ -18,6 +22,8 @@ public:
         std::function<void()> handOver;    // shows the title page under the intro
         std::function<void()> resizeApp;   // re-fits the layout before the intro fades
         std::function<void()> slideSound;  // the gears turning
+        // Sets a notice's text into its field in the application's wording.
+        std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatText;
     };
 
     Intro(ListenerRegistry& registry, Hooks hooks) : registry_(registry), hooks_(std::move(hooks)) {}
@@ -30,6 +36,15 @@ public:
     // The first-run message and the share of the download done.
     void showFirstRunMessage(const QString& text);
     void setProgress(double fraction);
+
+    // While the intro covers the window: a notice in place of the first-run
+    // message, whose bar shows only with a first-run download under way.
+    // False, and nothing shown, once the intro no longer covers the window.
+    bool showNotice(const QString& text);
+    // The first-run message and its bar as they were before the notice.
+    void endNotice();
+    // A tap on the intro while a notice shows.
+    core::Signal<>& noticeTapped() { return noticeTapped_; }
 
     // The closing slide, then the hand-over to the title page.
     void startAppAnimation();
@@ -44,6 +59,8 @@ private:
     void introOut2();
     void introOut3();
     stage::ClipPtr part(const char* path) const;
+    bool covering() const;
+    void tapped();
 
     ListenerRegistry& registry_;
     Hooks hooks_;
@@ -52,6 +69,14 @@ private:
     // fill grows by the groove's stretch on a wide screen.
     static constexpr double kGrooveInset = 15;
     double barStretch_ = 1;
+    // The first-run panel as the notice found it.
+    struct Before {
+        QString text;
+        bool shown = false;
+    };
+    std::optional<Before> before_;
+    std::optional<stage::Handler> tap_;
+    core::Signal<> noticeTapped_;
 };
 
 }  // namespace vellane::core

@@ -4,7 +4,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
+#include "platform/io/Scheduler.h"
 
 #include <cmath>
 
@@ -100,7 +100,7 @@ struct DownloadSync::Run {
     std::int64_t start = 0;
     std::vector<storage::LastSyncEntry> entries;
     std::size_t index = 0;
-    std::unique_ptr<QTimer> overlayTimer;
+    io::Scheduler::Handle overlayTimer;
     // The account and file the sync began with: an answer that arrives after
     // a sign-out, or after another account signed in, writes nothing.
     std::int64_t user = 0;
@@ -133,12 +133,9 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
     } else {
         const Rows oldest = db_.callDB(Db::User, "lastModifieds", "min(lastModified) [min]");
         const std::int64_t since = oldest.empty() ? 0 : oldest.front()["min"].toInt();
-        run->overlayTimer = std::make_unique<QTimer>();
-        run->overlayTimer->setSingleShot(true);
-        connect(run->overlayTimer.get(), &QTimer::timeout, this, [self] {
+        run->overlayTimer = io::applicationClock().after(std::chrono::milliseconds{overlayDelayMs}, [self] {
             if (self) core::callHook(self->hooks_.showLoading);
         });
-        run->overlayTimer->start(overlayDelayMs);
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync").arg(user));
         request.conditional = {{"If-Modified-Since", since}};
     }
@@ -319,12 +316,12 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
 
 bool DownloadSync::stillOurs(const std::shared_ptr<Run>& run) const {
     if (hooks_.currentUser() == run->user && db_.userOpen() && db_.userPath() == run->userFile) return true;
-    if (run->overlayTimer) run->overlayTimer->stop();
+    run->overlayTimer.cancel();
     return false;
 }
 
 void DownloadSync::finish(const std::shared_ptr<Run>& run) {
-    if (run->overlayTimer) run->overlayTimer->stop();
+    run->overlayTimer.cancel();
     db_.deleteFromDB(run->start, Db::User, "Tokens",
                      {"WHERE typeId = ? AND tokenName = ?", {"pc", "mapActualTokenExample"}}, Stamp::Off);
     core::callHook(hooks_.setUpRbIcons);

@@ -2,6 +2,7 @@
 
 #include "net/CacheNames.h"
 #include "net/RestClient.h"
+#include "platform/io/Scheduler.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -42,7 +43,7 @@ struct ImageLoader::Request {
     QString name;  // lower case
     int trycnt = 0;
     bool hasPlaceholder = false;
-    std::unique_ptr<QTimer> overlayDelay;
+    io::Scheduler::Handle overlayDelay;
     bool ended = false;
 };
 
@@ -88,15 +89,12 @@ void ImageLoader::loadImg(ImageRequest ask) {
         r->hasPlaceholder = true;
     }
     if (!preloadLoading_ && hasDest && !kPlaceholderPages.contains(page)) {
-        r->overlayDelay = std::make_unique<QTimer>();
-        r->overlayDelay->setSingleShot(true);
         const QPointer<ImageLoader> self(this);
-        connect(r->overlayDelay.get(), &QTimer::timeout, this, [self] {
+        r->overlayDelay = io::applicationClock().after(std::chrono::milliseconds{overlayDelayMs}, [self] {
             if (!self || self->preloadLoading_ || core::callHook(self->hooks_.loadingIsOn)) return;
             core::callHook(self->hooks_.loadingOn);
             self->preloadLoading_ = true;
         });
-        r->overlayDelay->start(overlayDelayMs);
     }
     tryLoad(r);
 }
@@ -179,7 +177,7 @@ void ImageLoader::failTry(const std::shared_ptr<Request>& r) {
     if (r->ask.blockHit && cacheName(r->name)) core::callHook(hooks_.hitBlockersOff);
     if (++r->trycnt < kTries) return tryLoad(r);
     // Given up without a word; the placeholder stays where it was put.
-    if (r->overlayDelay) r->overlayDelay->stop();
+    r->overlayDelay.cancel();
     ended();
 }
 
@@ -207,7 +205,7 @@ void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image)
         loadingImagesDone(r);
     else
         stall_.start(stallMs);
-    if (r->overlayDelay) r->overlayDelay->stop();
+    r->overlayDelay.cancel();
     ended();
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <unordered_set>
@@ -106,7 +107,7 @@ struct OutgoingQueue::Write {
     std::function<void()> dropped = [] {};  // the queue was cleared before its answer
     std::set<Key> rows;                     // (map or game, row id) that it sends or deletes
     bool wholeMap = false;                  // a recentring: every row of the map moves
-    std::unique_ptr<QTimer> timer;
+    io::Scheduler::Handle putBack;
     bool started = false;
     bool finished = false;
 };
@@ -136,14 +137,29 @@ OutgoingQueue::OutgoingQueue(storage::Database& db, QueueContext context, QueueT
       db_(db),
       ctx_(std::move(context)),
       timings_(timings),
+      clock_(timings.clock ? *timings.clock : io::applicationClock()),
+      answerClock_(timings.answerClock ? *timings.answerClock : io::realTime()),
       mapLine_(std::make_unique<Line>()),
       gameLine_(std::make_unique<Line>()) {
-    tickTimer_.setInterval(timings_.tickMs);
-    connect(&tickTimer_, &QTimer::timeout, this, &OutgoingQueue::tick);
-    tickTimer_.start();
+    startTick();
 }
 
-OutgoingQueue::~OutgoingQueue() = default;
+OutgoingQueue::~OutgoingQueue() {
+    tickTimer_.cancel();
+    for (Line* line : {mapLine_.get(), gameLine_.get()})
+        for (const auto& write : line->writes) write->putBack.cancel();
+}
+
+// The upload timer starts a full period afresh.
+void OutgoingQueue::startTick() {
+    tickTimer_.cancel();
+    const QPointer<OutgoingQueue> self(this);
+    tickTimer_ = clock_.after(std::chrono::milliseconds{timings_.tickMs}, [self] {
+        if (!self) return;
+        self->startTick();
+        self->tick();
+    });
+}
 
 std::vector<MapDataRow> OutgoingQueue::mapQueue() const {
     std::vector<MapDataRow> rows;
@@ -228,7 +244,7 @@ void OutgoingQueue::dropLines() {
     gameLine_ = std::make_unique<Line>();
     for (const auto& write : gone) {
         write->finished = true;
-        if (write->timer) write->timer->stop();
+        write->putBack.cancel();
         write->dropped();
     }
 }
@@ -258,21 +274,18 @@ void OutgoingQueue::start(Line& line, const std::shared_ptr<Write>& write) {
     const auto generation = generation_;
     const std::weak_ptr<Write> weak = write;
     Line* l = &line;
-    write->timer = std::make_unique<QTimer>();
-    write->timer->setSingleShot(true);
-    connect(write->timer.get(), &QTimer::timeout, this, [self, weak, l] {
+    write->putBack = answerClock_.after(std::chrono::milliseconds{timings_.putBackMs}, [self, weak, l] {
         const auto w = weak.lock();
         if (!self || !w || w->finished) return;
         w->finished = true;
         w->onTimeout();
         self->finish(*l, w);
     });
-    write->timer->start(timings_.putBackMs);
     write->start([self, weak, generation, l] {
         const auto w = weak.lock();
         if (!self || !w || w->finished || self->generation_ != generation) return;
         w->finished = true;
-        w->timer->stop();
+        w->putBack.cancel();
         self->finish(*l, w);
     });
 }
@@ -281,8 +294,6 @@ void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
     const auto it = std::find(line.writes.begin(), line.writes.end(), write);
     if (it == line.writes.end()) return;
     line.writes.erase(it);
-    // The timer may be the one calling; let it return before it goes.
-    write->timer.release()->deleteLater();
     // What it held back leaves on the next turn of the event loop, not from
     // inside the answer handler of the one before.
     const QPointer<OutgoingQueue> self(this);
@@ -355,7 +366,7 @@ void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
         if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
     }
-    tickTimer_.start();  // the next tick comes a full period later
+    startTick();  // the next tick comes a full period later
     const MapDataRow row = MapDataRow::fromRow(rows.front());
     bool replaced = false;
     for (QueuedRow& queued : pending_)
@@ -380,7 +391,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
         if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
     }
-    tickTimer_.start();
+    startTick();
     const QJsonObject body = storage::GameDataRow::fromRow(rows.front()).toJson();
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();

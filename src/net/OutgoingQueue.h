@@ -16,8 +16,9 @@
 #include "storage/Database.h"
 #include "storage/records/TileRow.h"
 
+#include "platform/io/Scheduler.h"
+
 #include <QtCore/QObject>
-#include <QtCore/QTimer>
 
 #include <deque>
 #include <list>
@@ -53,6 +54,10 @@ struct QueueTimings {
     int putBackMs = 30'000;  // a flush not confirmed by then goes back
     int tickMs = 300'000;    // the upload timer
     std::size_t queueMax = 10;
+    io::Scheduler* clock = nullptr;  // the upload timer's; unset: the application's clock
+    // The put-back waits for the service's answer, which follows real time
+    // whatever clock the application runs on; unset: real time.
+    io::Scheduler* answerClock = nullptr;
 };
 
 enum class Verb { Put, Delete };
@@ -158,6 +163,7 @@ private:
     bool isStale(const storage::MapDataRow& row) const;
     void storeMapQueue(std::int64_t when, storage::Stamp stamp);
     void tick();
+    void startTick();
 
     void enqueue(Line& line, std::shared_ptr<Write> write);
     void dropLines();
@@ -168,7 +174,9 @@ private:
     storage::Database& db_;
     QueueContext ctx_;
     QueueTimings timings_;
-    QTimer tickTimer_;
+    io::Scheduler& clock_;
+    io::Scheduler& answerClock_;
+    io::Scheduler::Handle tickTimer_;
     unsigned ticks_ = 0;
     std::vector<QueuedRow> pending_;
     std::list<std::shared_ptr<Flush>> flushes_;  // sent or waiting their turn, unconfirmed

@@ -2,10 +2,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <utility>
 
 #include "platform/io/Json.h"
@@ -17,22 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kOverlayDelay = 2500ms;
 constexpr auto kGatePoll = 10ms;
-constexpr int kGatePollsBeforeOverlay = 100;
-constexpr auto kBusyResend = 10000ms;
-constexpr auto kFailureResend = 1000ms;
-constexpr auto kFakeProgressStart = 2000ms;
-constexpr auto kFakeProgressStep = 250ms;
 constexpr auto kIdleTimeout = 60s;
-constexpr int kFullRetries = 5;
-
-const QString kWeakConnection =
-    QStringLiteral("Your connection seems to be weak.\rTap here to try again or elsewhere to cancel.");
-const QString kTooLongAtSignIn =
-    QStringLiteral("It seems as if your request has taken too long.\rCheck your connection and try again.");
-const QString kServerError =
-    QStringLiteral("There was an error connecting with the server. You may consider restarting the Vellane.");
 
 bool keepsAsIs(char16_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -74,10 +60,6 @@ io::HttpMethod httpMethod(Method method) {
             return io::HttpMethod::Delete;
     }
     return io::HttpMethod::Get;
-}
-
-bool isBusy(int status) {
-    return status == 403 || status == 502 || status == 503;
 }
 
 QString describe(std::exception_ptr error) {
@@ -136,36 +118,6 @@ HeaderValue::HeaderValue(double number) {
     }
 }
 
-const std::vector<QString>& connectErrorTexts() {
-    static const std::vector<QString> texts{
-        QStringLiteral(
-            "It seems as if the ley lines that connect this world to the next are weakened. Please "
-            "wait while we make another attempt."),
-        QStringLiteral("There are magical ways between worlds that are lost to most, but not us... Oh wait, "
-                       "where'd they go? One moment please."),
-        QStringLiteral("The mystical channels of communication employed in this archaic device are quite "
-                       "mysterious, and apparently currently finnicky."),
-        QStringLiteral("The glyphs read, \"Error connecting to the server. Trying again...\" Mayhaps these "
-                       "strange words mean something to you?"),
-    };
-    return texts;
-}
-
-const std::vector<QString>& checkingAnnalsTexts() {
-    static const std::vector<QString> texts{
-        QStringLiteral("We're comparing our records to yours. \rIt will take but a moment."),
-        QStringLiteral(
-            "As each grain of sand falls, we are a moment closer\rto ensuring our records match yours."),
-        QStringLiteral(
-            "We are ensuring nothing is out of place between what we have recorded and what you have."),
-        QStringLiteral("Our battlescribes are meticulous.\rWait but a moment more."),
-        QStringLiteral(
-            "We know you are anxious to sit down at your map or draw blood in battle, but we would be "
-            "remiss were we not to compare our records."),
-    };
-    return texts;
-}
-
 std::vector<QJsonValue> parseJSON(const QByteArray& body) {
     const auto value = io::parseJson(body);
     if (!value) return {QJsonValue(QStringLiteral("No Updates"))};
@@ -221,6 +173,12 @@ RestClient::~RestClient() {
     }
 }
 
+int RestClient::gateLooksBeforeSlow() const {
+    // Without an overlay's timing the gate never raises it.
+    const auto& timing = options_.hooks.loadingTiming;
+    return timing ? timing->gateLooksBeforeSlow : std::numeric_limits<int>::max();
+}
+
 int RestClient::waiting() const {
     return static_cast<int>(gate_->waiting.size());
 }
@@ -238,11 +196,8 @@ void RestClient::guarded(F&& callback) {
     }
 }
 
-QString RestClient::connectError() {
-    const auto& texts = connectErrorTexts();
-    const int n = static_cast<int>(texts.size());
-    int pick = options_.hooks.random ? options_.hooks.random(n) : QRandomGenerator::global()->bounded(n);
-    return texts[static_cast<std::size_t>(std::clamp(pick, 0, n - 1))];
+void RestClient::slowAnswer() {
+    if (options_.hooks.loadingOn) options_.hooks.loadingOn(LoadingCause::SlowAnswer);
 }
 
 void RestClient::restAPI(RestCall call) {
@@ -251,16 +206,16 @@ void RestClient::restAPI(RestCall call) {
     std::weak_ptr<bool> alive = alive_;
     auto& scheduler = *options_.scheduler;
 
+    const auto& timing = options_.hooks.loadingTiming;
     // The error report never raises the overlay, however long it takes.
-    if (request->call.page.text() != QLatin1String("error")) {
-        request->overlayTimer = scheduler.after(kOverlayDelay, [this, alive, request] {
-            if (!alive.lock() || !request->call.loadingOverlay) return;
-            if (options_.hooks.loadingOn) options_.hooks.loadingOn(connectError());
+    if (timing && request->call.page.text() != QLatin1String("error")) {
+        request->overlayTimer = scheduler.after(timing->slowAfter, [this, alive, request] {
+            if (alive.lock() && request->call.loadingOverlay) slowAnswer();
         });
     }
     const QString& page = request->call.page.text();
-    if (request->call.method == Get && (page.contains("mapData") || page.contains("gameData"))) {
-        request->fakeProgress = scheduler.after(kFakeProgressStart, [this, alive, request] {
+    if (timing && request->call.method == Get && (page.contains("mapData") || page.contains("gameData"))) {
+        request->fakeProgress = scheduler.after(timing->progressAfter, [this, alive, request] {
             if (alive.lock()) startFakeProgress(request);
         });
     }
@@ -270,12 +225,13 @@ void RestClient::restAPI(RestCall call) {
 void RestClient::startFakeProgress(const RequestPtr& request) {
     if (request->ended || !options_.hooks.loadingIsOn || !options_.hooks.loadingIsOn()) return;
     std::weak_ptr<bool> alive = alive_;
-    request->fakeProgress = options_.scheduler->after(kFakeProgressStep, [this, alive, request] {
-        if (!alive.lock() || request->ended || !options_.hooks.loadingIsOn()) return;
-        request->fakeTick = request->fakeTick % 100 + 1;
-        if (options_.hooks.loadingProgress) options_.hooks.loadingProgress(request->fakeTick / 100.0);
-        startFakeProgress(request);
-    });
+    request->fakeProgress =
+        options_.scheduler->after(options_.hooks.loadingTiming->progressStep, [this, alive, request] {
+            if (!alive.lock() || request->ended || !options_.hooks.loadingIsOn()) return;
+            request->fakeTick = request->fakeTick % 100 + 1;
+            if (options_.hooks.loadingProgress) options_.hooks.loadingProgress(request->fakeTick / 100.0);
+            startFakeProgress(request);
+        });
 }
 
 void RestClient::admit(const RequestPtr& request) {
@@ -284,15 +240,13 @@ void RestClient::admit(const RequestPtr& request) {
     pollGate(request);
 }
 
-// The gate looks every 10 ms; a request kept waiting for more than 100 looks
-// shows that the connection is struggling.
+// The gate looks every 10 ms; a request kept waiting for long shows that the
+// connection is struggling.
 void RestClient::pollGate(const RequestPtr& request) {
     std::weak_ptr<bool> alive = alive_;
     request->pollTimer = options_.scheduler->after(kGatePoll, [this, alive, request] {
         if (!alive.lock() || request->sent) return;
-        if (++request->polls > kGatePollsBeforeOverlay && options_.hooks.loadingOn) {
-            options_.hooks.loadingOn(connectError());
-        }
+        if (++request->polls > gateLooksBeforeSlow()) slowAnswer();
         pollGate(request);
     });
 }
@@ -310,7 +264,7 @@ void RestClient::send(const RequestPtr& request) {
     request->sent = true;
     request->pollTimer.cancel();
     ++inFlight_;
-    if (request->polls > kGatePollsBeforeOverlay && options_.hooks.loadingOff) options_.hooks.loadingOff();
+    if (request->polls > gateLooksBeforeSlow() && options_.hooks.loadingOff) options_.hooks.loadingOff();
 
     const RestCall& call = request->call;
     io::HttpRequest http{.method = httpMethod(call.method), .url = options_.apiBase + call.page.escaped()};
@@ -357,7 +311,7 @@ void RestClient::onStatus(const RequestPtr& request, int status) {
             request->overlayTimer.cancel();
             overlayDownIfAllowed(request);
             if (request->call.fail) guarded([&] { request->call.fail({.status = 401}); });
-        } else if (isBusy(status)) {
+        } else if (options_.retry.isBusy(status)) {
             request->call.turnLoadingOff = true;
             resendBusy(request);
         }
@@ -396,6 +350,24 @@ void RestClient::statusOfChange(const RequestPtr& request, int status) {
         if (call.fail) guarded([&] { call.fail({.status = 401}); });
         return lock(request);
     }
+    if (options_.retry.isBusy(status)) return busyChange(request, status);
+    if (status == 404 || status == 410) {
+        request->overlayTimer.cancel();
+        overlayDownIfAllowed(request);
+        if (!call.fail) return end(request, false);
+        guarded([&] { call.fail({.status = status}); });
+        return end(request, true);
+    }
+    if (status == 498 && call.method != Post) return renewToken(request);
+    lock(request);
+}
+
+// A change answered busy goes out again later. A 403 is told to the caller
+// at once, under no overlay; the other busy statuses keep the overlay timer
+// running while the client waits, and what their failure callback lets out
+// is ignored, since the request goes out again anyway.
+void RestClient::busyChange(const RequestPtr& request, int status) {
+    RestCall& call = request->call;
     if (status == 403) {
         resendBusy(request);
         if (call.fail) {
@@ -406,25 +378,13 @@ void RestClient::statusOfChange(const RequestPtr& request, int status) {
         }
         return;
     }
-    if (status == 404 || status == 410) {
-        request->overlayTimer.cancel();
-        overlayDownIfAllowed(request);
-        if (!call.fail) return end(request, false);
-        guarded([&] { call.fail({.status = status}); });
-        return end(request, true);
-    }
-    if (status == 498 && call.method != Post) return renewToken(request);
-    if (status == 502 || status == 503) {
-        if (call.fail) {
-            try {
-                call.fail({.status = status});
-            } catch (...) {
-                // Ignored: the request goes out again anyway.
-            }
+    if (call.fail) {
+        try {
+            call.fail({.status = status});
+        } catch (...) {
         }
-        return resendBusy(request);
     }
-    lock(request);
+    resendBusy(request);
 }
 
 void RestClient::statusWithResponse(const RequestPtr& request, int status) {
@@ -435,7 +395,7 @@ void RestClient::statusWithResponse(const RequestPtr& request, int status) {
         if (call.fail) guarded([&] { call.fail({.status = 401}); });
         return lock(request);
     }
-    if (isBusy(status)) {
+    if (options_.retry.isBusy(status)) {
         call.turnLoadingOff = true;
         return resendBusy(request);
     }
@@ -478,7 +438,7 @@ void RestClient::answerWithResponse(const RequestPtr& request, int status, const
     if (status == 202) return end(request, false);
     if (!(options_.hooks.appLocked && options_.hooks.appLocked()) && options_.hooks.errorOverlay) {
         request->overlayTimer.cancel();
-        options_.hooks.errorOverlay(kServerError);
+        options_.hooks.errorOverlay();
     }
     end(request, false);
 }
@@ -503,12 +463,14 @@ void RestClient::onBroken(const RequestPtr& request, const io::HttpFailure& fail
 }
 
 void RestClient::resendAfterFailure(const RequestPtr& request) {
+    const RetryPolicy& policy = options_.retry.failure;
     const bool atOnce = request->call.method != Get && !request->call.withResponse;
-    const auto delay = atOnce ? 0ms : kFailureResend;
+    const auto delay = atOnce ? 0ms : policy.delay;
+    const int left = request->call.retries.value_or(policy.attempts);
     std::weak_ptr<bool> alive = alive_;
-    if (request->call.retries - 1 >= 0) {
+    if (left == RetryPolicy::kUnlimited || left > 0) {
         RestCall again = request->call;
-        again.retries = request->call.retries - 1;
+        if (left != RetryPolicy::kUnlimited) again.retries = left - 1;
         options_.scheduler->after(delay, [this, alive, again = std::move(again)]() mutable {
             if (alive.lock()) restAPI(std::move(again));
         });
@@ -523,14 +485,15 @@ void RestClient::resendBusy(const RequestPtr& request) {
     request->busyResend = true;
     RestCall again = request->call;
     again.turnLoadingOff = true;
-    again.retries = kFullRetries - 1;
+    again.retries = options_.retry.failuresAfterBusy();
     std::weak_ptr<bool> alive = alive_;
-    options_.scheduler->after(kBusyResend, [this, alive, request, again = std::move(again)]() mutable {
-        if (!alive.lock()) return;
-        request->overlayTimer.cancel();
-        request->ended = true;
-        restAPI(std::move(again));
-    });
+    options_.scheduler->after(options_.retry.busy.delay,
+                              [this, alive, request, again = std::move(again)]() mutable {
+                                  if (!alive.lock()) return;
+                                  request->overlayTimer.cancel();
+                                  request->ended = true;
+                                  restAPI(std::move(again));
+                              });
 }
 
 void RestClient::renewToken(const RequestPtr& request) {
@@ -539,7 +502,7 @@ void RestClient::renewToken(const RequestPtr& request) {
     const auto [user, passcode] =
         options_.hooks.credentials ? options_.hooks.credentials() : std::pair<QString, QString>{};
     RestCall first = request->call;
-    first.retries = kFullRetries;
+    first.retries = options_.retry.failure.attempts;
     std::weak_ptr<bool> alive = alive_;
     restAPI({
         .method = Post,
@@ -561,19 +524,17 @@ void RestClient::renewToken(const RequestPtr& request) {
 
 void RestClient::weakConnection(const RequestPtr& request) {
     if (options_.hooks.loadingOff) options_.hooks.loadingOff();
-    const bool signingIn = options_.hooks.loggingInNow && options_.hooks.loggingInNow();
     if (!options_.hooks.weakConnection) return;
     RestCall again = request->call;
-    again.retries = kFullRetries;
+    again.retries = options_.retry.failure.attempts;
     again.turnLoadingOff = true;
     tellGivenUp();
     std::weak_ptr<bool> alive = alive_;
-    options_.hooks.weakConnection(signingIn ? kTooLongAtSignIn : kWeakConnection,
-                                  [this, alive, again = std::move(again)] {
-                                      if (!alive.lock()) return;
-                                      if (options_.hooks.loadingOn) options_.hooks.loadingOn(QString());
-                                      restAPI(again);
-                                  });
+    options_.hooks.weakConnection([this, alive, again = std::move(again)] {
+        if (!alive.lock()) return;
+        if (options_.hooks.loadingOn) options_.hooks.loadingOn(LoadingCause::TryingAgain);
+        restAPI(again);
+    });
 }
 
 void RestClient::lock(const RequestPtr& request) {

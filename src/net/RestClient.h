@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/hooks/RequiredHooks.h"
+#include "net/Retry.h"
 #include "platform/io/Http.h"
 #include "platform/io/Scheduler.h"
 
@@ -93,7 +95,7 @@ struct RestCall {
     // The order of the body's keys, where its reader expects one (io::jsonText).
     QStringList bodyKeyOrder;
     RestFail fail;
-    // Raise the loading overlay when no outcome came within 2.5 s.
+    // Raise the loading overlay when the answer is slow (`LoadingTiming`).
     bool loadingOverlay = true;
     // For a change: wait for the answer's body and hand it over.
     bool withResponse = false;
@@ -103,41 +105,62 @@ struct RestCall {
     bool turnLoadingOff = true;
     // A caller's label for traces.
     QString tag;
-    // Re-sends after failures without any status.
-    int retries = 5;
+    // Re-sends left after failures without any status; unset, the client's
+    // `RestRetry::failure` attempts.
+    std::optional<int> retries;
     // GET only: "name=value" pairs joined by "&"; the values are encoded here.
     QString query;
+};
+
+// Why the client raises the loading overlay; the part that shows it picks the words.
+enum class LoadingCause {
+    SlowAnswer,   // no outcome in time, or a long wait at the gate
+    TryingAgain,  // the user tapped the offer to try a given-up request again
+};
+
+// When the client raises the loading overlay, and how the bar of a long
+// download moves meanwhile: the overlay's own timing, given by the part that
+// shows it.
+struct LoadingTiming {
+    // A request with `loadingOverlay` raises it when no outcome came by then.
+    std::chrono::milliseconds slowAfter{0};
+    // A request kept at the gate for more looks than this (10 ms each) raises it.
+    int gateLooksBeforeSlow = 0;
+    // A map or game download under the overlay shows progress from then on,
+    // by a step of 1 % at each interval.
+    std::chrono::milliseconds progressAfter{0};
+    std::chrono::milliseconds progressStep{0};
 };
 
 // What the client needs of the application above it; `launchApp` wires these
 // (`listUnset`). A client built alone may leave any empty: it does nothing
 // (or answers false).
 struct RestHooks {
-    std::function<void(const QString& message)> loadingOn;
+    std::function<void(LoadingCause)> loadingOn;
     std::function<void()> loadingOff;
     std::function<bool()> loadingIsOn;
     // Sets the loading overlay's bar to a fraction of its width.
     std::function<void(double fraction)> loadingProgress;
     std::function<void()> lockApp;
     std::function<bool()> appLocked;
-    std::function<bool()> loggingInNow;
-    // The bottom-bar message under the title shown now; `retry` runs on a tap.
-    std::function<void(const QString& message, std::function<void()> retry)> weakConnection;
-    // The modal overlay with a text, closing on a tap, without a button.
-    std::function<void(const QString& text)> errorOverlay;
+    // A request given up after its re-sends: the offer to try again, whose
+    // tap runs `retry`.
+    std::function<void(std::function<void()> retry)> weakConnection;
+    // The service answered a change with an error that locks nothing.
+    std::function<void()> errorOverlay;
     // The account name and passcode posted to renew an expired token.
     std::function<std::pair<QString, QString>()> credentials;
-    // A number in [0, n): picks among the connection messages.
-    std::function<int(int n)> random;
     // An exception that a callback let out, other than a change's success
     // callback (which goes to its failure callback); unset, it goes to the
     // application's uncaught-error hook.
     std::function<void(std::exception_ptr)> uncaught;
+    // Unset, the client never raises the overlay itself.
+    std::optional<LoadingTiming> loadingTiming;
 
     // Every one but `uncaught`, whose empty value is the application's own hook.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "RestHooks", loadingOn, loadingOff, loadingIsOn, loadingProgress, lockApp,
-                           appLocked, loggingInNow, weakConnection, errorOverlay, credentials, random);
+                           appLocked, weakConnection, errorOverlay, credentials, loadingTiming);
     }
 };
 
@@ -149,6 +172,8 @@ struct RestOptions {
     RestHooks hooks;
     // Requests in flight at most; later ones wait and go out oldest first.
     int inFlightLimit = 19;
+    // How requests are sent again after failures and busy answers.
+    RestRetry retry;
 };
 
 // The one client of the REST service: builds each request, holds it back while
@@ -204,7 +229,9 @@ private:
     void end(const RequestPtr& request, bool calledBack);
     void overlayDownIfAllowed(const RequestPtr& request);
     void startFakeProgress(const RequestPtr& request);
-    QString connectError();
+    void busyChange(const RequestPtr& request, int status);
+    void slowAnswer();
+    int gateLooksBeforeSlow() const;
     template <typename F>
     void guarded(F&& callback);
 
@@ -216,11 +243,6 @@ private:
     std::unique_ptr<Gate> gate_;
     std::shared_ptr<bool> alive_;
 };
-
-// The texts of the loading overlay that the client raises.
-const std::vector<QString>& connectErrorTexts();
-// The texts the download sync shows while it compares its tables.
-const std::vector<QString>& checkingAnnalsTexts();
 
 // An answer's body as a list: a JSON array gives its elements; any other JSON
 // value, an empty array included, a list holding that value; an empty body or

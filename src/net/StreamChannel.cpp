@@ -15,7 +15,9 @@ void wake(const std::function<void()>& hook, std::string_view what) {
 }  // namespace
 
 StreamChannel::StreamChannel(StreamOptions options)
-    : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
+    : options_(std::move(options)),
+      retry_(options_.retry, options_.scheduler ? *options_.scheduler : io::applicationClock()),
+      alive_(std::make_shared<bool>(true)) {
     if (!options_.scheduler) options_.scheduler = &io::applicationClock();
     if (!options_.http) {
         // Never destroyed: its connections may outlive the event loop.
@@ -117,7 +119,7 @@ void StreamChannel::onEnd() {
 void StreamChannel::onError() {
     dropConnection();
     std::weak_ptr<bool> alive = alive_;
-    retry_ = options_.scheduler->after(kRetry, [this, alive] {
+    retry_.later([this, alive] {
         if (!alive.lock()) return;
         if (options_.hooks.loadingIsOn && options_.hooks.loadingIsOn() && options_.hooks.loadingOff) {
             options_.hooks.loadingOff();

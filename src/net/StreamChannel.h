@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/hooks/RequiredHooks.h"
+#include "net/Retry.h"
 #include "platform/io/Http.h"
 #include "platform/io/Scheduler.h"
 
@@ -38,6 +39,9 @@ struct StreamOptions {
     // The signed-in account's bearer token, read at every opening: the
     // service opens an account's stream only to its owner.
     std::function<QString()> authToken;
+    // A connection that failed or was refused opens again after the delay,
+    // for as long as it fails.
+    RetryPolicy retry{.attempts = RetryPolicy::kUnlimited, .delay = std::chrono::milliseconds{2'000}};
 };
 
 // One long-lived GET of the service's stream while a user is signed in. Each
@@ -50,7 +54,6 @@ public:
     // The operations the words wake; the parts built after the stream fill them.
     StreamHooks& hooks() { return options_.hooks; }
     static constexpr std::chrono::milliseconds kIdleClose{3'600'000};
-    static constexpr std::chrono::milliseconds kRetry{2'000};
     static constexpr std::chrono::milliseconds kProbe{10'000};
     static constexpr std::chrono::milliseconds kTimeout{86'400'000};
     static constexpr int kProbeChunks = 5;
@@ -104,7 +107,7 @@ private:
     bool meantOpen_ = false;
     int probeCount_ = 0;
     io::Scheduler::Handle idleTimer_;
-    io::Scheduler::Handle retry_;
+    Retry retry_;
     io::Scheduler::Handle probe_;
     // Tells a connection's late events apart from the current one's.
     std::uint64_t generation_ = 0;

@@ -43,15 +43,15 @@ QString TokenSaver::accountPath() const {
 }
 
 void TokenSaver::saveToken(SaveRequest request) {
-    waitForList(std::move(request), kListTries);
+    waitForList(std::move(request), 0);
 }
 
 // The list that the save updates may still be on its way into the bottom bar.
-void TokenSaver::waitForList(SaveRequest request, int tries) {
+void TokenSaver::waitForList(SaveRequest request, int made) {
     if (!core::callHook(hooks_.listReady)) {
-        if (tries > 1)
-            scheduler_.after(kListRetry, [this, request = std::move(request), tries]() mutable {
-                waitForList(std::move(request), tries - 1);
+        if (kListWait.allowsAfter(made))
+            scheduler_.after(kListWait.delay, [this, request = std::move(request), made]() mutable {
+                waitForList(std::move(request), made + 1);
             });
         return;
     }

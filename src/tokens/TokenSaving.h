@@ -6,6 +6,7 @@
 
 #include "core/hooks/RequiredHooks.h"
 #include "net/RestClient.h"
+#include "net/Retry.h"
 #include "storage/Database.h"
 #include "storage/records/TokenRecord.h"
 #include "tokens/TokenLook.h"
@@ -70,11 +71,12 @@ public:
     // The body that a design is sent with.
     static storage::TokenRecord recordOf(const SaveRequest& request, std::int64_t now);
 
-    static constexpr int kListTries = 100;
-    static constexpr std::chrono::milliseconds kListRetry{10};
+    // The list looked at again every 10 ms, 100 looks in all.
+    static constexpr net::RetryPolicy kListWait{.attempts = 99, .delay = std::chrono::milliseconds{10}};
+    static constexpr int kListTries = kListWait.attempts + 1;
 
 private:
-    void waitForList(SaveRequest request, int tries);
+    void waitForList(SaveRequest request, int made);
     void postNew(const storage::TokenRecord& record, const SaveRequest& request, bool lastTry);
     void putEdited(const storage::TokenRecord& record, const SaveRequest& request);
     void storeNew(const storage::TokenRecord& record, const SaveRequest& request);

@@ -8,6 +8,7 @@
 #include "account/Accounts.h"
 #include "account/RestWiring.h"
 #include "account/RuneLock.h"
+#include "core/Intro.h"
 #include "net/RestClient.h"
 #include "platform/io/Scheduler.h"
 #include "storage/AppDatabase.h"
@@ -35,7 +36,8 @@ protected:
         QDir().mkpath(folder.path() + "/db");
         QDir().mkpath(folder.path() + "/cnfg");
         storage::startUpAppDatabase(database, folder.path() + "/cnfg/vlne.db");
-        account::wireRestHooks(rest.hooks(), shell, accounts);
+        intro.setUpOurIntro(world.layers.app->child("ourIntroduction"), layout, false);
+        account::wireRestHooks(rest.hooks(), shell, accounts, intro);
         for (const char* name : {"setUpHomePg"}) shell.pages().registerSetUp(name, [] {});
     }
 
@@ -123,6 +125,9 @@ protected:
                                           .versionT = "Version ",
                                           .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
                                       }};
+    core::Intro intro{registry, {.formatText = [this](const stage::TextFieldPtr& field, const QString& text) {
+                          shell.context().formatTxt(field, &text);
+                      }}};
 };
 
 }  // namespace shelltest

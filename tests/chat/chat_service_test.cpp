@@ -1,6 +1,7 @@
 // The chat of one game between a host and two players, against the real
 // service: what each of them holds, and what a secret never reaches.
 
+#include "account/RestWiring.h"
 #include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
 #include "chat/rules/BubbleWords.h"
@@ -229,9 +230,10 @@ TEST_F(ChatInAGame, OnASlowServiceTheChatComesBeforeTheChattersAndAPostShowsItIs
     int overlayOn = 0, overlayOff = 0;
     net::RestClient slow({.apiBase = "http://127.0.0.1:" + QByteArray::number(proxy.port()) + "/api/",
                           .http = &http,
-                          .hooks = {.loadingOn = [&](const QString&) { ++overlayOn; },
+                          .hooks = {.loadingOn = [&](net::LoadingCause) { ++overlayOn; },
                                     .loadingOff = [&] { ++overlayOff; },
-                                    .loadingIsOn = [&] { return overlayOn > overlayOff; }}});
+                                    .loadingIsOn = [&] { return overlayOn > overlayOff; },
+                                    .loadingTiming = account::restLoadingTiming()}});
     slow.setAuthToken(mira->account.rest->authToken());
     ChatStore store(slow, {.currentUser = [this] { return mira->account.id; }});
 

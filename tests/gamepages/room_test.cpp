@@ -90,7 +90,7 @@ TEST_F(Room, AListRequestGivenUpLeavesNoBlockerOverItsOfferToTryAgain) {
     Seat& ann = seat("ann");
     sitAt(ann);
     bool givenUp = false;
-    ann.rest.hooks().weakConnection = [&](const QString&, std::function<void()>) {
+    ann.rest.hooks().weakConnection = [&](std::function<void()>) {
         shell.blockers().releaseHolds();  // as the application wires it
         givenUp = true;
     };

@@ -320,7 +320,7 @@ TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {
 }
 
 TEST_F(RoomPages, AnImportThatNeverGetsAnAnswerFreesTheWindow) {
-    rest.hooks().weakConnection = [this](const QString&, std::function<void()>) { room->requestGivenUp(); };
+    rest.hooks().weakConnection = [this](std::function<void()>) { room->requestGivenUp(); };
     open("get shared map");
     typeInto(content()->child("codeInput"), "AB12C");
     rest.setApiBase("http://127.0.0.1:1/api/");

@@ -273,7 +273,7 @@ TEST_F(Rest, TheGateHoldsNineteenInFlightAndReleasesTheOldestFirst) {
     // their own loadingOverlay says, and the overlay goes when they go out.
     clock.advance(1010ms);
     ASSERT_FALSE(ui.loadingOns.empty());
-    EXPECT_EQ(ui.loadingOns.back(), connectErrorTexts()[0]);
+    EXPECT_EQ(ui.loadingOns.back(), shell::connectErrorTexts()[0]);
     held[1]->write(httpResponse(200));
     until([&] { return server.count() == 21; });
     EXPECT_FALSE(ui.loading);
@@ -290,7 +290,7 @@ TEST_F(Rest, ASlowAnswerRaisesTheOverlayAndItsEndTakesItDown) {
     EXPECT_TRUE(ui.loadingOns.empty());
     clock.advance(1ms);
     ASSERT_EQ(ui.loadingOns.size(), 1u) << "the error report never raises it";
-    EXPECT_EQ(ui.loadingOns[0], connectErrorTexts()[0]);
+    EXPECT_EQ(ui.loadingOns[0], shell::connectErrorTexts()[0]);
     for (auto& socket : held) socket->write(httpResponse(200, "[]"));
     until([&] { return heard.log.size() == 2; });
     EXPECT_FALSE(ui.loading);
@@ -392,6 +392,47 @@ TEST(ParseJson, GivesAListWhateverTheAnswer) {
         EXPECT_TRUE(isNoUpdates(parseJSON(QByteArray(nothing)))) << nothing;
     }
     EXPECT_FALSE(isNoUpdates(emptyArray));
+}
+
+// A client's own policy decides how often and how soon its requests go
+// again, and which answers count as busy.
+TEST_F(Rest, AClientsRetryPolicyDecidesItsResends) {
+    RestClient quick(
+        {.apiBase = server.base() + "api/",
+         .http = &http,
+         .scheduler = &clock,
+         .hooks = ui.hooks(),
+         .retry = {
+             .failure = {.attempts = 2, .delay = 300ms}, .busy = {.delay = 3000ms}, .busyStatuses = {500}}});
+    int calls = 0;
+    answer = [&](const ReceivedRequest&) { return httpResponse(++calls == 1 ? 500 : 503, "x"); };
+    Heard heard;
+    quick.restAPI({.page = "games", .success = heard.success()});
+    until([&] { return heard.log.size() == 1; });
+    clock.advance(2999ms);
+    settle();
+    EXPECT_EQ(server.count(), 1u);
+    clock.advance(1ms);
+    until([&] { return heard.log.size() == 2; });
+    clock.advance(10000ms);
+    settle();
+    EXPECT_EQ(heard.log, (Log{"success 500 x", "success 503 x"})) << "a 503 is no longer busy";
+    EXPECT_EQ(server.count(), 2u);
+
+    int attempts = 0;
+    http.setHook([&](const io::HttpRequest&) -> std::optional<io::HttpFailure> {
+        ++attempts;
+        return io::HttpFailure{.message = "down"};
+    });
+    quick.restAPI({.page = "accounts/1/games", .success = heard.success()});
+    for (int i = 1; i <= 3; ++i) {
+        until([&] { return attempts == i && quick.inFlight() == 0; });
+        EXPECT_TRUE(ui.weakMessages.empty()) << i;
+        clock.advance(300ms);
+    }
+    settle();
+    EXPECT_EQ(attempts, 3) << "the first try and two more";
+    EXPECT_EQ(ui.weakMessages.size(), 1u);
 }
 
 // Left to its defaults the client runs on the application's clock and hands

@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "FWS/Random.h"
+#include "account/RestWiring.h"
 #include "net/RestClient.h"
 #include "platform/io/Scheduler.h"
+#include "shell/ServiceTexts.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace vellane::net::testing {
@@ -35,8 +38,8 @@ struct Ui {
     RestHooks hooks() {
         return {
             .loadingOn =
-                [this](const QString& text) {
-                    loadingOns.push_back(text);
+                [this](LoadingCause cause) {
+                    loadingOns.push_back(account::loadingText(cause, firstText));
                     loading = true;
                 },
             .loadingOff =
@@ -52,17 +55,21 @@ struct Ui {
                     locked = true;
                 },
             .appLocked = [this] { return locked; },
-            .loggingInNow = [this] { return signingIn; },
             .weakConnection =
-                [this](const QString& message, std::function<void()> again) {
-                    weakMessages.push_back(message);
+                [this](std::function<void()> again) {
+                    weakMessages.push_back(shell::weakConnectionText(signingIn));
                     retry = std::move(again);
                 },
-            .errorOverlay = [this](const QString& text) { errorOverlays.push_back(text); },
+            .errorOverlay = [this] { errorOverlays.push_back(shell::kServerError); },
             .credentials = [this] { return credentials; },
-            .random = [](int) { return 0; },
+            .loadingTiming = account::restLoadingTiming(),
         };
     }
+
+    // Picks the first of every list of texts.
+    struct FirstText final : fws::RandomSource {
+        double next() override { return 0; }
+    } firstText;
 };
 
 // What a caller heard, one line per callback.

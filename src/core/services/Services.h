@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/services/ClockScheduler.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/io/Environment.h"
 #include "platform/io/Http.h"
+#include "platform/io/Scheduler.h"
 #include "platform/io/Settings.h"
 #include "storage/Database.h"
 
@@ -39,7 +39,8 @@ struct Services {
     storage::Database database;
     std::unique_ptr<storage::PasscodeCipher> cipher;
 
-    ClockScheduler scheduler;
+    // Delayed work of the clients, on the stage's clock.
+    io::Scheduler& scheduler = io::applicationClock();
     io::HttpClient http;
     std::unique_ptr<net::RestClient> rest;
     std::unique_ptr<net::StreamChannel> stream;
