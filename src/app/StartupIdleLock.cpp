@@ -8,6 +8,7 @@
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "net/StreamChannel.h"
+#include "platform/io/Scheduler.h"
 #include "platform/stage/Stage.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
@@ -15,18 +16,23 @@
 namespace vellane {
 
 void Startup::startIdleLock() {
-    idleLock_ = std::make_unique<account::IdleLock>(account::IdleLockHooks{
-        .facts =
-            [this] {
-                const auto& session = shellParts_->accounts->session;
-                const auto* tutorials = play_->tutorials;
-                return account::IdleFacts{.appLocked = session.appLocked,
-                                          .signedIn = session.currentUser != 0,
-                                          .autoLockOn = session.options.autoLockOn,
-                                          .tutorFadingIn = tutorials && tutorials->tutorOn(),
-                                          .downloadingMap = play_->state.downloadingMap};
-            },
-        .lock = [this] { timeoutLockApp(); }});
+    idleLock_ = std::make_unique<account::IdleLock>(
+        account::IdleLockHooks{.facts =
+                                   [this] {
+                                       const auto& session = shellParts_->accounts->session;
+                                       const auto* tutorials = play_->tutorials;
+                                       return account::IdleFacts{
+                                           .appLocked = session.appLocked,
+                                           .signedIn = session.currentUser != 0,
+                                           .autoLockOn = session.options.autoLockOn,
+                                           .tutorFadingIn = tutorials && tutorials->tutorOn(),
+                                           .downloadingMap = play_->state.downloadingMap};
+                                   },
+                               .lock = [this] { timeoutLockApp(); }},
+        account::IdleLock::kSpell,
+        // The user's idleness is counted on the wall clock: a test's virtual
+        // clock runs ahead of it while waiting for the service.
+        &io::realTime());
     registry_->addEL(stage_, stage::EventType::MouseDown,
                      stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
 }
