@@ -72,7 +72,7 @@ Startup::Startup(stage::Stage& stage)
       deviceOS_(QSysInfo::prettyProductName()) {
     intro_ = std::make_unique<core::Intro>(
         *registry_, core::Intro::Hooks{
-                        .handOver = [this] { shellParts_->shell->setUpPage("title page"); },
+                        .handOver = [this] { shellParts_->shell->setUpPage(shell::PageKey::titlePage); },
                         .resizeApp = [this] { resizeApp(); },
                         .slideSound = [this] { makeSound("Gears_snd", 0); },
                     });
@@ -175,8 +175,10 @@ void Startup::wireShellToCore() {
                   sh.context().words("If your adventures have truly come to an end for now, so be it."),
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
     };
-    neighbours.rebuildPage = [&sh](const QString& page) { sh.setUpPage(page, 1); };
-    neighbours.currentPg = [&sh] { return sh.pages().currentPg(); };
+    neighbours.rebuildPage = [&sh] {
+        if (const auto page = sh.pages().currentPg()) sh.setUpPage(*page, 1);
+    };
+    neighbours.currentPg = [&sh] { return shell::pageText(sh.pages().currentPg()); };
     neighbours.removeCancelOverlay = [&sh] { sh.overlay().removeCancelOverlay(); };
     if (!customCursor_) return;
     auto& cursor = *customCursor_;
@@ -196,7 +198,10 @@ void Startup::setUpDesktopWindow() {
         core::WindowModes::Hooks{
             .resizeApp = [this] { resizeApp(); },
             .topAlign = [this] { return layout_.topAlign(); },
-            .currentPg = [this] { return core::callHook(neighbours.currentPg); },
+            .mapPageShown =
+                [this] {
+                    return shellParts_->shell && shell::isMapPage(shellParts_->shell->pages().currentPg());
+                },
             .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
             .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
@@ -262,8 +267,7 @@ void Startup::setLSM() {
     playState().forgetOpenMapAndGame();
     resizeApp();
     core::callHook(neighbours.placeMapLockDevice);
-    if (const QString page = core::callHook(neighbours.currentPg); !page.isEmpty())
-        core::callHook(neighbours.rebuildPage, page);
+    core::callHook(neighbours.rebuildPage);
     core::callHook(neighbours.removeCancelOverlay);
 }
 

@@ -77,10 +77,11 @@ public:
         // Asks whether to leave before the window's close button ends the run.
         // Without it the button ends the run at once.
         std::function<void()> askToExit;
-        // Builds the page shown again, for a new layout.
-        std::function<void(const QString& page)> rebuildPage;
+        // Builds the page shown again, for a new layout; nothing before the first page.
+        std::function<void()> rebuildPage;
         std::function<void()> removeCancelOverlay;
-        // The key of the page shown (the shell's page framework knows it).
+        // The key text of the page shown, for the error report (the shell's
+        // page framework knows it).
         std::function<QString()> currentPg;
         // Puts the map lock device in its place for the layout, when that option is on.
         std::function<void()> placeMapLockDevice;

@@ -67,7 +67,7 @@ void Startup::buildAccountPages() {
     actions.ftcGame = [&state] { return state.ftcRB_game; };
     actions.reopen = [&state, &sh](bool game) {
         state.usingMapFor = game ? net::MapUse::Game : net::MapUse::Map;
-        sh.setUpPage(game ? "game actual" : "map actual");
+        sh.setUpPage(game ? shell::PageKey::gameActual : shell::PageKey::mapActual);
     };
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
     actions.chatOverGame = [&state] { return state.inGame(); };
@@ -178,7 +178,7 @@ void Startup::buildOptionsAndAbout() {
         state.currentDiceRollerGameOwner = -1;
         state.currentSelectedGameTokendbId = -1;
         state.prevSelectedGameTokendbId = -99;
-        sh.pages().currentMapBB = {"tile filtering"};
+        sh.pages().mapModes().startMap();
         displayIA = false;
         layers_->inAppAlert->setVisible(false);
         if (play_->tutorials && play_->tutorials->currentTutor()) play_->tutorials->killTutor();

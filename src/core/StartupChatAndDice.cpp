@@ -100,7 +100,7 @@ void Startup::buildChatAndDice() {
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
                            .makeToken = makeFace,
-                           .openDicePage = [&sh] { sh.setUpPage("dicesets"); },
+                           .openDicePage = [&sh] { sh.setUpPage(shell::PageKey::dicesets); },
                            .putMapToolsAway =
                                [&sh, &play] {
                                    play.tilePaintbrush.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/PageKey.h"
+
 #include <QString>
 #include <map>
 
@@ -12,7 +14,7 @@ namespace vellane::shell {
 struct PageEntry {
     QString page;
     QString content;
-    QString setUp;
+    PageSetUp setUp = PageSetUp::none;
     bool bbUp = true;
     bool rbUp = false;
     QString bbTitle;
@@ -20,15 +22,9 @@ struct PageEntry {
     QString bbMessage;
 };
 
-using PageDict = std::map<QString, PageEntry>;
+using PageDict = std::map<PageKey, PageEntry>;
 
 PageDict makePageDict();
-
-// The keys that, while a map is open, only switch the bar over the map.
-bool isMapVersion(const QString& key);
-inline bool isMapPage(const QString& key) {
-    return key == "map actual" || key == "game actual";
-}
 
 // "_pg" and "_ws" swapped in every background name for the layout.
 void checkWidescreenAspect(PageDict& dict, bool widescreen);

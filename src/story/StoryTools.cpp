@@ -20,12 +20,12 @@ StoryTools::StoryTools(shell::Shell& shell, StoryServices services, fws::RandomS
                                                              .openLink = services_.openLink,
                                                              .undelivered = [this] { mailUndelivered(); }})) {
     auto& pages = shell_.pages();
-    pages.registerSetUp("setUpStoryTools", [this] { setUpStoryTools(); });
-    pages.registerSetUp("setUpST_name", [this] { setUpST_name(); });
-    pages.registerSetUp("setUpST_town", [this] { setUpST_town(); });
-    pages.registerSetUp("setUpST_hook", [this] { setUpST_hook(); });
-    pages.registerSetUp("setUpST_stats", [this] { setUpST_stats(); });
-    pages.registerSetUp("setUpStoryToolsEmail", [this] { setUpStoryToolsEmail(); });
+    pages.registerSetUp(shell::PageSetUp::setUpStoryTools, [this] { setUpStoryTools(); });
+    pages.registerSetUp(shell::PageSetUp::setUpST_name, [this] { setUpST_name(); });
+    pages.registerSetUp(shell::PageSetUp::setUpST_town, [this] { setUpST_town(); });
+    pages.registerSetUp(shell::PageSetUp::setUpST_hook, [this] { setUpST_hook(); });
+    pages.registerSetUp(shell::PageSetUp::setUpST_stats, [this] { setUpST_stats(); });
+    pages.registerSetUp(shell::PageSetUp::setUpStoryToolsEmail, [this] { setUpStoryToolsEmail(); });
 }
 
 StoryTools::~StoryTools() = default;
@@ -67,20 +67,20 @@ void StoryTools::clickSTBack() {
 }
 
 void StoryTools::openEmailPage(StoryTool tool) {
-    auto& entry = shell_.pages().pageDict["story tools email"];
+    auto& entry = shell_.pages().pageDict[shell::PageKey::storyToolsEmail];
     entry.bbTitle = toolInfo(tool).mailTitle;
     entry.bbMessage = toolInfo(tool).mailMessage;
-    shell_.setUpPage("story tools email");
+    shell_.setUpPage(shell::PageKey::storyToolsEmail);
 }
 
 void StoryTools::setUpStoryTools() {
     auto page = content();
-    const std::pair<const char*, const char*> buttons[] = {{"characterNamer_btn", "st-name"},
-                                                           {"townNamer_btn", "st-town"},
-                                                           {"statRoller_btn", "st-stats"},
-                                                           {"adventureHook_btn", "st-hook"}};
+    const std::pair<const char*, shell::PageKey> buttons[] = {{"characterNamer_btn", shell::PageKey::stName},
+                                                              {"townNamer_btn", shell::PageKey::stTown},
+                                                              {"statRoller_btn", shell::PageKey::stStats},
+                                                              {"adventureHook_btn", shell::PageKey::stHook}};
     for (const auto& [button, key] : buttons) {
-        const QString target = key;
+        const shell::PageKey target = key;
         wire(
             page, button, [this, target] { shell_.setUpPage(target); }, "storyToolsButton");
     }

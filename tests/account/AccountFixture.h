@@ -18,6 +18,9 @@
 #include <QDir>
 #include "support/RealService.h"
 
+using vellane::shell::PageKey;
+using vellane::shell::PageSetUp;
+
 namespace shelltest {
 
 // The built service on a free port with its own data folder; a fixture
@@ -36,7 +39,7 @@ protected:
         QDir().mkpath(folder.path() + "/cnfg");
         storage::startUpAppDatabase(database, folder.path() + "/cnfg/vlne.db");
         account::wireRestHooks(rest.hooks(), shell, accounts);
-        for (const char* name : {"setUpHomePg"}) shell.pages().registerSetUp(name, [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
     }
 
     // A press on the first rune, moves over the others in turn, a release.
@@ -69,19 +72,19 @@ protected:
         field->setText(text);
         world.stage.setFocus(nullptr);
     }
-    bool onPage(const QString& key) {
+    bool onPage(PageKey key) {
         return until([&] { return shell.pages().currentPg() == key && shell.blockers().depth() == 0; });
     }
     void openCreatePage() {
         world.driver.tap("createAcct_btn");
-        ASSERT_TRUE(onPage("create acct"));
+        ASSERT_TRUE(onPage(PageKey::createAcct));
         settle();
         world.driver.tap("coBtn");  // the page's word on accounts
         settle();
     }
     // Fills the form and swipes the passcode; the service answers last.
     void createUpToTheAnswer(const QString& name, const QString& email, const QString& code) {
-        shell.setUpPage("title page");
+        shell.setUpPage(PageKey::titlePage);
         settle();
         openCreatePage();
         typeInto("userName", name);
@@ -104,7 +107,7 @@ protected:
         ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().contains("welcome email"); }));
         settle();
         world.driver.tap("coBtn");  // "Enter Vellane"
-        ASSERT_TRUE(onPage("home page"));
+        ASSERT_TRUE(onPage(PageKey::homePage));
         settle();
     }
 

@@ -90,18 +90,17 @@ TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
     {
         stage::Stage stage({600, 1000});
         Startup app(stage);
-        QString rebuilt;
+        int rebuilt = 0;
         int closed = 0;
         app.launchApp();
-        app.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+        app.neighbours.rebuildPage = [&] { ++rebuilt; };
         app.neighbours.removeCancelOverlay = [&] { ++closed; };
         EXPECT_FALSE(app.layout().widescreenAspect);
-        app.neighbours.currentPg = [] { return QStringLiteral("options"); };
         app.playState().currentGameId = 4;
         app.clickLSbtn();
         EXPECT_TRUE(app.landscapeModeOn());
         EXPECT_TRUE(app.layout().widescreenAspect);
-        EXPECT_EQ(rebuilt, "options");
+        EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(app.playState().currentGameId, 0);
         const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");

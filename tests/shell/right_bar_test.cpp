@@ -2,6 +2,9 @@
 
 #include "shell/RightBarIcons.h"
 
+using vellane::shell::PageKey;
+using vellane::shell::PageSetUp;
+
 namespace shelltest {
 namespace {
 
@@ -47,18 +50,18 @@ TEST_F(RightBarColumn, TheColumnHoldsEveryIconInItsOrderAndNoExitOnIOS) {
 
 TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
     build();
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     settle();
     shell.rightBar().rightBarOpen();
     settle();
     world.driver.tap(holder()->child("RB_storyTools"));
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "title page");  // nothing yet, and no failure
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);  // nothing yet, and no failure
     int setUps = 0;
-    shell.pages().registerSetUp("setUpStoryTools", [&] { ++setUps; });
+    shell.pages().registerSetUp(PageSetUp::setUpStoryTools, [&] { ++setUps; });
     world.driver.tap(holder()->child("RB_storyTools"));
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "storytools");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::storytools);
     EXPECT_EQ(setUps, 1);
 }
 
@@ -67,7 +70,7 @@ TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
     QStringList reopened;
     shell.rbActions.ftcMap = [&] { return ftc; };
     shell.rbActions.reopen = [&](bool game) { reopened << (game ? "game" : "map"); };
-    shell.pages().registerSetUp("setUpMapActual", [] {});
+    shell.pages().registerSetUp(PageSetUp::setUpMapActual, [] {});
     build();
     world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing
     settle();

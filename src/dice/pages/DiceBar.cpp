@@ -47,8 +47,7 @@ void DicePages::showTokenDice(std::int64_t placementId, std::int64_t tokenDbId, 
 
 void DicePages::getDiceSetsBB() {
     auto& play = *services_.play;
-    auto& history = shell_.pages().currentGameBB;
-    if (history.isEmpty() || history.back() != "diceSetsBB") history << "diceSetsBB";
+    shell_.pages().mapModes().push(net::MapUse::Game, shell::PageKey::diceSetsBB);
     play.tilePaintbrush.clear();
     core::callHook(services_.putMapToolsAway);
     syncContext();
@@ -124,7 +123,7 @@ void DicePages::clickRollIt(const ClipPtr& line) {
                                               .tokenDbId = play.currentSelectedGameTokendbId,
                                               .tokenLabel = play.currentSelectedGameTokenName,
                                               .hostId = play.currentDiceRollerGameOwner});
-    if (shell_.pages().currentPg() == QLatin1String("dicesets"))
+    if (shell_.pages().currentPg() == shell::PageKey::dicesets)
         if (auto l = list())
             l->field("txt")->setText(pageResultText(
                 r, roller_.lastRoller(), [this](const QString& t) { return shell_.context().words(t); }));

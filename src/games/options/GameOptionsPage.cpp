@@ -57,7 +57,7 @@ void GamePages::hostGame(std::int64_t mapId, std::int64_t backgroundColor) {
     const auto games = services_.db.callDB(storage::Db::User, "games", "id");
     if (games.size() >= kMaxSlides) {
         totalpopup = true;
-        shell_.setUpPage("game room");
+        shell_.setUpPage(shell::PageKey::gameRoom);
         return;
     }
     freshSetup();
@@ -65,7 +65,7 @@ void GamePages::hostGame(std::int64_t mapId, std::int64_t backgroundColor) {
     state.mapBGColor = backgroundColor == 0 ? 1 : backgroundColor;
     setMapBG();
     state.currentGameName = pickFrom(random_, defaultGameNames());
-    shell_.setUpPage("game options page");
+    shell_.setUpPage(shell::PageKey::gameOptionsPage);
 }
 
 void GamePages::setUpGameOptions() {
@@ -217,18 +217,18 @@ GameSetupBody GamePages::body() const {
 }
 
 void GamePages::setGamePageBackground() {
-    shell_.pages().pageDict["game actual"].page =
+    shell_.pages().pageDict[shell::PageKey::gameActual].page =
         gamePageBackground(shell_.context().layout.widescreenAspect, play_.selectedFOW, state.mapBGColor);
 }
 
 void GamePages::setMapBG() {
     const bool wide = shell_.context().layout.widescreenAspect;
-    shell_.pages().pageDict["map actual"].page = gamePageBackground(wide, 0, state.mapBGColor);
+    shell_.pages().pageDict[shell::PageKey::mapActual].page = gamePageBackground(wide, 0, state.mapBGColor);
     setGamePageBackground();
 }
 
 void GamePages::gameEntered(const EnteredGame& game) {
-    if (game.created) shell_.pages().currentGameBB = {"foe token page"};
+    if (game.created) shell_.pages().mapModes().startGame(true);
     // The bars over the game's map are titled with its name.
     play_.currentGameName = state.currentGameName;
     play_.currentMapId = game.mapId;

@@ -163,17 +163,17 @@ void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
     entering_ = record;
     applyRecordToState(record);
     const QString ws = core::callHook(ctx_.screen.widescreen) ? QStringLiteral("ws") : QStringLiteral("pg");
-    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, "game actual"))
+    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, shell::PageKey::gameActual))
         game->page = record.fowType != 0 ? "Blank_" + ws + "NoVignette_Black"
                                          : "Blank_" + ws + "NoVignette_" +
                                                QString::number(record.currentBackgroundColor.value_or(1));
-    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, "game title page")) {
+    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, shell::PageKey::gameTitlePage)) {
         title->bbTitle = ctx_.play->currentGameName;
         const QString category = core::callHook(ctx_.screen.categoryName, int(record.category.value_or(0)));
         title->page = (core::callHook(ctx_.screen.widescreen) ? "WS_" : "PG_") + category;
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
-    core::callHook(ctx_.screen.setUpPage, "game title page");
+    core::callHook(ctx_.screen.setUpPage, shell::PageKey::gameTitlePage);
     if (invitation) core::callHook(ctx_.screen.invitationTapped);
     core::callHook(ctx_.screen.checkChat);
 }
@@ -279,7 +279,7 @@ void InGame::buildMap() {
     p.requestRebuild();
     fogStale_ = true;
     if (ctx_.placing) ctx_.placing->reset();
-    core::callHook(ctx_.screen.setUpPage, "game actual");
+    core::callHook(ctx_.screen.setUpPage, shell::PageKey::gameActual);
 }
 
 // --- the map page ---------------------------------------------------------

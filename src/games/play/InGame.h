@@ -15,6 +15,7 @@
 #include "games/play/FogPainter.h"
 #include "games/play/GameFog.h"
 #include "platform/stage/Clip.h"
+#include "shell/PageKey.h"
 #include "tiles/rules/SceneChange.h"
 #include "tiles/rules/TileRow.h"
 
@@ -38,8 +39,8 @@ namespace vellane::games {
 // What the shell, the account and the neighbouring parts do for a game;
 // the start-up wires every one (`listUnset`).
 struct InGameScreen {
-    std::function<void(const QString& key)> setUpPage;
-    std::function<shell::PageEntry*(const QString& key)> pageEntry;
+    std::function<void(shell::PageKey key)> setUpPage;
+    std::function<shell::PageEntry*(shell::PageKey key)> pageEntry;
     // The page content shown (the title page's set-up fills it).
     std::function<stage::ClipPtr()> content;
     std::function<void()> goBack;

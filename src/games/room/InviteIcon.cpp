@@ -57,7 +57,7 @@ void GamePages::applyCheck(const CheckOutcome& outcome) {
 void GamePages::tapGameRoomIcon() {
     for (const auto& entry : shell_.rightBar().rbIcons)
         if (entry.icon == QLatin1String("RB_gameRoom") && entry.click) return entry.click();
-    shell_.setUpPage("game room");
+    shell_.setUpPage(shell::PageKey::gameRoom);
 }
 
 void GamePages::showGameGone() {

@@ -228,7 +228,7 @@ void MapOptionsPage::setUpBaseMap(const ClipPtr& sub) {
         [this] {
             auto& s = room_.services();
             if (s.openLink && !s.battleMapArchiveUrl.isEmpty()) s.openLink(s.battleMapArchiveUrl);
-            room_.shell().setUpPage("get shared map");
+            room_.shell().setUpPage(shell::PageKey::getSharedMap);
         },
         "gotoBMM");
 }

@@ -173,7 +173,7 @@ void MapPage::setUpMapActual() {
     auto& dict = ctx_.shell.pages().pageDict;
     if (!s.inGame()) {
         if (s.currentMapId != s.prevMapId || s.currentMapId == 0 || !canReturn()) {
-            if (s.prevMapId != -1) dict["map actual"].bbContent = "tileList";
+            if (s.prevMapId != -1) dict[shell::PageKey::mapActual].bbContent = "tileList";
             s.prevMapId = s.currentMapId;
             freshBuild();
         } else {
@@ -185,7 +185,7 @@ void MapPage::setUpMapActual() {
         if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
             !canReturn()) {
             if (s.prevGameId != -1)
-                dict["game actual"].bbContent = s.isPlayer() ? "tokenList-pc" : "tokenList-foe";
+                dict[shell::PageKey::gameActual].bbContent = s.isPlayer() ? "tokenList-pc" : "tokenList-foe";
             s.prevGameId = s.currentGameId;
             freshBuild();
         } else {
@@ -352,7 +352,8 @@ void MapPage::setMapBB() {
             ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.currentGameId)}})
             : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
     const QString title = rows.empty() ? QString() : storage::unDBizeText(rows.front()["n"].toText());
-    const auto& entry = ctx_.shell.pages().pageDict[s.inGame() ? "game actual" : "map actual"];
+    const auto& entry =
+        ctx_.shell.pages().pageDict[s.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual];
     ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
     s.zooming = false;
 }
@@ -483,14 +484,13 @@ void MapPage::fadeOutPageBelow() {
 
 void MapPage::setUpMA() {
     ctx_.state.usingMapFor = net::MapUse::Map;
-    ctx_.shell.setUpPage("map actual");
+    ctx_.shell.setUpPage(shell::PageKey::mapActual);
 }
 
 void MapPage::setUpGA() {
     ctx_.state.usingMapFor = net::MapUse::Game;
-    auto& stack = ctx_.shell.pages().currentGameBB;
-    if (!ctx_.state.isPlayer() && !stack.isEmpty() && stack.back() == "diceSetsBB") stack.removeLast();
-    ctx_.shell.setUpPage("game actual");
+    if (!ctx_.state.isPlayer()) ctx_.shell.pages().mapModes().dropDiceSets();
+    ctx_.shell.setUpPage(shell::PageKey::gameActual);
 }
 
 void MapPage::tokenLayerOn(const char*) {
@@ -512,7 +512,7 @@ void MapPage::tokenLayerOff(const char*) {
 }
 
 void MapPage::buildOutTheMap() {
-    const QString key = ctx_.state.inGame() ? "game actual" : "map actual";
+    const shell::PageKey key = ctx_.state.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual;
     // Never at once: a zoom asks for it from inside its own step. A rebuild
     // finds its pictures in memory: it preloads nothing.
     stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {

@@ -124,7 +124,7 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
             const QString name = play_.inGame() ? play_.currentGameName : play_.currentMapName;
             shell_.bottomBar().bbTitleSays(storage::unDBizeText(name));
         }
-        shell_.setUpPage(play_.inGame() ? "game actual" : "map actual");
+        shell_.setUpPage(play_.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual);
     };
     const tiles::TileCatalogue* catalogue = call(services_.catalogue);
     if (!fullLoad || !services_.images || !catalogue || !services_.db) return finish();

@@ -91,7 +91,8 @@ void MapRoom::setMapBG() {
     const QString n = QString::number(play_.mapBGColor <= 0 ? 1 : play_.mapBGColor);
     const QString cls = QStringLiteral("Blank_") + (shell_.context().layout.widescreenAspect ? "ws" : "pg") +
                         "NoVignette_" + n;
-    for (const char* key : {"map actual", "game actual"}) shell_.pages().pageDict[key].page = cls;
+    for (const auto key : {shell::PageKey::mapActual, shell::PageKey::gameActual})
+        shell_.pages().pageDict[key].page = cls;
 }
 
 MapRoom::Holder MapRoom::blankHolder() {
@@ -108,7 +109,7 @@ void MapRoom::firstVisitTutorial(const QString& page) {
 void MapRoom::setUpMapRoom() {
     if (play_.currentGameId != 0)
         play_.currentMapId = play_.prevMapId = play_.currentGameId = play_.prevGameId = 0;
-    shell_.pages().currentMapBB = {"tile filtering"};
+    shell_.pages().mapModes().startMap();
     play_.currentTileFilter.clear();
     play_.tilePaintbrush.clear();
     play_.userRole = QStringLiteral("cartographer");
@@ -137,7 +138,8 @@ void MapRoom::setUpMapRoom() {
         wire(
             newMap->child("hit")->child("hit"), [this] { loadMap(blankHolder()); }, "loadMap");
         wire(
-            page->child("getSharedMap_btn"), [this] { shell_.setUpPage("get shared map"); }, "getSharedMap");
+            page->child("getSharedMap_btn"), [this] { shell_.setUpPage(shell::PageKey::getSharedMap); },
+            "getSharedMap");
         auto header = page->child("pgID");
         wire(
             header->child("pgFwd"),
@@ -345,7 +347,7 @@ void MapRoom::loadMap(const Holder& holder) {
     current.unchangedId = play_.currentMapId;
     current.unchangedDesc = current.description;
     current.unchangedBackground = play_.mapBGColor;
-    shell_.setUpPage("map room 2");
+    shell_.setUpPage(shell::PageKey::mapRoom2);
 }
 
 // --- deleting and hosting -----------------------------------------------------
@@ -371,7 +373,7 @@ void MapRoom::deleteTheMap() {
                  const auto answer = net::parseJSON(reply);
                  const std::int64_t when = answer.front().toObject().value("lastModified").toInteger();
                  table_.deleteMap(id, when > 0 ? when : services_.now());
-                 if (shell_.pages().currentPg() == "map room") {
+                 if (shell_.pages().currentPg() == shell::PageKey::mapRoom) {
                      shell_.overlay().removeCancelOverlay();
                      setUpMapRoom();
                  } else {
@@ -387,10 +389,10 @@ void MapRoom::hostGameOn(const Holder& holder) {
     const auto count = games.empty() ? 0 : games.front()["n"].toInt();
     if (count < kMaxGames) {
         if (services_.hostGame) return services_.hostGame(holder.id);
-        return shell_.setUpPage("game options page");
+        return shell_.setUpPage(shell::PageKey::gameOptionsPage);
     }
     if (services_.tooManyGames) return services_.tooManyGames();
-    shell_.setUpPage("game room");
+    shell_.setUpPage(shell::PageKey::gameRoom);
 }
 
 }  // namespace vellane::maps

@@ -62,11 +62,11 @@ TileEditing::TileEditing(TileEditingContext context)
                    .tokenLayer = [this](bool on) { tokenLayer(on); },
                    .roommaker = [this] { clickRoommaker(); },
                    .goBack = [this] { ctx_.shell.appGoBack(); },
-                   .pushMapBB = [this](const QString& mode) { pushMapBB(mode); },
+                   .pushMapBB = [this](shell::PageKey mode) { pushMapBB(mode); },
                    .openTilesets =
                        [this] {
-                           pushMapBB(QStringLiteral("tilesets page"));
-                           ctx_.shell.setUpPage(QStringLiteral("tilesets page"));
+                           pushMapBB(shell::PageKey::tilesetsPage);
+                           ctx_.shell.setUpPage(shell::PageKey::tilesetsPage);
                        },
                    .favouritesHint = [this] { tilesets_.favouritesHint(); },
                }),
@@ -81,11 +81,7 @@ TileEditing::TileEditing(TileEditingContext context)
                                       .mapTitle = [this] { return mapTitle(); },
                                       .backToPalette =
                                           [this] {
-                                              auto& pages = ctx_.shell.pages();
-                                              QStringList& stack = ctx_.play.state.inGame()
-                                                                       ? pages.currentGameBB
-                                                                       : pages.currentMapBB;
-                                              if (!stack.isEmpty()) stack.removeLast();
+                                              ctx_.shell.pages().mapModes().pop(ctx_.play.state.usingMapFor);
                                               setAlphas({});
                                               ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
                                                                  QString(), {}, true, false);
@@ -98,25 +94,21 @@ TileEditing::TileEditing(TileEditingContext context)
                                               return v ? v->engine().rand(high, 0) : 0;
                                           },
                                       .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
-      tilesets_({.shell = ctx_.shell,
-                 .db = ctx_.db,
-                 .images = ctx_.images,
-                 .palette = palette_,
-                 .send = ctx_.send,
-                 .now = ctx_.now,
-                 .currentUser = ctx_.currentUser,
-                 .random = [this](int high) { return randomUpTo(high); },
-                 .brush = [this] { return brush_; },
-                 .clearBrush = [this] { setBrush({}, kNoTileKind); },
-                 .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
-                 .pushTilesetsOnMapBB =
-                     [this] {
-                         QStringList& stack = ctx_.shell.pages().currentMapBB;
-                         stack.push_back(QStringLiteral("tilesets page"));
-                         while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
-                             stack.removeLast();
-                     },
-                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
+      tilesets_(
+          {.shell = ctx_.shell,
+           .db = ctx_.db,
+           .images = ctx_.images,
+           .palette = palette_,
+           .send = ctx_.send,
+           .now = ctx_.now,
+           .currentUser = ctx_.currentUser,
+           .random = [this](int high) { return randomUpTo(high); },
+           .brush = [this] { return brush_; },
+           .clearBrush = [this] { setBrush({}, kNoTileKind); },
+           .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
+           .pushTilesetsOnMapBB =
+               [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
+           .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       writer_({.db = ctx_.db,
                .queue = [this] { return ctx_.play.queue; },
                .send = ctx_.send,
@@ -206,11 +198,8 @@ void TileEditing::firstVisitTutorial(const QString& page) {
     if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial(page);
 }
 
-void TileEditing::pushMapBB(const QString& mode) {
-    auto& pages = ctx_.shell.pages();
-    QStringList& stack = ctx_.play.state.inGame() ? pages.currentGameBB : pages.currentMapBB;
-    stack.push_back(mode);
-    while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2]) stack.removeLast();
+void TileEditing::pushMapBB(shell::PageKey mode) {
+    ctx_.shell.pages().mapModes().push(ctx_.play.state.usingMapFor, mode);
 }
 
 void TileEditing::reset() {
@@ -392,8 +381,7 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
     auto* placing = ctx_.play.tokenPlacing;
     if (placing && !placing->checkCoordsGood(tokens::spotOfStored(square, 1), std::nullopt)) return;
     const auto& s = ctx_.play.state;
-    const QStringList& gameBB = ctx_.shell.pages().currentGameBB;
-    if (s.inGame() && !gameBB.isEmpty() && gameBB.back() == QLatin1String("diceSetsBB")) {
+    if (s.inGame() && ctx_.shell.pages().mapModes().shows(net::MapUse::Game, shell::PageKey::diceSetsBB)) {
         if (placing) placing->cancelDiceBar();
         return;
     }

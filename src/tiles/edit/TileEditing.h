@@ -10,6 +10,7 @@
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
+#include "shell/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
 #include "tiles/edit/RowWriter.h"
 #include "tiles/edit/ShortcutKeys.h"
@@ -135,7 +136,7 @@ private:
     void askRecentre(MapPoint square);
     void recenterTheMap(MapPoint square);
     void dropChosenToken();
-    void pushMapBB(const QString& mode);
+    void pushMapBB(shell::PageKey mode);
     void followSharedBrush();
     void tapWithoutBrush(MapPoint square);
     void preload(const storage::TileEntry& row);

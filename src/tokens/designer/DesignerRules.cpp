@@ -35,8 +35,16 @@ QString kindCaps(TokenKind kind) {
     return QString::fromLatin1(wordsOf(kind).caps);
 }
 
-QString kindPageKey(TokenKind kind) {
-    return kindText(kind) + QStringLiteral(" token page");
+shell::PageKey kindPageKey(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::PC:
+            return shell::PageKey::pcTokenPage;
+        case TokenKind::NPC:
+            return shell::PageKey::npcTokenPage;
+        case TokenKind::FOE:
+            return shell::PageKey::foeTokenPage;
+    }
+    return shell::PageKey::pcTokenPage;
 }
 
 QString namePlaceholder(TokenKind kind) {

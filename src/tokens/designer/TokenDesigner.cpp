@@ -150,15 +150,11 @@ void TokenDesigner::setUpTokenPg(TokenKind kind) {
 void TokenDesigner::pushBottomBarHistory(TokenKind kind) {
     if (!hooks_.playState) return;
     const auto& state = *hooks_.playState;
-    auto& pages = shell_.pages();
-    const QString key = kindPageKey(kind);
-    auto push = [&key](QStringList& stack) {
-        stack.push_back(key);
-        while (stack.size() > 1 && stack.back() == stack[stack.size() - 2]) stack.removeLast();
-    };
-    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.inGame())) push(pages.currentMapBB);
+    auto& modes = shell_.pages().mapModes();
+    const shell::PageKey key = kindPageKey(kind);
+    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.inGame())) modes.push(net::MapUse::Map, key);
     if (!state.ftcRB_game && state.inGame() && (kind == TokenKind::PC || !state.isPlayer()))
-        push(pages.currentGameBB);
+        modes.push(net::MapUse::Game, key);
 }
 
 void TokenDesigner::designAToken(const ClipPtr& page) {
