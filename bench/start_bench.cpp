@@ -6,8 +6,8 @@
 // page stands still (`window_work_ms`).
 
 #include "Bench.h"
-#include "core/DesktopApp.h"
-#include "core/Startup.h"
+#include "app/DesktopApp.h"
+#include "app/Startup.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/StageWindow.h"
 #include "support/RealService.h"

@@ -1,4 +1,4 @@
-#include "core/DesktopApp.h"
+#include "app/DesktopApp.h"
 
 #include <QApplication>
 

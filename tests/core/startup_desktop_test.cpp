@@ -4,9 +4,9 @@
 #include "FakeWindow.h"
 #include "StartupHome.h"
 
+#include "app/Startup.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
-#include "core/Startup.h"
 #include "core/diagnostics/InAppConsole.h"
 #include "core/play/PlayState.h"
 #include "core/pointer/CustomCursor.h"

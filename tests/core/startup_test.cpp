@@ -1,7 +1,7 @@
 // The application starting for real: against the real service, in a
 // storage folder of its own, until the intro hands over.
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "StartupHome.h"
 #include "account/IdleLock.h"
 #include "core/Intro.h"

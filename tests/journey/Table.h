@@ -7,7 +7,7 @@
 // one virtual clock, which moves on while the event loop carries the
 // service's answers.
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Clock.h"
 #include "platform/stage/Stage.h"

@@ -4,9 +4,9 @@
 // storage folder whose settings point at a service, driven through its real
 // pages by clip name on a virtual clock, as a user would reach them.
 
+#include "app/Startup.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
-#include "core/Startup.h"
 #include "core/services/Services.h"
 #include "net/RestClient.h"
 #include "platform/stage/Stage.h"

@@ -1,7 +1,7 @@
 // The program as it starts on a desktop: a real X display (Xvfb), the real
 // window and the real service, as far as the title page.
 
-#include "core/DesktopApp.h"
+#include "app/DesktopApp.h"
 #include "core/StartupHome.h"
 #include "support/XServer.h"
 

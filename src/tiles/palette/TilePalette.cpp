@@ -157,15 +157,15 @@ void TilePalette::getTileList(const QStringList& keys) {
         if (p > 15 - kEdgeBuffer && p < ctx.layout.appWidth - 15 + kEdgeBuffer)
             loadBBTile(static_cast<int>(i), false);
     }
-    lazy_ = std::make_unique<tokens::LazyStrip>(
-        cells_, tokens::LazyStripOptions{.itemWidth = kCellWidth,
-                                         .edgeBuffer = kEdgeBuffer,
-                                         .count = static_cast<int>(tileFiles_.size()),
-                                         .load = [this](int i, bool front) { loadBBTile(i, front); },
-                                         .indexOf =
-                                             [](const stage::DisplayObject& cell) {
-                                                 return static_cast<int>(std::lround(cell.x() / kCellWidth));
-                                             }});
+    lazy_ = std::make_unique<shell::LazyStrip>(
+        cells_, shell::LazyStripOptions{.itemWidth = kCellWidth,
+                                        .edgeBuffer = kEdgeBuffer,
+                                        .count = static_cast<int>(tileFiles_.size()),
+                                        .load = [this](int i, bool front) { loadBBTile(i, front); },
+                                        .indexOf =
+                                            [](const stage::DisplayObject& cell) {
+                                                return static_cast<int>(std::lround(cell.x() / kCellWidth));
+                                            }});
     const double shown = ctx.layout.appWidth - shell_.rightBar().coveredWidth();
     const double minX = std::min(0.0, shown - (lgap_ + count * kCellWidth + 25));
     armDrag(holder_, minX, 0, true);

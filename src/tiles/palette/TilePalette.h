@@ -7,9 +7,9 @@
 #include "core/hooks/RequiredHooks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
+#include "shell/LazyStrip.h"
 #include "shell/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
-#include "tokens/LazyStrip.h"
 
 #include <QStringList>
 
@@ -108,7 +108,7 @@ private:
     std::vector<storage::TileEntry> tileFiles_;
     stage::ClipPtr strip_, holder_, cells_, marker_;
     double lgap_ = 0;
-    std::unique_ptr<tokens::LazyStrip> lazy_;
+    std::unique_ptr<shell::LazyStrip> lazy_;
 
     struct Drag {
         double pressX = 0, startX = 0, minX = 0, maxX = 0;

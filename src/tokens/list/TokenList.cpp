@@ -105,9 +105,9 @@ void TokenList::stretchStrip() {
     bg->setAlpha(0);
     bg->setWidth(std::max(lgap_, lgap_ + tokenAmt_ * bbTknW - kStripSlack));
     holder->child("addedContent")->setX(lgap_);
-    lazy_ = std::make_unique<LazyStrip>(
+    lazy_ = std::make_unique<shell::LazyStrip>(
         items(),
-        LazyStripOptions{
+        shell::LazyStripOptions{
             .itemWidth = bbTknW,
             .edgeBuffer = bbEdgeBuffer,
             .count = tokenAmt_,

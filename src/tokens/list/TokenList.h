@@ -8,7 +8,7 @@
 // locally.
 
 #include "core/hooks/RequiredHooks.h"
-#include "tokens/LazyStrip.h"
+#include "shell/LazyStrip.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenListUpdate.h"
 #include "tokens/TokenOrder.h"
@@ -114,7 +114,7 @@ private:
     bool repairing_ = false;  // a sync or repair for a missing place is out
     bool rebuildingAfterRepair_ = false;
     std::weak_ptr<stage::Clip> list_;
-    std::unique_ptr<LazyStrip> lazy_;
+    std::unique_ptr<shell::LazyStrip> lazy_;
     struct Drag {
         bool on = false;
         double startPointer = 0, startX = 0;

@@ -1,8 +1,8 @@
-#include "tokens/LazyStrip.h"
+#include "shell/LazyStrip.h"
 
 #include <gtest/gtest.h>
 
-namespace vellane::tokens {
+namespace vellane::shell {
 namespace {
 
 // Items are plain clips named by their index.
@@ -64,4 +64,4 @@ TEST(LazyStrip, AShortListIsBuiltWholeAndNothingBeyondIt) {
 }
 
 }  // namespace
-}  // namespace vellane::tokens
+}  // namespace vellane::shell

@@ -1,4 +1,4 @@
-#include "core/StartupShell.h"
+#include "app/StartupShell.h"
 #include "core/diagnostics/InAppConsole.h"
 
 #include "FWS/Random.h"
@@ -6,9 +6,9 @@
 #include "account/RestWiring.h"
 #include "account/RuneLock.h"
 #include "account/TitlePage.h"
+#include "app/Startup.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
-#include "core/Startup.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"

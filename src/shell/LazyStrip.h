@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace vellane::tokens {
+namespace vellane::shell {
 
 struct LazyStripOptions {
     double itemWidth = 85;
@@ -52,4 +52,4 @@ private:
     std::optional<int> before_, after_;
 };
 
-}  // namespace vellane::tokens
+}  // namespace vellane::shell

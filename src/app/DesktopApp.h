@@ -3,7 +3,7 @@
 // The application in its window, as the program starts it: the stage, the
 // frameless window that shows it, and the application object on both.
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "platform/device/Window.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/StageWindow.h"

@@ -1,6 +1,6 @@
-#include "tokens/LazyStrip.h"
+#include "shell/LazyStrip.h"
 
-namespace vellane::tokens {
+namespace vellane::shell {
 
 LazyStrip::LazyStrip(stage::ClipPtr items, LazyStripOptions options)
     : items_(std::move(items)), options_(std::move(options)) {
@@ -48,4 +48,4 @@ void LazyStrip::step(double x0, double leftAlign, double rightAlign) {
     }
 }
 
-}  // namespace vellane::tokens
+}  // namespace vellane::shell

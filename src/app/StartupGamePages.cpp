@@ -1,6 +1,6 @@
 #include "account/Accounts.h"
-#include "core/Startup.h"
-#include "core/StartupShell.h"
+#include "app/Startup.h"
+#include "app/StartupShell.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "games/play/InGame.h"

@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include "account/AccountPages.h"
 #include "account/Accounts.h"
@@ -11,10 +11,10 @@
 #include "tiles/edit/TileEditing.h"
 #include "tokens/placing/TokenPlacing.h"
 
+#include "app/StartupShell.h"
 #include "chat/pages/ChatPages.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
-#include "core/StartupShell.h"
 #include "core/diagnostics/ConsoleLog.h"
 #include "core/diagnostics/ErrorReporter.h"
 #include "core/diagnostics/InAppConsole.h"
