@@ -202,7 +202,10 @@ void Startup::setUpDesktopWindow() {
                 [this] {
                     return shellParts_->shell && shell::isMapPage(shellParts_->shell->pages().currentPg());
                 },
-            .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
+            .leadIconsToRooms =
+                [this] {
+                    if (shellParts_->shell) shellParts_->shell->rightBar().leadIconsToRooms();
+                },
             .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
@@ -265,6 +268,7 @@ void Startup::clickLSbtn() {
 void Startup::setLSM() {
     if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
     playState().forgetOpenMapAndGame();
+    if (shellParts_->shell) shellParts_->shell->rightBar().leadIconsToRooms();
     resizeApp();
     core::callHook(neighbours.placeMapLockDevice);
     core::callHook(neighbours.rebuildPage);

@@ -14,6 +14,10 @@ class Stage;
 class Timer;
 }  // namespace vellane::stage
 
+namespace vellane::shell {
+class Shell;
+}  // namespace vellane::shell
+
 namespace vellane::account {
 class IdleLock;
 }
@@ -117,6 +121,7 @@ public:
     core::PlayParts& play() { return *play_; }
     const account::IdleLock* idleLock() const { return idleLock_.get(); }
     core::PlayState& playState();
+    shell::Shell& shell();
     device::Sounds& sounds() { return *sounds_; }
     const core::Layout& layout() const { return layout_; }
 

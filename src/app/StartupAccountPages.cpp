@@ -53,7 +53,10 @@ void Startup::buildAccountPages() {
     home.now = now;
     home.deviceOS = deviceOS();
     home.contactMail = services_->settings.links.contactMail;
-    home.forgetOpenMapAndGame = [this] { play_->state.forgetOpenMapAndGame(); };
+    home.forgetOpenMapAndGame = [this, &sh] {
+        play_->state.forgetOpenMapAndGame();
+        sh.rightBar().leadIconsToRooms();
+    };
     accounts.signingOut().connect([this] { shellParts_->home->signOut(); });
     auto& story = shellParts_->story->services();
     story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
@@ -63,8 +66,6 @@ void Startup::buildAccountPages() {
     auto& state = play_->state;
     auto& actions = sh.rbActions;
     actions.clearBrushes = [&state] { state.tilePaintbrush.clear(); };
-    actions.ftcMap = [&state] { return state.ftcRB_map; };
-    actions.ftcGame = [&state] { return state.ftcRB_game; };
     actions.reopen = [&state, &sh](bool game) {
         state.usingMapFor = game ? net::MapUse::Game : net::MapUse::Map;
         sh.setUpPage(game ? shell::PageKey::gameActual : shell::PageKey::mapActual);
@@ -150,8 +151,9 @@ void Startup::buildOptionsAndAbout() {
                     if (auto pin = view->content()->find("MapPin00")) pin->setVisible(on);
                 },
             .forgetOpenMapAndGame =
-                [&state] {
+                [&state, &sh] {
                     state.forgetOpenMapAndGame();
+                    sh.rightBar().leadIconsToRooms();
                     state.prevMapId = state.prevGameId = 0;
                 },
             .useMasking = [this](bool on) { useMaskingOn_ = on; },
@@ -171,6 +173,7 @@ void Startup::buildOptionsAndAbout() {
     // Sign-out: the shell's and the options' part; later parts add theirs.
     accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
+        sh.rightBar().leadIconsToRooms();
         state.prevMapId = state.prevGameId = 0;
         state.tilePaintbrush.clear();
         state.currentTileFilter.clear();

@@ -90,6 +90,7 @@ void Startup::buildInGame() {
             [this] {
                 if (play_->chat) play_->chat->checkChat();
             },
+        .gameOpened = [&sh] { sh.rightBar().leadBackInto(net::MapUse::Game); },
         .startGameBar = [&sh](bool host) { sh.pages().mapModes().startGame(host); },
         .realisticFog = [&options] { return options.realisticFOW; },
         .setRealisticFog =

@@ -34,7 +34,7 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
                 run(a.removeChat);
                 return;
             }
-            const bool toRoom = game ? ask(a.ftcGame) : ask(a.ftcMap);
+            const bool toRoom = game ? shell.rightBar().ftcRB_game() : shell.rightBar().ftcRB_map();
             const PageKey actual = game ? PageKey::gameActual : PageKey::mapActual;
             if (toRoom || pages.onMap() || !pages.pageReady(actual))
                 show(game ? PageKey::gameRoom : PageKey::mapRoom);

@@ -14,6 +14,7 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "core/window/WindowModes.h"
 #include "platform/stage/Stage.h"
+#include "shell/Shell.h"
 #include "storage/Database.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ TEST_F(DesktopStart, EscLaysTheApplicationOutForTheWindowAndMaximiseForTheScreen
     EXPECT_EQ(app.layout().appHeight, 1000u);
     EXPECT_EQ(app.layout().appWidth, 1777u) << "16 : 9, a thousand high";
     EXPECT_EQ(app.playState().currentMapId, 0);
-    EXPECT_TRUE(app.playState().ftcRB_map && app.playState().ftcRB_game);
+    EXPECT_TRUE(app.shell().rightBar().ftcRB_map() && app.shell().rightBar().ftcRB_game());
     EXPECT_TRUE(app.layers().chrome->visible());
 
     app.windowModes()->maximizeTheChrome();

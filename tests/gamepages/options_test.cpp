@@ -81,7 +81,7 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     EXPECT_FALSE(play.currentGameName.isEmpty()) << "the bars over the map are titled with it";
     EXPECT_EQ(play.currentGameName, pages->state.currentGameName);
     EXPECT_EQ(play.userRole, "cartographer");
-    EXPECT_FALSE(play.ftcRB_game);
+    EXPECT_FALSE(shell.rightBar().ftcRB_game());
     EXPECT_EQ(shell.pages().pageDict[PageKey::gameActual].page, "Blank_pgNoVignette_Black");
     const auto row = games::LocalGameRow::read(host.db, made);
     ASSERT_TRUE(row);

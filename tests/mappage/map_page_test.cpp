@@ -50,7 +50,7 @@ TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
     EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));
     EXPECT_EQ(world.layers.maps->childAt(1)->name(), "THE-MAP-1");
     EXPECT_EQ(shell.bottomBar().titleShown(), "The Sunken Keep");
-    EXPECT_FALSE(state.ftcRB_map);
+    EXPECT_FALSE(shell.rightBar().ftcRB_map());
     EXPECT_EQ(state.prevMapId, 7);
     // The rulers count from the window's first square.
     EXPECT_GT(page.furniture().rulers().hSegments()->numChildren(), 0);

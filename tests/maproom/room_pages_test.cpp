@@ -116,7 +116,7 @@ TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
     EXPECT_EQ(rows[0]["mapDescription"].toText(), "A bog, it<SINGLE-QUOTE>s wet");
     EXPECT_EQ(rows[0]["lastZoom"].toInt(), 1);
     EXPECT_EQ(play.mapZoom, 1);
-    EXPECT_FALSE(play.ftcRB_map);
+    EXPECT_FALSE(shell.rightBar().ftcRB_map());
 
     // A description left at a placeholder's words counts as none.
     open(PageKey::mapRoom);
@@ -196,10 +196,10 @@ TEST_F(RoomPages, OptionsOpenedFromAGameForgetItSoTheGameIconLeadsToTheGameRoom)
     play.usingMapFor = net::MapUse::Game;
     play.currentMapId = 1;
     play.currentGameId = play.prevGameId = 7;
-    play.ftcRB_game = false;
+    shell.rightBar().leadBackInto(net::MapUse::Game);
     open(PageKey::mapRoom2);
     EXPECT_EQ(play.currentGameId, 0);
-    EXPECT_TRUE(play.ftcRB_game) << "no forgotten game to return to";
+    EXPECT_TRUE(shell.rightBar().ftcRB_game()) << "no forgotten game to return to";
 }
 
 TEST_F(RoomPages, ACopyIsAForgeryWithEveryRowOfItsSource) {

@@ -66,16 +66,14 @@ TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
 }
 
 TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
-    bool ftc = true;
     QStringList reopened;
-    shell.rbActions.ftcMap = [&] { return ftc; };
     shell.rbActions.reopen = [&](bool game) { reopened << (game ? "game" : "map"); };
     shell.pages().registerSetUp(PageSetUp::setUpMapActual, [] {});
     build();
     world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing
     settle();
     EXPECT_TRUE(reopened.isEmpty());
-    ftc = false;
+    shell.rightBar().leadBackInto(vellane::net::MapUse::Map);
     world.driver.tap(holder()->child("RB_map"));
     settle();
     EXPECT_EQ(reopened, QStringList{"map"});

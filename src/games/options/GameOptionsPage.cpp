@@ -72,7 +72,7 @@ void GamePages::setUpGameOptions() {
     auto page = shell_.pages().getTheContent("gameOptions");
     state.alreadyInvited = state.invitedPlayers;
     setup_.setAlreadyInvited(state.alreadyInvited);
-    play_.ftcRB_map = true;
+    shell_.rightBar().leadToRoom(net::MapUse::Map);
     for (const char* hidden : {"enterBP", "arrowsBlock"}) page->child(hidden)->setVisible(false);
     page->field("mapChosen_txt")->setVisible(false);
     shiningNow_ = false;
@@ -239,7 +239,7 @@ void GamePages::gameEntered(const EnteredGame& game) {
     play_.userRole = QStringLiteral("cartographer");
     play_.currentGameOwner = services_.currentUser();
     if (game.created && chat.resetForNewGame) chat.resetForNewGame();
-    play_.ftcRB_game = false;
+    shell_.rightBar().leadBackInto(net::MapUse::Game);
     if (enterGame) enterGame(game);
 }
 

@@ -143,7 +143,7 @@ void InGameScreen::listUnset(core::UnsetHooks& unset) const {
     VELLANE_NEED_HOOKS(unset, "InGameScreen", setUpPage, pageEntry, content, goBack, loadingOn, progress,
                        loadingOff, message, offerBlockFog, stopInactivity, restartInactivity, widescreen,
                        categoryName, commonFriend, inviteCheck, invitationTapped, resetChat, checkChat,
-                       startGameBar, realisticFog, setRealisticFog, area);
+                       gameOpened, startGameBar, realisticFog, setRealisticFog, area);
 }
 
 void InGameContext::listUnset(core::UnsetHooks& unset) const {
@@ -220,7 +220,7 @@ void InGame::joinGameActual() {
                    [this, alive, record](const net::RestReply&) {
                        if (auto a = alive.lock(); !a || !*a) return;
                        core::PlayState& p = *ctx_.play;
-                       p.ftcRB_game = false;
+                       core::callHook(ctx_.screen.gameOpened);
                        core::callHook(ctx_.screen.resetChat);
                        p.currentMapId = record.mapId;
                        p.currentGameId = record.id;
@@ -247,7 +247,7 @@ void InGame::joinGameActual() {
 }
 
 bool InGame::syncGameData() {
-    ctx_.play->ftcRB_game = false;
+    core::callHook(ctx_.screen.gameOpened);
     core::callHook(ctx_.screen.checkChat);
     live_->reset();
     return download_->syncGameData(true, true);

@@ -65,6 +65,8 @@ struct InGameScreen {
     // The chat of the game starts afresh, and its badge is brought up to date.
     std::function<void()> resetChat;
     std::function<void()> checkChat;
+    // The right bar's game icon leads back into the game being opened.
+    std::function<void()> gameOpened;
     // The game page's bottom-bar history starts at the role's token list.
     std::function<void(bool host)> startGameBar;
     std::function<bool()> realisticFog;

@@ -59,7 +59,7 @@ void GamePages::setUpGameRoom() {
     currentGIds_.clear();
     shell_.pages().mapModes().startGame(true);
     play_.tilePaintbrush.clear();
-    play_.ftcRB_map = play_.ftcRB_game = true;
+    shell_.rightBar().leadIconsToRooms();
     shiningNow_ = false;
 
     // A visit overtaken before its list came never builds its slides: its

@@ -74,7 +74,7 @@ void GamePages::showGameGone() {
             shell_.context().registry.removeEL(overlay, stage::EventType::Click, *goneHandler_);
         goneHandler_.reset();
         // The game is gone: the icon leads to the room, not back into it.
-        play_.ftcRB_game = true;
+        shell_.rightBar().leadToRoom(net::MapUse::Game);
         shell_.overlay().removeCancelOverlay();
         tapGameRoomIcon();
     };

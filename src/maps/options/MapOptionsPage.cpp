@@ -89,7 +89,7 @@ void MapOptionsPage::setUp() {
     if (play.currentGameId != 0) {
         play.prevMapId = play.currentGameId = play.prevGameId = 0;
         // The game is forgotten: the right bar's game icon leads to the game room.
-        play.ftcRB_game = true;
+        room_.shell().rightBar().leadToRoom(net::MapUse::Game);
     }
     play.tilePaintbrush.clear();
     loadFromRow();
@@ -377,7 +377,7 @@ void MapOptionsPage::moveOnToMap(bool enter) {
         play.currentMapId = play.prevMapId;
         return;
     }
-    play.ftcRB_map = false;
+    room_.shell().rightBar().leadBackInto(net::MapUse::Map);
     const auto row = room_.table().row(play.currentMapId);
     play.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
     play.usingMapFor = net::MapUse::Map;

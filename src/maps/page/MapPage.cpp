@@ -179,8 +179,6 @@ void MapPage::setUpMapActual() {
         } else {
             returnToBuiltPage();
         }
-        if (s.currentBBContent != "roommaker")
-            s.currentBBContent = s.currentTileFilter.isEmpty() ? "tileFiltering" : "tileList";
     } else {
         if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
             !canReturn()) {
@@ -257,8 +255,7 @@ void MapPage::freshBuild() {
              .loadingBarOn = true});
     }
     loading.setProgress(0);
-    s.ftcRB_map = s.inGame();
-    s.ftcRB_game = !s.inGame();
+    ctx_.shell.rightBar().opened(s.usingMapFor);
     if (view_) dropView(std::move(view_));
     zoom_.reset();
     built_.reset();
@@ -460,8 +457,7 @@ void MapPage::returnToBuiltPage() {
     page->setAlpha(1);
     // The options page may have lain between: a fling glides as it now says.
     view_->dragMomentumOn = core::callHook(ctx_.options).dragMomentumOn;
-    s.ftcRB_map = s.inGame();
-    s.ftcRB_game = !s.inGame();
+    ctx_.shell.rightBar().opened(s.usingMapFor);
     ctx_.shell.loading().loadingOff("setUpMapActual");
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);

@@ -113,7 +113,7 @@ void MapRoom::setUpMapRoom() {
     play_.currentTileFilter.clear();
     play_.tilePaintbrush.clear();
     play_.userRole = QStringLiteral("cartographer");
-    play_.ftcRB_map = play_.ftcRB_game = true;
+    shell_.rightBar().leadIconsToRooms();
 
     mapC = table_.categoriesWithMaps();
     if (!sortRead_) {

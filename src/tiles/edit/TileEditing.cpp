@@ -105,7 +105,7 @@ TileEditing::TileEditing(TileEditingContext context)
            .random = [this](int high) { return randomUpTo(high); },
            .brush = [this] { return brush_; },
            .clearBrush = [this] { setBrush({}, kNoTileKind); },
-           .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
+           .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
            .pushTilesetsOnMapBB =
                [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
            .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),

@@ -152,8 +152,10 @@ void TokenDesigner::pushBottomBarHistory(TokenKind kind) {
     const auto& state = *hooks_.playState;
     auto& modes = shell_.pages().mapModes();
     const shell::PageKey key = kindPageKey(kind);
-    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.inGame())) modes.push(net::MapUse::Map, key);
-    if (!state.ftcRB_game && state.inGame() && (kind == TokenKind::PC || !state.isPlayer()))
+    const auto& rightBar = shell_.rightBar();
+    if (!rightBar.ftcRB_map() && (kind != TokenKind::PC || !state.inGame()))
+        modes.push(net::MapUse::Map, key);
+    if (!rightBar.ftcRB_game() && state.inGame() && (kind == TokenKind::PC || !state.isPlayer()))
         modes.push(net::MapUse::Game, key);
 }
 
