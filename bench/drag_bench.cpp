@@ -31,6 +31,7 @@ struct TokenWorld {
     fws::SeededRandom random{5};
     tokens::TokenSettings settings;
     std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<tiles::RowWriter> rows;
     std::unique_ptr<tokens::TokenPlacing> placing;
     maps::MapView* view = nullptr;
 
@@ -44,6 +45,13 @@ struct TokenWorld {
                                 const std::function<void(const QImage&)>& place) { world.art(file, place); },
                 .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); }});
         const core::Layers& l = world.layers;
+        rows = std::make_unique<tiles::RowWriter>(
+            tiles::RowWriterContext{.db = world.db,
+                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                                    .queueRow = [](const net::QueuedChange&) {},
+                                    .send = [](const net::RestCall&) {},
+                                    .currentUser = [] { return std::int64_t{1}; },
+                                    .now = [] { return std::int64_t{1}; }});
         placing = std::make_unique<tokens::TokenPlacing>(tokens::PlacingContext{
             .db = &world.db,
             .now = [] { return std::int64_t{1}; },
@@ -54,7 +62,7 @@ struct TokenWorld {
             .listeners = &world.registry,
             .stage = &world.stage,
             .random = &random,
-            .send = [](const net::RestCall&) {},
+            .rows = rows.get(),
             .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
             .dragLayer = l.tokenDragHolder,
             .bounds =

@@ -10,7 +10,7 @@
 #include "net/OutgoingQueue.h"
 #include "platform/stage/Stage.h"
 #include "storage/Schema.h"
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
 #include "tiles/rules/Swath.h"
 
 #include <QtCore/QCoreApplication>
@@ -59,8 +59,10 @@ struct PaintMap {
         writer = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = db,
                                     .queue = [this] { return queue.get(); },
+                                    .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
                                     .send = nowhere,
-                                    .currentUser = [] { return 1; }});
+                                    .currentUser = [] { return 1; },
+                                    .now = [] { return qint64(2); }});
     }
 };
 
@@ -105,9 +107,12 @@ int run(const bench::Report& report) {
         // Presses on squares near the view's centre, object and area tiles in turn.
         std::vector<double> ms, storeMs;
         auto& engine = view.engine();
+        tiles::Brush brush;
+        engine.useBrush(&brush);
         for (int i = 0; i < 300; ++i) {
             const bool object = i % 2 == 0;
-            engine.setBrush(object ? "barrel" : "cracked-square", object ? 0 : 1);
+            brush.set(object ? "barrel" : "cracked-square",
+                      object ? tiles::TileKind::Object : tiles::TileKind::Area);
             const tiles::MapPoint square{100 * random(6, -6), 100 * random(4, -4)};
             QElapsedTimer t;
             t.start();
@@ -125,7 +130,7 @@ int run(const bench::Report& report) {
         report.put(key + ".store_p95_ms", percentile(storeMs, 0.95));
 
         if (side == 270) {
-            engine.setBrush("cracked-square", 1);
+            brush.set("cracked-square", tiles::TileKind::Area);
             const double start = cpuMs();
             tiles::SwathRun swath(engine, [&](const tiles::SwathFlush& f) { map.writer->writeBatch(1, f); },
                                   {.rect = {.minX = -1200, .minY = -2000, .maxX = 1100, .maxY = 1900}});

@@ -9,6 +9,7 @@
 #include "maps/room/MapRoom.h"
 #include "story/StoryTools.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include "app/StartupShell.h"
@@ -32,6 +33,7 @@
 #include "net/CatalogueSync.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/DeviceFacts.h"
@@ -155,6 +157,7 @@ void Startup::listUnsetHooks() {
     if (play_->accountPages) play_->accountPages->options().services().listUnset(unset);
     if (play_->about) play_->about->services().listUnset(unset);
     if (play_->queue) play_->queue->context().listUnset(unset);
+    if (play_->rows) play_->rows->context().listUnset(unset);
     if (play_->mapPage) play_->mapPage->listUnset(unset);
     if (play_->mapRoom) play_->mapRoom->listUnset(unset);
     if (play_->tiles) play_->tiles->listUnset(unset);
@@ -322,7 +325,7 @@ core::RunFacts Startup::runFacts() const {
             .currentUserName = session ? session->currentUserName : QString(),
             .unvalUser = session ? session->unvalUser : QString(),
             .currentPg = core::callHook(neighbours.currentPg),
-            .tilePaintbrush = play_->state.tilePaintbrush,
+            .tilePaintbrush = play_->tiles ? play_->tiles->brush().tilePaintbrush() : QString(),
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),
             .currentMapId = play_->state.currentMapId,
@@ -334,7 +337,8 @@ void Startup::openStorageAndStart() {
     s.makeStorage();
     // Made once for the run: the parts built on the first start hold it.
     if (!shortcuts_)
-        shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json");
+        shortcuts_ = std::make_unique<core::ShortcutFile>(s.folders.appdbFolder + "/shortcuts.json",
+                                                          tiles::defaultKeyCodeDict());
     s.catalogue = std::make_unique<net::CatalogueSync>(
         s.database,
         net::CatalogueHooks{

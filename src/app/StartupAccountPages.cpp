@@ -65,7 +65,6 @@ void Startup::buildAccountPages() {
     // The right bar's column; the later steps fill the actions they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
-    actions.clearBrushes = [&state] { state.tilePaintbrush.clear(); };
     actions.reopen = [&state, &sh](bool game) {
         state.usingMapFor = game ? net::MapUse::Game : net::MapUse::Map;
         sh.setUpPage(game ? shell::PageKey::gameActual : shell::PageKey::mapActual);
@@ -175,8 +174,6 @@ void Startup::buildOptionsAndAbout() {
         state.forgetOpenMapAndGame();
         sh.rightBar().leadIconsToRooms();
         state.prevMapId = state.prevGameId = 0;
-        state.tilePaintbrush.clear();
-        state.currentTileFilter.clear();
         state.currentDiceRollerGameId = -2;
         state.currentDiceRollerGameOwner = -1;
         state.currentSelectedGameTokendbId = -1;

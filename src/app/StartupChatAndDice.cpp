@@ -14,6 +14,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
+#include "tiles/edit/TileEditing.h"
 #include "tokens/TokenBuilder.h"
 
 #include <QDateTime>
@@ -90,6 +91,7 @@ void Startup::buildChatAndDice() {
         random);
     play_->chat = &chat;
 
+    auto& tiles = *play_->tiles;
     auto& dice = play_->make<dice::DicePages>(
         sh,
         dice::DiceServices{.rest = s.rest.get(),
@@ -102,8 +104,8 @@ void Startup::buildChatAndDice() {
                            .makeToken = makeFace,
                            .openDicePage = [&sh] { sh.setUpPage(shell::PageKey::dicesets); },
                            .putMapToolsAway =
-                               [&sh, &play] {
-                                   play.tilePaintbrush.clear();
+                               [&sh, &tiles] {
+                                   tiles.putBrushDown();
                                    if (sh.pages().onMap() && sh.pages().hooks.tokenLayer)
                                        sh.pages().hooks.tokenLayer(true);
                                }},

@@ -12,6 +12,7 @@
 #include "net/StreamChannel.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
+#include "tiles/edit/TileEditing.h"
 
 #include <QDateTime>
 
@@ -20,6 +21,7 @@ namespace vellane {
 void Startup::buildGamePages() {
     auto& session = shellParts_->accounts->session;
     auto& play = *play_;
+    auto& tiles = *play.tiles;
     auto& gamePages = play.make<games::GamePages>(
         *shellParts_->shell, play.state, *shellParts_->random,
         games::GamePagesServices{
@@ -35,6 +37,7 @@ void Startup::buildGamePages() {
                 [&play](const QString& page) {
                     if (play.tutorials) play.tutorials->showFirstTime(page);
                 },
+            .putBrushDown = [&tiles] { tiles.putBrushDown(); },
         });
     play.gamePages = &gamePages;
 

@@ -13,10 +13,12 @@
 #include "maps/page/MapPage.h"
 #include "maps/room/MapLibraryRules.h"
 #include "net/DownloadSync.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/stage/Stage.h"
 #include "shell/Shell.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QDateTime>
@@ -125,6 +127,16 @@ void Startup::buildInGame() {
             },
         .screen = std::move(screen)});
     play.inGame = &inGame;
+    // The game's live sync hears of every game row removed or stored from
+    // here, tile or token, so that older answers cannot bring a removal back.
+    if (play.rows) {
+        play.rows->removing().connect([&inGame](const storage::GameDataRow& row, std::int64_t at) {
+            inGame.live().noteLocalRemoval(row, at);
+        });
+        play.rows->stored().connect([&inGame](const QJsonObject& sent, const QByteArray& answer) {
+            inGame.live().rowStored(sent, answer);
+        });
+    }
 
     sh.pages().registerSetUp(shell::PageSetUp::setUpGameTitlePage,
                              [&inGame] { inGame.setUpGameTitlePage(); });

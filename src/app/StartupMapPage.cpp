@@ -14,6 +14,7 @@
 #include "net/RestClient.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
+#include "tiles/rows/RowWriter.h"
 #include "tiles/rules/TileEngine.h"
 #include "tiles/view/CatalogueAbilities.h"
 
@@ -61,24 +62,32 @@ void Startup::buildMapPage() {
     // One outgoing queue for the run.
     play_->queue = &play_->make<net::OutgoingQueue>(
         s.database,
-        net::QueueContext{.now = now,
-                          .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-                          .currentUser = [&session] { return session.currentUser; },
-                          .usingMapFor = [&state] { return state.usingMapFor; },
-                          .currentMapId = [&state] { return state.currentMapId; },
-                          .currentGameId = [&state] { return state.currentGameId; },
-                          // A swath or room being laid, on the map shown.
-                          .swathing =
-                              [this] {
-                                  auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
-                                  return view && view->engine().swathing();
-                              },
-                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
-                          .gameRowStored =
-                              [this](const QJsonObject& sent, const QByteArray& answer) {
-                                  if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
-                              }});
+        net::QueueContext{
+            .now = now,
+            .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+            .currentUser = [&session] { return session.currentUser; },
+            .usingMapFor = [&state] { return state.usingMapFor; },
+            .currentMapId = [&state] { return state.currentMapId; },
+            .currentGameId = [&state] { return state.currentGameId; },
+            // A swath or room being laid, on the map shown.
+            .swathing =
+                [this] {
+                    auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
+                    return view && view->engine().swathing();
+                },
+            .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
+            .gameRowStored = [this](const QJsonObject& sent,
+                                    const QByteArray& answer) { play_->rows->gameRowStored(sent, answer); }});
     auto& queue = *play_->queue;
+    // The one road of a changed row of the open map or game, for the tile
+    // tools and the tokens alike; the game connects its live sync to it.
+    play_->rows = &play_->make<tiles::RowWriter>(tiles::RowWriterContext{
+        .db = s.database,
+        .queue = [&queue] { return &queue; },
+        .queueRow = [&queue](const net::QueuedChange& change) { queue.pushQueue(change); },
+        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+        .currentUser = [&session] { return session.currentUser; },
+        .now = now});
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
     shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
     shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };
@@ -173,7 +182,6 @@ void Startup::buildMapPage() {
     hooks.usingMapFor = [&state] { return state.inGame() ? QStringLiteral("game") : QStringLiteral("map"); };
     hooks.userRole = [&state] { return state.userRole; };
     hooks.mapTitle = [&state] { return state.inGame() ? state.currentGameName : state.currentMapName; };
-    hooks.tilePaintbrushEmpty = [&state] { return state.tilePaintbrush.isEmpty(); };
     hooks.tokenLayer = [&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");

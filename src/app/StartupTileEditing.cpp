@@ -50,6 +50,17 @@ void Startup::buildTileEditing() {
     // The tile tools' memory lasts for the run, until the account signs out.
     shellParts_->accounts->signingOut().connect([&tiles] { tiles.reset(); });
 
+    // The brush is the tile tools' own: the parts built before them ask
+    // them to put it down, and the page framework asks whether one is held.
+    page.setUpDone.connect([&tiles] { tiles.putBrushDown(); });
+    page.tileFilterChosen = [&tiles] { return !tiles.palette().currentTileFilter.isEmpty(); };
+    if (auto* room = play_->mapRoom) {
+        room->services().putBrushDown = [&tiles] { tiles.putBrushDown(); };
+        room->services().forgetTileFilter = [&tiles] { tiles.palette().currentTileFilter.clear(); };
+    }
+    sh.rbActions.clearBrushes = [&tiles] { tiles.putBrushDown(); };
+    sh.pages().hooks.tilePaintbrushEmpty = [&tiles] { return tiles.brush().isEmpty(); };
+
     sh.bottomBar().addStripBuilder("tileList",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
     sh.bottomBar().addStripBuilder("roommaker", [&tiles](const QString&) { tiles.roomBar().getRoommaker(); });

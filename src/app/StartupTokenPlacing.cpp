@@ -13,6 +13,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "shell/Shell.h"
+#include "tiles/edit/TileEditing.h"
 #include "tokens/designer/TokenPages.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -143,17 +144,14 @@ void Startup::buildTokenPlacing() {
         .db = &services_->database,
         .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
         .play = &play.state,
+        .brush = &play.tiles->brush(),
         .currentUser = [&accounts] { return accounts.session.currentUser; },
         .builder = builder,
         .library = &stage::ClipLibrary::shared(),
         .listeners = registry_.get(),
         .stage = &stage_,
         .random = &own.random,
-        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-        .pushQueue =
-            [this](const net::QueuedChange& change) {
-                if (play_->queue) play_->queue->pushQueue(change);
-            },
+        .rows = play.rows,
         .tokenLayer = [&slot] { return slot.view ? slot.view->layer("tokens") : stage::ClipPtr(); },
         .dragLayer = layers_->tokenDragHolder,
         .bounds =
@@ -176,14 +174,6 @@ void Startup::buildTokenPlacing() {
                 if (slot.view) slot.view->movingAMapToken = on;
             },
         .nextZOrder = [&slot] { return slot.view ? slot.view->engine().currTileZIndex++ : std::int64_t{1}; },
-        .gameRowRemoved =
-            [this](const storage::GameDataRow& row, std::int64_t at) {
-                if (play_->inGame) play_->inGame->live().noteLocalRemoval(row, at);
-            },
-        .gameRowStored =
-            [this](const QJsonObject& sent, const QByteArray& answer) {
-                if (play_->inGame) play_->inGame->live().rowStored(sent, answer);
-            },
         .fog = {.grid = [this] { return play_->inGame ? play_->inGame->fog().grid() : nullptr; },
                 .reveals =
                     [this](const QString& kind) {

@@ -4,6 +4,7 @@
 
 #include "account/AccountPages.h"
 #include "core/shortcuts/ShortcutFile.h"
+#include "tiles/edit/ToolModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ protected:
     std::vector<QJsonObject> puts;
     int deletes = 0;
     QStringList opened;
-    core::ShortcutFile shortcuts{folder.path() + "/cnfg/shortcuts.json"};
+    core::ShortcutFile shortcuts{folder.path() + "/cnfg/shortcuts.json", tiles::defaultKeyCodeDict()};
     account::AccountPages pages{accounts, account::OptionsServices{.desktop = true, .shortcuts = &shortcuts}};
 };
 

@@ -1,5 +1,6 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "core/shortcuts/ShortcutTable.h"
+#include "tiles/edit/ToolModes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -36,7 +37,7 @@ std::set<int> asSet(const std::vector<int>& v) {
 }  // namespace
 
 TEST_F(Shortcuts, AFirstStartWritesTheDefaultsCompactly) {
-    ShortcutFile file(path());
+    ShortcutFile file(path(), vellane::tiles::defaultKeyCodeDict());
     EXPECT_TRUE(file.shortCutList.empty()) << "no key is a shortcut before the file is read";
     EXPECT_FALSE(file.checkLocalJSONPrefs());
     EXPECT_EQ(asSet(file.shortCutList), (std::set<int>{68, 87, 90, 81, 65, 82, 67, 88, 83, 77}));
@@ -56,7 +57,7 @@ TEST_F(Shortcuts, AStoredTableReplacesTheDefaultsWhole) {
         write(
             R"({"onMap":{"doormaker":{"default":[68,68],"keyCode":)" + code +
             R"(,"reads":"Make Door","btn":"doormaker_btn"},"eraser":{"default":[88,88],"keyCode":[88,88],"reads":"Erase","btn":"eraseTile_btn"}}})");
-        ShortcutFile file(path());
+        ShortcutFile file(path(), vellane::tiles::defaultKeyCodeDict());
         EXPECT_FALSE(file.checkLocalJSONPrefs());
         EXPECT_EQ(asSet(file.shortCutList), (std::set<int>{75, 88})) << code.toStdString();
         EXPECT_FALSE(file.isShortcut(68)) << "D no longer makes doors";
@@ -69,7 +70,7 @@ TEST_F(Shortcuts, ADamagedFileIsKeptAndTheDefaultsServe) {
     for (const QByteArray& text :
          {QByteArray("{\"onMap\":"), QByteArray("[1,2]"), QByteArray("{\"other\":{}}")}) {
         write(text);
-        ShortcutFile file(path());
+        ShortcutFile file(path(), vellane::tiles::defaultKeyCodeDict());
         EXPECT_TRUE(file.checkLocalJSONPrefs()) << "the problem is told";
         EXPECT_TRUE(file.isShortcut(68));
         EXPECT_EQ(read(), text) << "the file is left for the user to see";
@@ -77,7 +78,7 @@ TEST_F(Shortcuts, ADamagedFileIsKeptAndTheDefaultsServe) {
 }
 
 TEST_F(Shortcuts, SavingWritesTheTableAndListsTheCodesInForce) {
-    ShortcutFile file(path());
+    ShortcutFile file(path(), vellane::tiles::defaultKeyCodeDict());
     auto table = file.keyCodeDict;
     auto onMap = table["onMap"].toObject();
     auto door = onMap["doormaker"].toObject();
@@ -88,7 +89,7 @@ TEST_F(Shortcuts, SavingWritesTheTableAndListsTheCodesInForce) {
     EXPECT_FALSE(file.savePrefs(file.keyCodeDict, "editor"));
     EXPECT_TRUE(file.isShortcut(75));
 
-    ShortcutFile again(path());
+    ShortcutFile again(path(), vellane::tiles::defaultKeyCodeDict());
     again.checkLocalJSONPrefs();
     EXPECT_TRUE(again.isShortcut(75));
     EXPECT_FALSE(again.isShortcut(68));
@@ -98,7 +99,7 @@ TEST_F(Shortcuts, AFolderThatCannotBeMadeIsToldAndTheDefaultsStillServe) {
     QFile blocker(dir.path() + "/cnfg");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
-    ShortcutFile file(path());
+    ShortcutFile file(path(), vellane::tiles::defaultKeyCodeDict());
     EXPECT_TRUE(file.checkLocalJSONPrefs());
     EXPECT_TRUE(file.isShortcut(68));
 }
@@ -109,6 +110,6 @@ TEST(ShortcutTable, ListWalksEveryGroupAndTakesTheFirstCode) {
             R"({"onMap":{"a":{"keyCode":[70,1],"default":[9,9]}},"elsewhere":{"b":{"keyCode":["71"]}},"keyCode":"x"})")
             .object();
     EXPECT_EQ(asSet(vellane::core::populateShortCutList(table)), (std::set<int>{70, 71}));
-    EXPECT_EQ(vellane::core::toolbarButtonFor("move tile"), "tb_movetile");
-    EXPECT_EQ(vellane::core::toolbarButtonFor("nothing"), "");
+    EXPECT_EQ(vellane::tiles::toolbarButtonOf("move tile"), "tb_movetile");
+    EXPECT_EQ(vellane::tiles::toolbarButtonOf("nothing"), std::nullopt);
 }

@@ -244,6 +244,8 @@ TEST_F(MapFixture, TokensOfEverySizeGoWithTheSquareTheyStandOn) {
 
 TEST_F(MapDragTest, APressShowsWhereTheBrushWillLandAndADragTakesItAway) {
     view.build();
+    tiles::Brush brush;
+    view.engine().useBrush(&brush);
     struct Case {
         QString brush;
         tiles::TileKind kind;
@@ -256,7 +258,7 @@ TEST_F(MapDragTest, APressShowsWhereTheBrushWillLandAndADragTakesItAway) {
                           Case{"eraser", tiles::TileKind::Object, {40, 0}, false},
                           Case{"stone-wall", tiles::TileKind::Edge, {0, 0}, false},
                           Case{"token", tiles::TileKind::Object, {0, 0}, false}}) {
-        view.engine().setBrush(c.brush, static_cast<int>(c.kind));
+        brush.set(c.brush, c.kind);
         const QPointF at = QPointF(300 + 100, 500) + c.offset;  // the square (100, 0) at zoom 1
         stage.pointerDown(at);
         const auto box = view.content()->find("iBox");
@@ -267,7 +269,7 @@ TEST_F(MapDragTest, APressShowsWhereTheBrushWillLandAndADragTakesItAway) {
         stage.pointerUp(at);
         view.removeIBox();
     }
-    view.engine().setBrush("flagstone", static_cast<int>(tiles::TileKind::Area));
+    brush.set("flagstone", tiles::TileKind::Area);
     driver.drag(view.content(), {-80, 0}, 8);
     EXPECT_FALSE(view.content()->find("iBox"));
 }

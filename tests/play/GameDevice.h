@@ -44,6 +44,18 @@ struct Device {
                 icon.fill(Qt::white);
                 place(icon);
             }});
+        rows = std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{
+            .db = seat.db,
+            .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+            .queueRow = [](const net::QueuedChange&) {},
+            .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+            .currentUser = [this] { return this->seat.id; },
+            .now = [this] { return this->seat.now(); }});
+        rows->removing().connect(
+            [this](const GameDataRow& r, std::int64_t at) { game->live().noteLocalRemoval(r, at); });
+        rows->stored().connect([this](const QJsonObject& sent, const QByteArray& answer) {
+            game->live().rowStored(sent, answer);
+        });
         placing = std::make_unique<TokenPlacing>(tokens::PlacingContext{
             .db = &seat.db,
             .now = [this] { return this->seat.now(); },
@@ -54,17 +66,13 @@ struct Device {
             .listeners = &listeners,
             .stage = &stage,
             .random = &random,
-            .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+            .rows = rows.get(),
             .tokenLayer = [this] { return view ? view->layer("tokens") : stage::ClipPtr(); },
             .dragLayer = dragLayer,
             .bounds = [] { return tokens::FollowBounds{.bottomBarY = 2000, .rightBarX = 5000}; },
             .wobbleOn = [] { return true; },
             .indicatorOn = [] { return true; },
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
-            .gameRowRemoved = [this](const GameDataRow& r,
-                                     std::int64_t at) { game->live().noteLocalRemoval(r, at); },
-            .gameRowStored = [this](const QJsonObject& sent,
-                                    const QByteArray& answer) { game->live().rowStored(sent, answer); },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
                     .radius = [this] { return play.selectedFOWRadius; },
@@ -187,6 +195,7 @@ struct Device {
     stage::ClipPtr fogLayer = stage::Clip::make("fowOverlay");
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<tiles::RowWriter> rows;
     std::unique_ptr<TokenPlacing> placing;
     std::unique_ptr<InGame> game;
     std::unique_ptr<maps::MapView> view;

@@ -6,6 +6,7 @@
 
 #include "core/events/ListenerRegistry.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
@@ -59,18 +60,27 @@ protected:
                        .listPressOnMap = [this](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); },
                        .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); },
                        .justClickToken = [this](const stage::ClipPtr& t) { placing->justClickToken(t); }});
+        writer = std::make_unique<tiles::RowWriter>(
+            tiles::RowWriterContext{.db = db,
+                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                                    .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
+                                    .send = [this](net::RestCall c) { sent.push_back(c); },
+                                    .currentUser = [] { return kUser; },
+                                    .now = [this] { return clockMs; }});
+        writer->removing().connect(
+            [this](const storage::GameDataRow& r, std::int64_t) { removedHere.push_back(r.id); });
         placing = std::make_unique<TokenPlacing>(PlacingContext{
             .db = &db,
             .now = [this] { return ++clockMs; },
             .play = &play,
+            .brush = &brush,
             .currentUser = [] { return kUser; },
             .builder = builder.get(),
             .library = library.get(),
             .listeners = &listeners,
             .stage = &stage,
             .random = &random,
-            .send = [this](net::RestCall c) { sent.push_back(c); },
-            .pushQueue = [this](const net::QueuedChange& c) { queued.push_back(c); },
+            .rows = writer.get(),
             .tokenLayer = [this] { return layer; },
             .dragLayer = dragLayer,
             .bounds =
@@ -79,8 +89,6 @@ protected:
             .wobbleOn = [this] { return wobble; },
             .indicatorOn = [] { return true; },
             .nextZOrder = [this] { return zOrder++; },
-            .gameRowRemoved = [this](const storage::GameDataRow& r,
-                                     std::int64_t) { removedHere.push_back(r.id); },
             .fog = {.grid = [this] { return fogOn ? &fog : nullptr; },
                     .reveals =
                         [this](const QString& kind) {
@@ -163,10 +171,12 @@ protected:
     fws::SeededRandom random{3};
     TokenSettings settings;
     core::PlayState play;
+    tiles::Brush brush;
     stage::ClipPtr layer = stage::Clip::make("tokens");
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     stage::ClipPtr barItems = stage::Clip::make("addedContent");
     std::unique_ptr<TokenBuilder> builder;
+    std::unique_ptr<tiles::RowWriter> writer;
     std::unique_ptr<TokenPlacing> placing;
     std::int64_t clockMs = 1000;
     std::int64_t zOrder = 10;

@@ -10,7 +10,7 @@ TEST_F(Placing, TapsPlaceTheBrushTokenAndNumberItsInstances) {
     const auto wren = design("pc", 0);
     auto bar = barToken(wren, "pc");
     placing->clickBBTokenMap(bar);
-    EXPECT_EQ(play.tilePaintbrush, "token");
+    EXPECT_EQ(brush.tilePaintbrush(), "token");
     tapMap({0, 0});
     tapMap({0, 0});  // the square is taken: nothing
     tapMap({100, 0});
@@ -34,7 +34,7 @@ TEST_F(Placing, TapsPlaceTheBrushTokenAndNumberItsInstances) {
 
     // Tapping the chosen token again lets it go.
     placing->clickBBTokenMap(bar);
-    EXPECT_TRUE(play.tilePaintbrush.isEmpty());
+    EXPECT_TRUE(brush.isEmpty());
     EXPECT_EQ(titles.back(), "Cellars");
 }
 
@@ -145,7 +145,7 @@ TEST_F(Placing, APlayerAtTheLimitIsAskedAndAddsOneMore) {
     ASSERT_EQ(rows("gameData").size(), 1u);
     tapMap({100, 0});
     EXPECT_EQ(question, "You currently have 1 PC Token on this map.");
-    EXPECT_TRUE(play.tilePaintbrush.isEmpty()) << "the brush is emptied";
+    EXPECT_TRUE(brush.isEmpty()) << "the brush is emptied";
     EXPECT_EQ(rows("gameData").size(), 1u);
     addAnother();
     const auto r = rows("gameData");

@@ -1,11 +1,14 @@
 // A player drags his token onto the bar while a live fetch is out: its
 // answer, made before the service heard of the removal, still holds the
 // token. Whatever his clock, the token stays off his map, his rows and his
-// fog, as it is gone at the service and on the host's device.
+// fog, as it is gone at the service and on the host's device. The host's
+// own erased tile stays off her page the same way.
 
 #include "play/GameDevice.h"
 
+#include "net/OutgoingQueue.h"
 #include "support/RecordingRelay.h"
+#include "tiles/rows/RowWriter.h"
 
 #include <QJsonDocument>
 
@@ -108,6 +111,69 @@ INSTANTIATE_TEST_SUITE_P(Clocks, RemovalRace,
                                            Race{"TheHostsMoveClockBehind", -2 * kHour, true},
                                            Race{"TheHostsMoveClockAhead", 3 * kHour, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host erases a tile of her game with the tile tools' writer; the
+// removal goes through the outgoing queue and is slow to reach the service,
+// while the answer to a word, made before it, still holds the tile.
+TEST_F(GameTable, AHostsErasedTileStaysOffThoughAnOlderAnswerHoldsIt) {
+    Seat& host = seat("hostess", -2 * kHour);
+    Seat& bob = seat("bob");
+    startGame(host, {&bob});
+    host.change(tile(1, 100, 200, "cairn"));
+    RecordingRelay relay(service);
+    host.rest.setApiBase(relay.base() + "api/");
+
+    const auto send = [&host](net::RestCall c) { host.rest.restAPI(std::move(c)); };
+    std::unique_ptr<tiles::RowWriter> writer;
+    net::OutgoingQueue queue(host.db, {.now = [&host] { return host.now(); },
+                                       .send = send,
+                                       .currentUser = [&host] { return host.id; },
+                                       .usingMapFor = [] { return net::MapUse::Game; },
+                                       .currentMapId = [&host] { return host.mapId; },
+                                       .currentGameId = [&host] { return host.gameId; },
+                                       .gameRowStored =
+                                           [&writer](const QJsonObject& sent, const QByteArray& answer) {
+                                               writer->gameRowStored(sent, answer);
+                                           }});
+    writer = std::make_unique<tiles::RowWriter>(
+        tiles::RowWriterContext{.db = host.db,
+                                .queue = [&queue] { return &queue; },
+                                .queueRow = [&queue](const net::QueuedChange& c) { queue.pushQueue(c); },
+                                .send = send,
+                                .currentUser = [&host] { return host.id; },
+                                .now = [&host] { return host.now(); }});
+    writer->removing().connect(
+        [&host](const GameDataRow& row, std::int64_t at) { host.live().noteLocalRemoval(row, at); });
+    writer->stored().connect(
+        [&host](const QJsonObject& sent, const QByteArray& answer) { host.live().rowStored(sent, answer); });
+    int drawn = 0;
+    host.live().setView({.tileAdded = [&drawn](const GameDataRow&) { ++drawn; }});
+
+    const auto stored = host.db.callDB(Db::User, "gameData", "*", {"WHERE id = 1 AND blob = 0"});
+    ASSERT_EQ(stored.size(), 1u);
+    tiles::TileRow erased = tiles::TileRow::fromJson(GameDataRow::fromRow(stored.front()).toJson());
+    erased.lastModified = host.now();
+    relay.hold = [](const vellane::testing::ReceivedRequest& r) {
+        return r.method == "PUT" && r.target.contains("gameDataTest");
+    };
+    writer->write({.mapId = host.mapId, .gameId = host.gameId, .inGame = true, .owner = host.id},
+                  {{tiles::RowChange::Kind::Delete, erased}});
+    ASSERT_TRUE(waitUntil([&] { return relay.heldCount() == 1; }));
+    host.word();
+    const auto tileOne = [&host] {
+        return host.db.callDB(Db::User, "gameData", "id", {"WHERE id = 1 AND blob = 0"}).size();
+    };
+    EXPECT_EQ(tileOne(), 0u) << "the older answer brought the erased tile back";
+    EXPECT_EQ(drawn, 0) << "and drew it";
+
+    relay.hold = [](const vellane::testing::ReceivedRequest&) { return false; };
+    relay.release(0);
+    ASSERT_TRUE(waitUntil([&] { return relay.answers().size() == relay.count() && queue.inFlight() == 0; }));
+    host.word();
+    bob.word();
+    EXPECT_EQ(tileOne(), 0u);
+    EXPECT_EQ(host.rows(), bob.rows()) << "the service has it gone too";
+}
 
 }  // namespace
 }  // namespace vellane::games::testing

@@ -102,7 +102,7 @@ TEST(ToolModes, LayersTheToolDoesNotActOnAreDimmed) {
     EXPECT_EQ(toolModeOf("diagonal")->alphas, (LayerAlphas{1, 0.25, 0.25}));
     EXPECT_EQ(toolModeOf("eraser")->alphas, (LayerAlphas{1, 1, 1}));
     EXPECT_EQ(toolModeOf("cw")->title, "Rotate Tile Clockwise");
-    EXPECT_EQ(toolModeOfButton("tb_pushdown")->word, "down tile");
+    EXPECT_EQ(brushWord(toolModeOfButton("tb_pushdown")->tool), "down tile");
     EXPECT_EQ(toolbarButtonOf("center map"), "tb_changecenter");
     EXPECT_EQ(toolbarButtonOf("grass"), std::nullopt);
     EXPECT_EQ(toolModes().size(), 10u);

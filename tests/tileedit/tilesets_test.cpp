@@ -68,7 +68,7 @@ protected:
     storage::Database db;
     core::PlayParts play;
     net::ImageLoader images{net::ImageLoaderHooks{.storageRoot = dir.path() + "/"}};
-    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json")};
+    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json"), tiles::defaultKeyCodeDict()};
     std::vector<net::RestCall> sent;
     tiles::TileEditing tiles{tiles::TileEditingContext{.shell = shell,
                                                        .play = play,
@@ -120,21 +120,21 @@ TEST_F(TilesetsPage, AnAreaTileBecomesTheBrushAfterAQuarterSecondTheOthersAtOnce
     settle();
     tiles.chooseTile(row(2));
     settle(2);
-    EXPECT_EQ(tiles.brush(), "barrel");
+    EXPECT_EQ(tiles.brush().tilePaintbrush(), "barrel");
     tiles.chooseTile(row(1));
     settle(200);
     // The earlier brush stays whole, kind and all, until the area tile takes over.
-    EXPECT_EQ(tiles.brush(), "barrel");
-    EXPECT_EQ(tiles.tileIsBlob(), 0);
+    EXPECT_EQ(tiles.brush().tilePaintbrush(), "barrel");
+    EXPECT_EQ(tiles.brush().tileIsBlob(), vellane::tiles::TileKind::Object);
     settle(60);
-    EXPECT_EQ(tiles.brush(), "cracked-square");
-    EXPECT_EQ(tiles.tileIsBlob(), 1);
+    EXPECT_EQ(tiles.brush().tilePaintbrush(), "cracked-square");
+    EXPECT_EQ(tiles.brush().tileIsBlob(), vellane::tiles::TileKind::Area);
     // A later choice wins over one still waiting.
     tiles.chooseTile(row(3));
     settle(100);
     tiles.chooseTile(row(2));
     settle(300);
-    EXPECT_EQ(tiles.brush(), "barrel");
+    EXPECT_EQ(tiles.brush().tilePaintbrush(), "barrel");
 }
 
 TEST_F(TilesetsPage, AFavouriteGoesToTheServiceWithItsKeysInOrder) {

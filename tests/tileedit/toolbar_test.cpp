@@ -24,7 +24,7 @@ protected:
     storage::Database db;
     core::PlayParts play;
     net::ImageLoader images{net::ImageLoaderHooks{.storageRoot = dir.path() + "/"}};
-    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json")};
+    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json"), tiles::defaultKeyCodeDict()};
     tiles::TileEditing tiles{tiles::TileEditingContext{.shell = shell,
                                                        .play = play,
                                                        .db = db,
@@ -47,10 +47,10 @@ TEST_F(Toolbar, AToolButtonAnswersOnceAfterTheToolbarWasShownAgain) {
     for (int showing = 0; showing < 3; ++showing) {
         tiles.setuptoolbar();
         tapTool("tb_selecttile");
-        EXPECT_EQ(tiles.brush(), "select tile") << "showing " << showing;
+        EXPECT_EQ(tiles.brush().tilePaintbrush(), "select tile") << "showing " << showing;
         EXPECT_EQ(tiles.toolbar()->child("tb_selecttile")->currentFrame(), 2);
         tapTool("tb_selecttile");  // the same button again puts the tool down
-        EXPECT_EQ(tiles.brush(), "");
+        EXPECT_EQ(tiles.brush().tilePaintbrush(), "");
         tiles.deactivatetoolbar();
     }
 }

@@ -1,5 +1,6 @@
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
 
+#include "net/OutgoingQueue.h"
 #include "net/SyncFixture.h"
 
 #include <QJsonArray>
@@ -17,10 +18,13 @@ protected:
     void SetUp() override {
         SyncFixture::SetUp();
         queue = std::make_unique<net::OutgoingQueue>(db, queueContext());
-        writer = std::make_unique<RowWriter>(RowWriterContext{.db = db,
-                                                              .queue = [this] { return queue.get(); },
-                                                              .send = service.sender(),
-                                                              .currentUser = [] { return 7; }});
+        writer = std::make_unique<RowWriter>(
+            RowWriterContext{.db = db,
+                             .queue = [this] { return queue.get(); },
+                             .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
+                             .send = service.sender(),
+                             .currentUser = [] { return 7; },
+                             .now = [this] { return now(); }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
     }
     // The queue of a device signed in as account 7 with map 3 open; a second
@@ -92,6 +96,33 @@ TEST_F(WriterTest, InAGameAnotherPlayersTokenWithTheTilesIdIsNeverTaken) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front()["tileName"].toText(), "token");
     EXPECT_EQ(left.front()["tType"].toText(), "");
+}
+
+// The live sync judges older answers by the removed copy's own time, so it
+// must hear of a game row's removal, tile or token, while that copy is stored.
+TEST_F(WriterTest, AGameRowIsAnnouncedGoneWhileItsCopyIsStillStored) {
+    const RowScope game{.mapId = 3, .gameId = 9, .inGame = true, .owner = 7};
+    TileRow tile = row(2, "moss");
+    TileRow token = row(5, "token", 999, 77);
+    for (TileRow* r : {&tile, &token}) r->gameId = 9;
+    writer->write(game, {{RowChange::Kind::Insert, tile}});
+    db.insertDB(Db::User, 1, "gameData", {"id", "mapId", "gameId", "tileName", "blob", "tokenOwner"},
+                {5, 3, 9, "token", 999, 77});
+    writer->write(scope, {{RowChange::Kind::Insert, row(1, "grass")}});
+    std::vector<std::tuple<qint64, int, qint64, std::size_t>> heard;  // id, kind, owner, copies then
+    writer->removing().connect([&](const storage::GameDataRow& r, std::int64_t) {
+        heard.emplace_back(
+            r.id, r.blob, r.tokenOwner.value_or(0),
+            rows("gameData", QStringLiteral("WHERE id = %1 AND blob = %2").arg(r.id).arg(r.blob)).size());
+    });
+
+    writer->write(scope, {{RowChange::Kind::Delete, row(1, "grass")}});
+    EXPECT_TRUE(heard.empty()) << "a map has no live sync";
+    writer->write(game, {{RowChange::Kind::Delete, tile}});
+    writer->write(game, {{RowChange::Kind::Delete, token}});
+    const decltype(heard) expected{{2, 1, 7, 1u}, {5, 999, 77, 1u}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_TRUE(rows("gameData", "WHERE gameId = 9").empty());
 }
 
 TEST_F(WriterTest, BatchesOfOtherRowsGoSideBySideAndAFailedBatchGoesIntoTheQueue) {

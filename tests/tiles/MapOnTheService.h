@@ -19,6 +19,7 @@
 #include "support/RealService.h"
 #include "support/WaitedCall.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -53,6 +54,14 @@ protected:
                                   .currentMapId = [] { return kMapId; },
                                   .currentGameId = [] { return std::int64_t{0}; }});
         play.queue = queue.get();
+        rows = std::make_unique<vellane::tiles::RowWriter>(vellane::tiles::RowWriterContext{
+            .db = db,
+            .queue = [this] { return queue.get(); },
+            .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
+            .send = send(),
+            .currentUser = [this] { return user; },
+            .now = [this] { return now(); }});
+        play.rows = rows.get();
         page = std::make_unique<maps::MapPage>(maps::MapPageContext{
             .stage = world.stage,
             .layers = world.layers,
@@ -176,8 +185,8 @@ protected:
     bool answered() {
         return until(
             [&] {
-                return queue->inFlight() == 0 && tiles->writer().batchesInFlight() == 0 &&
-                       rest.inFlight() == 0 && rest.waiting() == 0;
+                return queue->inFlight() == 0 && rows->batchesInFlight() == 0 && rest.inFlight() == 0 &&
+                       rest.waiting() == 0;
             },
             30'000);
     }
@@ -221,8 +230,9 @@ protected:
     vellane::tiles::TileCatalogue catalogue = tilestest::fullCatalogue();
     std::map<QString, storage::OverviewMark> colours;
     net::ImageLoader images{net::ImageLoaderHooks{}};
-    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json")};
+    core::ShortcutFile shortcuts{dir.filePath("shortcuts.json"), tiles::defaultKeyCodeDict()};
     std::unique_ptr<net::OutgoingQueue> queue;
+    std::unique_ptr<vellane::tiles::RowWriter> rows;
     std::unique_ptr<maps::MapPage> page;
     std::unique_ptr<vellane::tiles::TileEditing> tiles;
     std::vector<vellane::tiles::TileRow> drawnTokens;  // as the token layer was asked to draw them

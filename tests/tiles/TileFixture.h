@@ -298,10 +298,12 @@ struct MapFixture {
     RowBook rows{store, RowScope{.mapId = 3, .owner = 42}, [this] { return ++clock; }};
     MapSquares squares;
     ScriptedRandom random;
+    Brush held;
     TileEngine engine{squares, catalogue, rows, loaded, std::ref(random)};
     std::vector<SceneChange> scene;
 
     MapFixture() {
+        engine.useBrush(&held);
         loaded.assumeAllLoaded();
         squares.addWindow({-500, -500}, {1500, 1500});
     }
@@ -310,7 +312,7 @@ struct MapFixture {
 
     void brush(const QString& name) {
         const TileAbilities* t = catalogue.find(name);
-        engine.setBrush(name, t ? static_cast<int>(t->kind) : kNoTileKind);
+        held.set(name, t ? std::optional(t->kind) : std::nullopt);
     }
 
     // A release at the press point, as the map input hands it over.

@@ -136,7 +136,7 @@ TEST(Autotiling, AFourthAreaTileTakesTheBottomOneAwayWithItsJoins) {
     f.place("rug", 0, 0);
     EXPECT_EQ(f.names(f.at(0, 0).blob), QStringList({"path", "moss", "rug"}));
     EXPECT_EQ(f.top(100, 0).code, "0000") << "the neighbour of the removed floor is redrawn";
-    EXPECT_EQ(f.engine.tilePaintbrush, "rug") << "the lent brush comes back";
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "rug") << "the lent brush comes back";
     EXPECT_EQ(f.mismatch(), "");
 }
 

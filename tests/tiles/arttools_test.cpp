@@ -24,7 +24,7 @@ struct ToolFixture : MapFixture {
         settle();
     }
     void tool(const char* word, MapPoint square, std::optional<MapPoint> exact = std::nullopt) {
-        engine.setBrush(word, kNoTileKind);
+        engine.brush().set(word, std::nullopt);
         engine.addTheTileToTheMap(square, exact);
         settle();
     }

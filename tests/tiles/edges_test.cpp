@@ -66,8 +66,8 @@ TEST(EdgeTiles, ALegacyWallObjectSwapsItsEdgeFormOrIsLaidAsAnObject) {
     f.line("wall", 300, 160);
     f.line("wall-indiv", 300, 160);
     EXPECT_EQ(f.store.tileCount(), 0u) << "the edge form is taken away";
-    EXPECT_EQ(f.engine.tilePaintbrush, "wall-indiv");
-    EXPECT_EQ(f.engine.tileIsBlob, 0);
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "wall-indiv");
+    EXPECT_EQ(f.engine.brush().tileIsBlob(), TileKind::Object);
 
     f.line("parapet", 300, 160);
     f.line("wall-indiv", 300, 160);
@@ -77,6 +77,6 @@ TEST(EdgeTiles, ALegacyWallObjectSwapsItsEdgeFormOrIsLaidAsAnObject) {
 
     f.line("wall-indiv", 300, 240);  // an empty line: an object at the snapped point
     EXPECT_EQ(f.names(f.at(300, 250).indiv), QStringList({"wall-indiv"}));
-    EXPECT_EQ(f.engine.tilePaintbrush, "wall-indiv");
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "wall-indiv");
     EXPECT_EQ(f.mismatch(), "");
 }

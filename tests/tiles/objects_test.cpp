@@ -61,8 +61,10 @@ TEST(ObjectTiles, VariantsFallBackToOneUntilTheirArtHasLoaded) {
     some.record("chest", "x", 1);
     some.record("chest", "x", 2);
     TileEngine engine{f.squares, f.catalogue, f.rows, some, std::ref(f.random)};
+    Brush brush;
+    engine.useBrush(&brush);
     f.add(object("chest", 1, false));
-    engine.setBrush("chest", 0);
+    brush.set("chest", TileKind::Object);
     f.random.script = {4};
     engine.addTheTileToTheMap({0, 0});
     f.random.script = {2};
@@ -97,7 +99,7 @@ TEST(ObjectTiles, AFourthTileRemovesTheBottomOneBeforeTheNewRowIsStored) {
 TEST(ObjectTiles, BrushesThatAreNoTileChangeNothing) {
     MapFixture f;
     for (const char* brush : {"ccw", "roommaker-Chapel", "no-such-tile", ""}) {
-        f.engine.setBrush(brush, 1);
+        f.engine.brush().set(brush, TileKind::Area);
         f.press(0, 0);
     }
     EXPECT_EQ(f.store.tileCount(), 0u);

@@ -15,17 +15,18 @@ using namespace vellane;
 class RoomStrip : public shelltest::ShellFixture {
 protected:
     stage::ClipPtr stripOf(tiles::RoomTable table) {
-        bar = std::make_unique<tiles::RoomBar>(shell,
-                                               tiles::RoomBarHooks{.brush = [] { return QString(); },
-                                                                   .setBrush = [](const QString&, int) {},
-                                                                   .quietTools = [] {},
-                                                                   .tokenLayer = [](bool) {},
-                                                                   .mapTitle = [] { return QString("Keep"); },
-                                                                   .backToPalette = [] {},
-                                                                   .backFilter = [this] { return filter; },
-                                                                   .preload = [](const QStringList&) {},
-                                                                   .random = [](int) { return 0; }},
-                                               std::move(table));
+        bar = std::make_unique<tiles::RoomBar>(
+            shell,
+            tiles::RoomBarHooks{.brush = [] { return QString(); },
+                                .setBrush = [](const QString&, std::optional<tiles::TileKind>) {},
+                                .quietTools = [] {},
+                                .tokenLayer = [](bool) {},
+                                .mapTitle = [] { return QString("Keep"); },
+                                .backToPalette = [] {},
+                                .backFilter = [this] { return filter; },
+                                .preload = [](const QStringList&) {},
+                                .random = [](int) { return 0; }},
+            std::move(table));
         bar->getRoommaker();
         auto parchment = shell.bottomBar().parchment();
         auto strip = std::dynamic_pointer_cast<stage::Clip>(parchment->childAt(parchment->numChildren() - 1));
@@ -129,7 +130,8 @@ TEST_F(RoomStrip, ANarrowScreenDragsTheLastRoomIntoView) {
         shell,
         tiles::RoomBarHooks{
             .brush = [] { return QString(); },
-            .setBrush = [&](const QString& brush, int) { chosen = chosen || !brush.isEmpty(); },
+            .setBrush = [&](const QString& brush,
+                            std::optional<tiles::TileKind>) { chosen = chosen || !brush.isEmpty(); },
             .quietTools = [] {},
             .tokenLayer = [](bool) {},
             .mapTitle = [] { return QString("Keep"); },

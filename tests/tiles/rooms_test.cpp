@@ -157,10 +157,10 @@ TEST(Rooms, ABedroomRepeatsItsWallPiecesUntilTheRoomEnds) {
 
 TEST(Rooms, ARoomLeavesTheBrushAndFieldsAsTheyWere) {
     RoomFixture f;
-    f.engine.setBrush("roommaker-Chapel", 1);
+    f.engine.brush().set("roommaker-Chapel", TileKind::Area);
     f.lay("Chapel", {600, 800}, 180);
-    EXPECT_EQ(f.engine.tilePaintbrush, "roommaker-Chapel");
-    EXPECT_EQ(f.engine.tileIsBlob, 1);
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "roommaker-Chapel");
+    EXPECT_EQ(f.engine.brush().tileIsBlob(), TileKind::Area);
     EXPECT_FALSE(f.rows.swathing());
     EXPECT_FALSE(f.engine.forcedTileRotate);
     EXPECT_FALSE(f.engine.ignoreWarnings);

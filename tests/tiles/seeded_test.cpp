@@ -57,10 +57,12 @@ TEST(SeededEdits, RecordsAndRowsAgreeAndTheMapReopensTheSame) {
             const int what = any(0, 99);
             if (what < 3) {
                 f.brush("grass");
-                f.engine.setBrush(any(0, 1) ? "eraser" : "cracked-square", any(0, 1) ? 99 : 1);
-                if (f.engine.tilePaintbrush == u"cracked-square") f.engine.tileIsBlob = 1;
+                f.engine.brush().set(any(0, 1) ? "eraser" : "cracked-square",
+                                     any(0, 1) ? std::nullopt : std::optional(TileKind::Area));
+                if (f.engine.brush().tilePaintbrush() == u"cracked-square")
+                    f.engine.brush().set("cracked-square", TileKind::Area);
                 f.swath({any(-3, 6) * 100, any(-3, 6) * 100}, {any(-3, 6) * 100, any(-3, 6) * 100},
-                        f.engine.tilePaintbrush == u"eraser");
+                        f.engine.brush().tilePaintbrush() == u"eraser");
             } else if (what < 5) {
                 const RoomTemplate& room = rooms.rooms[static_cast<std::size_t>(any(0, 10))];
                 const MapPoint a{any(-3, 3) * 100, any(-3, 3) * 100};
@@ -74,10 +76,11 @@ TEST(SeededEdits, RecordsAndRowsAgreeAndTheMapReopensTheSame) {
                 f.settle();
             } else {
                 f.brush(brushes[any(0, std::size(brushes) - 1)]);
-                if (const TileAbilities* t = f.catalogue.find(f.engine.tilePaintbrush))
-                    f.engine.tileIsBlob = static_cast<int>(t->kind);
+                const QString word = f.engine.brush().tilePaintbrush();
+                if (const TileAbilities* t = f.catalogue.find(word))
+                    f.engine.brush().set(word, t->kind);
                 else
-                    f.engine.tileIsBlob = kNoTileKind;
+                    f.engine.brush().set(word, std::nullopt);
                 f.press(any(-400, 900) + any(0, 99) / 100.0, any(-400, 900));
             }
             f.scene.clear();

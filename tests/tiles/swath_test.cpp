@@ -22,17 +22,23 @@ TEST(SwathGeometry, LabelBoxAndLines) {
 }
 
 TEST(SwathGeometry, OnlyAreaTilesTheEraserAndPushDownStartOneOnAMap) {
-    EXPECT_TRUE(swathMayStart("grass", 1, false, false));
-    EXPECT_TRUE(swathMayStart("roommaker-Chapel", 1, false, false));
-    EXPECT_TRUE(swathMayStart("eraser", 99, false, false));
-    EXPECT_TRUE(swathMayStart("down tile", 99, false, false));
-    EXPECT_FALSE(swathMayStart("grass", 1, false, true)) << "never in a game";
-    EXPECT_FALSE(swathMayStart("grass", 1, true, false)) << "the map is being dragged";
-    EXPECT_FALSE(swathMayStart("barrel", 0, false, false));
-    EXPECT_FALSE(swathMayStart("wall", 2, false, false));
-    EXPECT_FALSE(swathMayStart("cw", 99, false, false));
-    EXPECT_FALSE(swathMayStart("token", 1, false, false));
-    EXPECT_FALSE(swathMayStart("", 1, false, false));
+    const auto swathMayStart = [](const QString& word, std::optional<TileKind> kind, bool dragging,
+                                  bool inGame) {
+        Brush brush;
+        brush.set(word, kind);
+        return vellane::tiles::swathMayStart(brush, dragging, inGame);
+    };
+    EXPECT_TRUE(swathMayStart("grass", TileKind::Area, false, false));
+    EXPECT_TRUE(swathMayStart("roommaker-Chapel", TileKind::Area, false, false));
+    EXPECT_TRUE(swathMayStart("eraser", std::nullopt, false, false));
+    EXPECT_TRUE(swathMayStart("down tile", std::nullopt, false, false));
+    EXPECT_FALSE(swathMayStart("grass", TileKind::Area, false, true)) << "never in a game";
+    EXPECT_FALSE(swathMayStart("grass", TileKind::Area, true, false)) << "the map is being dragged";
+    EXPECT_FALSE(swathMayStart("barrel", TileKind::Object, false, false));
+    EXPECT_FALSE(swathMayStart("wall", TileKind::Edge, false, false));
+    EXPECT_FALSE(swathMayStart("cw", std::nullopt, false, false));
+    EXPECT_FALSE(swathMayStart("token", TileKind::Area, false, false));
+    EXPECT_FALSE(swathMayStart("", TileKind::Area, false, false));
 }
 
 TEST(Swath, AOneSquareSwathChangesNothing) {
@@ -72,15 +78,15 @@ TEST(Swath, AnEraseTakesOneTileFromTheRectangleAndRewritesTheNeighboursOutside) 
     f.brush("crate");
     f.pressSquare(100, 0);
 
-    f.engine.setBrush("eraser", kNoTileKind);
+    f.engine.brush().set("eraser", std::nullopt);
     f.swath({0, 0}, {200, 0}, true);
     EXPECT_EQ(f.store.tileAt({0, 0}, "barrel"), nullptr);
     EXPECT_EQ(f.store.tileAt({50, 0}, "barrel"), nullptr) << "also on the points between squares";
     EXPECT_NE(f.store.tileAt({100, 0}, "crate"), nullptr);
     EXPECT_NE(f.store.tileAt({0, 0}, "grass"), nullptr);
-    EXPECT_EQ(f.engine.tilePaintbrush, "eraser");
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "eraser");
 
-    f.engine.setBrush("eraser", kNoTileKind);
+    f.engine.brush().set("eraser", std::nullopt);
     f.store.flushes.clear();
     f.swath({0, 0}, {200, 0}, true);  // now the grass
     EXPECT_EQ(f.store.tileAt({100, 0}, "grass"), nullptr);
@@ -92,7 +98,7 @@ TEST(Swath, AnEraseTakesOneTileFromTheRectangleAndRewritesTheNeighboursOutside) 
     EXPECT_EQ(fl.serviceDeletes, fl.localDeletes) << "an erase sends every id it touched, then the rows";
     EXPECT_EQ(f.mismatch(), "");
 
-    f.engine.setBrush("eraser", kNoTileKind);
+    f.engine.brush().set("eraser", std::nullopt);
     f.store.flushes.clear();
     f.swath({-300, -300}, {-100, -100}, true);  // started on an empty square
     EXPECT_TRUE(f.store.flushes.empty());
@@ -105,7 +111,7 @@ TEST(Swath, PushDownSwathsKeepEachRowsKind) {
     f.brush("barrel");
     f.pressSquare(0, 0);
     f.pressSquare(100, 0);
-    f.engine.setBrush("down tile", kNoTileKind);
+    f.engine.brush().set("down tile", std::nullopt);
     f.swath({0, 0}, {100, 0});
     const TileRow* barrel = f.store.tileAt({0, 0}, "barrel");
     EXPECT_EQ(barrel->blob, 0);

@@ -13,7 +13,6 @@
 namespace tilesynctest {
 namespace {
 
-using vellane::tiles::kNoTileKind;
 using vellane::tiles::TileKind;
 
 // One tile as a line of text, so that the three accounts compare as sets.
@@ -84,9 +83,9 @@ protected:
     // As the palette, the room bar or a shortcut sets the brush.
     void choose(const QString& name) {
         if (const auto* t = catalogue.find(name))
-            tiles->setBrush(name, int(t->kind), t->rNumber);
+            tiles->setBrush(name, t->kind, t->rNumber);
         else
-            tiles->setBrush(name, kNoTileKind);
+            tiles->setBrush(name, std::nullopt);
     }
     // The room bar is built once; a tap on a room's button chooses it, and
     // now and then the turn button turns the rooms.
@@ -100,7 +99,7 @@ protected:
             roomHolder = bar->child("roomMakerHolder");
         }
         if (any(0, 3) == 0) roomHolder->child("rmRoomRotation")->dispatchEvent(stage::EventType::Click);
-        if (tiles->brush() != vellane::tiles::kRoomBrushPrefix + name)
+        if (tiles->brush().tilePaintbrush() != vellane::tiles::kRoomBrushPrefix + name)
             roomHolder->child(name.toStdString())->dispatchEvent(stage::EventType::Click);
         // The bar's title fades in under blockers; the map takes presses again after.
         ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
@@ -152,27 +151,29 @@ protected:
         const std::int64_t design = any(1, 3);
         const auto np = vellane::tokens::nextPlacement(db, scope, design);
         const std::int64_t z = page->view()->engine().currTileZIndex++;
-        vellane::tokens::insertPlacement(db, now(), scope,
-                                         {.id = np.id,
-                                          .owner = user,
-                                          .tokenId = design,
-                                          .kind = "foe",
-                                          .stored = at,
-                                          .zOrder = z,
-                                          .whichTile = np.whichTile});
-        queue->pushQueue({.itemId = np.id, .typeId = kMapId, .verb = net::Verb::Put, .zz = z});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementPut(scope,
+                                                   {.id = np.id,
+                                                    .owner = user,
+                                                    .tokenId = design,
+                                                    .kind = "foe",
+                                                    .stored = at,
+                                                    .zOrder = z,
+                                                    .whichTile = np.whichTile},
+                                                   now())});
         tokens.push_back({np.id, at});
     }
     void moveToken(std::size_t which, MapPoint to) {
         const vellane::tokens::PlacementScope scope{.mapId = kMapId, .user = user};
-        vellane::tokens::movePlacement(db, now(), scope, tokens[which].id, user, to);
-        queue->pushQueue({.itemId = tokens[which].id, .typeId = kMapId, .verb = net::Verb::Put});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementMove(
+                        scope, {.id = tokens[which].id, .owner = user, .stored = to}, now())});
         tokens[which].at = to;
     }
     void removeToken(std::size_t which) {
         const vellane::tokens::PlacementScope scope{.mapId = kMapId, .user = user};
-        vellane::tokens::deletePlacement(db, now(), scope, tokens[which].id, user);
-        queue->pushQueue({.itemId = tokens[which].id, .typeId = kMapId, .verb = net::Verb::Delete});
+        rows->write(vellane::tokens::rowScope(scope),
+                    {vellane::tokens::placementRemoval(scope, tokens[which].id, user, now())});
         tokens.erase(tokens.begin() + std::ptrdiff_t(which));
     }
 
@@ -275,12 +276,12 @@ TEST_F(SyncedEdits, ScreenLocalRowsAndTheServiceAgreeAfterThousandsOfSeededEdits
         if (step % 100 == 99) {
             const auto shown = onScreen();
             const auto diff = difference(shown, storedInWindow(), "on screen", "stored");
-            ASSERT_EQ(diff, "") << "step " << step << " brush " << tiles->brush().toStdString();
+            ASSERT_EQ(diff, "") << "step " << step << " brush "
+                                << tiles->brush().tilePaintbrush().toStdString();
             ASSERT_EQ(clipsAstray(), "") << "step " << step;
         }
     }
-    ASSERT_TRUE(synced()) << queue->queued() << " queued, " << tiles->writer().batchesInFlight()
-                          << " batches out";
+    ASSERT_TRUE(synced()) << queue->queued() << " queued, " << rows->batchesInFlight() << " batches out";
 
     const auto shown = onScreen();
     EXPECT_EQ(difference(shown, storedInWindow(), "on screen", "stored"), "");

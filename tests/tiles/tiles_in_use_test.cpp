@@ -3,8 +3,10 @@
 // the map's squares and what they store, the toolbar's modes, swaths, rooms,
 // the tilesets page with its card and favourites, and erasing a whole map.
 
+#include "core/play/PlayParts.h"
 #include "platform/stage/KeyCodes.h"
 #include "support/AppInUse.h"
+#include "tiles/edit/TileEditing.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -784,6 +786,26 @@ TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
     for (auto layer : {"blob", "edge", "indiv"}) EXPECT_DOUBLE_EQ(layerAlpha(layer), 1) << layer;
     tapMap(0, -200);
     EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(TilesInUse, AnotherMapOpenedFromTheRoomStartsWithItsFilterListAndNoToolInHand) {
+    ASSERT_TRUE(app->makeMap("Fenwick"));
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    const QString first = app->app().playState().currentMapName;
+    chooseFilter("basic");
+    ASSERT_TRUE(app->until([&] { return cell("Grass") != nullptr; }, 5000));
+    tool("tb_erasetile");
+    ASSERT_EQ(barTitle(), "Erase Tile");
+
+    // The room empties the filter and puts the tool down; the other map is built afresh.
+    ASSERT_TRUE(app->openMap(1));
+    app->run(1500);
+    app->dismissTutor();
+    ASSERT_NE(app->app().playState().currentMapName, first);
+    EXPECT_TRUE(app->until([&] { return deep(barContent(), "tileFilter_basic") != nullptr; }, 5000))
+        << "the palette of the filter chosen on the other map";
+    EXPECT_EQ(app->app().play().tiles->brush().tilePaintbrush(), "");
+    EXPECT_EQ(frameOf("tb_erasetile"), 1);
 }
 
 }  // namespace

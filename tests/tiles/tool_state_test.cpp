@@ -7,7 +7,7 @@
 namespace tilesynctest {
 namespace {
 
-using vellane::tiles::kNoTileKind;
+using vellane::tiles::TileKind;
 
 class ToolState : public MapOnTheService {
 protected:
@@ -37,7 +37,7 @@ protected:
         world.stage.pointerUp(at);
         world.driver.advance(20);
     }
-    void tapWith(const QString& brush, int kind, MapPoint square) {
+    void tapWith(const QString& brush, std::optional<TileKind> kind, MapPoint square) {
         tiles->setBrush(brush, kind, 1);
         tap(onSquare(square));
     }
@@ -57,11 +57,11 @@ protected:
 };
 
 TEST_F(ToolState, TheEngineRemembersItsLastObjectAndItsMissesAcrossRebuildsUntilSignOut) {
-    tapWith("barrel", 0, {0, 0});
-    tapWith("cracked-square", 1, {200, 0});
+    tapWith("barrel", TileKind::Object, {0, 0});
+    tapWith("cracked-square", TileKind::Area, {200, 0});
     // A plain floor has no side to open or corner to cut: one miss each.
-    tapWith("doormaker", kNoTileKind, {200, 0});
-    tapWith("diagonal", kNoTileKind, {200, 0});
+    tapWith("doormaker", std::nullopt, {200, 0});
+    tapWith("diagonal", std::nullopt, {200, 0});
     engine().clickEdgeWrongCnt = 2;
     ASSERT_EQ(engine().indivPlaceHistory.name, "barrel");
     ASSERT_EQ(engine().doorMisses.count, 1);
@@ -86,7 +86,7 @@ TEST_F(ToolState, TheEngineRemembersItsLastObjectAndItsMissesAcrossRebuildsUntil
 
 TEST_F(ToolState, RecentringKeepsTheCentreToolInHand) {
     clickTool("tb_changecenter");
-    ASSERT_EQ(tiles->brush(), "center map");
+    ASSERT_EQ(tiles->brush().tilePaintbrush(), "center map");
     auto* before = page->view();
     tap(onSquare({200, -100}));
     ASSERT_TRUE(overlayShown());
@@ -94,14 +94,14 @@ TEST_F(ToolState, RecentringKeepsTheCentreToolInHand) {
     ASSERT_TRUE(until([&] {
         return page->view() != before && shell.blockers().depth() == 0 && !shell.loading().loadingIsOn();
     }));
-    EXPECT_EQ(tiles->brush(), "center map");
-    EXPECT_EQ(engine().tilePaintbrush, "center map");
-    EXPECT_EQ(play.state.tilePaintbrush, "center map");
+    EXPECT_EQ(tiles->brush().tilePaintbrush(), "center map");
+    EXPECT_EQ(engine().brush().tilePaintbrush(), "center map");
+    EXPECT_EQ(&engine().brush(), &tiles->brush()) << "one brush, the view's engine borrows it";
     EXPECT_EQ(tiles->toolbar()->child("tb_changecenter")->currentFrame(), 2);
 }
 
 TEST_F(ToolState, AMoveDoneOrCancelledShowsEveryLayerWhole) {
-    tapWith("barrel", 0, {0, 0});
+    tapWith("barrel", TileKind::Object, {0, 0});
     clickTool("tb_movetile");
     ASSERT_EQ(layerAlphas(), (std::vector<double>{0.25, 0.25, 1}));
     // Marked, then the marked square again: cancelled.
@@ -118,7 +118,7 @@ TEST_F(ToolState, AMoveDoneOrCancelledShowsEveryLayerWhole) {
     tap(onSquare({200, 0}));
     EXPECT_FALSE(engine().queuedtomove);
     EXPECT_EQ(engine().squares().find({200, 0})->indiv.size(), 1u);
-    EXPECT_EQ(tiles->brush(), "move tile");
+    EXPECT_EQ(tiles->brush().tilePaintbrush(), "move tile");
     EXPECT_EQ(layerAlphas(), (std::vector<double>{1, 1, 1}));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ToolState, TheEraseButtonsHoldEndsOnlyWhenLetGoOverItWithinTheSecond) {
     world.stage.pointerUp(on);
     world.driver.advance(1200);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(tiles->brush(), "eraser");
+    EXPECT_EQ(tiles->brush().tilePaintbrush(), "eraser");
     // Let go elsewhere: the question comes once the second has passed.
     world.stage.pointerDown(on);
     world.driver.advance(300);

@@ -12,7 +12,7 @@ struct ToolFixture : MapFixture {
         pressSquare(x, y);
     }
     void tool(const char* word, double px, double py) {
-        engine.setBrush(word, kNoTileKind);
+        engine.brush().set(word, std::nullopt);
         press(px, py);
     }
 };
@@ -83,15 +83,15 @@ TEST(SelectTile, TheTileUnderThePressBecomesTheBrush) {
     f.lay("grass", 0, 0);
     f.lay("barrel", 0, 0);
     f.tool("select tile", 0, 0);
-    EXPECT_EQ(f.engine.tilePaintbrush, "barrel");
-    EXPECT_EQ(f.engine.tileIsBlob, 0);
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "barrel");
+    EXPECT_EQ(f.engine.brush().tileIsBlob(), TileKind::Object);
     ASSERT_EQ(f.shown<TileChosen>().size(), 1u);
 
     ToolFixture g;
     g.brush("wall");
     g.press(300, 160);
     g.tool("select tile", 300, 200);
-    EXPECT_EQ(g.engine.tilePaintbrush, "select tile") << "edge tiles are not picked";
+    EXPECT_EQ(g.engine.brush().tilePaintbrush(), "select tile") << "edge tiles are not picked";
 }
 
 TEST(MoveTile, AMarkedTileMovesWithItsTurnAndVariant) {
@@ -119,7 +119,7 @@ TEST(MoveTile, AMarkedTileMovesWithItsTurnAndVariant) {
     EXPECT_EQ(moved->rotationInt, 90);
     EXPECT_EQ(moved->whichTile, 2);
     EXPECT_EQ(moved->zOrder, f.engine.currTileZIndex - 1) << "the highest zOrder";
-    EXPECT_EQ(f.engine.tilePaintbrush, "move tile");
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "move tile");
     EXPECT_EQ(f.mismatch(), "");
 }
 
@@ -127,7 +127,7 @@ TEST(MoveTile, ATileIsNeverLostWhereItCannotLand) {
     ToolFixture f;
     f.lay("treasure-chest", 900, 900);
     f.tool("move tile", 900, 900);
-    f.engine.setBrush("move tile", kNoTileKind);
+    f.engine.brush().set("move tile", std::nullopt);
     f.engine.addTheTileToTheMap({5000, 5000});  // beyond the built window
     f.settle();
     EXPECT_NE(f.store.tileAt({900, 900}, "treasure-chest"), nullptr);
@@ -143,7 +143,7 @@ TEST(Eraser, ObjectsFirstThenAreasAndOnALineOnlyTheEdge) {
     f.tool("eraser", 300, 200);
     EXPECT_TRUE(f.at(300, 200).indiv.empty());
     EXPECT_EQ(f.at(300, 200).blob.size(), 1u);
-    EXPECT_EQ(f.engine.tilePaintbrush, "eraser");
+    EXPECT_EQ(f.engine.brush().tilePaintbrush(), "eraser");
 
     f.brush("wall");
     f.engine.addTheTileToTheMap({300, 100}, MapPoint{300, 140});
@@ -175,8 +175,8 @@ TEST(SignOut, ClearsTheBrushAndHistoryButKeepsTheDoorAndWindowHints) {
     f.engine.doorMisses = {2, 6};
     f.engine.diagonalMisses = {2, 6};
     f.engine.reset();
-    EXPECT_TRUE(f.engine.tilePaintbrush.isEmpty());
-    EXPECT_EQ(f.engine.tileIsBlob, kNoTileKind);
+    EXPECT_TRUE(f.engine.brush().tilePaintbrush().isEmpty());
+    EXPECT_EQ(f.engine.brush().tileIsBlob(), std::nullopt);
     EXPECT_FALSE(f.engine.indivPlaceHistory.rotation);
     EXPECT_EQ(f.engine.doorMisses.threshold, 6);
     EXPECT_EQ(f.engine.diagonalMisses.threshold, 3);

@@ -3,8 +3,9 @@
 // saved in list order, and designs put on a map, counted, refused where
 // another stands, and taken off again.
 
-#include "core/play/PlayState.h"
+#include "core/play/PlayParts.h"
 #include "support/AppInUse.h"
+#include "tiles/edit/TileEditing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,7 +216,7 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
     ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
     app->driver().tap(strip()->childAt(0));
     app->run(800);
-    EXPECT_EQ(app->app().playState().tilePaintbrush, "token");
+    EXPECT_EQ(app->app().play().tiles->brush().tilePaintbrush(), "token");
 
     tapAt(onScreen({130, 80}));
     EXPECT_EQ(placed(), QStringList{"100,100 #1 token 999 pc id 1"});
@@ -232,7 +233,7 @@ TEST_F(TokensInUse, TokensPutOnAMapAreCountedRefusedWhereOneStandsAndTakenOff) {
     // The chosen token tapped again: the brush is empty and the title is the map's.
     app->driver().tap(strip()->childAt(0));
     app->run(800);
-    EXPECT_EQ(app->app().playState().tilePaintbrush, "");
+    EXPECT_EQ(app->app().play().tiles->brush().tilePaintbrush(), "");
     EXPECT_EQ(barTitle(), "Field");
 
     // The first one taken off the map onto the bar.

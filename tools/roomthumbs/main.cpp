@@ -14,7 +14,7 @@
 #include "../mapview/SampleMap.h"
 #include "maps/view/MapView.h"
 #include "platform/stage/Stage.h"
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
 #include "tiles/rules/Rooms.h"
 
 #include <QtCore/QCryptographicHash>
@@ -107,11 +107,15 @@ QImage drawRoom(const tiles::RoomTemplate& room, const tiles::TileCatalogue& cat
 
     tiles::RowWriter writer({.db = db,
                              .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                             .queueRow = [](const net::QueuedChange&) {},
                              .send = [](net::RestCall call) { call.success({.status = 200}); },
-                             .currentUser = [] { return qint64(1); }});
+                             .currentUser = [] { return qint64(1); },
+                             .now = [] { return qint64(1); }});
     auto& engine = view.engine();
     const QString brush = tiles::kRoomBrushPrefix + room.name;
-    engine.setBrush(brush, static_cast<int>(tiles::TileKind::Area));
+    tiles::Brush held;
+    held.set(brush, tiles::TileKind::Area);
+    engine.useBrush(&held);
     tiles::RoomRun run(
         engine, [&](const tiles::SwathFlush& f) { writer.writeBatch(1, f); },
         tiles::planRoom(room, fullestPicks(room), tiles::sortedBounds({0, 0}, far), 0, random), brush);

@@ -20,8 +20,9 @@ class MapPage;
 class MapRoom;
 }  // namespace vellane::maps
 namespace vellane::tiles {
+class RowWriter;
 class TileEditing;
-}
+}  // namespace vellane::tiles
 namespace vellane::tokens {
 class TokenPages;
 class TokenPlacing;
@@ -70,6 +71,8 @@ public:
     account::AccountPages* accountPages = nullptr;
     shell::AboutPage* about = nullptr;
     net::OutgoingQueue* queue = nullptr;
+    // Every changed row of the open map or game leaves by it.
+    tiles::RowWriter* rows = nullptr;
     maps::MapPage* mapPage = nullptr;
     maps::MapRoom* mapRoom = nullptr;
     tiles::TileEditing* tiles = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What is open on the map pages, and how: the map or game shown, the one
-// whose page is built, the view centre and zoom, the brush. The map room,
+// whose page is built, the view centre and zoom. The map room,
 // the map page, the tile tools, the tokens, the games, chat and dice all
 // read and set it; the application object owns the one instance.
 
@@ -35,9 +35,6 @@ struct PlayState {
     int mapBGColor = 1;
     bool zooming = false;  // a zoom step is rebuilding the page
 
-    // The brush: the tile name painted by a press on the map, empty for none.
-    QString tilePaintbrush;
-    QString currentTileFilter;
 
     // A map is being saved as a picture: the auto-lock waits. The sync before
     // the export sets it; every end of the export clears it.

@@ -11,10 +11,6 @@
 
 namespace vellane::core {
 
-QJsonObject ShortcutFile::defaults() {
-    return defaultKeyCodeDict();
-}
-
 std::optional<QString> ShortcutFile::checkLocalJSONPrefs() {
     if (!QFileInfo::exists(path_)) return savePrefs(keyCodeDict, "checkLocalJSONPrefs");
     QFile file(path_);

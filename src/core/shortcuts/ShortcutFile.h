@@ -11,11 +11,13 @@ namespace vellane::core {
 // by every account and kept through resets of the application.
 class ShortcutFile {
 public:
-    // `path`: the file, resolved against the storage directory.
-    explicit ShortcutFile(QString path) : path_(std::move(path)) {}
+    // `path`: the file, resolved against the storage directory; `defaults`:
+    // the table of the tile tools' keys, written when there is no file.
+    ShortcutFile(QString path, QJsonObject defaults)
+        : keyCodeDict(std::move(defaults)), path_(std::move(path)) {}
 
     // The table in force: the defaults until the file is read.
-    QJsonObject keyCodeDict = defaults();
+    QJsonObject keyCodeDict;
     // The key codes that act as shortcuts; empty until the file is read or written.
     std::vector<int> shortCutList;
 
@@ -33,7 +35,6 @@ public:
     const QString& path() const { return path_; }
 
 private:
-    static QJsonObject defaults();
     QString path_;
 };
 

@@ -2,34 +2,9 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 namespace vellane::core {
-
-const std::vector<ShortcutTool>& shortcutTools() {
-    static const std::vector<ShortcutTool> tools{
-        {"doormaker", 68, "Make Door", "doormaker_btn", "tb_makedoor"},
-        {"windowmaker", 87, "Make Window", "windowmaker_btn", "tb_makewindow"},
-        {"pathbreaker", 90, "Break Path", "pathbreaker_btn", "tb_breakpath"},
-        {"diagonal", 81, "Cut Corner", "makeDiagonal_btn", "tb_cutcorner"},
-        {"cycle artwork", 65, "Cycle Artwork", "cycleArtwork_btn", "tb_cycleart"},
-        {"cw", 82, "Rotate Clockwise", "rotateCW_btn", "tb_rotatetile"},
-        {"down tile", 67, "Push Down", "moveDown_btn", "tb_pushdown"},
-        {"eraser", 88, "Erase", "eraseTile_btn", "tb_erasetile"},
-        {"select tile", 83, "Select Tile", "selector_btn", "tb_selecttile"},
-        {"move tile", 77, "Move Tile", "mover_btn", "tb_movetile"},
-    };
-    return tools;
-}
-
-QJsonObject defaultKeyCodeDict() {
-    QJsonObject onMap;
-    for (const auto& tool : shortcutTools()) {
-        const QJsonArray pair{tool.keyCode, tool.keyCode};
-        onMap.insert(
-            tool.word,
-            QJsonObject{{"default", pair}, {"keyCode", pair}, {"reads", tool.reads}, {"btn", tool.btn}});
-    }
-    return QJsonObject{{"onMap", onMap}};
-}
 
 namespace {
 
@@ -61,12 +36,6 @@ std::vector<int> populateShortCutList(const QJsonObject& table) {
     std::vector<int> out;
     collect(table, out);
     return out;
-}
-
-QString toolbarButtonFor(const QString& word) {
-    for (const auto& tool : shortcutTools())
-        if (tool.word == word) return tool.toolbarButton;
-    return {};
 }
 
 }  // namespace vellane::core

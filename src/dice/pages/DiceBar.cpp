@@ -48,7 +48,6 @@ void DicePages::showTokenDice(std::int64_t placementId, std::int64_t tokenDbId, 
 void DicePages::getDiceSetsBB() {
     auto& play = *services_.play;
     shell_.pages().mapModes().push(net::MapUse::Game, shell::PageKey::diceSetsBB);
-    play.tilePaintbrush.clear();
     core::callHook(services_.putMapToolsAway);
     syncContext();
     sets_.getDSValues(play.currentSelectedGameTokendbId, false);
@@ -99,7 +98,6 @@ void DicePages::getDiceSetsBB() {
 void DicePages::clickRollIt(const ClipPtr& line) {
     auto& play = *services_.play;
     // The map's tools go away first.
-    play.tilePaintbrush.clear();
     core::callHook(services_.putMapToolsAway);
 
     RolledSet set;

@@ -45,11 +45,13 @@ struct GamePagesServices {
     std::function<QString(std::int64_t category)> categoryName;
     // A page's first-visit tutorial ("game room", "game options").
     std::function<void(const QString& page)> showFirstTime;
+    // The tile tools: no brush in hand.
+    std::function<void()> putBrushDown;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "GamePagesServices", send, now, currentUser, currentUserName, useMaskingOn,
-                           categoryName, showFirstTime);
+                           categoryName, showFirstTime, putBrushDown);
     }
 };
 

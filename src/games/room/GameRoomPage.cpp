@@ -58,7 +58,7 @@ void GamePages::setUpGameRoom() {
     state.currentFOW = 0;
     currentGIds_.clear();
     shell_.pages().mapModes().startGame(true);
-    play_.tilePaintbrush.clear();
+    core::callHook(services_.putBrushDown);
     shell_.rightBar().leadIconsToRooms();
     shiningNow_ = false;
 

@@ -91,7 +91,7 @@ void MapOptionsPage::setUp() {
         // The game is forgotten: the right bar's game icon leads to the game room.
         room_.shell().rightBar().leadToRoom(net::MapUse::Game);
     }
-    play.tilePaintbrush.clear();
+    core::callHook(room_.services().putBrushDown);
     loadFromRow();
 
     mR2Options_.clear();

@@ -131,6 +131,7 @@ void MapPage::listUnset(core::UnsetHooks& unset) const {
     lock_.context().listUnset(unset);
     overview_.context().listUnset(unset);
     if (mapExport) mapExport->context().listUnset(unset);
+    VELLANE_NEED_HOOKS(unset, "MapPage", tileFilterChosen);
 }
 
 MapPage::~MapPage() {
@@ -198,7 +199,7 @@ void MapPage::setUpMapActual() {
         s.prevSelectedGameTokendbId = -99;
         s.prevMapId = s.currentMapId;
     }
-    if (!s.zooming) s.tilePaintbrush.clear();
+    if (!s.zooming) setUpDone.notify();
 }
 
 void MapPage::readPans() {

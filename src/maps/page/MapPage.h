@@ -104,6 +104,12 @@ public:
     // What every view built here announces, for the life of the page; the
     // page's own listeners (rulers, stored pans) come first.
     MapViewSignals viewSignals;
+    // The end of every set-up of the page but a zoom step's, which keeps
+    // what is in hand.
+    core::Signal<> setUpDone;
+    // Whether the tile list has a filter chosen (the bar then shows the
+    // palette rather than the filters); the tile tools answer.
+    std::function<bool()> tileFilterChosen;
     // Hooks of every new zoom (the lock's refusal, the overview map, ...);
     // the page gives each one left empty its own.
     MapZoomHooks zoomHooks;

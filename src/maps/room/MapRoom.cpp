@@ -110,8 +110,8 @@ void MapRoom::setUpMapRoom() {
     if (play_.currentGameId != 0)
         play_.currentMapId = play_.prevMapId = play_.currentGameId = play_.prevGameId = 0;
     shell_.pages().mapModes().startMap();
-    play_.currentTileFilter.clear();
-    play_.tilePaintbrush.clear();
+    core::callHook(services_.forgetTileFilter);
+    core::callHook(services_.putBrushDown);
     play_.userRole = QStringLiteral("cartographer");
     shell_.rightBar().leadIconsToRooms();
 
@@ -333,7 +333,7 @@ void MapRoom::loadMapActual(const Holder& holder) {
 }
 
 void MapRoom::loadMap(const Holder& holder) {
-    if (!play_.zooming) play_.tilePaintbrush.clear();
+    if (!play_.zooming) core::callHook(services_.putBrushDown);
     play_.prevMapId = play_.currentMapId;
     play_.currentMapName = holder.name;
     current.category = holder.category;

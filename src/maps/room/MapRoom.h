@@ -57,11 +57,15 @@ struct MapRoomServices {
     // The game pages: a new game on a map, or the room's notice of too many games.
     std::function<void(std::int64_t mapId)> hostGame;
     std::function<void()> tooManyGames;
+    // The tile tools: no brush in hand; the tile list back to its filters.
+    std::function<void()> putBrushDown;
+    std::function<void()> forgetTileFilter;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapRoomServices", currentUser, currentUserName, now, mapZoomedInOn,
-                           mapSortChanged, openLink, tutorSeen, runTutorial, hostGame, tooManyGames);
+                           mapSortChanged, openLink, tutorSeen, runTutorial, hostGame, tooManyGames,
+                           putBrushDown, forgetTileFilter);
     }
 };
 

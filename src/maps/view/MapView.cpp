@@ -395,18 +395,34 @@ void MapView::press() {
 // Where the brush will land: a box on the pressed square, for tools only
 // when the press is near the square's centre.
 void MapView::showIndicatorBox() {
-    const QString& brush = engine_->tilePaintbrush;
-    if (justStoppedMomentum || engine_->tileIsBlob == static_cast<int>(tiles::TileKind::Edge) ||
-        brush.isEmpty() || brush == QLatin1String("token") || brush == QLatin1String("pathbreaker"))
+    using tiles::BrushTool;
+    using tiles::TileKind;
+    if (justStoppedMomentum || !engine_->hasBrush()) return;
+    const tiles::Brush& brush = engine_->brush();
+    const BrushTool tool = brush.tool();
+    if (brush.tileIsBlob() == TileKind::Edge || tool == BrushTool::None || tool == BrushTool::Token ||
+        tool == BrushTool::Pathbreaker)
         return;
-    static const QStringList kTools{"eraser",    "doormaker",     "windowmaker", "cw",
-                                    "down tile", "cycle artwork", "select tile", "move tile"};
+    bool nearOnly = brush.tileIsBlob() == TileKind::Object;
+    switch (tool) {
+        case BrushTool::Eraser:
+        case BrushTool::Doormaker:
+        case BrushTool::Windowmaker:
+        case BrushTool::Rotate:
+        case BrushTool::DownTile:
+        case BrushTool::CycleArtwork:
+        case BrushTool::SelectTile:
+        case BrushTool::MoveTile:
+            nearOnly = true;
+            break;
+        default:
+            break;
+    }
     const QPointF p = content_->globalToLocal(stage_ ? stage_->mousePosition() : QPointF());
     const MapPoint centre = tiles::nearestSquareCentre(p.x(), p.y());
     const bool near =
         std::abs(p.x() - centre.x) <= tiles::kEdgeeGap && std::abs(p.y() - centre.y) <= tiles::kEdgeeGap;
-    const bool object = engine_->tileIsBlob == static_cast<int>(tiles::TileKind::Object);
-    if ((kTools.contains(brush) || object) && !near) return;
+    if (nearOnly && !near) return;
     auto box = makeOrPlain("LayTileIndicatorBox");
     box->setName("iBox");
     box->setPosition(centre.x - 50, centre.y - 50);

@@ -4,11 +4,11 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "maps/view/MapView.h"
-#include "net/OutgoingQueue.h"
 #include "platform/stage/Stage.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 
 namespace vellane::tiles {
 
@@ -24,8 +24,8 @@ bool isToolButton(const std::string& name) {
 }  // namespace
 
 void TileEditing::setuptoolbar() {
-    const auto remembered = toolbarButtonOf(brush_);
-    if (remembered) setBrush({}, kNoTileKind);
+    const auto remembered = toolbarButtonOf(brush_.tilePaintbrush());
+    if (remembered) putBrushDown();
     auto& reg = ctx_.shell.context().registry;
     const auto handlerFor = [this](const std::string& name, auto make) {
         auto it = toolbarHandlers_.find(name);
@@ -110,7 +110,7 @@ void TileEditing::clickTool(const QString& button) {
 
 void TileEditing::tbIconOff() {
     if (auto* v = view()) v->engine().clearmTmc();
-    setBrush({}, kNoTileKind);
+    putBrushDown();
     tokenLayer(true);
     ctx_.shell.bottomBar().bbTitleSays(mapTitle());
     setAlphas({});
@@ -118,18 +118,18 @@ void TileEditing::tbIconOff() {
 
 void TileEditing::setMode(const ToolMode& mode) {
     ctx_.shell.bottomBar().bbTitleSays(mode.title);
-    setBrush(mode.word, kNoTileKind);
+    setBrush(mode.tool);
     tokenLayer(false);
     setAlphas(mode.alphas);
 }
 
 void TileEditing::clickRecenterMapHandler() {
-    if (brush_ != kCenterMapWord) {
+    if (!brush_.is(BrushTool::CenterMap)) {
         ctx_.shell.bottomBar().bbTitleSays("Recenter Map");
-        setBrush(kCenterMapWord, kNoTileKind);
+        setBrush(BrushTool::CenterMap);
         tokenLayer(false);
     } else {
-        setBrush({}, kNoTileKind);
+        putBrushDown();
         tokenLayer(true);
         ctx_.shell.bottomBar().bbTitleSays(mapTitle());
     }
@@ -199,31 +199,14 @@ void TileEditing::eraseEntireMap() {
     auto& s = ctx_.play.state;
     if (s.inGame()) return;
     s.mapPanX = s.mapPanY = 0;
-    const qint64 user = ctx_.currentUser();
-    const qint64 mapId = s.currentMapId;
+    auto* rows = ctx_.play.rows;
+    if (!rows) return;
     std::weak_ptr<bool> alive = alive_;
-    ctx_.send({.method = net::Method::Delete,
-               .page = net::RestPath(QStringLiteral("accounts/%1/mapData/%2").arg(user).arg(mapId)),
-               .success =
-                   [this, alive, mapId](const net::RestReply& r) {
-                       if (!alive.lock() || r.status >= 400) return;
-                       const qint64 now = ctx_.now();
-                       using storage::Db;
-                       using storage::Value;
-                       auto t = ctx_.db.transaction(Db::User);
-                       ctx_.db.deleteFromDB(now, Db::User, "mapData",
-                                            {"WHERE mapId = ?", {Value(static_cast<long long>(mapId))}});
-                       ctx_.db.updateDB(Db::User, now, "maps",
-                                        {{"mapPanX", Value(0)},
-                                         {"mapPanY", Value(0)},
-                                         {"lastModified", Value(static_cast<long long>(now))}},
-                                        {"WHERE id = ?", {Value(static_cast<long long>(mapId))}});
-                       t.commit();
-                       if (ctx_.play.queue) ctx_.play.queue->clearMapQueue();
-                       ctx_.play.state.requestRebuild();
-                       if (ctx_.rebuildMap) ctx_.rebuildMap();
-                   },
-               .tag = "eraseEntireMap"});
+    rows->eraseMap(s.currentMapId, [this, alive] {
+        if (!alive.lock()) return;
+        ctx_.play.state.requestRebuild();
+        if (ctx_.rebuildMap) ctx_.rebuildMap();
+    });
 }
 
 }  // namespace vellane::tiles

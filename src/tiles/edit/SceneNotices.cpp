@@ -8,13 +8,13 @@
 #include "maps/page/MapPage.h"
 #include "maps/view/MapView.h"
 #include "net/ImageLoader.h"
-#include "net/OutgoingQueue.h"
 #include "shell/After.h"
 #include "shell/LoadingOverlay.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
 #include "tiles/edit/TileEditing.h"
+#include "tiles/rows/RowWriter.h"
 #include "tiles/rules/TileCodes.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -117,8 +117,6 @@ void TileEditing::askRecentre(MapPoint square) {
 // view is rebuilt around the origin and the service hears of the shift
 // after the rows already queued.
 void TileEditing::recenterTheMap(MapPoint square) {
-    using storage::Db;
-    using storage::Value;
     auto& s = ctx_.play.state;
     if (s.inGame()) return;
     ctx_.shell.overlay().removeCancelOverlay();
@@ -129,34 +127,11 @@ void TileEditing::recenterTheMap(MapPoint square) {
          .loadingAlpha = 0.85,
          .loadingBarOn = true});
     s.mapPanX = s.mapPanY = 0;
-    const qint64 now = ctx_.now();
-    const auto mapId = static_cast<long long>(s.currentMapId);
-    {
-        auto t = ctx_.db.transaction(Db::User);
-        ctx_.db.updateDB(Db::User, now, "mapData",
-                         {{"XX", storage::Offset{-square.x}},
-                          {"YY", storage::Offset{-square.y}},
-                          {"lastModified", Value(static_cast<long long>(now))}},
-                         {"WHERE mapId = ?", {Value(mapId)}});
-        ctx_.db.updateDB(Db::User, now, "maps",
-                         {{"mapPanX", Value(0)},
-                          {"mapPanY", Value(0)},
-                          {"lastModified", Value(static_cast<long long>(now))}},
-                         {"WHERE id = ?", {Value(mapId)}});
-        t.commit();
-    }
+    if (auto* rows = ctx_.play.rows) rows->recentre(s.currentMapId, square, ctx_.now());
     s.requestRebuild();
     // Rebuilt as a zoom is, the "center map" tool stays in hand.
     s.zooming = true;
     if (ctx_.rebuildMap) ctx_.rebuildMap();
-    if (auto* queue = ctx_.play.queue)
-        queue->pushQueue({.itemId = 0,
-                          .typeId = s.currentMapId,
-                          .verb = net::Verb::Put,
-                          .centerMap = true,
-                          .xx = square.x,
-                          .yy = square.y,
-                          .fromWhere = QStringLiteral("recenterTheMap")});
 }
 
 // The token chosen in the token list goes where the map was tapped.

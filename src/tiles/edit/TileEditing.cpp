@@ -6,11 +6,13 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "maps/view/MapView.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "shell/After.h"
 #include "shell/Shell.h"
 #include "tiles/palette/PaletteRows.h"
+#include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QJsonArray>
@@ -40,7 +42,6 @@ void TileEditing::listUnset(core::UnsetHooks& unset) const {
     palette_.hooks().listUnset(unset);
     rooms_.hooks().listUnset(unset);
     tilesets_.context().listUnset(unset);
-    writer_.context().listUnset(unset);
     keys_.hooks().listUnset(unset);
 }
 
@@ -51,8 +52,8 @@ TileEditing::TileEditing(TileEditingContext context)
                    .overMap = [this] { return ctx_.shell.pages().onMap(); },
                    .mapTitle = [this] { return mapTitle(); },
                    .chooseTile = [this](const storage::TileEntry& row) { chooseTile(row); },
-                   .putBrushDown = [this] { setBrush({}, kNoTileKind); },
-                   .brush = [this] { return brush_; },
+                   .putBrushDown = [this] { putBrushDown(); },
+                   .brush = [this] { return brush_.tilePaintbrush(); },
                    .quietTools =
                        [this] {
                            if (auto* v = view()) v->engine().clearmTmc();
@@ -70,8 +71,9 @@ TileEditing::TileEditing(TileEditingContext context)
                        },
                    .favouritesHint = [this] { tilesets_.favouritesHint(); },
                }),
-      rooms_(ctx_.shell, RoomBarHooks{.brush = [this] { return brush_; },
-                                      .setBrush = [this](const QString& b, int kind) { setBrush(b, kind); },
+      rooms_(ctx_.shell, RoomBarHooks{.brush = [this] { return brush_.tilePaintbrush(); },
+                                      .setBrush = [this](const QString& b,
+                                                         std::optional<TileKind> kind) { setBrush(b, kind); },
                                       .quietTools =
                                           [this] {
                                               if (auto* v = view()) v->engine().clearmTmc();
@@ -94,25 +96,20 @@ TileEditing::TileEditing(TileEditingContext context)
                                               return v ? v->engine().rand(high, 0) : 0;
                                           },
                                       .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
-      tilesets_(
-          {.shell = ctx_.shell,
-           .db = ctx_.db,
-           .images = ctx_.images,
-           .palette = palette_,
-           .send = ctx_.send,
-           .now = ctx_.now,
-           .currentUser = ctx_.currentUser,
-           .random = [this](int high) { return randomUpTo(high); },
-           .brush = [this] { return brush_; },
-           .clearBrush = [this] { setBrush({}, kNoTileKind); },
-           .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
-           .pushTilesetsOnMapBB =
-               [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
-           .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
-      writer_({.db = ctx_.db,
-               .queue = [this] { return ctx_.play.queue; },
-               .send = ctx_.send,
-               .currentUser = ctx_.currentUser}),
+      tilesets_({.shell = ctx_.shell,
+                 .db = ctx_.db,
+                 .images = ctx_.images,
+                 .palette = palette_,
+                 .send = ctx_.send,
+                 .now = ctx_.now,
+                 .currentUser = ctx_.currentUser,
+                 .random = [this](int high) { return randomUpTo(high); },
+                 .brush = [this] { return brush_.tilePaintbrush(); },
+                 .clearBrush = [this] { putBrushDown(); },
+                 .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
+                 .pushTilesetsOnMapBB =
+                     [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
+                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       keys_(ShortcutHooks{
           .active =
               [this] {
@@ -133,10 +130,10 @@ TileEditing::TileEditing(TileEditingContext context)
               },
           .clickTool =
               [this](const QString& word) {
-                  setBrush(word, kNoTileKind);
+                  setBrush(word, std::nullopt);
                   if (const auto button = toolbarButtonOf(word)) clickTool(*button);
                   if (palette_.marker()) palette_.marker()->setVisible(false);
-                  return brush_;
+                  return brush_.tilePaintbrush();
               },
           .showIcon = [this](const QString& word) { showToolIcon(word); },
           .afterIcon =
@@ -179,6 +176,7 @@ TileEditing::TileEditing(TileEditingContext context)
 
 TileEditing::~TileEditing() {
     *alive_ = false;
+    if (view_) view_->engine().useBrush(nullptr);
 }
 
 maps::MapView* TileEditing::view() const {
@@ -205,7 +203,7 @@ void TileEditing::pushMapBB(shell::PageKey mode) {
 void TileEditing::reset() {
     memory_.signedOut();
     if (auto* v = view()) v->engine().reset();
-    setBrush({}, kNoTileKind);
+    putBrushDown();
     palette_.reset();
     swath_.reset();
     swathPoll_.stop();
@@ -215,28 +213,24 @@ void TileEditing::reset() {
 
 // --- the brush -------------------------------------------------------------
 
-void TileEditing::setBrush(const QString& brush, int kind, int variants) {
+void TileEditing::setBrush(const QString& brush, std::optional<TileKind> kind, int variants) {
     ++choice_;
-    brush_ = brush;
-    kind_ = kind;
     variants_ = std::max(1, variants);
-    ctx_.play.state.tilePaintbrush = brush;
-    if (auto* v = view()) {
-        v->engine().setBrush(brush, kind);
-        v->engine().tileRandomMax = variants_;
-    }
+    if (auto* v = view()) v->engine().tileRandomMax = variants_;
+    brush_.set(brush, kind);
 }
 
 // The tile becomes the brush a moment after the tap, an area tile a quarter
 // of a second after. Its kind comes with it, never before: a press meanwhile
 // lays the previous brush as what it is. Any other brush set meanwhile wins.
 void TileEditing::chooseTile(const storage::TileEntry& row) {
-    const double delay = row.type == static_cast<int>(TileKind::Area) ? 250 : 1;
+    const std::optional<TileKind> kind = tileKindFromInt(static_cast<int>(row.type));
+    const double delay = kind == TileKind::Area ? 250 : 1;
     const int choice = ++choice_;
     std::weak_ptr<bool> alive = alive_;
-    shell::after(delay, [this, alive, choice, row] {
+    shell::after(delay, [this, alive, choice, row, kind] {
         if (!alive.lock() || choice != choice_) return;
-        setBrush(row.name, static_cast<int>(row.type), static_cast<int>(row.rNumber));
+        setBrush(row.name, kind, static_cast<int>(row.rNumber));
         preload(row);
         if (tilesets_.shown()) tilesets_.showTile(row);
     });
@@ -296,7 +290,7 @@ void TileEditing::viewBuilt(maps::MapView& view) {
     if (view_) memory_ = view_->engine().memory();
     view.engine().recall(memory_);
     view_ = &view;
-    view.engine().setBrush(brush_, kind_);
+    view.engine().useBrush(&brush_);
     view.engine().tileRandomMax = variants_;
 }
 
@@ -305,6 +299,7 @@ void TileEditing::viewShown(maps::MapView& view) {
 }
 
 void TileEditing::viewDropped(maps::MapView& view) {
+    view.engine().useBrush(nullptr);
     if (view_ == &view) {
         memory_ = view.engine().memory();
         view_ = nullptr;
@@ -316,7 +311,6 @@ void TileEditing::viewDropped(maps::MapView& view) {
 }
 
 void TileEditing::downMapSQ() {
-    followSharedBrush();
     upArmed_ = true;
     auto* v = view();
     if (v && !v->justStoppedMomentum) {
@@ -344,7 +338,6 @@ void TileEditing::upMapSQ() {
         v->justStoppedMomentum = false;
         return;
     }
-    followSharedBrush();
     if (brush_.isEmpty()) {
         tapWithoutBrush(square);
         return;
@@ -353,7 +346,7 @@ void TileEditing::upMapSQ() {
     const QPointF onBar =
         bar->parent() ? bar->parent()->globalToLocal(stage.mousePosition()) : stage.mousePosition();
     if (onBar.y() >= bar->y() - 177) return;  // released on the bar
-    if (brush_ == QLatin1String("token")) {
+    if (brush_.is(BrushTool::Token)) {
         if (auto* placing = ctx_.play.tokenPlacing) placing->addATokenToTheMap();
         return;
     }
@@ -362,17 +355,6 @@ void TileEditing::upMapSQ() {
     v->applyScene();
     // A move done or cancelled shows every layer whole again.
     if (moving && !v->engine().queuedtomove) setAlphas({});
-    // A tool may have changed the brush (a tile picked, a swath erase's end).
-    brush_ = v->engine().tilePaintbrush;
-    kind_ = v->engine().tileIsBlob;
-    ctx_.play.state.tilePaintbrush = brush_;
-}
-
-// The token list, the dice bar and the map pages set the shared brush to
-// "token" or clear it themselves; the tools follow before they act.
-void TileEditing::followSharedBrush() {
-    const QString shared = ctx_.play.state.tilePaintbrush;
-    if (shared != brush_) setBrush(shared, kNoTileKind);
 }
 
 // A tap on a free square with no brush puts the board's own title back, and
@@ -391,7 +373,7 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
 void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
     auto* v = view();
     if (!v || changes.empty()) return;
-    writer_.write(v->engine().rows().scope(), changes);
+    if (auto* rows = ctx_.play.rows) rows->write(v->engine().rows().scope(), changes);
 }
 
 // --- the swath ---------------------------------------------------------
@@ -399,20 +381,20 @@ void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
 void TileEditing::heldMap() {
     auto* v = view();
     if (!v || !upArmed_ || swath_) return;
-    if (!swathMayStart(brush_, kind_, v->draggingMap, ctx_.play.state.inGame())) return;
+    if (!swathMayStart(brush_, v->draggingMap, ctx_.play.state.inGame())) return;
     upArmed_ = false;
     v->removeIBox();
     v->release(true);  // the map stops following the pointer, without a glide
 
     const QPointF p = v->content()->globalToLocal(ctx_.shell.context().stage.mousePosition());
     const MapPoint start = nearestSquareCentre(p.x(), p.y());
-    Swath s{.start = start, .moving = start, .erase = brush_ == QLatin1String("eraser")};
+    Swath s{.start = start, .moving = start, .erase = brush_.is(BrushTool::Eraser)};
     s.box = ClipLibrary::make("LayTileIndicatorBox");
     s.box->setPosition(start.x - 50, start.y - 50);
     s.box->setMouseEnabled(false);
     s.box->setMouseChildren(false);
     s.indicator = ClipLibrary::make("LayTileIndicator");
-    const bool room = brush_.startsWith(kRoomBrushPrefix);
+    const bool room = brush_.is(BrushTool::Room);
     s.room = room;
     const IndicatorLook look =
         indicatorLook(v->zoom(), room ? std::optional(rooms_.roomRotate()) : std::nullopt);
@@ -453,7 +435,9 @@ void TileEditing::releaseSwath() {
     v->content()->removeChild(*swath_->indicator);
     const SquareBounds rect = sortedBounds(swath_->start, swath_->moving);
     const qint64 mapId = v->engine().rows().scope().mapId;
-    FlushSink sink = [this, mapId](const SwathFlush& f) { writer_.writeBatch(mapId, f); };
+    FlushSink sink = [this, mapId](const SwathFlush& f) {
+        if (auto* rows = ctx_.play.rows) rows->writeBatch(mapId, f);
+    };
     auto beforeSquare = [this] {
         if (ctx_.play.queue) ctx_.play.queue->checkDataQueues();
     };
@@ -466,7 +450,8 @@ void TileEditing::releaseSwath() {
         auto& engine = v->engine();
         auto layings = planRoom(*room, rooms_.picks(), rect, rooms_.roomRotate(),
                                 [&engine](int high, int low) { return engine.rand(high, low); });
-        auto run = std::make_shared<RoomRun>(engine, sink, std::move(layings), brush_, beforeSquare);
+        auto run = std::make_shared<RoomRun>(engine, sink, std::move(layings), brush_.tilePaintbrush(),
+                                             beforeSquare);
         swath_->layNext = [run] { return run->layNext(); };
         swath_->run = run;
     } else {
@@ -506,11 +491,6 @@ void TileEditing::layRun() {
 
 void TileEditing::endSwath() {
     const bool room = swath_ && swath_->room && swath_->run;
-    if (auto* v = view()) {
-        brush_ = v->engine().tilePaintbrush;
-        kind_ = v->engine().tileIsBlob;
-        ctx_.play.state.tilePaintbrush = brush_;
-    }
     swath_.reset();
     ctx_.shell.loading().loadingOff("swath");
     if (room) rooms_.pickAgain();  // the next room gets picks of its own

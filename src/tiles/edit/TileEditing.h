@@ -12,7 +12,6 @@
 #include "platform/stage/Timer.h"
 #include "shell/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
-#include "tiles/edit/RowWriter.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"
 #include "tiles/palette/RoomBar.h"
@@ -81,11 +80,16 @@ public:
     ~TileEditing();
 
     // --- the brush -----------------------------------------------------
-    const QString& brush() const { return brush_; }
-    int tileIsBlob() const { return kind_; }
+    // The one brush of the run. The token list and the engine of the view
+    // shown change it in place; the other parts ask for putBrushDown.
+    Brush& brush() { return brush_; }
+    const Brush& brush() const { return brush_; }
     // Brush, kind and variants change together, so that no press between
     // them stores a tile of the wrong kind.
-    void setBrush(const QString& brush, int kind, int variants = 4);
+    void setBrush(const QString& brush, std::optional<TileKind> kind, int variants = 4);
+    void setBrush(BrushTool tool) { setBrush(brushWord(tool), std::nullopt); }
+    // No brush: the map pages' set-ups, the map room, the right bar, a roll.
+    void putBrushDown() { setBrush(QString(), std::nullopt); }
     void chooseTile(const storage::TileEntry& row);
 
     // --- the map page --------------------------------------------------
@@ -119,7 +123,6 @@ public:
     TilePalette& palette() { return palette_; }
     RoomBar& roomBar() { return rooms_; }
     TilesetsPage& tilesets() { return tilesets_; }
-    RowWriter& writer() { return writer_; }
     bool swathing() const { return swath_.has_value(); }
     void reset();
 
@@ -137,7 +140,6 @@ private:
     void recenterTheMap(MapPoint square);
     void dropChosenToken();
     void pushMapBB(shell::PageKey mode);
-    void followSharedBrush();
     void tapWithoutBrush(MapPoint square);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);
@@ -162,15 +164,13 @@ private:
     TilePalette palette_;
     RoomBar rooms_;
     TilesetsPage tilesets_;
-    RowWriter writer_;
     ShortcutKeys keys_;
 
     maps::MapView* view_ = nullptr;  // the map page's view while it is built
     // The engine's memory, handed from each view to the next.
     RunMemory memory_;
     int choice_ = 0;  // counts brush changes: a tile chosen waits for none to come before it
-    QString brush_;
-    int kind_ = kNoTileKind;
+    Brush brush_;
     int variants_ = 4;
 
     bool upArmed_ = false;  // upMapSQ waits for the press's release

@@ -67,7 +67,7 @@ const RoomTemplate* RoomBar::chosenRoom() const {
 void RoomBar::getRoommaker() {
     if (hooks_.firstVisitTutorial) hooks_.firstVisitTutorial();
     hooks_.quietTools();
-    hooks_.setBrush({}, kNoTileKind);
+    hooks_.setBrush({}, std::nullopt);
     hooks_.tokenLayer(true);
 
     auto& ctx = shell_.context();
@@ -125,7 +125,7 @@ void RoomBar::getRoommaker() {
     auto back = bar->child("roommaker_overlay")->child("back_btn");
     TilePalette::dressBack(shell_, back, hooks_.backFilter(), QStringLiteral("Tiles"));
     ctx.registry.addEL(back, EventType::Click, Handler([this] {
-                           hooks_.setBrush({}, kNoTileKind);
+                           hooks_.setBrush({}, std::nullopt);
                            if (marker_) marker_->setVisible(false);
                            hooks_.backToPalette();
                        }),
@@ -150,12 +150,12 @@ void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
     hooks_.quietTools();
     const QString brush = kRoomBrushPrefix + name;
     if (hooks_.brush() == brush) {
-        hooks_.setBrush({}, kNoTileKind);
+        hooks_.setBrush({}, std::nullopt);
         marker_->setVisible(false);
         shell_.bottomBar().bbTitleSays(hooks_.mapTitle());
         return;
     }
-    hooks_.setBrush(brush, static_cast<int>(TileKind::Area));
+    hooks_.setBrush(brush, TileKind::Area);
     if (const RoomTemplate* room = table_.find(name)) makeRTA(*room);
     marker_->setX(button->x() + buttonWidth(*button) / 2);
     marker_->parent()->setChildIndex(*marker_, marker_->parent()->numChildren() - 1);

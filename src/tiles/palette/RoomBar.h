@@ -20,7 +20,7 @@ namespace vellane::tiles {
 
 struct RoomBarHooks {
     std::function<QString()> brush;
-    std::function<void(const QString& brush, int kind)> setBrush;
+    std::function<void(const QString& brush, std::optional<TileKind> kind)> setBrush;
     std::function<void()> quietTools;  // the toolbar off, a pending move ended
     std::function<void(bool on)> tokenLayer;
     std::function<QString()> mapTitle;

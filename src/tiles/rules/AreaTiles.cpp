@@ -19,7 +19,7 @@ bool isStraight(QStringView digits) {
 }  // namespace
 
 void TileEngine::areaTile(MapPoint square) {
-    const QString name = tilePaintbrush;
+    const QString name = brush_->tilePaintbrush();
     const qint64 zOrder = currTileZIndex++;
     SquareRecord* sq = squares_.find(square);
     if (!sq || !sq->full) return;
@@ -65,8 +65,8 @@ void TileEngine::placeArea(MapPoint square, const QString& name, qint64 zOrder,
 
     if (sq.blob.size() > static_cast<std::size_t>(kMaxTileStack)) {
         // The bottom tile leaves as a pressed removal would, its neighbours redrawn.
-        const QString lent = tilePaintbrush;
-        tilePaintbrush = sq.blob.front().name;
+        const QString lent = brush_->tilePaintbrush();
+        brush_->setWord(sq.blob.front().name);
         addTheTileToTheMap(square, std::nullopt, lent);
     }
     SquareRecord& after = *squares_.find(square);

@@ -37,4 +37,11 @@ QString brushWord(BrushTool tool) {
     return {};
 }
 
+void Brush::set(const QString& word, std::optional<TileKind> kind) {
+    if (word == tilePaintbrush_ && kind == tileIsBlob_) return;
+    tilePaintbrush_ = word;
+    tileIsBlob_ = kind;
+    changed.notify();
+}
+
 }  // namespace vellane::tiles

@@ -63,7 +63,7 @@ void TileEngine::edgeTile(MapPoint square, std::optional<MapPoint> exact, std::o
                           int variant) {
     SquareRecord* sq = squares_.find(square);
     if (!sq || !sq->full) return;
-    const QString name = tilePaintbrush;
+    const QString name = brush_->tilePaintbrush();
     const auto side = edgeSide(square, exact);
     const bool legacy = fromOldEdge.value_or(false);
     if (!side) {
@@ -94,14 +94,14 @@ void TileEngine::edgeTile(MapPoint square, std::optional<MapPoint> exact, std::o
         addEdge(*sq, *side, name, variant);
     }
     // A legacy wall object that took away or swapped in its edge form is the brush again.
-    if (legacy) setBrush(legacyWallOfEdge(name).value_or(name), static_cast<int>(TileKind::Object));
+    if (legacy) brush_->set(legacyWallOfEdge(name).value_or(name), TileKind::Object);
 }
 
 // Where no line holds an edge tile, a legacy wall object is laid as the
 // object tile it is.
 void TileEngine::layLegacyWallObject(MapPoint square, std::optional<MapPoint> exact,
                                      const QString& edgeForm) {
-    setBrush(legacyWallOfEdge(edgeForm).value_or(edgeForm), static_cast<int>(TileKind::Object));
+    brush_->set(legacyWallOfEdge(edgeForm).value_or(edgeForm), TileKind::Object);
     addTheTileToTheMap(square, exact, callPrevBrush_, false);
 }
 

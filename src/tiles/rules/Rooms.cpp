@@ -333,7 +333,7 @@ void RoomRun::startLaying() {
         const TileAbilities* tile = engine_.catalogue().find(l.brush);
         engine_.tileRandomMax = tile ? tile->variants() : 1;
     }
-    engine_.setBrush(l.brush, static_cast<int>(TileKind::Area));
+    engine_.brush().set(l.brush, TileKind::Area);
     current_.emplace(engine_, sink_,
                      SwathRun::Options{.rect = sortedBounds(l.start, l.end),
                                        .room = true,
@@ -360,7 +360,7 @@ void RoomRun::finish() {
     engine_.forcedTileRotate.reset();
     engine_.forcedTileRandom.clear();
     engine_.rows().endSwath();
-    engine_.setBrush(roomBrush_, static_cast<int>(TileKind::Area));
+    engine_.brush().set(roomBrush_, TileKind::Area);
     engine_.roommakerTPB.clear();
 }
 

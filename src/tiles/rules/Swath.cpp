@@ -1,20 +1,22 @@
 #include "tiles/rules/Swath.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace vellane::tiles {
 
-namespace {
-constexpr std::array<const char*, 6> kRoomRuleWords{"windowmaker", "doormaker", "down tile",
-                                                    "diagonal",    "",          "None"};
-}
-
+// A room rule lays four of the tools, or nothing ("" and "None").
 bool isRoomRuleWord(const QString& brush) {
-    for (const char* w : kRoomRuleWords)
-        if (brush == QLatin1String(w)) return true;
-    return false;
+    switch (brushToolOf(brush)) {
+        case BrushTool::Windowmaker:
+        case BrushTool::Doormaker:
+        case BrushTool::DownTile:
+        case BrushTool::Diagonal:
+        case BrushTool::None:
+            return true;
+        default:
+            return brush == QLatin1String("None");
+    }
 }
 
 SwathBox swathBox(MapPoint start, MapPoint moving) {
@@ -45,9 +47,10 @@ std::vector<int> swathLine(int from, int to, int step) {
     return line;
 }
 
-bool swathMayStart(const QString& brush, int tileIsBlob, bool draggingMap, bool inGame) {
-    const BrushTool tool = brushToolOf(brush);
-    const bool brushFits = tileIsBlob == 1 || tool == BrushTool::Eraser || tool == BrushTool::DownTile;
+bool swathMayStart(const Brush& brush, bool draggingMap, bool inGame) {
+    const BrushTool tool = brush.tool();
+    const bool brushFits =
+        brush.tileIsBlob() == TileKind::Area || tool == BrushTool::Eraser || tool == BrushTool::DownTile;
     return !draggingMap && !inGame && brushFits && tool != BrushTool::None && tool != BrushTool::Token;
 }
 
@@ -55,14 +58,14 @@ SwathRun::SwathRun(TileEngine& engine, FlushSink sink, Options options)
     : engine_(engine), sink_(std::move(sink)), options_(std::move(options)) {
     chooseBrush();
     SquareBounds r = options_.rect;
-    if (kind_ == static_cast<int>(TileKind::Object)) {
+    if (kind_ == TileKind::Object) {
         r.minX += options_.objectShift.x;
         r.maxX += options_.objectShift.x;
         r.minY += options_.objectShift.y;
         r.maxY += options_.objectShift.y;
     }
     // An object erase also visits the points between square centres.
-    const int step = options_.erase && kind_ == static_cast<int>(TileKind::Object) ? 50 : 100;
+    const int step = options_.erase && kind_ == TileKind::Object ? 50 : 100;
     const auto xs = swathLine(r.minX, r.maxX, step);
     const auto ys = swathLine(r.minY, r.maxY, step);
     oneSquare_ = xs.size() == 1 && ys.size() == 1;
@@ -77,17 +80,17 @@ void SwathRun::chooseBrush() {
         const SquareRecord* start = engine_.squares().find(from);
         if (start && !start->indiv.empty()) {
             brush_ = start->indiv.back().name;
-            kind_ = static_cast<int>(TileKind::Object);
+            kind_ = TileKind::Object;
         } else if (start && !start->blob.empty()) {
             brush_ = start->blob[static_cast<std::size_t>(toolAreaIndex(*start))].name;
-            kind_ = static_cast<int>(TileKind::Area);
+            kind_ = TileKind::Area;
         }
         engine_.swathEraserTPB = brush_;
         return;
     }
-    brush_ = engine_.tilePaintbrush;
+    brush_ = engine_.brush().tilePaintbrush();
     const TileAbilities* tile = engine_.catalogue().find(brush_);
-    kind_ = tile && !isRoomRuleWord(brush_) ? static_cast<int>(tile->kind) : static_cast<int>(TileKind::Area);
+    kind_ = tile && !isRoomRuleWord(brush_) ? tile->kind : TileKind::Area;
 }
 
 bool SwathRun::layNext() {
@@ -109,17 +112,17 @@ bool SwathRun::laySquare(MapPoint p) {
     if (!sq || brush_.isEmpty() || !applies) return true;  // counts toward the pause all the same
     if (options_.erase) {
         if (indexOfTile(sq->blob, brush_) >= 0)
-            engine_.setBrush(brush_, static_cast<int>(TileKind::Area));
+            engine_.brush().set(brush_, TileKind::Area);
         else if (indexOfTile(sq->indiv, brush_) >= 0)
-            engine_.setBrush(brush_, static_cast<int>(TileKind::Object));
+            engine_.brush().set(brush_, TileKind::Object);
         else
             return false;
         engine_.addTheTileToTheMap(p);
         return true;
     }
-    const TileStack& stack = kind_ == static_cast<int>(TileKind::Object) ? sq->indiv : sq->blob;
+    const TileStack& stack = kind_ == TileKind::Object ? sq->indiv : sq->blob;
     if (indexOfTile(stack, brush_) >= 0) return false;  // a swath never removes by placing again
-    engine_.setBrush(brush_, kind_);
+    engine_.brush().set(brush_, kind_);
     engine_.addTheTileToTheMap(p);
     return true;
 }
@@ -133,7 +136,7 @@ void SwathRun::flush() {
 void SwathRun::finish() {
     flush();
     done_ = true;
-    if (options_.erase) engine_.setBrush(brushWord(BrushTool::Eraser), kNoTileKind);
+    if (options_.erase) engine_.brush().set(BrushTool::Eraser);
     if (!options_.room) engine_.rows().endSwath();
 }
 

@@ -33,7 +33,7 @@ IndicatorLook indicatorLook(int zoom, std::optional<int> roomRotation);
 std::vector<int> swathLine(int from, int to, int step);
 
 // Whether a press held still may start a swath rather than place one tile.
-bool swathMayStart(const QString& brush, int tileIsBlob, bool draggingMap, bool inGame);
+bool swathMayStart(const Brush& brush, bool draggingMap, bool inGame);
 
 // Words a room rule may lay that are no catalogue tiles.
 bool isRoomRuleWord(const QString& brush);
@@ -78,8 +78,8 @@ private:
     TileEngine& engine_;
     FlushSink sink_;
     Options options_;
-    QString brush_;
-    int kind_ = 1;
+    QString brush_;  // the tile laid or erased
+    TileKind kind_ = TileKind::Area;
     std::vector<MapPoint> squares_;
     std::size_t next_ = 0;
     bool oneSquare_ = false;

@@ -8,20 +8,21 @@ TileEngine::TileEngine(MapSquares& squares, const TileCatalogue& catalogue, RowB
 
 void TileEngine::addTheTileToTheMap(MapPoint square, std::optional<MapPoint> exact, const QString& prevBrush,
                                     std::optional<bool> fromOldEdge) {
+    if (!brush_) return;
     const QString outerPrevBrush = std::exchange(callPrevBrush_, prevBrush);
     const int variant = rand(std::max(1, tileRandomMax), 1);
-    if (brushToolOf(tilePaintbrush) != BrushTool::MoveTile && queuedtomove) {
+    if (!brush_->is(BrushTool::MoveTile) && queuedtomove) {
         show(TileMarked{queuedtomove->at, queuedtomove->zOrder, false});
         queuedtomove.reset();
     }
     dispatch(square, exact, fromOldEdge, variant);
-    if (!prevBrush.isEmpty()) tilePaintbrush = prevBrush;
+    if (!prevBrush.isEmpty()) brush_->setWord(prevBrush);
     callPrevBrush_ = outerPrevBrush;
 }
 
 void TileEngine::dispatch(MapPoint square, std::optional<MapPoint> exact, std::optional<bool> fromOldEdge,
                           int variant) {
-    switch (brushToolOf(tilePaintbrush)) {
+    switch (brush_->tool()) {
         case BrushTool::Doormaker:
             return doorOrWindow(square, exact, Suffix::Door);
         case BrushTool::Windowmaker:
@@ -58,19 +59,19 @@ void TileEngine::dispatch(MapPoint square, std::optional<MapPoint> exact, std::o
 void TileEngine::placementStep(MapPoint square, std::optional<MapPoint> exact,
                                std::optional<bool> fromOldEdge, int variant, bool snap,
                                const PendingMove* moved) {
-    if (!catalogue_.contains(tilePaintbrush)) return;
-    switch (tileIsBlob) {
-        case 1:
+    if (!catalogue_.contains(brush_->tilePaintbrush()) || !brush_->tileIsBlob()) return;
+    switch (*brush_->tileIsBlob()) {
+        case TileKind::Area:
             return areaTile(square);
-        case 2:
+        case TileKind::Edge:
             return edgeTile(square, exact, fromOldEdge, variant);
-        case 0: {
+        case TileKind::Object: {
             const MapPoint at = snap ? snapTarget(square, exact, false) : square;
             if (SquareRecord* sq = squares_.find(at))
                 objectTile({at, sq}, square, exact, fromOldEdge, variant, moved);
             return;
         }
-        default:
+        case TileKind::Token:
             return;
     }
 }
@@ -105,11 +106,11 @@ int TileEngine::variantIfLoaded(const QString& name, const QString& art, int var
 // anywhere else lays it, turned on from the orientation it last had.
 void TileEngine::objectTile(Target t, MapPoint square, std::optional<MapPoint> exact,
                             std::optional<bool> fromOldEdge, int variant, const PendingMove* moved) {
-    const QString name = tilePaintbrush;
+    const QString name = brush_->tilePaintbrush();
     if (const int i = indexOfTile(t.square->indiv, name); i >= 0) return removeObject(t, i);
 
     if (const auto edge = edgeFormOfLegacyWall(name); edge && !fromOldEdge && !queuedtomove) {
-        setBrush(*edge, static_cast<int>(TileKind::Edge));
+        brush_->set(*edge, TileKind::Edge);
         addTheTileToTheMap(square, exact, callPrevBrush_, true);
         return;
     }

@@ -74,9 +74,14 @@ public:
     TileEngine(MapSquares& squares, const TileCatalogue& catalogue, RowBook& rows, const LoadedArt& loaded,
                RandomSource random);
 
-    // The brush and the engine's fields.
-    QString tilePaintbrush;
-    int tileIsBlob = kNoTileKind;
+    // The brush a press applies: tile editing's, lent to the engine of the
+    // view shown. Without one a press does nothing.
+    void useBrush(Brush* brush) { brush_ = brush; }
+    bool hasBrush() const { return brush_ != nullptr; }
+    Brush& brush() { return *brush_; }
+    const Brush& brush() const { return *brush_; }
+
+    // The engine's fields.
     qint64 currTileZIndex = 1;
     int tileRandomMax = 4;
     PlaceHistory indivPlaceHistory;
@@ -89,11 +94,6 @@ public:
     int clickEdgeWrongCnt = 0;
     MissCounter doorMisses, windowMisses, diagonalMisses;
     EditContext context;
-
-    void setBrush(const QString& brush, int kind) {
-        tilePaintbrush = brush;
-        tileIsBlob = kind;
-    }
 
     // A press released on the square centred at `square`; `exact` is the
     // press point. `prevBrush`, when given, is the brush again afterwards.
@@ -110,7 +110,7 @@ public:
 
     // Sign-out: no brush, no pending move, and the memory as RunMemory says.
     void reset() {
-        setBrush({}, kNoTileKind);
+        if (brush_) brush_->clear();
         RunMemory kept = memory();
         kept.signedOut();
         recall(kept);
@@ -202,6 +202,7 @@ private:
     RowBook& rows_;
     const LoadedArt& loaded_;
     RandomSource random_;
+    Brush* brush_ = nullptr;
     std::vector<SceneChange> scene_;
     QString callPrevBrush_;  // the prevBrush of the entry being run
 };

@@ -91,7 +91,7 @@ void TileEngine::downTile(MapPoint square, std::optional<MapPoint> exact) {
 void TileEngine::selectTile(MapPoint square, std::optional<MapPoint> exact) {
     const auto p = pick(squares_.find(snapTarget(square, exact, false)));
     if (!p) return;
-    setBrush(p->tile()->name, static_cast<int>(p->kind));
+    brush_->set(p->tile()->name, p->kind);
     show(TileChosen{p->tile()->name, p->kind});
 }
 
@@ -112,7 +112,7 @@ void TileEngine::moveTile(MapPoint square, std::optional<MapPoint> exact) {
         return;
 
     const PendingMove move = *queuedtomove;
-    setBrush(move.name, static_cast<int>(TileKind::Object));
+    brush_->set(move.name, TileKind::Object);
     objectTile({at, target}, at, std::nullopt, std::nullopt, 1, &move);
 
     bool removed = false;
@@ -123,7 +123,7 @@ void TileEngine::moveTile(MapPoint square, std::optional<MapPoint> exact) {
         }
     }
     if (!removed) rows_.remove(move.at, move.zOrder);
-    setBrush(brushWord(BrushTool::MoveTile), kNoTileKind);
+    brush_->set(BrushTool::MoveTile);
     clearmTmc();
 }
 
@@ -145,9 +145,9 @@ void TileEngine::eraser(MapPoint square, std::optional<MapPoint> exact) {
     }
     if (!found) return;
     if (swathing()) swathEraserTPB = found->first;
-    setBrush(found->first, static_cast<int>(found->second));
+    brush_->set(found->first, found->second);
     placementStep(at, exact, std::nullopt, 1, false);
-    tilePaintbrush = brushWord(BrushTool::Eraser);
+    brush_->setWord(brushWord(BrushTool::Eraser));
 }
 
 void TileEngine::centerMap(MapPoint square) {

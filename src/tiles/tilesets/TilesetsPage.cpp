@@ -41,26 +41,27 @@ Value v(qint64 n) {
 
 }  // namespace
 
-TileKindText tileKindText(int type) {
-    switch (type) {
-        case 0:
+TileKindText tileKindText(std::optional<TileKind> kind) {
+    switch (kind.value_or(TileKind::Token)) {
+        case TileKind::Object:
             return {
                 "object tile",
                 "Object tiles are unaffected by their neighboring tiles. They sit above both\redge tiles and "
                 "area tiles."};
-        case 1:
+        case TileKind::Area:
             return {
                 "area tile",
                 "The edges of area tiles change if there are other like tiles next to it. They sit on the "
                 "below edge and object tiles."};
-        case 2:
+        case TileKind::Edge:
             return {"edge tile",
                     "Edges tiles can only be placed on edges between squares. They sit above area tiles and "
                     "below "
                     "object tiles and cannot be rotated."};
-        default:
-            return {};
+        case TileKind::Token:
+            break;
     }
+    return {};
 }
 
 TilesetsPage::TilesetsPage(TilesetsContext context) : ctx_(std::move(context)) {}
@@ -162,7 +163,7 @@ void TilesetsPage::showTile(const storage::TileEntry& row) {
     auto card = ClipLibrary::make("TileExample");
     card->setName("tileExample");
     card->setPosition(old->x(), old->y());
-    const TileKindText kind = tileKindText(static_cast<int>(row.type));
+    const TileKindText kind = tileKindText(tileKindFromInt(static_cast<int>(row.type)));
     const QString tap = QStringLiteral("Tap to learn more about <TILE>s.").replace("<TILE>", kind.name);
     const QString tags = QString(row.set).replace(", ", " - ");
     ctx.formatTxt(card->field("title_txt"), &row.displayName);

@@ -8,6 +8,7 @@
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "storage/records/CatalogueEntries.h"
+#include "tiles/rules/TileCodes.h"
 
 #include <functional>
 
@@ -51,7 +52,7 @@ struct TilesetsContext {
 struct TileKindText {
     QString name, description;
 };
-TileKindText tileKindText(int type);
+TileKindText tileKindText(std::optional<TileKind> kind);
 
 class TilesetsPage {
 public:

@@ -15,14 +15,6 @@ QString table(const PlacementScope& s) {
     return s.inGame ? QStringLiteral("gameData") : QStringLiteral("mapData");
 }
 
-// The map's (game's) own row carries the time of its last local change.
-void stampOwner(storage::Database& db, std::int64_t now, const PlacementScope& s) {
-    if (s.inGame)
-        db.updateDB(Db::User, now, "games", {{"lastModified", n(now)}}, {"WHERE id = ?", {n(s.gameId)}});
-    else
-        db.updateDB(Db::User, now, "maps", {{"lastModified", n(now)}}, {"WHERE id = ?", {n(s.mapId)}});
-}
-
 std::int64_t highest(storage::Database& db, const QString& table, const QString& column,
                      const storage::Filter& filter) {
     const auto rows = db.callDB(Db::User, table, QStringLiteral("max(%1) [top]").arg(column), filter);
@@ -43,51 +35,45 @@ NewPlacement nextPlacement(storage::Database& db, const PlacementScope& s, std::
             .whichTile = int(highest(db, table(s), "whichTile", same)) + 1};
 }
 
-void insertPlacement(storage::Database& db, std::int64_t now, const PlacementScope& s, const PlacedToken& t) {
-    QStringList columns{"id",         "mapId",       "XX",        "YY",    "tileName",      "zOrder",
-                        "blob",       "rotationInt", "whichTile", "tType", "mapObjectType", "tokenId",
-                        "tokenOwner", "lastModified"};
-    std::vector<Value> values{n(t.id),       n(s.mapId),   n(t.stored.x), n(t.stored.y),  Value("token"),
-                              n(t.zOrder),   n(999),       n(0),          n(t.whichTile), Value("NULL"),
-                              Value(t.kind), n(t.tokenId), n(s.user),     n(now)};
-    if (s.inGame) {
-        columns.insert(2, "gameId");
-        values.insert(values.begin() + 2, n(s.gameId));
-    }
-    auto tx = db.transaction(Db::User);
-    db.insertDB(Db::User, now, table(s), columns, values);
-    stampOwner(db, now, s);
-    tx.commit();
+tiles::RowScope rowScope(const PlacementScope& s) {
+    return {.mapId = s.mapId, .gameId = s.gameId, .inGame = s.inGame, .owner = s.user};
 }
 
-void movePlacement(storage::Database& db, std::int64_t now, const PlacementScope& s, std::int64_t id,
-                   std::int64_t owner, MapPoint stored) {
-    const std::vector<storage::Assignment> set{
-        {"XX", n(stored.x)}, {"YY", n(stored.y)}, {"lastModified", n(now)}};
-    auto tx = db.transaction(Db::User);
-    if (s.inGame)
-        db.updateDB(Db::User, now, "gameData", set,
-                    {"WHERE id = ? AND tokenOwner = ? AND gameId = ? AND mapId = ?",
-                     {n(id), n(owner), n(s.gameId), n(s.mapId)}});
-    else
-        db.updateDB(Db::User, now, "mapData", set,
-                    {"WHERE id = ? AND tokenOwner = ? AND mapId = ?", {n(id), n(owner), n(s.mapId)}});
-    stampOwner(db, now, s);
-    tx.commit();
+namespace {
+
+tiles::TileRow rowOf(const PlacementScope& s, const PlacedToken& t, std::int64_t now) {
+    tiles::TileRow r;
+    r.id = t.id;
+    r.mapId = s.mapId;
+    r.gameId = s.inGame ? s.gameId : 0;
+    r.XX = t.stored.x;
+    r.YY = t.stored.y;
+    r.tileName = QStringLiteral("token");
+    r.zOrder = t.zOrder;
+    r.blob = static_cast<int>(tiles::TileKind::Token);
+    r.rotationInt = 0;
+    r.whichTile = t.whichTile;
+    r.tType = QStringLiteral("NULL");
+    r.mapObjectType = t.kind;
+    r.tokenId = t.tokenId;
+    r.tokenOwner = t.owner;
+    r.lastModified = now;
+    return r;
 }
 
-void deletePlacement(storage::Database& db, std::int64_t now, const PlacementScope& s, std::int64_t id,
-                     std::int64_t owner) {
-    auto tx = db.transaction(Db::User);
-    if (s.inGame)
-        db.deleteFromDB(now, Db::User, "gameData",
-                        {"WHERE id = ? AND tokenOwner = ? AND gameId = ? AND mapId = ?",
-                         {n(id), n(owner), n(s.gameId), n(s.mapId)}});
-    else
-        db.deleteFromDB(now, Db::User, "mapData",
-                        {"WHERE id = ? AND tokenOwner = ? AND mapId = ?", {n(id), n(owner), n(s.mapId)}});
-    stampOwner(db, now, s);
-    tx.commit();
+}  // namespace
+
+tiles::RowChange placementPut(const PlacementScope& s, const PlacedToken& t, std::int64_t now) {
+    return {.kind = tiles::RowChange::Kind::Insert, .row = rowOf(s, t, now)};
+}
+
+tiles::RowChange placementMove(const PlacementScope& s, const PlacedToken& t, std::int64_t now) {
+    return {.kind = tiles::RowChange::Kind::Update, .row = rowOf(s, t, now)};
+}
+
+tiles::RowChange placementRemoval(const PlacementScope& s, std::int64_t id, std::int64_t owner,
+                                  std::int64_t now) {
+    return {.kind = tiles::RowChange::Kind::Delete, .row = rowOf(s, {.id = id, .owner = owner}, now)};
 }
 
 int ownTokensOfKind(storage::Database& db, const PlacementScope& s, const QString& kind) {

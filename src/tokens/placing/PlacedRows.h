@@ -1,10 +1,12 @@
 #pragma once
 
-// The rows of placed tokens (kind 999) in mapData or gameData: made, moved
-// and removed. Each change also stamps the map's (game's) own row, as every
-// local change of a map or game does.
+// The rows of placed tokens (kind 999) in mapData or gameData: the id a new
+// one takes, and the changes that put, move and remove one, which the row
+// writer stores and sends as it does the tiles' (stamping the map's or
+// game's own row with them).
 
 #include "storage/Database.h"
+#include "tiles/rules/RowBook.h"
 #include "tokens/placing/PlacementRules.h"
 
 namespace vellane::tokens {
@@ -34,14 +36,15 @@ struct PlacedToken {
     int whichTile = 1;
 };
 
-// Writes the row of a new placement (owned by the signed-in user).
-void insertPlacement(storage::Database& db, std::int64_t now, const PlacementScope& scope,
-                     const PlacedToken& token);
-// A move keeps the owner: the cartographer may move a player's token.
-void movePlacement(storage::Database& db, std::int64_t now, const PlacementScope& scope, std::int64_t id,
-                   std::int64_t owner, MapPoint stored);
-void deletePlacement(storage::Database& db, std::int64_t now, const PlacementScope& scope, std::int64_t id,
-                     std::int64_t owner);
+tiles::RowScope rowScope(const PlacementScope& scope);
+
+// A new placement (owned by the signed-in user).
+tiles::RowChange placementPut(const PlacementScope& scope, const PlacedToken& token, std::int64_t now);
+// To `token.stored`. A move keeps the owner: the cartographer may move a
+// player's token.
+tiles::RowChange placementMove(const PlacementScope& scope, const PlacedToken& token, std::int64_t now);
+tiles::RowChange placementRemoval(const PlacementScope& scope, std::int64_t id, std::int64_t owner,
+                                  std::int64_t now);
 
 // How many tokens of a kind the user has on the game's current map.
 int ownTokensOfKind(storage::Database& db, const PlacementScope& scope, const QString& kind);

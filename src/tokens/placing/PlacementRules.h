@@ -5,6 +5,7 @@
 // call them.
 
 #include "games/rules/Visibility.h"
+#include "tiles/rows/GameTokenPush.h"
 #include "tokens/designer/DesignerRules.h"
 
 #include <QJsonObject>
@@ -63,33 +64,14 @@ PlacementVerdict checkCoordsGood(TokenSpot tested, std::optional<int> testedSize
 
 // "pc".."ofoe": another player's kinds are the same kinds.
 std::optional<TokenKind> kindOf(const QString& kind);
-// Another player's kinds lose their prefix on the way out: "opc" -> "pc".
-QString sentKind(const QString& kind);
+using tiles::sentKind;
 
 // The question at a player's limit: "You currently have 1 PC Token on this map."
 QString limitMessage(int count, const QString& kind);
 inline const QString kAddAnother = QStringLiteral("Add Another");
 
-// One token row of the open game, as `pushGameTokenToServer` sends it.
-struct GameTokenPush {
-    std::int64_t gameId = 0;
-    std::int64_t mapId = 0;
-    std::int64_t tokenId = 0;
-    std::int64_t lastModified = 0;
-    MapPoint stored;
-    QString kind;
-    std::int64_t zOrder = 0;
-    std::int64_t owner = 0;
-    std::int64_t id = 0;
-    int whichTile = 0;
-    bool deleted = false;
-
-    // A removal: the service finds the row by id, game, owner and the flag;
-    // the design, kind and position are placeholders.
-    static GameTokenPush removal(std::int64_t gameId, std::int64_t mapId, std::int64_t owner, std::int64_t id,
-                                 std::int64_t at);
-    QJsonObject toJson() const;
-};
+// What a game is sent of a placed token.
+using tiles::GameTokenPush;
 
 // The title over one's own token's dice sets: "Ann's Dice", "Boris' Dice".
 QString diceTitle(const QString& displayName);

@@ -171,7 +171,7 @@ void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
         core::callHook(ctx_.screen.title, displayName(*barToken));
         core::callHook(ctx_.screen.markChosen, barToken);
         tokenToAddToMap_ = barToken;
-        ctx_.play->tilePaintbrush = QStringLiteral("token");
+        if (ctx_.brush) ctx_.brush->set(tiles::BrushTool::Token);
         return;
     }
     forgetBrush();
@@ -181,11 +181,11 @@ void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
 void TokenPlacing::forgetBrush() {
     if (tokenToAddToMap_) core::callHook(ctx_.screen.markChosen, nullptr);
     tokenToAddToMap_.reset();
-    if (ctx_.play->tilePaintbrush == QLatin1String("token")) ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush && ctx_.brush->is(tiles::BrushTool::Token)) ctx_.brush->clear();
 }
 
 void TokenPlacing::moveTokenFromBB(const ClipPtr& barToken) {
-    ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush) ctx_.brush->clear();
     core::callHook(ctx_.screen.dragOutOfBar);
     const TokenInfo& from = tokenInfo(*barToken);
     auto holder = stage::Clip::make("newTokenHolder");
@@ -242,30 +242,20 @@ NewPlacement TokenPlacing::storeNewPlacement(const PlacementScope& s, const Toke
                                              std::int64_t z) {
     const std::int64_t now = ctx_.now();
     const NewPlacement np = nextPlacement(*ctx_.db, s, info.dbID.value_or(0));
-    insertPlacement(*ctx_.db, now, s,
-                    {.id = np.id,
-                     .owner = s.user,
-                     .tokenId = info.dbID.value_or(0),
-                     .kind = info.which,
-                     .stored = stored,
-                     .zOrder = z,
-                     .whichTile = np.whichTile});
-    if (s.inGame)
-        pushGameToken({.gameId = s.gameId,
-                       .mapId = s.mapId,
-                       .tokenId = info.dbID.value_or(0),
-                       .lastModified = now,
-                       .stored = stored,
-                       .kind = info.which,
-                       .zOrder = z,
-                       .owner = s.user,
-                       .id = np.id,
-                       .whichTile = np.whichTile});
-    else
-        core::callHook(
-            ctx_.pushQueue,
-            net::QueuedChange{.itemId = np.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = z});
+    write(s, placementPut(s,
+                          {.id = np.id,
+                           .owner = s.user,
+                           .tokenId = info.dbID.value_or(0),
+                           .kind = info.which,
+                           .stored = stored,
+                           .zOrder = z,
+                           .whichTile = np.whichTile},
+                          now));
     return np;
+}
+
+void TokenPlacing::write(const PlacementScope& s, const tiles::RowChange& change) {
+    if (ctx_.rows) ctx_.rows->write(rowScope(s), {change});
 }
 
 void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAdded, int amt) {
@@ -301,7 +291,7 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
 
 void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint stored) {
     const QString kind = tokenInfo(*token).which;
-    ctx_.play->tilePaintbrush.clear();
+    if (ctx_.brush) ctx_.brush->clear();
     tokenToAddToMap_ = token;
     core::callHook(ctx_.screen.askAddAnother, limitMessage(count, kind), [this, token, count, stored] {
         // One more for this confirmation; the limits end as they were.
@@ -310,29 +300,10 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
         playerMaxFOE += count;
         tokenToAddToMap_ = token;
         addATokenToTheMap(stored, true, count);
-        if (tokenToAddToMap_ == token && ctx_.play->tilePaintbrush.isEmpty()) tokenToAddToMap_.reset();
+        if (tokenToAddToMap_ == token && (!ctx_.brush || ctx_.brush->isEmpty())) tokenToAddToMap_.reset();
     });
     // A tap elsewhere on the question leaves the brush empty.
     tokenToAddToMap_.reset();
-}
-
-// --- the game push --------------------------------------------------------
-
-void TokenPlacing::pushGameToken(const GameTokenPush& push) {
-    if (!ctx_.send) return;
-    const QJsonObject body = push.toJson();
-    // The answer carries the service's time of the change, which the local
-    // row takes; a refused change (410) changes nothing here.
-    ctx_.send({.method = net::Put,
-               .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
-               .success = [stored = ctx_.gameRowStored,
-                           body](const net::RestReply& reply) { core::callHook(stored, body, reply.body); },
-               .body = QJsonValue(body),
-               .fail = [](const net::RestFailure&) {},
-               .loadingOverlay = false,
-               .withResponse = true,
-               .turnLoadingOff = false,
-               .tag = QStringLiteral("gameToken")});
 }
 
 // --- the indicator ring ---------------------------------------------------
@@ -594,27 +565,9 @@ void TokenPlacing::dropOnBar(Drag& d) {
         const TokenInfo& info = tokenInfo(*d.token);
         const std::int64_t now = ctx_.now();
         if (s.inGame && core::callHook(ctx_.screen.barShowsDice)) cancelDiceBar();
-        if (s.inGame) {
-            // Told while its copy is still stored: that copy's time, the
-            // service's, keeps older answers from bringing the token back.
-            storage::GameDataRow gone;
-            gone.id = info.id;
-            gone.mapId = s.mapId;
-            gone.gameId = s.gameId;
-            gone.tokenOwner = info.tokenOwner;
-            gone.blob = int(storage::TileKind::Token);
-            core::callHook(ctx_.gameRowRemoved, gone, now);
-        }
-        deletePlacement(*ctx_.db, now, s, info.id, info.tokenOwner);
+        write(s, placementRemoval(s, info.id, info.tokenOwner, now));
         core::callHook(ctx_.screen.blockersOff);
-        if (s.inGame) {
-            pushGameToken(GameTokenPush::removal(s.gameId, s.mapId, info.tokenOwner, info.id, now));
-            if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
-        } else {
-            core::callHook(
-                ctx_.pushQueue,
-                net::QueuedChange{.itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Delete});
-        }
+        if (s.inGame && d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
     } else {
         core::callHook(ctx_.screen.blockersOff);
     }
@@ -645,23 +598,15 @@ void TokenPlacing::dropOnMap(Drag& d, TokenSpot spot) {
     TokenInfo& info = tokenInfo(*d.token);
     if (!d.fromBar) {
         const std::int64_t now = ctx_.now();
-        movePlacement(*ctx_.db, now, s, info.id, info.tokenOwner, spot.stored);
-        if (s.inGame)
-            pushGameToken({.gameId = s.gameId,
-                           .mapId = s.mapId,
-                           .tokenId = info.dbID.value_or(0),
-                           .lastModified = now,
-                           .stored = spot.stored,
-                           .kind = info.which,
-                           .zOrder = info.zOrder,
-                           .owner = info.tokenOwner,
-                           .id = info.id,
-                           .whichTile = info.tokenCount});
-        else
-            core::callHook(
-                ctx_.pushQueue,
-                net::QueuedChange{
-                    .itemId = info.id, .typeId = s.mapId, .verb = net::Verb::Put, .zz = info.zOrder});
+        write(s, placementMove(s,
+                               {.id = info.id,
+                                .owner = info.tokenOwner,
+                                .tokenId = info.dbID.value_or(0),
+                                .kind = info.which,
+                                .stored = spot.stored,
+                                .zOrder = info.zOrder,
+                                .whichTile = info.tokenCount},
+                               now));
     } else if (!placeNewFromDrop(d, spot)) {
         return;
     }

@@ -2,16 +2,16 @@
 
 // Tokens on the open map or game: chosen in the bottom bar as a brush and
 // put down with a tap, dragged out of the bar, picked up and moved, or
-// dragged onto the bar to be removed. Each change is written to mapData or
-// gameData, goes to the service (through the map queue on a map, at once in
-// a game) and keeps the fog of a game in step.
+// dragged onto the bar to be removed. Each change goes by the row writer
+// (stored in mapData or gameData, then sent) and keeps the fog of a game in
+// step.
 
 #include "core/hooks/RequiredHooks.h"
 #include "core/play/PlayState.h"
 #include "games/rules/Visibility.h"
-#include "net/OutgoingQueue.h"
-#include "net/ServiceCall.h"
 #include "storage/Database.h"
+#include "tiles/rows/RowWriter.h"
+#include "tiles/rules/Brush.h"
 #include "tiles/rules/TileRow.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/placing/PlacedRows.h"
@@ -66,14 +66,16 @@ struct PlacingContext {
     storage::Database* db = nullptr;
     std::function<std::int64_t()> now;
     core::PlayState* play = nullptr;
+    // The tile tools' brush: "token" while a bar token is chosen.
+    tiles::Brush* brush = nullptr;
     std::function<std::int64_t()> currentUser;
     TokenBuilder* builder = nullptr;
     const stage::ClipLibrary* library = nullptr;
     core::ListenerRegistry* listeners = nullptr;
     stage::Stage* stage = nullptr;
     fws::RandomSource* random = nullptr;
-    net::ServiceSend send;
-    std::function<void(const net::QueuedChange&)> pushQueue;
+    // Stores and sends each placement's change; none: nothing is written.
+    tiles::RowWriter* rows = nullptr;
     // The "tokens" layer of the open map content; null while none is built.
     std::function<stage::ClipPtr()> tokenLayer;
     stage::ClipPtr dragLayer;  // tokenDragHolder
@@ -85,20 +87,14 @@ struct PlacingContext {
     std::function<void(bool dragging)> draggingToken;
     // The open map's next zOrder, raised by 1 at each call.
     std::function<std::int64_t()> nextZOrder;
-    // A row of the open game is being removed here, its copy still stored
-    // (live updates must not bring it back).
-    std::function<void(const storage::GameDataRow&, std::int64_t at)> gameRowRemoved;
-    // The service stored a token row of the open game and answered its time.
-    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored;
     PlacementFog fog;
     PlacingScreen screen;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, send, pushQueue, tokenLayer, bounds,
-                           pointer, wobbleOn, indicatorOn, draggingToken, nextZOrder, gameRowRemoved,
-                           gameRowStored);
+        VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, tokenLayer, bounds, pointer, wobbleOn,
+                           indicatorOn, draggingToken, nextZOrder);
         unset.need("PlacingContext::fog", "grid, reveals, radius, shown, taken, lookAgain", fog.grid,
                    fog.reveals, fog.radius, fog.shown, fog.taken, fog.lookAgain);
         unset.need(
@@ -175,9 +171,6 @@ public:
     void addTokenIndicatorRing(const stage::ClipPtr& token);
     void checkTokenIndicator(stage::Clip& token);
 
-    // `pushGameTokenToServer`.
-    void pushGameToken(const GameTokenPush& push);
-
     TokenFollow& follow() { return follow_; }
     // Sign-out, or the open map or game goes.
     void reset();
@@ -190,6 +183,7 @@ public:
 
 private:
     struct Drag;
+    void write(const PlacementScope& s, const tiles::RowChange& change);
     NewPlacement storeNewPlacement(const PlacementScope& s, const TokenInfo& info, MapPoint stored,
                                    std::int64_t z);
     void startDrag(std::unique_ptr<Drag> drag);

@@ -77,13 +77,13 @@ public:
             Change change{.x = square.map.x, .y = square.map.y};
             if (roll < 5) {
                 change.kind = Change::Kind::Put;
-                tiles.setBrush("barrel", int(tiles::TileKind::Object), 3);
+                tiles.setBrush("barrel", tiles::TileKind::Object, 3);
             } else if (roll < 8) {
                 change.kind = Change::Kind::Erase;
-                tiles.setBrush("eraser", int(tiles::TileKind::Object));
+                tiles.setBrush("eraser", tiles::TileKind::Object);
             } else {
                 change.kind = roll == 8 ? Change::Kind::Swath : Change::Kind::SwathErase;
-                tiles.setBrush(roll == 8 ? "cracked-square" : "eraser", int(tiles::TileKind::Area), 3);
+                tiles.setBrush(roll == 8 ? "cracked-square" : "eraser", tiles::TileKind::Area, 3);
             }
             if (roll < 8) {
                 say(QString("BEGIN %1 %2").arg(step).arg(change.line()));

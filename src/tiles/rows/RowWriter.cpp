@@ -1,4 +1,7 @@
-#include "tiles/edit/RowWriter.h"
+#include "tiles/rows/RowWriter.h"
+
+#include "net/OutgoingQueue.h"
+#include "tiles/rows/GameTokenPush.h"
 
 #include <QJsonArray>
 
@@ -45,7 +48,22 @@ storage::Filter tileRowFilter(const RowScope& s, const TileRow& r) {
     return {clause, values};
 }
 
+// A placed token's row: by id and owner, on the open map (and game).
+storage::Filter tokenRowFilter(const RowScope& s, const TileRow& r) {
+    if (s.inGame)
+        return {"WHERE id = ? AND tokenOwner = ? AND gameId = ? AND mapId = ?",
+                {v(r.id), v(r.tokenOwner), v(s.gameId), v(s.mapId)}};
+    return {"WHERE id = ? AND tokenOwner = ? AND mapId = ?", {v(r.id), v(r.tokenOwner), v(s.mapId)}};
+}
+
 }  // namespace
+
+struct RowWriter::Batch {
+    qint64 user = 0, mapId = 0;
+    SwathFlush rows;
+    std::function<void()> done;  // frees the queue's line once answered
+    net::OutgoingQueue::HeldBatch held;
+};
 
 RowWriter::RowWriter(RowWriterContext context) : ctx_(std::move(context)) {}
 
@@ -55,34 +73,13 @@ RowWriter::~RowWriter() {
 
 void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& changes) {
     if (changes.empty()) return;
-    const QString table = scope.inGame ? QStringLiteral("gameData") : QStringLiteral("mapData");
     qint64 last = 0;
     {
         auto t = ctx_.db.transaction(Db::User);
         for (const RowChange& c : changes) {
-            const TileRow& r = c.row;
-            last = std::max(last, r.lastModified);
-            switch (c.kind) {
-                case RowChange::Kind::Insert:
-                    ctx_.db.insertOrUpdateDB(Db::User, r.lastModified, table,
-                                             scope.inGame ? kGameColumns : kMapColumns,
-                                             valuesOf(r, scope.inGame));
-                    break;
-                case RowChange::Kind::Update:
-                    ctx_.db.updateDB(Db::User, r.lastModified, table,
-                                     {{"XX", v(r.XX)},
-                                      {"YY", v(r.YY)},
-                                      {"zOrder", v(r.zOrder)},
-                                      {"rotationInt", v(r.rotationInt)},
-                                      {"whichTile", v(r.whichTile)},
-                                      {"tType", Value(r.tType)},
-                                      {"lastModified", v(r.lastModified)}},
-                                     tileRowFilter(scope, r));
-                    break;
-                case RowChange::Kind::Delete:
-                    ctx_.db.deleteFromDB(r.lastModified, Db::User, table, tileRowFilter(scope, r));
-                    break;
-            }
+            last = std::max(last, c.row.lastModified);
+            if (scope.inGame && c.kind == RowChange::Kind::Delete) announceRemoval(scope, c.row);
+            apply(scope, c);
         }
         if (scope.inGame)
             ctx_.db.updateDB(Db::User, last, "games", {{"lastModified", v(last)}},
@@ -90,16 +87,161 @@ void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& chang
         else
             ctx_.db.updateDB(Db::User, last, "maps", {{"lastModified", v(last)}},
                              {"WHERE id = ?", {v(scope.mapId)}});
-        // The queue keeps its copy in the same transaction: one commit a press.
+        // The queue keeps its copy of a tile in the same transaction: one
+        // commit a press.
         for (const RowChange& c : changes)
-            push({.itemId = c.row.id,
-                  .typeId = scope.inGame ? scope.gameId : scope.mapId,
-                  .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
-                  .zz = c.row.zOrder,
-                  .fromWhere = QStringLiteral("tileEngine"),
-                  .lastMod = c.row.lastModified});
+            if (c.row.isTile())
+                push({.itemId = c.row.id,
+                      .typeId = scope.inGame ? scope.gameId : scope.mapId,
+                      .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
+                      .zz = c.row.zOrder,
+                      .fromWhere = QStringLiteral("tileEngine"),
+                      .lastMod = c.row.lastModified});
         t.commit();
     }
+    for (const RowChange& c : changes)
+        if (!c.row.isTile()) send(scope, c);
+}
+
+void RowWriter::apply(const RowScope& scope, const RowChange& c) {
+    const QString table = scope.inGame ? QStringLiteral("gameData") : QStringLiteral("mapData");
+    const TileRow& r = c.row;
+    const bool tile = r.isTile();
+    switch (c.kind) {
+        case RowChange::Kind::Insert:
+            if (tile)
+                ctx_.db.insertOrUpdateDB(Db::User, r.lastModified, table,
+                                         scope.inGame ? kGameColumns : kMapColumns,
+                                         valuesOf(r, scope.inGame));
+            else
+                ctx_.db.insertDB(Db::User, r.lastModified, table, scope.inGame ? kGameColumns : kMapColumns,
+                                 valuesOf(r, scope.inGame));
+            break;
+        case RowChange::Kind::Update:
+            if (tile)
+                ctx_.db.updateDB(Db::User, r.lastModified, table,
+                                 {{"XX", v(r.XX)},
+                                  {"YY", v(r.YY)},
+                                  {"zOrder", v(r.zOrder)},
+                                  {"rotationInt", v(r.rotationInt)},
+                                  {"whichTile", v(r.whichTile)},
+                                  {"tType", Value(r.tType)},
+                                  {"lastModified", v(r.lastModified)}},
+                                 tileRowFilter(scope, r));
+            else
+                ctx_.db.updateDB(Db::User, r.lastModified, table,
+                                 {{"XX", v(r.XX)}, {"YY", v(r.YY)}, {"lastModified", v(r.lastModified)}},
+                                 tokenRowFilter(scope, r));
+            break;
+        case RowChange::Kind::Delete:
+            ctx_.db.deleteFromDB(r.lastModified, Db::User, table,
+                                 tile ? tileRowFilter(scope, r) : tokenRowFilter(scope, r));
+            break;
+    }
+}
+
+// Told while the copy is still stored: that copy's time, the service's,
+// keeps older answers from bringing the row back, whatever this device's
+// clock says.
+void RowWriter::announceRemoval(const RowScope& scope, const TileRow& r) {
+    storage::GameDataRow gone;
+    gone.id = r.id;
+    gone.mapId = scope.mapId;
+    gone.gameId = scope.gameId;
+    gone.tokenOwner = r.tokenOwner;
+    gone.blob = r.blob;
+    removing_.notify(gone, r.lastModified);
+}
+
+// A token on a map waits in the queue with the map's other rows; in a game
+// it goes at once.
+void RowWriter::send(const RowScope& scope, const RowChange& c) {
+    if (scope.inGame) {
+        sendGameToken(scope, c);
+        return;
+    }
+    const bool removal = c.kind == RowChange::Kind::Delete;
+    push({.itemId = c.row.id,
+          .typeId = scope.mapId,
+          .verb = removal ? net::Verb::Delete : net::Verb::Put,
+          .zz = removal ? 0 : c.row.zOrder});
+}
+
+// The answer carries the service's time of the change, which the local row
+// takes; a refused change (410) changes nothing here.
+void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
+    if (!ctx_.send) return;
+    const TileRow& r = c.row;
+    const GameTokenPush push =
+        c.kind == RowChange::Kind::Delete
+            ? GameTokenPush::removal(scope.gameId, scope.mapId, r.tokenOwner, r.id, r.lastModified)
+            : GameTokenPush{.gameId = scope.gameId,
+                            .mapId = scope.mapId,
+                            .tokenId = r.tokenId,
+                            .lastModified = r.lastModified,
+                            .stored = r.point(),
+                            .kind = r.mapObjectType,
+                            .zOrder = r.zOrder,
+                            .owner = r.tokenOwner,
+                            .id = r.id,
+                            .whichTile = r.whichTile};
+    const QJsonObject body = push.toJson();
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send({.method = net::Put,
+               .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
+               .success =
+                   [this, alive, body](const net::RestReply& reply) {
+                       if (alive.lock()) stored_.notify(body, reply.body);
+                   },
+               .body = QJsonValue(body),
+               .fail = [](const net::RestFailure&) {},
+               .loadingOverlay = false,
+               .withResponse = true,
+               .turnLoadingOff = false,
+               .tag = QStringLiteral("gameToken")});
+}
+
+void RowWriter::recentre(qint64 mapId, MapPoint square, qint64 now) {
+    {
+        auto t = ctx_.db.transaction(Db::User);
+        ctx_.db.updateDB(Db::User, now, "mapData",
+                         {{"XX", storage::Offset{-square.x}},
+                          {"YY", storage::Offset{-square.y}},
+                          {"lastModified", v(now)}},
+                         {"WHERE mapId = ?", {v(mapId)}});
+        ctx_.db.updateDB(Db::User, now, "maps",
+                         {{"mapPanX", Value(0)}, {"mapPanY", Value(0)}, {"lastModified", v(now)}},
+                         {"WHERE id = ?", {v(mapId)}});
+        t.commit();
+    }
+    push({.itemId = 0,
+          .typeId = mapId,
+          .verb = net::Verb::Put,
+          .centerMap = true,
+          .xx = square.x,
+          .yy = square.y,
+          .fromWhere = QStringLiteral("recenterTheMap")});
+}
+
+void RowWriter::eraseMap(qint64 mapId, std::function<void()> erased) {
+    std::weak_ptr<bool> alive = alive_;
+    ctx_.send(
+        {.method = net::Method::Delete,
+         .page = net::RestPath(QStringLiteral("accounts/%1/mapData/%2").arg(ctx_.currentUser()).arg(mapId)),
+         .success =
+             [this, alive, mapId, erased = std::move(erased)](const net::RestReply& r) {
+                 if (!alive.lock() || r.status >= 400) return;
+                 const qint64 now = ctx_.now();
+                 auto t = ctx_.db.transaction(Db::User);
+                 ctx_.db.deleteFromDB(now, Db::User, "mapData", {"WHERE mapId = ?", {v(mapId)}});
+                 ctx_.db.updateDB(Db::User, now, "maps",
+                                  {{"mapPanX", Value(0)}, {"mapPanY", Value(0)}, {"lastModified", v(now)}},
+                                  {"WHERE id = ?", {v(mapId)}});
+                 t.commit();
+                 if (auto* q = ctx_.queue()) q->clearMapQueue();
+                 if (erased) erased();
+             },
+         .tag = "eraseEntireMap"});
 }
 
 void RowWriter::storeBatch(Batch& b) {
@@ -224,7 +366,7 @@ void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
 }
 
 void RowWriter::push(const net::QueuedChange& change) {
-    if (auto* q = ctx_.queue()) q->pushQueue(change);
+    core::callHook(ctx_.queueRow, change);
 }
 
 void RowWriter::batchDone(const std::shared_ptr<Batch>& b) {
