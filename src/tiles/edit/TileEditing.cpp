@@ -96,20 +96,21 @@ TileEditing::TileEditing(TileEditingContext context)
                                               return v ? v->engine().rand(high, 0) : 0;
                                           },
                                       .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
-      tilesets_({.shell = ctx_.shell,
-                 .db = ctx_.db,
-                 .images = ctx_.images,
-                 .palette = palette_,
-                 .send = ctx_.send,
-                 .now = ctx_.now,
-                 .currentUser = ctx_.currentUser,
-                 .random = [this](int high) { return randomUpTo(high); },
-                 .brush = [this] { return brush_.tilePaintbrush(); },
-                 .clearBrush = [this] { putBrushDown(); },
-                 .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
-                 .pushTilesetsOnMapBB =
-                     [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
-                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
+      tilesets_(
+          {.shell = ctx_.shell,
+           .db = ctx_.db,
+           .images = ctx_.images,
+           .palette = palette_,
+           .send = ctx_.send,
+           .now = ctx_.now,
+           .currentUser = ctx_.currentUser,
+           .random = [this](int high) { return randomUpTo(high); },
+           .brush = [this] { return brush_.tilePaintbrush(); },
+           .clearBrush = [this] { putBrushDown(); },
+           .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
+           .pushTilesetsOnMapBB =
+               [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, shell::PageKey::tilesetsPage); },
+           .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       keys_(ShortcutHooks{
           .active =
               [this] {
