@@ -124,7 +124,7 @@ public:
     void open(qint64 mapId, int zoom, vellane::tiles::MapPoint pan) {
         db.updateDB(vellane::storage::Db::User, 1, "maps", {{"mapPanX", pan.x}, {"mapPanY", pan.y}},
                     {"WHERE id = ?", {static_cast<long long>(mapId)}});
-        state.currentMapId = mapId;
+        state.open.makeMapCurrent(mapId);
         state.mapZoom = zoom;
         shell->setUpPage(PageKey::mapActual);
         driver.advance(2);  // the build

@@ -110,7 +110,7 @@ int run(const bench::Report& report) {
     io::HttpClient http;
     net::RestClient rest({.apiBase = "http://127.0.0.1:9/api/", .http = &http});
     core::PlayState play;
-    play.currentGameId = kRoom;
+    play.open.selectGame(kRoom);
     chat::ChatPages chat(sh,
                          {.rest = &rest,
                           .db = &db,

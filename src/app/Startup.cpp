@@ -209,7 +209,7 @@ void Startup::setUpDesktopWindow() {
                 [this] {
                     if (shellParts_->shell) shellParts_->shell->rightBar().leadIconsToRooms();
                 },
-            .forgetOpenMapAndGame = [this] { playState().currentMapId = playState().currentGameId = 0; },
+            .forgetOpenMapAndGame = [this] { playState().open.forget(); },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
                 [this] {
@@ -328,8 +328,8 @@ core::RunFacts Startup::runFacts() const {
             .tilePaintbrush = play_->tiles ? play_->tiles->brush().tilePaintbrush() : QString(),
             .gwahString = gwahString_,
             .iaFeedback = console_->logText(),
-            .currentMapId = play_->state.currentMapId,
-            .currentGameId = play_->state.currentGameId};
+            .currentMapId = play_->state.open.mapId(),
+            .currentGameId = play_->state.open.gameId()};
 }
 
 void Startup::openStorageAndStart() {

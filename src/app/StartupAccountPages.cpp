@@ -66,11 +66,11 @@ void Startup::buildAccountPages() {
     auto& state = play_->state;
     auto& actions = sh.rbActions;
     actions.reopen = [&state, &sh](bool game) {
-        state.usingMapFor = game ? net::MapUse::Game : net::MapUse::Map;
+        state.open.setUse(game ? net::MapUse::Game : net::MapUse::Map);
         sh.setUpPage(game ? shell::PageKey::gameActual : shell::PageKey::mapActual);
     };
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
-    actions.chatOverGame = [&state] { return state.inGame(); };
+    actions.chatOverGame = [&state] { return state.open.inGame(); };
     actions.removeChat = [&sh] {
         if (sh.pages().hooks.removeChat) sh.pages().hooks.removeChat();
     };
@@ -153,7 +153,7 @@ void Startup::buildOptionsAndAbout() {
                 [&state, &sh] {
                     state.forgetOpenMapAndGame();
                     sh.rightBar().leadIconsToRooms();
-                    state.prevMapId = state.prevGameId = 0;
+                    state.open.forgetAll();
                 },
             .useMasking = [this](bool on) { useMaskingOn_ = on; },
             .cursor = [this] { return customCursor_ ? customCursor_->theCustCursor : QString(); },
@@ -173,11 +173,7 @@ void Startup::buildOptionsAndAbout() {
     accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
         sh.rightBar().leadIconsToRooms();
-        state.prevMapId = state.prevGameId = 0;
-        state.currentDiceRollerGameId = -2;
-        state.currentDiceRollerGameOwner = -1;
-        state.currentSelectedGameTokendbId = -1;
-        state.prevSelectedGameTokendbId = -99;
+        state.open.forgetAll();
         sh.pages().mapModes().startMap();
         displayIA = false;
         layers_->inAppAlert->setVisible(false);

@@ -66,9 +66,9 @@ void Startup::buildMapPage() {
             .now = now,
             .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
             .currentUser = [&session] { return session.currentUser; },
-            .usingMapFor = [&state] { return state.usingMapFor; },
-            .currentMapId = [&state] { return state.currentMapId; },
-            .currentGameId = [&state] { return state.currentGameId; },
+            .usingMapFor = [&state] { return state.open.use(); },
+            .currentMapId = [&state] { return state.open.mapId(); },
+            .currentGameId = [&state] { return state.open.gameId(); },
             // A swath or room being laid, on the map shown.
             .swathing =
                 [this] {
@@ -179,9 +179,9 @@ void Startup::buildMapPage() {
     sh.pages().registerSetUp(shell::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
 
     auto& hooks = sh.pages().hooks;
-    hooks.usingMapFor = [&state] { return state.inGame() ? QStringLiteral("game") : QStringLiteral("map"); };
-    hooks.userRole = [&state] { return state.userRole; };
-    hooks.mapTitle = [&state] { return state.inGame() ? state.currentGameName : state.currentMapName; };
+    hooks.usingMapFor = [&state] { return state.open.use(); };
+    hooks.userRole = [&state] { return state.open.role(); };
+    hooks.mapTitle = [&state] { return state.open.shownName(); };
     hooks.tokenLayer = [&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");

@@ -88,8 +88,8 @@ void Startup::buildMapRoom() {
                 const auto& state = play.state;
                 const auto& flags = play.mapRoom->exportFlags;
                 play.mapPage->mapExport->getDownloadableData(
-                    {.mapId = state.currentMapId,
-                     .mapName = state.currentMapName,
+                    {.mapId = state.open.mapId(),
+                     .mapName = state.open.mapName(),
                      .background = state.mapBGColor,
                      .options = {.dlMapNoGrid = flags.dlMapNoGrid,
                                  .dlMapTransparentBG = flags.dlMapTransparentBG},

@@ -83,7 +83,7 @@ void Startup::buildTileEditing() {
                        .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },
                        .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});
     auto& furniture = page.furniture().hooks();
-    furniture.toolbarOnMap = [&state] { return !state.isPlayer(); };
+    furniture.toolbarOnMap = [&state] { return !state.open.isPlayer(); };
     // Overlays raised over a map make room for its toolbar.
     auto toolbarShown = [&tiles] { return tiles.toolbar() && tiles.toolbar()->visible(); };
     sh.loading().toolbarVisible = toolbarShown;

@@ -52,10 +52,10 @@ void Startup::buildTokenPlacing() {
         [this, &accounts, &sh] {
             const core::PlayState& p = play_->state;
             return tokens::TokenScene{.onMap = sh.pages().onMap(),
-                                      .inGame = p.inGame(),
-                                      .fogOn = p.inGame() && p.selectedFOW != 0,
+                                      .inGame = p.open.inGame(),
+                                      .fogOn = p.open.inGame() && p.selectedFOW != 0,
                                       .realisticFog = accounts.session.options.realisticFOW,
-                                      .cartographer = !p.isPlayer(),
+                                      .cartographer = !p.open.isPlayer(),
                                       .currentUser = accounts.session.currentUser,
                                       .squareSeen = [this](QPointF at) {
                                           return !play_->inGame || play_->inGame->tokenSeen(at, 1);
@@ -115,7 +115,7 @@ void Startup::buildTokenPlacing() {
         .leaveDiceSets =
             [this, &sh] {
                 const QString icon =
-                    play_->state.isPlayer() ? QStringLiteral("RB_pc") : QStringLiteral("RB_foe");
+                    play_->state.open.isPlayer() ? QStringLiteral("RB_pc") : QStringLiteral("RB_foe");
                 for (const auto& entry : sh.rightBar().rbIcons)
                     if (entry.icon == icon && entry.click) return entry.click();
             },

@@ -69,7 +69,7 @@ void Pages::setUpPage(PageKey key, double startAlpha, bool goingBackward, bool m
     } else if (key == PageKey::homePage) {
         entry.bbMessage = hooks.homeMessage ? hooks.homeMessage() : QString();
     }
-    const auto use = call(hooks.usingMapFor) == "game" ? net::MapUse::Game : net::MapUse::Map;
+    const auto use = call(hooks.usingMapFor);
     const std::optional<PageKey> mode = modes_.shown(use);
     if (isMapPage(key) && mode) {
         const auto& modeEntry = pageDict[*mode];
@@ -79,7 +79,7 @@ void Pages::setUpPage(PageKey key, double startAlpha, bool goingBackward, bool m
     }
     if (key == PageKey::tilesetsPage && mode == PageKey::tileFiltering) mV = false;
     bool mapVersionOfButton = onMap_ && isMapVersion(key) && mode != key && !chatWasOn && mV;
-    if (call(hooks.userRole) == "player" &&
+    if (call(hooks.userRole) == core::Role::Player &&
         (key == PageKey::npcTokenPage || key == PageKey::foeTokenPage || key == PageKey::tilesetsPage))
         mapVersionOfButton = false;
 

@@ -2,6 +2,8 @@
 
 #include "core/hooks/RequiredHooks.h"
 #include "core/hooks/Signal.h"
+#include "core/play/Role.h"
+#include "net/MapUse.h"
 #include "shell/MapModes.h"
 #include "shell/PageTable.h"
 #include "shell/ShellContext.h"
@@ -34,8 +36,8 @@ struct PageHooks {
     std::function<void()> rightBarOpen;
     std::function<void()> rightBarClose;
     std::function<bool()> useMaskingOn;
-    std::function<QString()> usingMapFor;  // "map" or "game"
-    std::function<QString()> userRole;     // "player" in another's game
+    std::function<net::MapUse()> usingMapFor;
+    std::function<core::Role()> userRole;
     std::function<QString()> mapTitle;     // the open map's or game's name
     std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
     std::function<bool()> tilePaintbrushEmpty;

@@ -75,7 +75,7 @@ void Shell::appGoBack() {
         onePageBack();
         return;
     }
-    const auto use = core::callHook(back.usingMapFor) == "game" ? net::MapUse::Game : net::MapUse::Map;
+    const auto use = core::callHook(back.usingMapFor);
     if (const std::optional<PageKey> mode = pages_.mapModes().back(use)) {
         const auto& entry = pages_.pageDict.at(*mode);
         bottomBar_.setUpBB(core::callHook(back.mapTitle), entry.bbContent, entry.bbMessage, {}, true, true);

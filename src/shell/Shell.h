@@ -49,7 +49,7 @@ public:
         std::function<bool()> loggingInNow;
         std::function<void()> leaveSignInLock;
         std::function<QString()> mapTitle;
-        std::function<QString()> usingMapFor;  // "map" or "game"
+        std::function<net::MapUse()> usingMapFor;
         // Dismisses the tutorial shown, if any.
         std::function<void()> tapTutor;
         // A tutorial is fading in: the key does nothing more.

@@ -161,17 +161,17 @@ TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
     addDesign(11, "Boris");
     addDesign(12, "Ogre");
     addDesign(13, "Boris");
-    play.currentDiceRollerGameId = -1;
+    play.dice.showSubPage(core::RollerGame::characters());
     openDicePage();
     EXPECT_EQ(header(), "Character Dice Sets");
     ASSERT_EQ(dice->trayLabels().size(), 3);
     EXPECT_TRUE(dice->subPage()->child("dsTokenTray")->visible());
     EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Boris' Dice");
-    EXPECT_EQ(play.currentSelectedGameTokendbId, 11);
-    EXPECT_EQ(play.currentSelectedGameToken, -98);
+    EXPECT_EQ(play.dice.design(), 11);
+    EXPECT_EQ(play.dice.entry(), -98);
     dice->clickTkn(2);
     settleAll();
-    EXPECT_EQ(play.currentSelectedGameTokendbId, 12);
+    EXPECT_EQ(play.dice.design(), 12);
     EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre's Dice");
     tapAndSettle(dice->list()->child("addDiceSet")->child("d10"));
     dice->clickTkn(0);  // saves the ogre's two sets
@@ -181,7 +181,7 @@ TEST_F(DiceScreens, TheCharacterTrayChoosesWhoseSetsShow) {
         if (r.tokenId == 12) ogre.push_back(r);
     ASSERT_EQ(ogre.size(), 2u);
     EXPECT_EQ(ogre[1].dieValue, 10);
-    EXPECT_EQ(play.currentSelectedGameTokendbId, 11);
+    EXPECT_EQ(play.dice.design(), 11);
 }
 
 TEST_F(DiceScreens, AGamesTrayHoldsTheUsersOwnPlacedTokensNumberedByCopyAndLearnsTheHost) {
@@ -190,19 +190,19 @@ TEST_F(DiceScreens, AGamesTrayHoldsTheUsersOwnPlacedTokensNumberedByCopyAndLearn
     placeToken("Ogre", 2, 2);
     placeToken("Ogre Chief", 3, 1);
     play.currentSelectedGameId = game;
-    play.currentDiceRollerGameOwner = -1;
+    play.dice.hostNamed(std::nullopt);
     openDicePage();
     ASSERT_TRUE(until([&] { return idle() && dice->trayLabels().size() == 3; }));
     settleAll();
     EXPECT_EQ(dice->trayLabels(), (QStringList{"Ogre ----->01", "Ogre ----->02", "Ogre Chief"}));
-    EXPECT_EQ(play.currentDiceRollerGameOwner, host.id) << "the game's owner comes with the tray";
-    EXPECT_EQ(play.currentSelectedGameTokendbId, ogre);
-    EXPECT_EQ(play.currentSelectedGameToken, 1) << "the placement row is the entry";
+    EXPECT_EQ(play.dice.host(), host.id) << "the game's owner comes with the tray";
+    EXPECT_EQ(play.dice.design(), ogre);
+    EXPECT_EQ(play.dice.entry(), 1) << "the placement row is the entry";
     EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre 1's Dice");
     dice->clickTkn(1);
     settleAll();
-    EXPECT_EQ(play.currentSelectedGameToken, 2);
-    EXPECT_EQ(play.currentSelectedGameTokenName, "Ogre 2");
+    EXPECT_EQ(play.dice.entry(), 2);
+    EXPECT_EQ(play.dice.tokenName(), "Ogre 2");
     EXPECT_EQ(dice->list()->field("tknNameField")->text(), "Ogre 2's Dice");
 }
 
@@ -255,7 +255,7 @@ TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
     const auto brannoc = placeToken("Brannoc", 5);
     shell.setUpPage(PageKey::homePage);
     settleAll();
-    play.currentDiceRollerGameId = game;
+    play.dice.showSubPage(core::RollerGame::game(game));
     dice->showTokenDice(5, brannoc, "Brannoc");
     settleAll();
     EXPECT_EQ(shell.bottomBar().titleShown(), "Brannoc's Dice");

@@ -22,7 +22,7 @@ protected:
         chat->services().tutorSeen = [this](const QString& page) { return tutorials.seen(page); };
         chat->services().runTutorial = [this](const QString& page) { tutorials.showFirstTime(page); };
         storeGame();
-        play.currentGameId = game;
+        play.open.selectGame(game);
         // The game's map page, built at once.
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { shell.pages().killPrevPage(); });
         shell.setUpPage(PageKey::gameActual);

@@ -61,12 +61,12 @@ TEST_F(DesktopStart, EscLaysTheApplicationOutForTheWindowAndMaximiseForTheScreen
     Startup app(stage);
     app.setAppWindow(&window);
     app.launchApp();
-    app.playState().currentMapId = 7;
+    app.playState().open.makeMapCurrent(7);
     stage.keyUp(27, 27);
     EXPECT_EQ(window.size(), QSize(1440, 810));
     EXPECT_EQ(app.layout().appHeight, 1000u);
     EXPECT_EQ(app.layout().appWidth, 1777u) << "16 : 9, a thousand high";
-    EXPECT_EQ(app.playState().currentMapId, 0);
+    EXPECT_EQ(app.playState().open.mapId(), 0);
     EXPECT_TRUE(app.shell().rightBar().ftcRB_map() && app.shell().rightBar().ftcRB_game());
     EXPECT_TRUE(app.layers().chrome->visible());
 
@@ -97,13 +97,13 @@ TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
         app.neighbours.rebuildPage = [&] { ++rebuilt; };
         app.neighbours.removeCancelOverlay = [&] { ++closed; };
         EXPECT_FALSE(app.layout().widescreenAspect);
-        app.playState().currentGameId = 4;
+        app.playState().open.selectGame(4);
         app.clickLSbtn();
         EXPECT_TRUE(app.landscapeModeOn());
         EXPECT_TRUE(app.layout().widescreenAspect);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(closed, 1);
-        EXPECT_EQ(app.playState().currentGameId, 0);
+        EXPECT_EQ(app.playState().open.gameId(), 0);
         const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows.front()["lsOn"].toInt(), 1);

@@ -34,7 +34,7 @@ TEST_F(InviteCheck, TheIconTellsOfInvitationsAndAGoneGameIsToldOnce) {
     EXPECT_EQ(icon()->child("numberOf")->field("txt")->text(), "1");
 
     // On the game's title page, the host ends the game: the notice shows once.
-    play.currentGameId = raid;
+    play.open.selectGame(raid);
     shell.setUpPage(PageKey::gameTitlePage);
     settle(1000);
     ASSERT_LT(host.call({.method = net::Delete, .page = host.path(QString("games/%1").arg(raid))}).status,

@@ -77,10 +77,10 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     tapAndSettle(page->child("enter_btn"));
     ASSERT_TRUE(until([&] { return entered.has_value(); }));
     EXPECT_EQ(entered->gameId, made);
-    EXPECT_EQ(play.currentGameId, made);
-    EXPECT_FALSE(play.currentGameName.isEmpty()) << "the bars over the map are titled with it";
-    EXPECT_EQ(play.currentGameName, pages->state.currentGameName);
-    EXPECT_EQ(play.userRole, "cartographer");
+    EXPECT_EQ(play.open.gameId(), made);
+    EXPECT_FALSE(play.open.gameName().isEmpty()) << "the bars over the map are titled with it";
+    EXPECT_EQ(play.open.gameName(), pages->state.currentGameName);
+    EXPECT_EQ(play.open.role(), core::Role::Cartographer);
     EXPECT_FALSE(shell.rightBar().ftcRB_game());
     EXPECT_EQ(shell.pages().pageDict[PageKey::gameActual].page, "Blank_pgNoVignette_Black");
     const auto row = games::LocalGameRow::read(host.db, made);
@@ -185,7 +185,7 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Self Only");
     tapAndSettle(ally->child("down"));
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Ally View");
-    EXPECT_EQ(play.prevGameId, -1);
+    EXPECT_TRUE(play.open.builtGame().rebuildAsked());
     tapAndSettle(fog()->child("fogOptions")->child("fowOnBtn"));
     EXPECT_EQ(play.selectedFOW, 0);
     EXPECT_EQ(fog()->field("whichFOW")->text(), "Total Reveal");

@@ -71,7 +71,7 @@ TEST_F(Room, SlidesKeepTheServicesOrderThenTheLocalGamesFollowTheList) {
     tapAndSettle(slides()[1]->child("enterGame_btn"));
     EXPECT_EQ(shell.pages().currentPg(), PageKey::gameOptionsPage);
     EXPECT_EQ(header(shell.pages().getTheContent()), "Invite Players");
-    EXPECT_EQ(play.currentGameId, own);
+    EXPECT_EQ(play.open.gameId(), own);
 }
 
 TEST_F(Room, AnswerThatIsNoListDeletesNothingAndSaysSo) {
@@ -194,7 +194,7 @@ TEST_F(Room, LeavingAGameAsksFirstAndThenItsRowsGo) {
     settle(1500);
     EXPECT_EQ(kindOf(slides()[0]), "create");
     EXPECT_TRUE(ann.db.callDB(Db::User, "gameData", "id", {"WHERE gameId = ?", {raid}}).empty());
-    EXPECT_EQ(play.currentGameId, 0);
+    EXPECT_EQ(play.open.gameId(), 0);
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 

@@ -36,9 +36,7 @@ protected:
         shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page.setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page.offMap(); });
-        shell.pages().hooks.usingMapFor = [this] {
-            return state.inGame() ? QString("game") : QString("map");
-        };
+        shell.pages().hooks.usingMapFor = [this] { return state.open.use(); };
         shell.pages().hooks.tokenLayer = [this](bool on) {
             if (on)
                 page.tokenLayerOn();
@@ -59,8 +57,8 @@ protected:
     }
     // What the map room does before it shows a map.
     void open(qint64 mapId, int zoom = 1) {
-        state.usingMapFor = net::MapUse::Map;
-        state.currentMapId = mapId;
+        state.open.setUse(net::MapUse::Map);
+        state.open.makeMapCurrent(mapId);
         state.mapZoom = zoom;
         shell.setUpPage(PageKey::mapActual);
     }

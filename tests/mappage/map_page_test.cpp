@@ -51,7 +51,7 @@ TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
     EXPECT_EQ(world.layers.maps->childAt(1)->name(), "THE-MAP-1");
     EXPECT_EQ(shell.bottomBar().titleShown(), "The Sunken Keep");
     EXPECT_FALSE(shell.rightBar().ftcRB_map());
-    EXPECT_EQ(state.prevMapId, 7);
+    EXPECT_TRUE(state.open.builtMap().is(7));
     // The rulers count from the window's first square.
     EXPECT_GT(page.furniture().rulers().hSegments()->numChildren(), 0);
 }
@@ -210,7 +210,8 @@ TEST_F(MapPageFixture, APageServesOnlyTheMapItWasBuiltFor) {
     shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     // Stale fields that claim map 8 is built.
-    state.prevMapId = 8;
+    state.open.makeMapCurrent(8);
+    state.open.markBuilt();
     open(8);
     ASSERT_TRUE(until([&] { return page.view() && page.view()->rows().scope().mapId == 8 && settled(); }));
     EXPECT_EQ(tileZOrders(*page.view(), "indiv"), (std::vector<qint64>{5}));

@@ -64,7 +64,7 @@ protected:
         rest.setAuthToken(mine.token);
         makeRoom(mine);
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] {
-            shownMap = play.currentMapId;
+            shownMap = play.open.mapId();
             ++mapPageShown;
             // As the map page does once built.
             shell.loading().loadingOff();

@@ -160,9 +160,9 @@ TEST_F(RoomPages, AnExistingMapChangesOnlyWhatWasChangedAndRebuildsOnANewGround)
     EXPECT_EQ(serviceMaps().first().toObject().value("lastModified").toInteger(), 5);  // nothing sent
 
     tapAndSettle(sheaf(0)->child("optionsMap"));
-    play.prevMapId = 1;
+    play.open.markBuilt();  // map 1, the one chosen
     tapAndSettle(subPage()->child("parchPart_btn3"));
-    EXPECT_EQ(play.prevMapId, 0);
+    EXPECT_TRUE(play.open.builtMap().is(0));
     EXPECT_EQ(subPage()->child("parchPart_btn3")->currentFrame(), 2);
     EXPECT_EQ(subPage()->child("parchPart_btn1")->currentFrame(), 1);
     EXPECT_EQ(shell.pages().pageDict[PageKey::mapActual].page, "Blank_pgNoVignette_3");
@@ -180,7 +180,7 @@ TEST_F(RoomPages, OptionsOpenedForAnotherMapReadItsOwnRow) {
     // As the map page's options button leaves them: the fields of the last choice.
     room->loadMap({.name = "Keep", .category = "castle", .id = 1});
     shell.setUpPage(PageKey::mapRoom);
-    play.currentMapId = 2;
+    play.open.makeMapCurrent(2);
     open(PageKey::mapRoom2);
     EXPECT_EQ(shell::boxText(content()->child("mapName")), "Moor");
     EXPECT_TRUE(content()->child("icon_4")->visible());
@@ -193,12 +193,12 @@ TEST_F(RoomPages, OptionsOpenedForAnotherMapReadItsOwnRow) {
 TEST_F(RoomPages, OptionsOpenedFromAGameForgetItSoTheGameIconLeadsToTheGameRoom) {
     addMap(1, "Keep", 2);
     // As a game's toolbar leaves them: the game open on its map.
-    play.usingMapFor = net::MapUse::Game;
-    play.currentMapId = 1;
-    play.currentGameId = play.prevGameId = 7;
+    play.open.setUse(net::MapUse::Game);
+    play.open.openGame(7, 1);
+    play.open.markBuilt();
     shell.rightBar().leadBackInto(net::MapUse::Game);
     open(PageKey::mapRoom2);
-    EXPECT_EQ(play.currentGameId, 0);
+    EXPECT_EQ(play.open.gameId(), 0);
     EXPECT_TRUE(shell.rightBar().ftcRB_game()) << "no forgotten game to return to";
 }
 
@@ -280,7 +280,7 @@ TEST_F(RoomPages, PagesOfSixAndADeletionThatEmptiesThePageShowTheOneBefore) {
     EXPECT_EQ(serviceMaps().size(), 6);
     EXPECT_EQ(headerText(), "Page 1 of 1");
     EXPECT_EQ(sheafNames().size(), 6);
-    EXPECT_EQ(play.currentMapId, 0);
+    EXPECT_EQ(play.open.mapId(), 0);
 }
 
 TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
@@ -292,7 +292,7 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
     EXPECT_EQ(shownMap, 4);
     EXPECT_EQ(play.mapZoom, 2);
     EXPECT_EQ(play.mapBGColor, 1);  // a stored 0 opens with 1
-    EXPECT_EQ(play.usingMapFor, net::MapUse::Map);
+    EXPECT_EQ(play.open.use(), net::MapUse::Map);
     EXPECT_EQ(localRows(4), 5u);
     EXPECT_EQ(shell.bottomBar().titleShown(), "Fen's End");
 
@@ -305,10 +305,10 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
         EXPECT_TRUE(until([&] { return mapPageShown > shown; }));
     };
     reopen();
-    EXPECT_EQ(play.prevMapId, 4);
+    EXPECT_TRUE(play.open.builtMap().is(4));
     putRows(4, 6);
     reopen();
-    EXPECT_EQ(play.prevMapId, -1);
+    EXPECT_TRUE(play.open.builtMap().rebuildAsked());
     EXPECT_EQ(localRows(4), 6u);
 }
 

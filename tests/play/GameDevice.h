@@ -32,10 +32,10 @@ struct Device {
             [this] {
                 return tokens::TokenScene{
                     .onMap = true,
-                    .inGame = play.inGame(),
-                    .fogOn = play.inGame() && play.selectedFOW != 0,
+                    .inGame = play.open.inGame(),
+                    .fogOn = play.open.inGame() && play.selectedFOW != 0,
                     .realisticFog = realistic,
-                    .cartographer = !play.isPlayer(),
+                    .cartographer = !play.open.isPlayer(),
                     .currentUser = this->seat.id,
                     .squareSeen = [this](QPointF at) { return game->tokenSeen(at, 1); }};
             },
@@ -104,13 +104,13 @@ struct Device {
         if (view) game->mapDropped(*view);
         view = std::make_unique<maps::MapView>(
             maps::MapViewOptions{.db = &seat.db,
-                                 .scope = {.mapId = play.currentMapId, .gameId = play.currentGameId},
+                                 .scope = {.mapId = play.open.mapId(), .gameId = play.open.gameId()},
                                  .catalogue = &catalogue,
                                  .art = [](const QString&, std::function<void(const QImage&)>) {},
                                  .zoom = 1,
                                  .pan = {int(play.mapPanX), int(play.mapPanY)},
                                  .editor = seat.id,
-                                 .host = !play.isPlayer(),
+                                 .host = !play.open.isPlayer(),
                                  .now = [this] { return seat.now(); }},
             maps::MapViewHooks{.drawToken =
                                    [this](const tiles::TileRow& row, stage::Clip& layer) {
@@ -127,12 +127,11 @@ struct Device {
     // Into the seat's game as its role gives, through the full download that
     // every entry ends in.
     void open(int fowType, int radius, int allyView) {
-        play.currentGameId = seat.gameId;
-        play.currentMapId = seat.mapId;
+        play.open.openGame(seat.gameId, seat.mapId);
         play.selectedFOW = fowType;
         play.selectedFOWRadius = radius;
         play.selectedFOWAllyView = allyView;
-        play.userRole = seat.role == Role::Cartographer ? "cartographer" : "player";
+        play.open.setRole(seat.role);
         ASSERT_TRUE(game->syncGameData());
         ASSERT_TRUE(waitUntil([&] { return pages.contains("game actual") || !messages.isEmpty(); }));
         ASSERT_TRUE(pages.contains("game actual")) << messages.join("; ").toStdString();

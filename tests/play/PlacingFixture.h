@@ -37,17 +37,17 @@ protected:
             db.createTableDB(Db::User, *storage::schema::findUserTable(table));
         stage.root()->addChild(layer);
         stage.root()->addChild(dragLayer);
-        play.currentMapId = 3;
-        play.currentMapName = "Cellars";
-        play.currentGameName = "Night Raid";
+        play.open.makeMapCurrent(3);
+        play.open.renameMap("Cellars");
+        play.open.describeGame("Night Raid", 0);
         builder = std::make_unique<TokenBuilder>(
             *library, listeners, random, settings,
             [this] {
                 return TokenScene{.onMap = true,
-                                  .inGame = play.inGame(),
-                                  .fogOn = play.inGame() && play.selectedFOW != 0,
+                                  .inGame = play.open.inGame(),
+                                  .fogOn = play.open.inGame() && play.selectedFOW != 0,
                                   .realisticFog = true,
-                                  .cartographer = !play.isPlayer(),
+                                  .cartographer = !play.open.isPlayer(),
                                   .currentUser = kUser};
             },
             TokenHooks{.loadIcon =
@@ -93,7 +93,8 @@ protected:
                     .reveals =
                         [this](const QString& kind) {
                             return games::revealsMap(
-                                kind, 1, play.isPlayer() ? games::Role::Player : games::Role::Cartographer);
+                                kind, 1,
+                                play.open.isPlayer() ? games::Role::Player : games::Role::Cartographer);
                         },
                     .radius = [] { return 1; },
                     .shown = [this](MapPoint p, int) { shownAt.push_back(p); },
@@ -132,9 +133,9 @@ protected:
         return t;
     }
     void enterGame(bool player, int fogMode = 0) {
-        play.usingMapFor = net::MapUse::Game;
-        play.currentGameId = 7;
-        play.userRole = player ? "player" : "cartographer";
+        play.open.setUse(net::MapUse::Game);
+        play.open.selectGame(7);
+        play.open.setRole(player ? core::Role::Player : core::Role::Cartographer);
         play.selectedFOW = fogMode;
         fogOn = fogMode != 0;
     }

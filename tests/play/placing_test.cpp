@@ -166,7 +166,7 @@ TEST_F(Placing, APlayerAtTheLimitIsAskedAndAddsOneMore) {
     EXPECT_EQ(rows("gameData")[2]["XX"].toInt(), 300);
 
     // Another map of the same game does not count.
-    play.currentMapId = 4;
+    play.open.makeMapCurrent(4);
     layer->removeChildren();  // the view of the other map
     placing->clickBBTokenMap(bar);
     tapMap({0, 0});
@@ -238,7 +238,7 @@ TEST_F(Placing, APlayersOwnTokenShowsItsDiceSetsAndOthersOnlyTheirNames) {
     dragToken(mine, {0, 0});  // a tap: a drag without movement
     ASSERT_EQ(diceTitles.size(), 1u);
     EXPECT_EQ(diceTitles[0], "Boris' Dice");
-    EXPECT_EQ(play.currentSelectedGameTokenName, "Boris");
+    EXPECT_EQ(play.dice.tokenName(), "Boris");
     EXPECT_EQ(rows("gameData").size(), 1u);
 }
 

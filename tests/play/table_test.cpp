@@ -73,12 +73,12 @@ TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
     EXPECT_EQ(annDevice.invitationsTapped, 1) << "the slide's tap shows one invitation fewer";
     EXPECT_EQ(annDevice.inviteChecks, 1) << "entering lowers the count of invitations once";
     const core::PlayState& p = annDevice.play;
-    EXPECT_TRUE(p.inGame());
-    EXPECT_TRUE(p.isPlayer());
-    EXPECT_EQ(p.currentGameId, host.gameId);
-    EXPECT_EQ(p.currentMapId, 1);
+    EXPECT_TRUE(p.open.inGame());
+    EXPECT_TRUE(p.open.isPlayer());
+    EXPECT_EQ(p.open.gameId(), host.gameId);
+    EXPECT_EQ(p.open.mapId(), 1);
     EXPECT_FALSE(p.enteringGame) << "the game page is shown";
-    EXPECT_EQ(p.prevGameId, -1) << "entering builds the page afresh";
+    EXPECT_TRUE(p.open.builtGame().rebuildAsked()) << "entering builds the page afresh";
     ASSERT_TRUE(annDevice.tokenOnMap(host.id, 1)) << "the host's foe is drawn";
     EXPECT_TRUE(LocalGameRow::read(ann.db, host.gameId).has_value());
 
@@ -155,13 +155,12 @@ TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
     auto row = token(1, 400, 400, pc, "pc");
     ann.change(row);
     Device hostDevice(host);
-    hostDevice.play.usingMapFor = net::MapUse::Game;
-    hostDevice.play.currentGameId = host.gameId;
-    hostDevice.play.currentMapId = 1;
+    hostDevice.play.open.setUse(net::MapUse::Game);
+    hostDevice.play.open.openGame(host.gameId, 1);
     hostDevice.play.selectedFOW = 1;
     hostDevice.play.selectedFOWRadius = 2;
     hostDevice.play.selectedFOWAllyView = 1;
-    hostDevice.play.userRole = "cartographer";
+    hostDevice.play.open.setRole(core::Role::Cartographer);
     ASSERT_TRUE(hostDevice.game->syncGameData());
     ASSERT_TRUE(waitUntil([&] { return hostDevice.pages.contains("game actual"); }));
     ASSERT_TRUE(hostDevice.view->parchmentAt({400, 400}) && hostDevice.view->parchmentAt({-400, 400}));
@@ -288,7 +287,7 @@ TEST_F(PlayTable, ADownloadThatFailsOpensNothingAndSaysSo) {
     Device annDevice(ann);
     enter(annDevice, record);
     annDevice.pages.clear();
-    annDevice.play.currentGameId = 424242;  // not a game of hers
+    annDevice.play.open.selectGame(424242);  // not a game of hers
     ASSERT_TRUE(annDevice.game->syncGameData());
     ASSERT_TRUE(waitUntil([&] { return !annDevice.messages.isEmpty() || !annDevice.pages.isEmpty(); }));
     EXPECT_FALSE(annDevice.pages.contains("game actual"));

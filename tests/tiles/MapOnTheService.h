@@ -120,7 +120,7 @@ protected:
         shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page->setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page->offMap(); });
-        shell.pages().hooks.usingMapFor = [] { return QString("map"); };
+        shell.pages().hooks.usingMapFor = [] { return net::MapUse::Map; };
     }
 
     net::ServiceSend send() {
@@ -167,9 +167,9 @@ protected:
     // What the map room does before it shows a map, then the page built.
     bool open() {
         auto& s = play.state;
-        s.usingMapFor = net::MapUse::Map;
-        s.currentMapId = kMapId;
-        s.currentMapName = "The Drowned Vaults";
+        s.open.setUse(net::MapUse::Map);
+        s.open.makeMapCurrent(kMapId);
+        s.open.renameMap("The Drowned Vaults");
         s.mapZoom = 1;
         const auto stored = db.callDB(Db::User, "maps", "mapPanX, mapPanY", {"WHERE id = ?", {kMapId}});
         s.mapPanX = stored.front()["mapPanX"].toInt();

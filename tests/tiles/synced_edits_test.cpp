@@ -297,7 +297,7 @@ TEST_F(SyncedEdits, ScreenLocalRowsAndTheServiceAgreeAfterThousandsOfSeededEdits
         before.insert({sq.at.x, sq.at.y});
     });
     drawnTokens.clear();
-    play.state.prevMapId = 0;
+    play.state.open.forgetBuiltMap();
     ASSERT_TRUE(open());
     const auto rebuilt = onScreen();
     EXPECT_EQ(difference(rebuilt, storedInWindow(), "rebuilt", "stored"), "");

@@ -791,7 +791,7 @@ TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
 TEST_F(TilesInUse, AnotherMapOpenedFromTheRoomStartsWithItsFilterListAndNoToolInHand) {
     ASSERT_TRUE(app->makeMap("Fenwick"));
     ASSERT_NO_FATAL_FAILURE(openNewMap());
-    const QString first = app->app().playState().currentMapName;
+    const QString first = app->app().playState().open.mapName();
     chooseFilter("basic");
     ASSERT_TRUE(app->until([&] { return cell("Grass") != nullptr; }, 5000));
     tool("tb_erasetile");
@@ -801,7 +801,7 @@ TEST_F(TilesInUse, AnotherMapOpenedFromTheRoomStartsWithItsFilterListAndNoToolIn
     ASSERT_TRUE(app->openMap(1));
     app->run(1500);
     app->dismissTutor();
-    ASSERT_NE(app->app().playState().currentMapName, first);
+    ASSERT_NE(app->app().playState().open.mapName(), first);
     EXPECT_TRUE(app->until([&] { return deep(barContent(), "tileFilter_basic") != nullptr; }, 5000))
         << "the palette of the filter chosen on the other map";
     EXPECT_EQ(app->app().play().tiles->brush().tilePaintbrush(), "");

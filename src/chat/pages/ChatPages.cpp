@@ -39,7 +39,7 @@ ChatPages::ChatPages(shell::Shell& shell, ChatServices services, fws::RandomSour
               .currentUserName = [this] { return services_.currentUserName(); },
               .buttonReady = [this] { return services_.chatButton() != nullptr; },
               .onMap = [this] { return shell_.pages().onMap(); },
-              .currentGameId = [this] { return services_.play->currentGameId; },
+              .currentGameId = [this] { return services_.play->open.gameId(); },
               .chatOn = [this] { return chatOn_; },
               .chatIsOn =
                   [this](bool on) {

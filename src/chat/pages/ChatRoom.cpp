@@ -175,11 +175,11 @@ void ChatRoom::chooseRoom(bool gamesChat) {
     const auto& play = *ctx_.services.play;
     if (gamesChat && rooms.newestChatRoom != 0)
         if (auto at = positionOf(rooms.newestChatRoom)) index = *at;
-    if (gamesChat && play.currentGameId != 0)
-        if (auto at = positionOf(play.currentGameId)) index = *at;
+    if (gamesChat && play.open.gameId() != 0)
+        if (auto at = positionOf(play.open.gameId())) index = *at;
     if (index >= static_cast<int>(keys.size())) index = 0;
     const auto key = roomKey();
-    if (play.currentGameId == 0 && key)
+    if (play.open.gameId() == 0 && key)
         (ctx_.services.selectedGame ? ctx_.services.selectedGame()
                                     : ctx_.services.play->currentSelectedGameId) = *key;
     ctx_.store.setShown(true, key);

@@ -32,12 +32,8 @@ struct LineSet {
 
 void DicePages::showTokenDice(std::int64_t placementId, std::int64_t tokenDbId, const QString& displayName) {
     auto& play = *services_.play;
-    const bool same = play.currentSelectedGameTokendbId == tokenDbId &&
-                      shell_.bottomBar().current().content == QLatin1String("diceSetsBB");
-    play.prevSelectedGameTokendbId = play.currentSelectedGameTokendbId;
-    play.currentSelectedGameToken = placementId;
-    play.currentSelectedGameTokendbId = tokenDbId;
-    play.currentSelectedGameTokenName = displayName;
+    const bool changed = play.dice.rollAs(placementId, tokenDbId, displayName);
+    const bool same = !changed && shell_.bottomBar().current().content == QLatin1String("diceSetsBB");
     const QString title = possessiveDice(displayName);
     if (same)
         shell_.bottomBar().bbTitleSays(title);
@@ -50,7 +46,7 @@ void DicePages::getDiceSetsBB() {
     shell_.pages().mapModes().push(net::MapUse::Game, shell::PageKey::diceSetsBB);
     core::callHook(services_.putMapToolsAway);
     syncContext();
-    sets_.getDSValues(play.currentSelectedGameTokendbId, false);
+    sets_.getDSValues(play.dice.designKey(), false);
 
     auto& registry = shell_.context().registry;
     const auto& layout = shell_.context().layout;
@@ -114,13 +110,14 @@ void DicePages::clickRollIt(const ClipPtr& line) {
                .visible = e.dieVisible != 0,
                .dsName = e.dsName};
     }
-    if (services_.chat) services_.chat->store().rooms().newestChatRoom = play.currentDiceRollerGameId;
+    const core::DiceChoice& dice = play.dice;
+    if (services_.chat) services_.chat->store().rooms().newestChatRoom = dice.rollerGame().key();
     syncContext();
-    const Roll& r = roller_.clickRollIt(set, {.gameId = play.currentDiceRollerGameId,
-                                              .selectedToken = play.currentSelectedGameToken,
-                                              .tokenDbId = play.currentSelectedGameTokendbId,
-                                              .tokenLabel = play.currentSelectedGameTokenName,
-                                              .hostId = play.currentDiceRollerGameOwner});
+    const Roll& r = roller_.clickRollIt(set, {.gameId = dice.rollerGame().key(),
+                                              .selectedToken = dice.entryKey(),
+                                              .tokenDbId = dice.designKey(),
+                                              .tokenLabel = dice.tokenName(),
+                                              .hostId = dice.host().value_or(-1)});
     if (shell_.pages().currentPg() == shell::PageKey::dicesets)
         if (auto l = list())
             l->field("txt")->setText(pageResultText(

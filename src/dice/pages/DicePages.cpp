@@ -76,9 +76,8 @@ DicePages::~DicePages() {
 }
 
 void DicePages::syncContext() {
-    sets_.context() = {.tokenDbId = services_.play->currentSelectedGameTokendbId,
-                       .gameIndex = gameIndex_,
-                       .diceSetsOn = diceSetsOn_};
+    sets_.context() = {
+        .tokenDbId = services_.play->dice.designKey(), .gameIndex = gameIndex_, .diceSetsOn = diceSetsOn_};
 }
 
 std::int64_t& DicePages::selectedGame() {
@@ -112,12 +111,12 @@ void DicePages::setUpDiceRoller() {
             games_.push_back({row["id"].toInt(), row["gameName"].toText()});
     auto& play = *services_.play;
     if (const auto selected = selectedGame(); selected != -1 && selected != 0)
-        play.currentDiceRollerGameId = selected;
+        play.dice.showSubPage(core::RollerGame::game(selected));
     const auto at = std::find_if(games_.begin(), games_.end(),
-                                 [&](const Game& g) { return g.id == play.currentDiceRollerGameId; });
+                                 [&](const Game& g) { return play.dice.rollerGame().gameId() == g.id; });
     if (at != games_.end()) {
         subPageFor(at - games_.begin());
-    } else if (play.currentDiceRollerGameId == -1) {
+    } else if (play.dice.rollerGame().isCharacters()) {
         subPageFor(-1);
     } else {
         // The defaults, also for a game that is not stored here.
@@ -139,14 +138,14 @@ void DicePages::subPageFor(std::int64_t index) {
     auto& play = *services_.play;
     gameIndex_ = index;
     if (index == kDefaultsSubPage) {
-        play.currentDiceRollerGameId = -2;
+        play.dice.showSubPage(core::RollerGame::defaults());
         gameName_ = kDefaultsName;
     } else if (index == -1) {
-        play.currentDiceRollerGameId = -1;
+        play.dice.showSubPage(core::RollerGame::characters());
         gameName_ = kCharactersName;
     } else {
         const auto& game = games_.at(static_cast<std::size_t>(index));
-        play.currentDiceRollerGameId = game.id;
+        play.dice.showSubPage(core::RollerGame::game(game.id));
         gameName_ = storage::unDBizeText(game.name);
     }
 }
@@ -217,7 +216,7 @@ void DicePages::setDScontent(double fade) {
     } else if (gameIndex_ == -1) {
         charactersTray();
     } else {
-        requestGameTray(services_.play->currentDiceRollerGameId);
+        requestGameTray(services_.play->dice.rollerGame().key());
     }
     placeList(list, rememberedY);
 }
@@ -317,13 +316,8 @@ void DicePages::signOut() {
     sets_.reset();
     roller_.forgetLastRoll();
     overlay_.killRollOverlay();
-    auto& play = *services_.play;
-    play.currentSelectedGameToken = -1;
-    play.currentSelectedGameTokendbId = -1;
-    play.prevSelectedGameTokendbId = -99;
+    services_.play->dice.reset();
     selectedGame() = 0;
-    play.currentDiceRollerGameOwner = -1;
-    play.currentDiceRollerGameId = -2;
     seenReminder_ = false;
     diceSetsOn_ = false;
     ++subPageRun_;

@@ -9,6 +9,7 @@
 
 #include "chat/pages/ChatContext.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/play/DiceChoice.h"
 #include "dice/DiceRoller.h"
 #include "dice/DiceSetStore.h"
 #include "dice/RollOverlay.h"
@@ -115,7 +116,7 @@ private:
     };
     struct TrayEntry {
         storage::TokenRecord design;
-        std::int64_t id = -98;
+        std::int64_t id = core::DiceChoice::kCharacterEntry;
     };
 
     // The page and its sub-pages.

@@ -52,7 +52,7 @@ void DicePages::addDiceSetLines(const ClipPtr& list) {
     fadeListIn(list);
     syncContext();
     const std::int64_t owner =
-        gameIndex_ == kDefaultsSubPage ? kDefaultSets : services_.play->currentSelectedGameTokendbId;
+        gameIndex_ == kDefaultsSubPage ? kDefaultSets : services_.play->dice.designKey();
     sets_.getDSValues(owner);
     for (int i = 0; i < static_cast<int>(sets_.dsValues().size()); ++i) addDiceSetLine(list, i);
     setDSHeight(list);
@@ -230,7 +230,7 @@ void DicePages::clickVisible(int position) {
 
 void DicePages::showReminder() {
     seenReminder_ = true;
-    const bool host = services_.play->currentDiceRollerGameOwner == services_.currentUser();
+    const bool host = services_.play->dice.host() == services_.currentUser();
     const QString text =
         host ? QStringLiteral(
                    "Hiding a dice set means that when you roll it, the result will be hidden from your "

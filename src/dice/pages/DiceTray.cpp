@@ -59,7 +59,7 @@ void DicePages::charactersTray() {
     if (services_.db->userOpen())
         for (const auto& row : services_.db->callDB(storage::Db::User, "Tokens", kTokenColumns)) {
             auto design = storage::TokenRecord::fromRow(row);
-            tray_[characterLabel(design.tokenName, design.id)] = {design, -98};
+            tray_[characterLabel(design.tokenName, design.id)] = {design, core::DiceChoice::kCharacterEntry};
         }
     doDiceSetsTokenArray();
 }
@@ -84,8 +84,8 @@ void DicePages::requestGameTray(std::int64_t gameId) {
                               const auto list = net::parseJSON(owner);
                               if (!net::isNoUpdates(list) && !list.empty() && list.front().isObject() &&
                                   list.front().toObject().contains("ownerId"))
-                                  services_.play->currentDiceRollerGameOwner =
-                                      list.front().toObject().value("ownerId").toInteger();
+                                  services_.play->dice.hostNamed(
+                                      list.front().toObject().value("ownerId").toInteger());
                           },
                       .conditional = {{"If-Modified-Since", std::int64_t{0}}},
                       .tag = "tray owner"});
@@ -127,9 +127,7 @@ void DicePages::doDiceSetsTokenArray() {
     }
     tray_ = std::move(renamed);
     if (trayLabels_.isEmpty()) {
-        play.currentSelectedGameToken = -1;
-        play.currentSelectedGameTokendbId = -1;
-        play.currentSelectedGameTokenName.clear();
+        play.dice.rollAsUser();
         l->field("tknNameField")->setText({});
         page->field("instr")->setText("No characters placed in game.\rRolling as " +
                                       services_.currentUserName() + ".");
@@ -139,17 +137,14 @@ void DicePages::doDiceSetsTokenArray() {
     int selected = -1;
     for (int i = 0; i < trayLabels_.size(); ++i) {
         const auto& entry = tray_.at(trayLabels_[i]);
-        if (entry.id == play.currentSelectedGameToken && entry.design.id == play.currentSelectedGameTokendbId)
-            selected = i;
+        if (play.dice.isChosen(entry.id, entry.design.id)) selected = i;
     }
     if (selected >= 0) {
-        play.currentSelectedGameTokenName = trayLabels_[selected];
+        play.dice.rename(trayLabels_[selected]);
         trayStart_ = trayStartFor(selected, static_cast<int>(trayLabels_.size()));
     } else {
         const auto& first = tray_.at(trayLabels_.front());
-        play.currentSelectedGameToken = first.id;
-        play.currentSelectedGameTokendbId = first.design.id;
-        play.currentSelectedGameTokenName = trayLabels_.front();
+        play.dice.choose(first.id, first.design.id, trayLabels_.front());
     }
     nameLine(l);
     addDiceSetLines(l);
@@ -163,8 +158,7 @@ void DicePages::doDiceSetsTokenArray() {
 }
 
 void DicePages::nameLine(const ClipPtr& l) {
-    l->field("tknNameField")
-        ->setText(possessiveDice(displayName(services_.play->currentSelectedGameTokenName)));
+    l->field("tknNameField")->setText(possessiveDice(displayName(services_.play->dice.tokenName())));
 }
 
 void DicePages::setTokenTrayTokens() {
@@ -193,8 +187,7 @@ void DicePages::setTokenTrayTokens() {
         const double k = static_cast<double>(std::clamp<std::int64_t>(entry.design.tSize, 0, 3) + 1);
         token->setWidth(50);
         token->setHeight(50);
-        const bool chosen =
-            entry.id == play.currentSelectedGameToken && entry.design.id == play.currentSelectedGameTokendbId;
+        const bool chosen = play.dice.isChosen(entry.id, entry.design.id);
         token->setAlpha(chosen ? 1 : kInactiveAlpha);
         const int copy = labelCopy(label);
         token->data<TrayToken>() = {copy, displayName(label), entry.design.id, entry.id};
@@ -228,14 +221,12 @@ void DicePages::clickTkn(int slot) {
     const QString label = trayLabels_[positions[static_cast<std::size_t>(slot)]];
     const TrayEntry& entry = tray_.at(label);
     auto& play = *services_.play;
-    play.currentSelectedGameToken = entry.id;
-    play.currentSelectedGameTokendbId = entry.design.id;
+    play.dice.choose(entry.id, entry.design.id, displayName(label));
     if (auto page = subPage()) {
         auto holder = page->child("dsTokenTray")->child("dsTokenHolder");
         for (int i = 0; i < holder->numChildren(); ++i)
             holder->childAt(i)->setAlpha(i == slot ? 1 : kInactiveAlpha);
     }
-    play.currentSelectedGameTokenName = displayName(label);
     replaceList();
 }
 

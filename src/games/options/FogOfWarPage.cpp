@@ -60,7 +60,7 @@ void GamePages::setUpFogOfWar() {
         setUpFogOfWar();
     };
     auto selectThisFOW = [this, again] {
-        play_.prevGameId = -1;
+        play_.open.requestGameRebuild();
         again([this] { play_.selectedFOW = chooseFogMode(play_.selectedFOW, state.currentFOW); });
     };
 
@@ -126,7 +126,7 @@ void GamePages::setUpFogOfWar() {
 }
 
 void GamePages::clickChangeVar(const stage::ClipPtr& selector, int step, bool allyView) {
-    play_.prevGameId = -1;
+    play_.open.requestGameRebuild();
     auto label = selector->child("changedVar");
     const SelectorValue value = label->data<SelectorValue>();
     SelectorStep next;
@@ -177,7 +177,7 @@ void GamePages::rollLabel(const stage::ClipPtr& label, const QString& text, int 
 }
 
 void GamePages::clickInactiveFog() {
-    play_.prevGameId = -1;
+    play_.open.requestGameRebuild();
     const QString text =
         "The " + fogMode(state.currentFOW).name + " Fog of War is not yet available. Check back soon!";
     shell_.dialog("Game Options", text, {.txt = QString(), .btnTxt = QString()},

@@ -197,7 +197,7 @@ void GamePages::clickEnter() {
     const bool creating = setup_.mode() == GameSetup::Mode::Create;
     setGamePageBackground();
     if (creating) {
-        play_.usingMapFor = net::MapUse::Game;
+        play_.open.setUse(net::MapUse::Game);
         state.currentGameName = body().gameName;
     }
     setup_.setAlreadyInvited(state.alreadyInvited);
@@ -230,14 +230,12 @@ void GamePages::setMapBG() {
 void GamePages::gameEntered(const EnteredGame& game) {
     if (game.created) shell_.pages().mapModes().startGame(true);
     // The bars over the game's map are titled with its name.
-    play_.currentGameName = state.currentGameName;
-    play_.currentMapId = game.mapId;
-    play_.currentGameId = currentSelectedGameId = game.gameId;
+    currentSelectedGameId = game.gameId;
+    play_.open.hostGame(currentSelectedGameId, game.mapId);
+    play_.open.describeGame(state.currentGameName, services_.currentUser());
     play_.mapZoom = static_cast<int>(game.lastZoom);
     play_.mapPanX = game.mapPanX;
     play_.mapPanY = game.mapPanY;
-    play_.userRole = QStringLiteral("cartographer");
-    play_.currentGameOwner = services_.currentUser();
     if (game.created && chat.resetForNewGame) chat.resetForNewGame();
     shell_.rightBar().leadBackInto(net::MapUse::Game);
     if (enterGame) enterGame(game);

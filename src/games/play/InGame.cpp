@@ -60,7 +60,7 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
         DownloadContext{.now = ctx_.now,
                         .send = ctx_.send,
                         .currentUser = ctx_.currentUser,
-                        .currentGameId = [this] { return ctx_.play->currentGameId; },
+                        .currentGameId = [this] { return ctx_.play->open.gameId(); },
                         .scheduler = ctx_.scheduler},
         DownloadHooks{.stopInactivity = [this] { core::callHook(ctx_.screen.stopInactivity); },
                       .restartInactivity = [this] { core::callHook(ctx_.screen.restartInactivity); },
@@ -74,8 +74,8 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
         LiveContext{.now = ctx_.now,
                     .send = ctx_.send,
                     .currentUser = ctx_.currentUser,
-                    .currentGameId = [this] { return ctx_.play->inGame() ? ctx_.play->currentGameId : 0; },
-                    .currentMapId = [this] { return ctx_.play->currentMapId; },
+                    .currentGameId = [this] { return ctx_.play->open.shownGameId(); },
+                    .currentMapId = [this] { return ctx_.play->open.mapId(); },
                     .flushStoredGameQueue = ctx_.flushStoredGameQueue,
                     .fog = [this] { return fog_.grid(); },
                     .fogSettings =
@@ -100,15 +100,15 @@ InGame::~InGame() {
 }
 
 Role InGame::role() const {
-    return ctx_.play->isPlayer() ? Role::Player : Role::Cartographer;
+    return ctx_.play->open.isPlayer() ? Role::Player : Role::Cartographer;
 }
 
 FogFacts InGame::fogFacts() const {
     const core::PlayState& p = *ctx_.play;
     return {
-        .inGame = p.inGame(),
-        .gameId = p.currentGameId,
-        .mapId = p.currentMapId,
+        .inGame = p.open.inGame(),
+        .gameId = p.open.gameId(),
+        .mapId = p.open.mapId(),
         .settings = {.mode = p.selectedFOW, .radius = p.selectedFOWRadius, .allyView = p.selectedFOWAllyView},
         .role = role(),
         .realistic = core::callHook(ctx_.screen.realisticFog),
@@ -128,9 +128,8 @@ void InGame::ensureFog() {
 
 void InGame::applyRecordToState(const storage::GameRecord& r) {
     core::PlayState& p = *ctx_.play;
-    p.currentGameId = r.id;
-    p.currentGameName = storage::unDBizeText(r.gameName);
-    p.currentGameOwner = r.ownerId;
+    p.open.selectGame(r.id);
+    p.open.describeGame(storage::unDBizeText(r.gameName), r.ownerId);
     p.mapZoom = int(r.lastZoom);
     p.mapPanX = r.mapPanX;
     p.mapPanY = r.mapPanY;
@@ -168,7 +167,7 @@ void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
                                          : "Blank_" + ws + "NoVignette_" +
                                                QString::number(record.currentBackgroundColor.value_or(1));
     if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, shell::PageKey::gameTitlePage)) {
-        title->bbTitle = ctx_.play->currentGameName;
+        title->bbTitle = ctx_.play->open.gameName();
         const QString category = core::callHook(ctx_.screen.categoryName, int(record.category.value_or(0)));
         title->page = (core::callHook(ctx_.screen.widescreen) ? "WS_" : "PG_") + category;
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
@@ -209,7 +208,7 @@ void InGame::joinGameActual() {
     core::PlayState& p = *ctx_.play;
     p.enteringGame = true;
     core::callHook(ctx_.screen.inviteCheck);
-    p.userRole = QStringLiteral("player");
+    p.open.setRole(core::Role::Player);
     core::callHook(ctx_.screen.startGameBar, false);
     const storage::GameRecord record = *entering_;
     const std::int64_t user = ctx_.currentUser();
@@ -222,8 +221,7 @@ void InGame::joinGameActual() {
                        core::PlayState& p = *ctx_.play;
                        core::callHook(ctx_.screen.gameOpened);
                        core::callHook(ctx_.screen.resetChat);
-                       p.currentMapId = record.mapId;
-                       p.currentGameId = record.id;
+                       p.open.openGame(record.id, record.mapId);
                        const std::int64_t now = ctx_.now();
                        writeLocalGame(*ctx_.db, now, LocalGameRow::fromRecord(record, now));
                        syncGameData();
@@ -235,7 +233,7 @@ void InGame::joinGameActual() {
                        // Nothing was opened: the title page stays, and says so.
                        ctx_.play->enteringGame = false;
                        core::callHook(ctx_.screen.loadingOff);
-                       core::callHook(ctx_.screen.message, ctx_.play->currentGameName,
+                       core::callHook(ctx_.screen.message, ctx_.play->open.gameName(),
                                       QStringLiteral("The game could not be joined just now. Tap Enter to "
                                                      "try again."),
                                       std::function<void()>{});
@@ -255,12 +253,10 @@ bool InGame::syncGameData() {
 
 void InGame::enterAsHost(const EnteredGame& game) {
     core::PlayState& p = *ctx_.play;
-    p.currentGameId = game.gameId;
-    p.currentMapId = game.mapId;
+    p.open.hostGame(game.gameId, game.mapId);
     p.mapPanX = game.mapPanX;
     p.mapPanY = game.mapPanY;
     p.mapZoom = int(game.lastZoom);
-    p.userRole = QStringLiteral("cartographer");
     core::callHook(ctx_.screen.startGameBar, true);
     syncGameData();
 }
@@ -269,14 +265,14 @@ void InGame::downloadFailed(const QString& message) {
     // The wiped game is not opened: its next rows would overwrite real ones.
     ctx_.play->enteringGame = false;
     core::callHook(ctx_.screen.loadingOff);
-    core::callHook(ctx_.screen.message, ctx_.play->currentGameName, message, [this] { syncGameData(); });
+    core::callHook(ctx_.screen.message, ctx_.play->open.gameName(), message, [this] { syncGameData(); });
 }
 
 void InGame::buildMap() {
     core::PlayState& p = *ctx_.play;
-    p.usingMapFor = net::MapUse::Game;
+    p.open.setUse(net::MapUse::Game);
     // Entering again builds the page again, from the rows just downloaded.
-    p.requestRebuild();
+    p.open.requestRebuild();
     fogStale_ = true;
     if (ctx_.placing) ctx_.placing->reset();
     core::callHook(ctx_.screen.setUpPage, shell::PageKey::gameActual);
@@ -287,7 +283,7 @@ void InGame::buildMap() {
 void InGame::mapBuilt(maps::MapView& view) {
     view_ = &view;
     fog_.setView(&view);
-    if (!ctx_.play->inGame()) {
+    if (!ctx_.play->open.inGame()) {
         fog_.forget();
         return;
     }
@@ -299,7 +295,7 @@ void InGame::mapShown(maps::MapView& view) {
     view_ = &view;
     fog_.setView(&view);
     ctx_.play->enteringGame = false;
-    if (ctx_.play->inGame()) {
+    if (ctx_.play->open.inGame()) {
         ensureFog();
         fog_.activate(fogFacts());
         fog_.overlay().follow(QPointF(view.content()->x(), view.content()->y()));
@@ -332,39 +328,39 @@ void InGame::frame() {
     painter_->paint(std::chrono::steady_clock::now());
     if (!watching_) return;
     const core::PlayState& p = *ctx_.play;
-    const bool offer = watch_.onFrame(ctx_.now(), {.inGame = p.inGame(),
+    const bool offer = watch_.onFrame(ctx_.now(), {.inGame = p.open.inGame(),
                                                    .fogged = p.selectedFOW != 0,
                                                    .realisticFog = core::callHook(ctx_.screen.realisticFog)});
     if (offer) core::callHook(ctx_.screen.offerBlockFog, [this] { clickSwitchFOW(); });
 }
 
 double InGame::squareAlpha(MapPoint square) {
-    if (!ctx_.play->inGame()) return 1.0;
+    if (!ctx_.play->open.inGame()) return 1.0;
     ensureFog();
     return fog_.squareAlpha(square);
 }
 
 bool InGame::revealed(MapPoint square) {
-    if (!ctx_.play->inGame()) return true;
+    if (!ctx_.play->open.inGame()) return true;
     ensureFog();
     return fog_.revealed(square);
 }
 
 std::int64_t InGame::openGameId() const {
-    return view_ && ctx_.play->inGame() ? ctx_.play->currentGameId : 0;
+    return view_ && ctx_.play->open.shownGameId();
 }
 
 bool InGame::tokenSeen(QPointF display, int sizeNumber) {
-    if (!ctx_.play->inGame()) return true;
+    if (!ctx_.play->open.inGame()) return true;
     ensureFog();
     return fog_.tokenSeen(display, sizeNumber);
 }
 
 void InGame::clickSwitchFOW() {
     core::PlayState& p = *ctx_.play;
-    const bool onGamePage = view_ && p.inGame();
+    const bool onGamePage = view_ && p.open.inGame();
     core::callHook(ctx_.screen.setRealisticFog, false);
-    p.prevGameId = p.prevMapId = 0;
+    p.open.forgetBuilt();
     if (view_) view_->content()->setAlpha(0);
     fogStale_ = true;
     if (onGamePage) syncGameData();
@@ -419,7 +415,7 @@ static void forgetTile(tiles::SquareRecord* sq, std::int64_t z) {
 }
 
 void InGame::drawLiveTile(const GameDataRow& row) {
-    if (!inWindow({int(row.XX), int(row.YY)}) || row.mapId != ctx_.play->currentMapId) return;
+    if (!inWindow({int(row.XX), int(row.YY)}) || row.mapId != ctx_.play->open.mapId()) return;
     // A row is drawn once: a clip the page still shows for it goes first.
     const tiles::Layer layer = layerOfBlob(row.blob);
     if (auto shown = view_->clips().clipOf(layer, row.zOrder); shown && !isLeaving(*shown)) {
@@ -455,7 +451,7 @@ void InGame::undrawLiveTile(const GameDataRow& row) {
 }
 
 void InGame::drawLiveToken(const TokenPlacement& p) {
-    if (!view_ || !ctx_.placing || p.row.mapId != ctx_.play->currentMapId) return;
+    if (!view_ || !ctx_.placing || p.row.mapId != ctx_.play->open.mapId()) return;
     if (!inWindow(p.position())) return;  // its vision is already the model's
     auto layer = view_->layer("tokens");
     if (!layer) return;

@@ -35,7 +35,8 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                       notice->setVisible(true);
                       notice->setAlpha(1);
                       shell_.context().formatTxt(notice->field("txt"), &text);
-                      play_.currentGameId = currentSelectedGameId = setup_.gameId();
+                      currentSelectedGameId = setup_.gameId();
+                      play_.open.selectGame(currentSelectedGameId);
                       checkBadNames();
                   },
               .offerMailInvites =
@@ -63,8 +64,8 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                             [this] {
                                 return CheckView{.currentPage = shell_.pages().currentPg(),
                                                  .gamesOnSlides = currentGIds_,
-                                                 .currentGameId = play_.currentGameId,
-                                                 .prevGameId = play_.prevGameId,
+                                                 .currentGameId = play_.open.gameId(),
+                                                 .prevGameId = play_.open.builtGame().id(),
                                                  .gameGoneShowing = gameDeletedMsgUp};
                             },
                         .apply = [this](const CheckOutcome& outcome) { applyCheck(outcome); }}) {

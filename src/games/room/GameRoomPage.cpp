@@ -300,7 +300,8 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         setMapBG();
         state.currentGameMap = record.mapId;
         state.invitedPlayers = record.invitedPlayers;
-        play_.currentGameId = currentSelectedGameId = record.id;
+        currentSelectedGameId = record.id;
+        play_.open.selectGame(currentSelectedGameId);
         play_.mapZoom = static_cast<int>(record.lastZoom);
         play_.mapPanX = record.mapPanX;
         play_.mapPanY = record.mapPanY;
@@ -329,7 +330,7 @@ void GamePages::deleteTheGame(const Slide& slide, const QString& owner) {
 }
 
 void GamePages::leaveGame(std::int64_t gameId, std::int64_t pressedAt) {
-    play_.currentGameId = gameId;
+    play_.open.selectGame(gameId);
     if (currentSelectedGameId == gameId) currentSelectedGameId = 0;
     const auto& counts = check_.counts();
     if (auto icon = gameRoomIcon(); icon && counts.newInviteAmt == 0) {
@@ -347,7 +348,7 @@ void GamePages::leaveGame(std::int64_t gameId, std::int64_t pressedAt) {
             return;
         }
         if (chat.leftGame) chat.leftGame(gameId);
-        play_.currentMapId = play_.currentGameId = play_.prevGameId = 0;
+        play_.open.leaveGame();
         if (chat.checkChat) chat.checkChat();
         shell_.setUpPage(kRoomPage);
     });

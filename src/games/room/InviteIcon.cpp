@@ -41,7 +41,7 @@ void GamePages::invitationTapped() {
 
 void GamePages::applyCheck(const CheckOutcome& outcome) {
     showIcon(outcome.icon);
-    if (outcome.forgetBuiltGame) play_.prevGameId = 0;
+    if (outcome.forgetBuiltGame) play_.open.forgetBuiltGame();
     switch (outcome.action) {
         case CheckAction::None:
             break;

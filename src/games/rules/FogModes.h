@@ -2,13 +2,15 @@
 
 // The fog of war modes a game can have, and the settings of the open game.
 
+#include "core/play/Role.h"
+
 #include <QString>
 
 #include <array>
 
 namespace vellane::games {
 
-enum class Role { Cartographer, Player };
+using Role = core::Role;
 
 struct FogMode {
     int key = 0;

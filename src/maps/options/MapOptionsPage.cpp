@@ -55,7 +55,7 @@ void MapOptionsPage::wire(const ClipPtr& target, std::function<void()> action, c
 }
 
 bool MapOptionsPage::isNewMap() const {
-    const auto id = room_.play().currentMapId;
+    const auto id = room_.play().open.mapId();
     return id == 0 || (pendingCreate_ && *pendingCreate_ == id);
 }
 
@@ -64,7 +64,8 @@ bool MapOptionsPage::isNewMap() const {
 void MapOptionsPage::loadFromRow() {
     auto& play = room_.play();
     auto& current = room_.current;
-    const auto row = play.currentMapId ? room_.table().row(play.currentMapId) : std::nullopt;
+    const auto id = play.open.mapId();
+    const auto row = id ? room_.table().row(id) : std::nullopt;
     panX_ = row ? row->mapPanX : 0;
     panY_ = row ? row->mapPanY : 0;
     lastZoom_ = row ? static_cast<int>(row->lastZoom) : 1;
@@ -72,13 +73,13 @@ void MapOptionsPage::loadFromRow() {
     play.mapPanY = panY_;
     play.mapZoom = lastZoom_;
     if (!row || isNewMap()) return;
-    play.currentMapName = storage::unDBizeText(row->mapName);
+    play.open.renameMap(storage::unDBizeText(row->mapName));
     current.category = categoryWord(row->category).value_or("generic");
     current.description = storage::unDBizeText(row->mapDescription);
     play.mapBGColor = static_cast<int>(row->backgroundColor);
-    current.unchangedName = play.currentMapName;
+    current.unchangedName = play.open.mapName();
     current.unchangedCategory = current.category;
-    current.unchangedId = play.currentMapId;
+    current.unchangedId = play.open.mapId();
     current.unchangedDesc = current.description;
     current.unchangedBackground = play.mapBGColor;
     room_.setMapBG();
@@ -86,8 +87,8 @@ void MapOptionsPage::loadFromRow() {
 
 void MapOptionsPage::setUp() {
     auto& play = room_.play();
-    if (play.currentGameId != 0) {
-        play.prevMapId = play.currentGameId = play.prevGameId = 0;
+    if (play.open.gameId() != 0) {
+        play.open.closeGame();
         // The game is forgotten: the right bar's game icon leads to the game room.
         room_.shell().rightBar().leadToRoom(net::MapUse::Game);
     }
@@ -127,12 +128,12 @@ void MapOptionsPage::setUp() {
 
     auto& registry = room_.shell().context().registry;
     auto nameBox = page->child("mapName");
-    QString name = play.currentMapName;
+    QString name = play.open.mapName();
     room_.shell().context().formatTxt(nameBox->field("txt"), &name);
-    if (isDefaultMapName(play.currentMapName))
-        shell::setTextField(registry, nameBox, play.currentMapName, 0.45);
+    if (isDefaultMapName(play.open.mapName()))
+        shell::setTextField(registry, nameBox, play.open.mapName(), 0.45);
     registry.addEL(nameBox->field("txt"), EventType::FocusOut,
-                   Handler([this, nameBox] { room_.play().currentMapName = shell::boxText(nameBox); }),
+                   Handler([this, nameBox] { room_.play().open.renameMap(shell::boxText(nameBox)); }),
                    "outMapName");
 
     wire(
@@ -246,7 +247,7 @@ void MapOptionsPage::setUpMapBackground(const ClipPtr& sub) {
             button,
             [this, weak, n] {
                 auto& play = room_.play();
-                play.prevMapId = 0;  // the map page builds its display again, on the new ground
+                play.open.forgetBuiltMap();  // the map page builds its display again, on the new ground
                 play.mapBGColor = n;
                 room_.setMapBG();
                 if (auto s = weak.lock()) resetParchPartBtns(s);
@@ -326,9 +327,9 @@ void MapOptionsPage::hitDoneEnter(bool enter) {
     auto& play = room_.play();
     auto& current = room_.current;
     auto& s = room_.services();
-    play.currentMapName = shell::boxText(content()->child("mapName"));
+    play.open.renameMap(shell::boxText(content()->child("mapName")));
     if (isDefaultMapDescription(current.description)) current.description.clear();
-    const MapFields fields{.name = play.currentMapName,
+    const MapFields fields{.name = play.open.mapName(),
                            .category = categoryIndex(current.category),
                            .description = current.description,
                            .background = play.mapBGColor};
@@ -339,7 +340,7 @@ void MapOptionsPage::hitDoneEnter(bool enter) {
         const int zoom = s.mapZoomedInOn && s.mapZoomedInOn() ? 1 : 2;
         const std::int64_t id = room_.table().createMap(fields, zoom, now, pendingCreate_);
         pendingCreate_ = id;
-        if (enter) play.currentMapId = id;
+        if (enter) play.open.makeMapCurrent(id);
         s.rest->restAPI({.method = net::Post,
                          .page = "accounts/" + user + "/maps",
                          .success =
@@ -358,10 +359,10 @@ void MapOptionsPage::hitDoneEnter(bool enter) {
                            .category = categoryIndex(current.unchangedCategory),
                            .description = current.unchangedDesc,
                            .background = current.unchangedBackground};
-    const auto changes = room_.table().changeMap(play.currentMapId, before, fields, now);
+    const auto changes = room_.table().changeMap(play.open.mapId(), before, fields, now);
     if (!changes.empty())
         s.rest->restAPI({.method = net::Put,
-                         .page = "accounts/" + user + "/maps/" + QString::number(play.currentMapId),
+                         .page = "accounts/" + user + "/maps/" + QString::number(play.open.mapId()),
                          .success = [](const net::RestReply&) {},
                          .body = MapsTable::propertyList(changes),
                          .fail = [](const net::RestFailure&) {},
@@ -374,13 +375,13 @@ void MapOptionsPage::moveOnToMap(bool enter) {
     auto& play = room_.play();
     if (!enter) {
         room_.shell().appGoBack();
-        play.currentMapId = play.prevMapId;
+        play.open.backToBuiltMap();
         return;
     }
     room_.shell().rightBar().leadBackInto(net::MapUse::Map);
-    const auto row = room_.table().row(play.currentMapId);
+    const auto row = room_.table().row(play.open.mapId());
     play.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
-    play.usingMapFor = net::MapUse::Map;
+    play.open.setUse(net::MapUse::Map);
     room_.opening().syncMapData();
 }
 
@@ -404,8 +405,8 @@ void MapOptionsPage::duplicateTheMap() {
     auto& play = room_.play();
     auto& s = room_.services();
     const std::int64_t now = s.now();
-    const std::int64_t source = play.currentMapId;
-    const MapFields fields{.name = play.currentMapName,
+    const std::int64_t source = play.open.mapId();
+    const MapFields fields{.name = play.open.mapName(),
                            .category = cat_,
                            .description = room_.current.description,
                            .background = play.mapBGColor};

@@ -124,11 +124,11 @@ void OverviewMap::makeOverviewMap() {
     // The rows, in stored order.
     auto& s = ctx_.state;
     const auto rows =
-        s.inGame() ? ctx_.db.callDB(Db::User, "gameData", "XX, YY, tileName, blob, tokenId, rotationInt",
-                                    {"WHERE gameId = ? AND mapId = ? ORDER BY zOrder",
-                                     {bound(s.currentGameId), bound(s.currentMapId)}})
-                   : ctx_.db.callDB(Db::User, "mapData", "XX, YY, tileName, blob, tokenId, rotationInt",
-                                    {"WHERE mapId = ? ORDER BY zOrder", {bound(s.currentMapId)}});
+        s.open.inGame() ? ctx_.db.callDB(Db::User, "gameData", "XX, YY, tileName, blob, tokenId, rotationInt",
+                                         {"WHERE gameId = ? AND mapId = ? ORDER BY zOrder",
+                                          {bound(s.open.gameId()), bound(s.open.mapId())}})
+                        : ctx_.db.callDB(Db::User, "mapData", "XX, YY, tileName, blob, tokenId, rotationInt",
+                                         {"WHERE mapId = ? ORDER BY zOrder", {bound(s.open.mapId())}});
     std::vector<OverviewRow> stored;
     stored.reserve(rows.size());
     for (const auto& row : rows)
@@ -190,7 +190,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     auto& s = ctx_.state;
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
-        s.inGame() && s.selectedFOW != 0 && s.userRole != QLatin1String("cartographer") && ctx_.revealed;
+        s.open.inGame() && s.selectedFOW != 0 && s.open.role() != core::Role::Cartographer && ctx_.revealed;
     const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
@@ -321,11 +321,11 @@ void OverviewMap::moveToOVMCoords() {
     const qint64 now = ctx_.now ? ctx_.now() : 0;
     const std::vector<storage::Assignment> set{
         {"mapPanX", centre.x}, {"mapPanY", centre.y}, {"lastModified", static_cast<long long>(now)}};
-    if (s.inGame())
-        ctx_.db.updateDB(Db::User, now, "games", set, {"WHERE id = ?", {bound(s.currentGameId)}});
+    if (s.open.inGame())
+        ctx_.db.updateDB(Db::User, now, "games", set, {"WHERE id = ?", {bound(s.open.gameId())}});
     else
-        ctx_.db.updateDB(Db::User, now, "maps", set, {"WHERE id = ?", {bound(s.currentMapId)}});
-    s.requestRebuild();
+        ctx_.db.updateDB(Db::User, now, "maps", set, {"WHERE id = ?", {bound(s.open.mapId())}});
+    s.open.requestRebuild();
     killOverviewMap();
     if (ctx_.rebuild) ctx_.rebuild();
 }

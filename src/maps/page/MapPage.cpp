@@ -142,7 +142,7 @@ MapPage::~MapPage() {
 
 MapPage::Built MapPage::opened() const {
     const auto& s = ctx_.state;
-    return {s.currentMapId, s.inGame() ? s.currentGameId : 0};
+    return {s.open.mapId(), s.open.shownGameId()};
 }
 
 // A built page serves again only for the map (and game) it was built for,
@@ -161,53 +161,44 @@ void MapPage::setUpMapActual() {
         glassRingPCTknGo_ = 0;
     if (core::callHook(ctx_.isDesktop)) listenToWheel();
 
-    if (!s.inGame()) {
-        s.prevGameId = 0;
-        if (s.currentGameId != 0) {
-            // Coming from a game: the map is built afresh.
-            s.currentGameId = 0;
-            s.prevMapId = 0;
-        }
-    }
+    // Coming from a game, the map is built afresh.
+    if (!s.open.inGame()) s.open.closeGame();
     readPans();
 
     auto& dict = ctx_.shell.pages().pageDict;
-    if (!s.inGame()) {
-        if (s.currentMapId != s.prevMapId || s.currentMapId == 0 || !canReturn()) {
-            if (s.prevMapId != -1) dict[shell::PageKey::mapActual].bbContent = "tileList";
-            s.prevMapId = s.currentMapId;
+    if (!s.open.inGame()) {
+        if (!s.open.builtIsCurrent() || !canReturn()) {
+            if (!s.open.rebuildAsked()) dict[shell::PageKey::mapActual].bbContent = "tileList";
+            s.open.markBuilt();
             freshBuild();
         } else {
             returnToBuiltPage();
         }
     } else {
-        if (s.currentGameId == 0 || s.currentGameId != s.prevGameId || s.currentMapId != s.prevMapId ||
-            !canReturn()) {
-            if (s.prevGameId != -1)
-                dict[shell::PageKey::gameActual].bbContent = s.isPlayer() ? "tokenList-pc" : "tokenList-foe";
-            s.prevGameId = s.currentGameId;
+        if (!s.open.builtIsCurrent() || !canReturn()) {
+            if (!s.open.rebuildAsked())
+                dict[shell::PageKey::gameActual].bbContent =
+                    s.open.isPlayer() ? "tokenList-pc" : "tokenList-foe";
+            s.open.markBuilt();
             freshBuild();
         } else {
             s.enteringGame = false;
             returnToBuiltPage();
         }
-        s.currentDiceRollerGameId = s.currentGameId;
         const auto owner =
-            ctx_.db.callDB(Db::User, "games", "ownerId", {"WHERE id = ?", {bound(s.currentGameId)}});
-        s.currentDiceRollerGameOwner = owner.empty() ? -1 : owner.front()["ownerId"].toInt();
-        s.currentSelectedGameTokendbId = -1;
-        s.prevSelectedGameTokendbId = -99;
-        s.prevMapId = s.currentMapId;
+            ctx_.db.callDB(Db::User, "games", "ownerId", {"WHERE id = ?", {bound(s.open.gameId())}});
+        s.dice.enteredGame(s.open.gameId(),
+                           owner.empty() ? std::nullopt : std::optional(owner.front()["ownerId"].toInt()));
     }
     if (!s.zooming) setUpDone.notify();
 }
 
 void MapPage::readPans() {
     auto& s = ctx_.state;
-    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "mapPanX, mapPanY",
-                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
-                                 : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
-                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    const auto rows = s.open.inGame() ? ctx_.db.callDB(Db::User, "games", "mapPanX, mapPanY",
+                                                       {"WHERE id = ?", {bound(s.open.gameId())}})
+                                      : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
+                                                       {"WHERE id = ?", {bound(s.open.mapId())}});
     if (rows.empty()) return;
     s.mapPanX = rows.front()["mapPanX"].toInt();
     s.mapPanY = rows.front()["mapPanY"].toInt();
@@ -215,10 +206,10 @@ void MapPage::readPans() {
 
 int MapPage::backgroundOf() const {
     const auto& s = ctx_.state;
-    const auto rows = s.inGame() ? ctx_.db.callDB(Db::User, "games", "currentBackgroundColor [n]",
-                                                  {"WHERE id = ?", {bound(s.currentGameId)}})
-                                 : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
-                                                  {"WHERE id = ?", {bound(s.currentMapId)}});
+    const auto rows = s.open.inGame() ? ctx_.db.callDB(Db::User, "games", "currentBackgroundColor [n]",
+                                                       {"WHERE id = ?", {bound(s.open.gameId())}})
+                                      : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
+                                                       {"WHERE id = ?", {bound(s.open.mapId())}});
     const int n = rows.empty() ? 1 : static_cast<int>(rows.front()["n"].toInt());
     return n >= 1 && n <= 6 ? n : 1;  // a stored 0 reads as 1
 }
@@ -256,7 +247,7 @@ void MapPage::freshBuild() {
              .loadingBarOn = true});
     }
     loading.setProgress(0);
-    ctx_.shell.rightBar().opened(s.usingMapFor);
+    ctx_.shell.rightBar().opened(s.open.use());
     if (view_) dropView(std::move(view_));
     zoom_.reset();
     built_.reset();
@@ -280,7 +271,7 @@ void MapPage::buildView() {
     const MapPageOptions options = core::callHook(ctx_.options);
     view_ = std::make_unique<MapView>(
         MapViewOptions{.db = &ctx_.db,
-                       .scope = {.mapId = s.currentMapId, .gameId = s.inGame() ? s.currentGameId : 0},
+                       .scope = {.mapId = s.open.mapId(), .gameId = s.open.shownGameId()},
                        .content = content,
                        .catalogue = &ctx_.catalogue(),
                        .art = ctx_.art,
@@ -290,7 +281,7 @@ void MapPage::buildView() {
                        .background = backgroundOf(),
                        .centrePin = options.mapCenterPinOn,
                        .editor = core::callHook(ctx_.currentUser),
-                       .host = !s.isPlayer(),
+                       .host = !s.open.isPlayer(),
                        .now = ctx_.now,
                        .random = ctx_.random},
         std::move(hooks));
@@ -308,7 +299,7 @@ void MapPage::finishBuild() {
     for (const auto& e : extensions_)
         if (e.built) e.built(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
-    core::callHook(ctx_.firstTimeTutor, ctx_.state.inGame() ? "game actual" : "map actual");
+    core::callHook(ctx_.firstTimeTutor, ctx_.state.open.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else
@@ -346,12 +337,12 @@ void MapPage::fadeInMapActual() {
 void MapPage::setMapBB() {
     auto& s = ctx_.state;
     const auto rows =
-        s.inGame()
-            ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.currentGameId)}})
-            : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
+        s.open.inGame()
+            ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.open.gameId())}})
+            : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.open.mapId())}});
     const QString title = rows.empty() ? QString() : storage::unDBizeText(rows.front()["n"].toText());
     const auto& entry =
-        ctx_.shell.pages().pageDict[s.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual];
+        ctx_.shell.pages().pageDict[s.open.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual];
     ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
     s.zooming = false;
 }
@@ -422,13 +413,13 @@ void MapPage::makeZoom() {
         st.mapPanX = pan.x;
         st.mapPanY = pan.y;
         st.zooming = zoom != view_->zoom();
-        st.requestRebuild();
+        st.open.requestRebuild();
         buildOutTheMap();
     };
     zoom_ = std::make_unique<MapZoom>(*view_, ctx_.db,
                                       MapZoomOptions{.sextant = furniture_.sextant(),
                                                      .glassRingHit = furniture_.glassRingHit(),
-                                                     .player = s.isPlayer(),
+                                                     .player = s.open.isPlayer(),
                                                      .currentUser = core::callHook(ctx_.currentUser),
                                                      .now = ctx_.now},
                                       std::move(hooks));
@@ -458,7 +449,7 @@ void MapPage::returnToBuiltPage() {
     page->setAlpha(1);
     // The options page may have lain between: a fling glides as it now says.
     view_->dragMomentumOn = core::callHook(ctx_.options).dragMomentumOn;
-    ctx_.shell.rightBar().opened(s.usingMapFor);
+    ctx_.shell.rightBar().opened(s.open.use());
     ctx_.shell.loading().loadingOff("setUpMapActual");
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);
@@ -480,13 +471,13 @@ void MapPage::fadeOutPageBelow() {
 // --- the rest -----------------------------------------------------------------
 
 void MapPage::setUpMA() {
-    ctx_.state.usingMapFor = net::MapUse::Map;
+    ctx_.state.open.setUse(net::MapUse::Map);
     ctx_.shell.setUpPage(shell::PageKey::mapActual);
 }
 
 void MapPage::setUpGA() {
-    ctx_.state.usingMapFor = net::MapUse::Game;
-    if (!ctx_.state.isPlayer()) ctx_.shell.pages().mapModes().dropDiceSets();
+    ctx_.state.open.setUse(net::MapUse::Game);
+    if (!ctx_.state.open.isPlayer()) ctx_.shell.pages().mapModes().dropDiceSets();
     ctx_.shell.setUpPage(shell::PageKey::gameActual);
 }
 
@@ -509,7 +500,8 @@ void MapPage::tokenLayerOff(const char*) {
 }
 
 void MapPage::buildOutTheMap() {
-    const shell::PageKey key = ctx_.state.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual;
+    const shell::PageKey key =
+        ctx_.state.open.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual;
     // Never at once: a zoom asks for it from inside its own step. A rebuild
     // finds its pictures in memory: it preloads nothing.
     stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {
@@ -522,9 +514,9 @@ void MapPage::getDownloadableData(ExportOptions options) {
     if (!mapExport) return;
     // The name as the maps table holds it, not as some page last showed it.
     const auto rows =
-        ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.currentMapId)}});
-    const QString name = rows.empty() ? s.currentMapName : storage::unDBizeText(rows.front()["n"].toText());
-    mapExport->getDownloadableData({.mapId = s.currentMapId,
+        ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.open.mapId())}});
+    const QString name = rows.empty() ? s.open.mapName() : storage::unDBizeText(rows.front()["n"].toText());
+    mapExport->getDownloadableData({.mapId = s.open.mapId(),
                                     .mapName = name,
                                     .background = backgroundOf(),
                                     .options = options,

@@ -73,7 +73,7 @@ void MapOpening::permissionRefused() {
 
 void MapOpening::syncRows(bool download, const QString& text) {
     shell_.loading().loadingOn({.where = "syncMapData", .msg = text, .loadingBarOn = true});
-    const std::int64_t mapId = play_.currentMapId;
+    const std::int64_t mapId = play_.open.mapId();
     const RowsMark before = rowsMark(*services_.db, mapId);
     MapRowSync::syncMapData(
         {.rest = services_.rest,
@@ -97,8 +97,8 @@ void MapOpening::syncRows(bool download, const QString& text) {
          .progress = [this](double f) { shell_.loading().setProgress(f); }},
         [this, download, mapId, before] {
             call(services_.restartInactiveTimer);
-            if (!(rowsMark(*services_.db, mapId) == before)) play_.requestRebuild();
-            play_.usingMapFor = net::MapUse::Map;
+            if (!(rowsMark(*services_.db, mapId) == before)) play_.open.requestRebuild();
+            play_.open.setUse(net::MapUse::Map);
             if (!download) return buildOutTheMap();
             if (services_.exportMap) return services_.exportMap();
             call(services_.downloadingMap, false);
@@ -121,10 +121,10 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
     if (services_.images) services_.images->resetCount();
     const auto finish = [this, zooming] {
         if (!zooming) {
-            const QString name = play_.inGame() ? play_.currentGameName : play_.currentMapName;
+            const QString name = play_.open.shownName();
             shell_.bottomBar().bbTitleSays(storage::unDBizeText(name));
         }
-        shell_.setUpPage(play_.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual);
+        shell_.setUpPage(play_.open.inGame() ? shell::PageKey::gameActual : shell::PageKey::mapActual);
     };
     const tiles::TileCatalogue* catalogue = call(services_.catalogue);
     if (!fullLoad || !services_.images || !catalogue || !services_.db) return finish();
@@ -132,8 +132,7 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
     const AppArea area = services_.area ? services_.area() : AppArea{};
     const auto window = preloadWindow(
         area, {static_cast<int>(play_.mapPanX), static_cast<int>(play_.mapPanY)}, play_.mapZoom);
-    const MapRows rows(*services_.db,
-                       {.mapId = play_.currentMapId, .gameId = play_.inGame() ? play_.currentGameId : 0});
+    const MapRows rows(*services_.db, {.mapId = play_.open.mapId(), .gameId = play_.open.shownGameId()});
     std::vector<TileRow> inWindow;
     for (auto& [point, list] : rows.rowsIn(window.x0, window.x1, window.y0, window.y1))
         inWindow.insert(inWindow.end(), list.begin(), list.end());

@@ -84,7 +84,7 @@ const QString& MapRoom::importCode() const {
 void MapRoom::signOut() {
     baseMSF = 0;
     sortRead_ = false;  // the next account lists its maps in its own order
-    play_.currentMapId = play_.prevMapId = 0;
+    play_.open.forgetAll();
 }
 
 void MapRoom::setMapBG() {
@@ -107,12 +107,11 @@ void MapRoom::firstVisitTutorial(const QString& page) {
 // --- the page ---------------------------------------------------------------
 
 void MapRoom::setUpMapRoom() {
-    if (play_.currentGameId != 0)
-        play_.currentMapId = play_.prevMapId = play_.currentGameId = play_.prevGameId = 0;
+    if (play_.open.gameId() != 0) play_.open.forgetAll();
     shell_.pages().mapModes().startMap();
     core::callHook(services_.forgetTileFilter);
     core::callHook(services_.putBrushDown);
-    play_.userRole = QStringLiteral("cartographer");
+    play_.open.setRole(core::Role::Cartographer);
     shell_.rightBar().leadIconsToRooms();
 
     mapC = table_.categoriesWithMaps();
@@ -318,33 +317,29 @@ void MapRoom::fillSheaf(const ClipPtr& holderClip, const Holder& holder) {
 // --- making a map current -----------------------------------------------------
 
 void MapRoom::loadMapActual(const Holder& holder) {
-    play_.currentMapName = holder.name;
+    play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
-    play_.prevMapId = play_.currentMapId;
-    play_.currentMapId = holder.id;
     play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;
     setMapBG();
     const auto row = table_.row(holder.id);
     play_.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
     play_.mapPanX = row ? row->mapPanX : 0;
     play_.mapPanY = row ? row->mapPanY : 0;
-    play_.usingMapFor = net::MapUse::Map;
+    play_.open.setUse(net::MapUse::Map);
     opening_.syncMapData();
 }
 
 void MapRoom::loadMap(const Holder& holder) {
     if (!play_.zooming) core::callHook(services_.putBrushDown);
-    play_.prevMapId = play_.currentMapId;
-    play_.currentMapName = holder.name;
+    play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
-    play_.currentMapId = holder.id;
     play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;
     setMapBG();
     const auto row = holder.id ? table_.row(holder.id) : std::nullopt;
     current.description = row ? storage::unDBizeText(row->mapDescription) : QString();
-    current.unchangedName = play_.currentMapName;
+    current.unchangedName = play_.open.mapName();
     current.unchangedCategory = current.category;
-    current.unchangedId = play_.currentMapId;
+    current.unchangedId = play_.open.mapId();
     current.unchangedDesc = current.description;
     current.unchangedBackground = play_.mapBGColor;
     shell_.setUpPage(shell::PageKey::mapRoom2);
@@ -353,7 +348,7 @@ void MapRoom::loadMap(const Holder& holder) {
 // --- deleting and hosting -----------------------------------------------------
 
 void MapRoom::deleteMSF(const Holder& holder) {
-    play_.currentMapId = holder.id;
+    play_.open.makeMapCurrent(holder.id);
     shell_.dialog(
         "The Map Room",
         "Do you truly want to delete this map? It is a simple matter. The tiniest spark of flame can "
@@ -362,8 +357,8 @@ void MapRoom::deleteMSF(const Holder& holder) {
 }
 
 void MapRoom::deleteTheMap() {
-    const std::int64_t id = play_.currentMapId;
-    play_.currentMapId = 0;
+    const std::int64_t id = play_.open.mapId();
+    play_.open.makeMapCurrent(0);
     services_.rest->restAPI(
         {.method = net::Delete,
          .page = "accounts/" + QString::number(services_.currentUser()) + "/maps/" + QString::number(id),

@@ -51,7 +51,7 @@ void MapSharing::withShareCode(std::function<void(const QString&)> then) {
     auto& s = room_.services();
     s.rest->restAPI(
         {.page = "accounts/" + QString::number(s.currentUser()) + "/maps/" +
-                 QString::number(room_.play().currentMapId) + "/share",
+                 QString::number(room_.play().open.mapId()) + "/share",
          .success =
              [then = std::move(then), alive = std::weak_ptr<bool>(alive_)](const net::RestReply& reply) {
                  if (!alive.lock() || reply.status >= 400) return;
@@ -65,7 +65,7 @@ void MapSharing::clickShareMap() {
     withShareCode([this](const QString& code) {
         auto& shell = room_.shell();
         auto& s = room_.services();
-        const QString link = shareMailLink(room_.play().currentMapName, code, s.downloadPageUrl);
+        const QString link = shareMailLink(room_.play().open.mapName(), code, s.downloadPageUrl);
         // While a code shows, only the backdrop closes the dialog; the button mails it.
         shell.dialog(shell.bottomBar().titleShown(),
                      "Your map is now available to be shared. Vellane users who input this code will receive "
@@ -80,7 +80,7 @@ void MapSharing::clickSubmitMap() {
     withShareCode([this](const QString& code) {
         auto& s = room_.services();
         const QString user = s.currentUserName ? s.currentUserName() : QString();
-        if (s.openLink) s.openLink(submitMailLink(s.submissionMail, room_.play().currentMapName, code, user));
+        if (s.openLink) s.openLink(submitMailLink(s.submissionMail, room_.play().open.mapName(), code, user));
     });
 }
 

@@ -64,7 +64,7 @@ void TileEditing::setuptoolbar() {
     reg.addEL(toolbar_->child("tb_erasetile"), EventType::MouseUp, Handler(this, &TileEditing::upErase),
               "upErase");
     // In a game there is no recentring: what is below it moves up by its height.
-    const bool game = ctx_.play.state.inGame();
+    const bool game = ctx_.play.state.open.inGame();
     auto centre = toolbar_->child("tb_changecenter");
     centre->setVisible(!game);
     constexpr double kRow = 62, kDashY = 376, kLastRowY = 388;
@@ -153,7 +153,7 @@ void TileEditing::setAlphas(LayerAlphas alphas, std::optional<double> tokens) {
 }
 
 void TileEditing::clickRoommaker() {
-    ctx_.shell.setUpBB(ctx_.play.state.currentMapName, QStringLiteral("roommaker"), QString(), {}, true,
+    ctx_.shell.setUpBB(ctx_.play.state.open.mapName(), QStringLiteral("roommaker"), QString(), {}, true,
                        false);
     pushMapBB(shell::PageKey::roommaker);
 }
@@ -175,7 +175,7 @@ void TileEditing::upErase() {
 
 void TileEditing::eraseTheMap() {
     const bool held = std::exchange(eraseHeld_, false);
-    if (!held || ctx_.play.state.inGame()) return;
+    if (!held || ctx_.play.state.open.inGame()) return;
     eraseButtonOff_ = true;
     auto& overlay = ctx_.shell.overlay();
     std::weak_ptr<bool> alive = alive_;
@@ -197,14 +197,14 @@ void TileEditing::eraseTheMap() {
 void TileEditing::eraseEntireMap() {
     eraseButtonOff_ = false;
     auto& s = ctx_.play.state;
-    if (s.inGame()) return;
+    if (s.open.inGame()) return;
     s.mapPanX = s.mapPanY = 0;
     auto* rows = ctx_.play.rows;
     if (!rows) return;
     std::weak_ptr<bool> alive = alive_;
-    rows->eraseMap(s.currentMapId, [this, alive] {
+    rows->eraseMap(s.open.mapId(), [this, alive] {
         if (!alive.lock()) return;
-        ctx_.play.state.requestRebuild();
+        ctx_.play.state.open.requestRebuild();
         if (ctx_.rebuildMap) ctx_.rebuildMap();
     });
 }

@@ -118,7 +118,7 @@ void TileEditing::askRecentre(MapPoint square) {
 // after the rows already queued.
 void TileEditing::recenterTheMap(MapPoint square) {
     auto& s = ctx_.play.state;
-    if (s.inGame()) return;
+    if (s.open.inGame()) return;
     ctx_.shell.overlay().removeCancelOverlay();
     const auto& tips = shell::LoadingOverlay::loadingMapMsg(ctx_.desktop);
     ctx_.shell.loading().loadingOn(
@@ -127,8 +127,8 @@ void TileEditing::recenterTheMap(MapPoint square) {
          .loadingAlpha = 0.85,
          .loadingBarOn = true});
     s.mapPanX = s.mapPanY = 0;
-    if (auto* rows = ctx_.play.rows) rows->recentre(s.currentMapId, square, ctx_.now());
-    s.requestRebuild();
+    if (auto* rows = ctx_.play.rows) rows->recentre(s.open.mapId(), square, ctx_.now());
+    s.open.requestRebuild();
     // Rebuilt as a zoom is, the "center map" tool stays in hand.
     s.zooming = true;
     if (ctx_.rebuildMap) ctx_.rebuildMap();

@@ -83,7 +83,7 @@ TileEditing::TileEditing(TileEditingContext context)
                                       .mapTitle = [this] { return mapTitle(); },
                                       .backToPalette =
                                           [this] {
-                                              ctx_.shell.pages().mapModes().pop(ctx_.play.state.usingMapFor);
+                                              ctx_.shell.pages().mapModes().pop(ctx_.play.state.open.use());
                                               setAlphas({});
                                               ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
                                                                  QString(), {}, true, false);
@@ -186,7 +186,7 @@ maps::MapView* TileEditing::view() const {
 
 QString TileEditing::mapTitle() const {
     const auto& s = ctx_.play.state;
-    return s.inGame() ? s.currentGameName : s.currentMapName;
+    return s.open.shownName();
 }
 
 void TileEditing::tokenLayer(bool on) {
@@ -198,7 +198,7 @@ void TileEditing::firstVisitTutorial(const QString& page) {
 }
 
 void TileEditing::pushMapBB(shell::PageKey mode) {
-    ctx_.shell.pages().mapModes().push(ctx_.play.state.usingMapFor, mode);
+    ctx_.shell.pages().mapModes().push(ctx_.play.state.open.use(), mode);
 }
 
 void TileEditing::reset() {
@@ -364,7 +364,8 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
     auto* placing = ctx_.play.tokenPlacing;
     if (placing && !placing->checkCoordsGood(tokens::spotOfStored(square, 1), std::nullopt)) return;
     const auto& s = ctx_.play.state;
-    if (s.inGame() && ctx_.shell.pages().mapModes().shows(net::MapUse::Game, shell::PageKey::diceSetsBB)) {
+    if (s.open.inGame() &&
+        ctx_.shell.pages().mapModes().shows(net::MapUse::Game, shell::PageKey::diceSetsBB)) {
         if (placing) placing->cancelDiceBar();
         return;
     }
@@ -382,7 +383,7 @@ void TileEditing::rowChanges(const std::vector<RowChange>& changes) {
 void TileEditing::heldMap() {
     auto* v = view();
     if (!v || !upArmed_ || swath_) return;
-    if (!swathMayStart(brush_, v->draggingMap, ctx_.play.state.inGame())) return;
+    if (!swathMayStart(brush_, v->draggingMap, ctx_.play.state.open.inGame())) return;
     upArmed_ = false;
     v->removeIBox();
     v->release(true);  // the map stops following the pointer, without a glide

@@ -153,9 +153,9 @@ void TokenDesigner::pushBottomBarHistory(TokenKind kind) {
     auto& modes = shell_.pages().mapModes();
     const shell::PageKey key = kindPageKey(kind);
     const auto& rightBar = shell_.rightBar();
-    if (!rightBar.ftcRB_map() && (kind != TokenKind::PC || !state.inGame()))
+    if (!rightBar.ftcRB_map() && (kind != TokenKind::PC || !state.open.inGame()))
         modes.push(net::MapUse::Map, key);
-    if (!rightBar.ftcRB_game() && state.inGame() && (kind == TokenKind::PC || !state.isPlayer()))
+    if (!rightBar.ftcRB_game() && state.open.inGame() && (kind == TokenKind::PC || !state.open.isPlayer()))
         modes.push(net::MapUse::Game, key);
 }
 

@@ -183,10 +183,10 @@ TokenScene TokenPages::scene() const {
     std::function<bool(QPointF)> seen = mapHooks.squareSeen;
     if (!seen) seen = [](QPointF) { return true; };
     return {.onMap = services_.shell.pages().onMap(),
-            .inGame = play.inGame(),
+            .inGame = play.open.inGame(),
             .fogOn = play.selectedFOW != 0,
             .realisticFog = core::callHook(services_.realisticFog),
-            .cartographer = !play.isPlayer(),
+            .cartographer = !play.open.isPlayer(),
             .currentUser = services_.currentUser(),
             .squareSeen = seen};
 }

@@ -92,16 +92,18 @@ TokenPlacing::~TokenPlacing() {
 
 PlacementScope TokenPlacing::scope() const {
     const core::PlayState& p = *ctx_.play;
-    return {
-        .inGame = p.inGame(), .gameId = p.currentGameId, .mapId = p.currentMapId, .user = ctx_.currentUser()};
+    return {.inGame = p.open.inGame(),
+            .gameId = p.open.gameId(),
+            .mapId = p.open.mapId(),
+            .user = ctx_.currentUser()};
 }
 
 games::Role TokenPlacing::role() const {
-    return ctx_.play->isPlayer() ? games::Role::Player : games::Role::Cartographer;
+    return ctx_.play->open.isPlayer() ? games::Role::Player : games::Role::Cartographer;
 }
 
 QString TokenPlacing::boardTitle() const {
-    return ctx_.play->inGame() ? ctx_.play->currentGameName : ctx_.play->currentMapName;
+    return ctx_.play->open.shownName();
 }
 
 int& TokenPlacing::limitOf(const QString& kind) {
@@ -118,7 +120,7 @@ int& TokenPlacing::limitOf(const QString& kind) {
 
 PlacementFacts TokenPlacing::facts() const {
     PlacementFacts f{.role = role()};
-    if (ctx_.play->inGame()) f.fog = core::callHook(ctx_.fog.grid);
+    if (ctx_.play->open.inGame()) f.fog = core::callHook(ctx_.fog.grid);
     if (drag_) f.justTaken = &drag_->darkened;
     return f;
 }
@@ -389,7 +391,7 @@ void TokenPlacing::removeDesign(std::int64_t designId) {
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             going.push_back(child);
-    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
+    games::Visibility* grid = ctx_.play->open.inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     for (const auto& clip : going) {
         // A token that lit the fog takes its light along at once.
         if (takeVision(ctx_.fog, grid, *clip)) {
@@ -413,7 +415,7 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         if (const TokenInfo* info = findTokenInfo(*child);
             info && info->dbID == designId && info->tokenOwner == ctx_.currentUser())
             old.push_back(std::static_pointer_cast<stage::Clip>(child));
-    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
+    games::Visibility* grid = ctx_.play->open.inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     const int size = games::sizeNumberOf(look.tSize);
     for (const ClipPtr& clip : old) {
         const TokenInfo was = tokenInfo(*clip);
@@ -467,7 +469,7 @@ void TokenPlacing::moveTokenOnMap(const ClipPtr& placed) {
     if (!cartographer() && info.tokenOwner != ctx_.currentUser()) return;
     auto drag = std::make_unique<Drag>();
     drag->token = placed;
-    if (ctx_.play->inGame()) {
+    if (ctx_.play->open.inGame()) {
         if (info.tokenOwner == ctx_.currentUser())
             drag->ownDice = true;
         else
@@ -479,7 +481,7 @@ void TokenPlacing::moveTokenOnMap(const ClipPtr& placed) {
 }
 
 void TokenPlacing::takeVisionAtPress(Drag& drag) {
-    games::Visibility* grid = ctx_.play->inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
+    games::Visibility* grid = ctx_.play->open.inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     const TokenInfo& info = tokenInfo(*drag.token);
     if (!grid || !core::callHook(ctx_.fog.reveals, info.which)) return;
     drag.visionAt = displayOf(*drag.token);
@@ -542,10 +544,7 @@ void TokenPlacing::cleartheholder() {
     const QPointF onStage = ctx_.pointer ? ctx_.pointer() : ctx_.stage->mousePosition();
     const bool onBar = onStage.y() > ctx_.bounds().barLine();
     if (d.ownDice && !onBar) showOwnDiceSets(d.token);
-    if (d.otherDice) {
-        ctx_.play->prevSelectedGameTokendbId = -99;
-        cancelDiceBar();
-    }
+    if (d.otherDice) cancelDiceBar();
     core::callHook(ctx_.screen.blockersOn);
     const int size = sizeOf(*d.token);
     const TokenSpot spot = snapToken(pointerOnMap(), size);
@@ -624,7 +623,7 @@ void TokenPlacing::dropOnMap(Drag& d, TokenSpot spot) {
 }
 
 void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
-    if (!ctx_.play->inGame()) return;
+    if (!ctx_.play->open.inGame()) return;
     games::Visibility* grid = core::callHook(ctx_.fog.grid);
     if (!grid) return;
     if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
@@ -672,13 +671,9 @@ void TokenPlacing::clearTokenHolder() {
 void TokenPlacing::showOwnDiceSets(const ClipPtr& token) {
     core::PlayState& p = *ctx_.play;
     const TokenInfo& info = tokenInfo(*token);
-    p.prevSelectedGameTokendbId = p.currentSelectedGameTokendbId;
-    p.currentSelectedGameToken = info.id;
-    p.currentSelectedGameTokendbId = info.dbID.value_or(-1);
-    p.currentSelectedGameTokenName = displayName(*token);
+    const bool changed = p.dice.rollAs(info.id, info.dbID, displayName(*token));
     switchtodice() = true;
-    const bool changed = p.prevSelectedGameTokendbId != p.currentSelectedGameTokendbId;
-    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.currentSelectedGameTokenName),
+    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.dice.tokenName()),
                    changed || !core::callHook(ctx_.screen.barShowsDice));
 }
 
@@ -690,7 +685,6 @@ void TokenPlacing::justClickToken(const ClipPtr& placed) {
 
 void TokenPlacing::cancelDiceBar() {
     if (!core::callHook(ctx_.screen.barShowsDice)) return;
-    ctx_.play->prevSelectedGameTokendbId = -99;
     core::callHook(ctx_.screen.leaveDiceSets);
 }
 

@@ -137,7 +137,7 @@ private:
             if (file != "0.db") return file.section('.', 0, 0);
         return {};
     }
-    qint64 mapId() { return app_.app().playState().currentMapId; }
+    qint64 mapId() { return app_.app().playState().open.mapId(); }
 
     RowSet localRows() {
         RowSet rows;
