@@ -23,6 +23,8 @@
 
 #include <optional>
 
+using vellane::core::PageKey;
+
 namespace bench::app {
 
 constexpr const char* kStepVariable = "VELLANE_BENCH_APP_STEP";
@@ -174,7 +176,7 @@ inline vellane::stage::DisplayObjectPtr sheafButton(vellane::testing::WholeApp& 
 // A map opened from the room on the virtual clock, and the room again.
 inline bool openAndLeave(vellane::testing::WholeApp& app, const QString& name) {
     if (!app.openMapRoom() || !app.tapWhenShown([&] { return sheafButton(app, name); }) ||
-        !app.onPage("map actual"))
+        !app.onPage(PageKey::mapActual))
         return false;
     app.run(1000);
     while (app.dismissTutor()) {

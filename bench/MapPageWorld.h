@@ -30,6 +30,9 @@
 #include <memory>
 #include <string>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace bench {
 
 inline double rssMb() {
@@ -102,7 +105,7 @@ public:
                           const std::function<void(const QImage&)>& place) { art(file, place); },
             .now = [] { return qint64(1); },
             .random = [](int high, int low) { return (high + low) / 2; }});
-        shell->pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });
+        shell->pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page->setUpMapActual(); });
         shell->pages().leftMap.connect([this] { page->offMap(); });
     }
 
@@ -123,7 +126,7 @@ public:
                     {"WHERE id = ?", {static_cast<long long>(mapId)}});
         state.open.makeMapCurrent(mapId);
         state.mapZoom = zoom;
-        shell->setUpPage("map actual");
+        shell->setUpPage(PageKey::mapActual);
         driver.advance(2);  // the build
     }
     void settle() { driver.advance(1500); }

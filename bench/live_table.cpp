@@ -12,6 +12,8 @@
 #include <numbers>
 #include <thread>
 
+using vellane::core::PageKey;
+
 namespace bench::live {
 
 using namespace vellane;
@@ -68,10 +70,10 @@ std::int64_t setTheTable(vellane::testing::WholeApp& app, ServiceAccount& host, 
 
 // The player through the title page and the game room onto the game's map.
 bool sitDown(vellane::testing::WholeApp& app, const QString& name) {
-    if (!app.signIn(name, "1234") || !app.onPage("home page")) return false;
+    if (!app.signIn(name, "1234") || !app.onPage(PageKey::homePage)) return false;
     app.run(1500);
     app.dismissTutor();
-    if (!app.take("RB_gameRoom") || !app.onPage("game room")) return false;
+    if (!app.take("RB_gameRoom") || !app.onPage(PageKey::gameRoom)) return false;
     app.run(1500);
     app.dismissTutor();
     if (!app.enterGame("Raid")) return false;

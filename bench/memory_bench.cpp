@@ -7,6 +7,8 @@
 #include "AppOnService.h"
 #include "Bench.h"
 
+using vellane::core::PageKey;
+
 using namespace vellane;
 using namespace bench::app;
 using vellane::testing::WholeApp;
@@ -37,7 +39,7 @@ int evening() {
     }
     say("pages_mb", bench::rssMb());
     if (!app->openMapRoom() || !app->tapWhenShown([&] { return sheafButton(*app, kLargeMap); }) ||
-        !app->onPage("map actual"))
+        !app->onPage(PageKey::mapActual))
         return std::cerr << "memory: the map did not open\n", 1;
     app->run(2000);
     say("rss_mb", bench::rssMb());

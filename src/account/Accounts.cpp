@@ -24,8 +24,8 @@ Accounts::Accounts(shell::Shell& shell, AccountServices services)
       create_(std::make_unique<CreateAccountPage>(*this)),
       lock_(std::make_unique<RuneLock>(*this)) {
     auto& pages = shell_.pages();
-    pages.registerSetUp("setUpTitlePg", [this] { title_->setUpTitlePg(); });
-    pages.registerSetUp("setUpCreateAccount", [this] { create_->setUpCreateAccount(); });
+    pages.registerSetUp(core::PageSetUp::setUpTitlePg, [this] { title_->setUpTitlePg(); });
+    pages.registerSetUp(core::PageSetUp::setUpCreateAccount, [this] { create_->setUpCreateAccount(); });
     // The right bar stays put under the lock, whatever overlay closes meanwhile.
     shell_.loading().rbOnYet = [this] { return session.rbOnYet && !session.appLocked; };
 }
@@ -116,7 +116,7 @@ void Accounts::syncEnded() {
     if (session.appLocked) {
         backOutOfLockHandler(session.firstTimeUnlocking);
     } else {
-        shell_.pages().setUpPage("home page", 1);
+        shell_.pages().setUpPage(core::PageKey::homePage, 1);
         shell_.bottomBar().clearPreviousHistory();
         session.firstTimeUnlocking = false;
     }
@@ -147,7 +147,7 @@ void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
     shell_.loading().loadingOff("backOutOfLockHandler");
     session.loggingInNow = false;
     const auto& hooks = shell_.pages().hooks;
-    if (session.currentUser != 0 && shell_.pages().currentPg() != "title page") {
+    if (session.currentUser != 0 && shell_.pages().currentPg() != core::PageKey::titlePage) {
         shell_.rightBar().setGrab(true);
         if (shell_.context().layout.widescreenAspect && hooks.rightBarOpen) hooks.rightBarOpen();
     }
@@ -156,7 +156,7 @@ void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
     if (!loggingIn) {
         shell_.bottomBar().restoreAppLock();
     } else {
-        shell_.pages().setUpPage("home page", 1);
+        shell_.pages().setUpPage(core::PageKey::homePage, 1);
         shell_.bottomBar().clearPreviousHistory();
     }
     session.firstTimeUnlocking = false;
@@ -258,7 +258,7 @@ void Accounts::signOutUser() {
     // Nothing of the account stays in memory: no token, no passcode.
     services_.rest.setAuthToken({});
     shell_.bottomBar().clearPreviousHistory(true);
-    shell_.setUpPage("title page", 1);
+    shell_.setUpPage(core::PageKey::titlePage, 1);
     s.firstTimeUnlocking = true;
     auto& bar = shell_.rightBar();
     bar.rbFlashing = false;

@@ -20,7 +20,8 @@ QString contactAt(const QString& mail) {
 }  // namespace
 
 ForgotLoginPage::ForgotLoginPage(Accounts& accounts) : accounts_(accounts) {
-    accounts_.shell().pages().registerSetUp("setUpForgotLogin", [this] { setUpForgotLogin(); });
+    accounts_.shell().pages().registerSetUp(core::PageSetUp::setUpForgotLogin,
+                                            [this] { setUpForgotLogin(); });
 }
 
 ForgotLoginPage::~ForgotLoginPage() = default;

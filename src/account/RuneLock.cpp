@@ -570,7 +570,7 @@ void RuneLock::doneChangingPC() {
     accounts_.backOutOfLockHandler(false);
     shell::after(100, [this] {
         auto& shell = accounts_.shell();
-        const auto& entry = shell.pages().pageDict.at("config");
+        const auto& entry = shell.pages().pageDict.at(core::PageKey::config);
         shell.setUpBB(entry.bbTitle, "message", entry.bbMessage);
     });
 }

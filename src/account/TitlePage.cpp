@@ -59,9 +59,9 @@ void TitlePage::setUpTitlePg() {
     reg.addEL(page->child("login_btn"), EventType::Click, Handler(this, &TitlePage::checkCreds),
               "checkCreds");
     reg.addEL(page->child("createAcct_btn"), EventType::Click,
-              Handler([&shell] { shell.setUpPage("create acct"); }), "createAnAcct");
+              Handler([&shell] { shell.setUpPage(core::PageKey::createAcct); }), "createAnAcct");
     reg.addEL(page->child("forgotLogin_btn"), EventType::Click,
-              Handler([&shell] { shell.setUpPage("forgot login"); }), "forgotLogin");
+              Handler([&shell] { shell.setUpPage(core::PageKey::forgotLogin); }), "forgotLogin");
     std::weak_ptr<stage::TextField> weak = field;
     reg.addEL(field, EventType::FocusOut, Handler([weak] {
                   if (auto f = weak.lock()) f->setText(core::removeSpaces(f->text()));

@@ -74,7 +74,7 @@ Startup::Startup(stage::Stage& stage)
       deviceOS_(QSysInfo::prettyProductName()) {
     intro_ = std::make_unique<core::Intro>(
         *registry_, core::Intro::Hooks{
-                        .handOver = [this] { shellParts_->shell->setUpPage("title page"); },
+                        .handOver = [this] { shellParts_->shell->setUpPage(core::PageKey::titlePage); },
                         .resizeApp = [this] { resizeApp(); },
                         .slideSound = [this] { makeSound("Gears_snd", 0); },
                         .formatText =
@@ -182,8 +182,10 @@ void Startup::wireShellToCore() {
                   sh.context().words("If your adventures have truly come to an end for now, so be it."),
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
     };
-    neighbours.rebuildPage = [&sh](const QString& page) { sh.setUpPage(page, 1); };
-    neighbours.currentPg = [&sh] { return sh.pages().currentPg(); };
+    neighbours.rebuildPage = [&sh] {
+        if (const auto page = sh.pages().currentPg()) sh.setUpPage(*page, 1);
+    };
+    neighbours.currentPg = [&sh] { return core::pageText(sh.pages().currentPg()); };
     neighbours.removeCancelOverlay = [&sh] { sh.overlay().removeCancelOverlay(); };
     if (!customCursor_) return;
     auto& cursor = *customCursor_;
@@ -203,8 +205,14 @@ void Startup::setUpDesktopWindow() {
         core::WindowModes::Hooks{
             .resizeApp = [this] { resizeApp(); },
             .topAlign = [this] { return layout_.topAlign(); },
-            .currentPg = [this] { return core::callHook(neighbours.currentPg); },
-            .leadIconsToRooms = [this] { playState().ftcRB_map = playState().ftcRB_game = true; },
+            .mapPageShown =
+                [this] {
+                    return shellParts_->shell && core::isMapPage(shellParts_->shell->pages().currentPg());
+                },
+            .leadIconsToRooms =
+                [this] {
+                    if (shellParts_->shell) shellParts_->shell->rightBar().leadIconsToRooms();
+                },
             .forgetOpenMapAndGame = [this] { playState().open.forget(); },
             .askToClose = [this] { neighbours.askToExit ? neighbours.askToExit() : appExitNow(); },
             .overFrame =
@@ -267,10 +275,10 @@ void Startup::clickLSbtn() {
 void Startup::setLSM() {
     if (appWindow_) appWindow_->requestOrientation(landscapemodeon_);
     playState().forgetOpenMapAndGame();
+    if (shellParts_->shell) shellParts_->shell->rightBar().leadIconsToRooms();
     resizeApp();
     core::callHook(neighbours.placeMapLockDevice);
-    if (const QString page = core::callHook(neighbours.currentPg); !page.isEmpty())
-        core::callHook(neighbours.rebuildPage, page);
+    core::callHook(neighbours.rebuildPage);
     core::callHook(neighbours.removeCancelOverlay);
 }
 

@@ -14,6 +14,10 @@ class Stage;
 class Timer;
 }  // namespace vellane::stage
 
+namespace vellane::shell {
+class Shell;
+}  // namespace vellane::shell
+
 namespace vellane::account {
 class IdleLock;
 }
@@ -77,10 +81,11 @@ public:
         // Asks whether to leave before the window's close button ends the run.
         // Without it the button ends the run at once.
         std::function<void()> askToExit;
-        // Builds the page shown again, for a new layout.
-        std::function<void(const QString& page)> rebuildPage;
+        // Builds the page shown again, for a new layout; nothing before the first page.
+        std::function<void()> rebuildPage;
         std::function<void()> removeCancelOverlay;
-        // The key of the page shown (the shell's page framework knows it).
+        // The key text of the page shown, for the error report (the shell's
+        // page framework knows it).
         std::function<QString()> currentPg;
         // Puts the map lock device in its place for the layout, when that option is on.
         std::function<void()> placeMapLockDevice;
@@ -113,6 +118,7 @@ public:
     core::PlayParts& play() { return *play_; }
     const account::IdleLock* idleLock() const { return idleLock_.get(); }
     core::PlayState& playState();
+    shell::Shell& shell();
     device::Sounds& sounds() { return *sounds_; }
     const core::Layout& layout() const { return layout_; }
 

@@ -53,7 +53,10 @@ void Startup::buildAccountPages() {
     home.now = now;
     home.deviceOS = deviceOS();
     home.contactMail = services_->settings.links.contactMail;
-    home.forgetOpenMapAndGame = [this] { play_->state.forgetOpenMapAndGame(); };
+    home.forgetOpenMapAndGame = [this, &sh] {
+        play_->state.forgetOpenMapAndGame();
+        sh.rightBar().leadIconsToRooms();
+    };
     accounts.signingOut().connect([this] { shellParts_->home->signOut(); });
     auto& story = shellParts_->story->services();
     story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
@@ -62,11 +65,9 @@ void Startup::buildAccountPages() {
     // The right bar's column; the later steps fill the actions they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
-    actions.ftcMap = [&state] { return state.ftcRB_map; };
-    actions.ftcGame = [&state] { return state.ftcRB_game; };
     actions.reopen = [&state, &sh](bool game) {
         state.open.setUse(game ? net::MapUse::Game : net::MapUse::Map);
-        sh.setUpPage(game ? "game actual" : "map actual");
+        sh.setUpPage(game ? core::PageKey::gameActual : core::PageKey::mapActual);
     };
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
     actions.chatOverGame = [&state] { return state.open.inGame(); };
@@ -149,8 +150,9 @@ void Startup::buildOptionsAndAbout() {
                     if (auto pin = view->content()->find("MapPin00")) pin->setVisible(on);
                 },
             .forgetOpenMapAndGame =
-                [&state] {
+                [&state, &sh] {
                     state.forgetOpenMapAndGame();
+                    sh.rightBar().leadIconsToRooms();
                     state.open.forgetAll();
                 },
             .useMasking = [this](bool on) { useMaskingOn_ = on; },
@@ -170,8 +172,9 @@ void Startup::buildOptionsAndAbout() {
     // Sign-out: the shell's and the options' part; later parts add theirs.
     accounts.signingOut().connect([this, &state, &sh] {
         state.forgetOpenMapAndGame();
+        sh.rightBar().leadIconsToRooms();
         state.open.forgetAll();
-        sh.pages().currentMapBB = {"tile filtering"};
+        sh.pages().mapModes().startMap();
         displayIA = false;
         layers_->inAppAlert->setVisible(false);
         if (play_->tutorials && play_->tutorials->currentTutor()) play_->tutorials->killTutor();

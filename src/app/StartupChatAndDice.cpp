@@ -102,7 +102,7 @@ void Startup::buildChatAndDice() {
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
                            .makeToken = makeFace,
-                           .openDicePage = [&sh] { sh.setUpPage("dicesets"); },
+                           .openDicePage = [&sh] { sh.setUpPage(core::PageKey::dicesets); },
                            .putMapToolsAway =
                                [&sh, &tiles] {
                                    tiles.putBrushDown();

@@ -59,7 +59,7 @@ void Startup::buildGamePages() {
         };
         room.tooManyGames = [&gamePages, this] {
             gamePages.totalpopup = true;
-            shellParts_->shell->setUpPage("game room");
+            shellParts_->shell->setUpPage(core::PageKey::gameRoom);
         };
     }
 

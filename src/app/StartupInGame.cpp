@@ -33,8 +33,8 @@ void Startup::buildInGame() {
     auto& options = accounts.session.options;
 
     games::InGameScreen screen{
-        .setUpPage = [&sh](const QString& key) { sh.setUpPage(key); },
-        .pageEntry = [&sh](const QString& key) -> shell::PageEntry* {
+        .setUpPage = [&sh](core::PageKey key) { sh.setUpPage(key); },
+        .pageEntry = [&sh](core::PageKey key) -> shell::PageEntry* {
             auto it = sh.pages().pageDict.find(key);
             return it == sh.pages().pageDict.end() ? nullptr : &it->second;
         },
@@ -92,11 +92,8 @@ void Startup::buildInGame() {
             [this] {
                 if (play_->chat) play_->chat->checkChat();
             },
-        .startGameBar =
-            [&sh](bool host) {
-                sh.pages().currentGameBB = {host ? QStringLiteral("foe token page")
-                                                 : QStringLiteral("pc token page")};
-            },
+        .gameOpened = [&sh] { sh.rightBar().leadBackInto(net::MapUse::Game); },
+        .startGameBar = [&sh](bool host) { sh.pages().mapModes().startGame(host); },
         .realisticFog = [&options] { return options.realisticFOW; },
         .setRealisticFog =
             [this, &options, &accounts](bool on) {
@@ -141,7 +138,8 @@ void Startup::buildInGame() {
         });
     }
 
-    sh.pages().registerSetUp("setUpGameTitlePage", [&inGame] { inGame.setUpGameTitlePage(); });
+    sh.pages().registerSetUp(core::PageSetUp::setUpGameTitlePage,
+                             [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
     accounts.signingOut().connect([&inGame, &play] {
         inGame.reset();

@@ -176,7 +176,7 @@ void Startup::buildMapPage() {
         .formatTxt = [&sh](const stage::TextFieldPtr& field,
                            const QString& text) { sh.context().formatTxt(field, &text); },
     });
-    sh.pages().registerSetUp("setUpMapActual", [&page] { page.setUpMapActual(); });
+    sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
 
     auto& hooks = sh.pages().hooks;
     hooks.usingMapFor = [&state] { return state.open.use(); };

@@ -111,9 +111,9 @@ void Startup::buildMapRoom() {
     auto& mapRoom = *play.mapRoom;
 
     auto& pages = sh.pages();
-    pages.registerSetUp("setUpMapRoom", [&mapRoom] { mapRoom.setUpMapRoom(); });
-    pages.registerSetUp("setUpMapRoom2", [&mapRoom] { mapRoom.setUpMapRoom2(); });
-    pages.registerSetUp("setUpGetSharedMap", [&mapRoom] { mapRoom.setUpGetSharedMap(); });
+    pages.registerSetUp(core::PageSetUp::setUpMapRoom, [&mapRoom] { mapRoom.setUpMapRoom(); });
+    pages.registerSetUp(core::PageSetUp::setUpMapRoom2, [&mapRoom] { mapRoom.setUpMapRoom2(); });
+    pages.registerSetUp(core::PageSetUp::setUpGetSharedMap, [&mapRoom] { mapRoom.setUpGetSharedMap(); });
 
     accounts.signingOut().connect([&mapRoom] { mapRoom.signOut(); });
 

@@ -1,10 +1,15 @@
 #include "app/Startup.h"
+#include "app/StartupShell.h"
 #include "core/play/PlayParts.h"
 
 namespace vellane {
 
 core::PlayState& Startup::playState() {
     return play_->state;
+}
+
+shell::Shell& Startup::shell() {
+    return *shellParts_->shell;
 }
 
 void Startup::buildPlay() {

@@ -72,7 +72,7 @@ void Startup::buildShell() {
         sh.context().formatTxt(field, &text);
     };
     auto& images = s.images->hooks();
-    images.currentPage = [&sh] { return sh.pages().currentPg(); };
+    images.currentPage = [&sh] { return core::pageText(sh.pages().currentPg()); };
     images.hitBlockersOn = [&sh] { sh.blockers().hitBlockersOn("loadImg"); };
     images.hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("loadImg"); };
     images.loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };

@@ -32,7 +32,7 @@ void Startup::buildTileEditing() {
         .openMapOptions =
             [this, &sh](bool exportFirst) {
                 if (exportFirst && play_->mapRoom) play_->mapRoom->exportFirst = true;
-                sh.setUpPage("map room 2");
+                sh.setUpPage(core::PageKey::mapRoom2);
             },
         .tokenLayer =
             [&page](bool on) {
@@ -67,7 +67,8 @@ void Startup::buildTileEditing() {
     sh.bottomBar().addStripBuilder("tileFiltering",
                                    [&tiles](const QString& kind) { tiles.palette().buildStrip(kind); });
 
-    sh.pages().registerSetUp("setUpTilesetsPg", [&tiles] { tiles.tilesets().setUpTilesetsPg(); });
+    sh.pages().registerSetUp(core::PageSetUp::setUpTilesetsPg,
+                             [&tiles] { tiles.tilesets().setUpTilesetsPg(); });
 
     // The map page's press and its release feed the tile engine; what it
     // decides is stored and queued.

@@ -111,9 +111,7 @@ void Startup::buildTokenPlacing() {
                     sh.bottomBar().bbTitleSays(title);
             },
         .barShowsDice =
-            [&sh] {
-                return !sh.pages().currentGameBB.isEmpty() && sh.pages().currentGameBB.back() == "diceSetsBB";
-            },
+            [&sh] { return sh.pages().mapModes().shows(net::MapUse::Game, core::PageKey::diceSetsBB); },
         .leaveDiceSets =
             [this, &sh] {
                 const QString icon =

@@ -38,15 +38,15 @@ CheckOutcome decideInvites(CheckCounts& counts, const CheckView& view,
             slideMissing = true;
             if (id == view.prevGameId) out.forgetBuiltGame = true;
         }
-    const bool onRoom = view.currentPage == QLatin1String("game room");
+    const bool onRoom = view.currentPage == core::PageKey::gameRoom;
     if (onRoom && counts.oldInviteAmt != counts.newInviteAmt) {
         out.action = CheckAction::ReopenGameRoom;
     } else if (onRoom && slideMissing) {
         out.forgetBuiltGame = true;
         counts.newInviteAmt = --counts.oldInviteAmt;
         out.action = CheckAction::ReopenGameRoom;
-    } else if ((view.currentPage == QLatin1String("game actual") ||
-                view.currentPage == QLatin1String("game title page")) &&
+    } else if ((view.currentPage == core::PageKey::gameActual ||
+                view.currentPage == core::PageKey::gameTitlePage) &&
                unlisted(view.currentGameId) && !view.gameGoneShowing) {
         out.action = CheckAction::GameGone;
     }

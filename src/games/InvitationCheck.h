@@ -8,6 +8,7 @@
 #include "games/GameRecord.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
+#include "core/pages/PageKey.h"
 
 #include <memory>
 
@@ -37,7 +38,7 @@ enum class CheckAction { None, ReopenGameRoom, GameGone };
 
 // What the check reads of the screens.
 struct CheckView {
-    QString currentPage;
+    std::optional<core::PageKey> currentPage;
     std::vector<std::int64_t> gamesOnSlides;  // currentGIds
     std::int64_t currentGameId = 0;
     std::int64_t prevGameId = 0;

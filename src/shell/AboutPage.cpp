@@ -24,8 +24,8 @@ QString rightsLine(QString text, int year) {
 }
 
 AboutPage::AboutPage(Shell& shell, AboutServices services) : shell_(shell), services_(std::move(services)) {
-    shell_.pages().registerSetUp("setUpAbout", [this] { setUpAbout(); });
-    shell_.pages().registerSetUp("setUpPatchNotesPage", [this] { setUpPatchNotesPage(); });
+    shell_.pages().registerSetUp(PageSetUp::setUpAbout, [this] { setUpAbout(); });
+    shell_.pages().registerSetUp(PageSetUp::setUpPatchNotesPage, [this] { setUpPatchNotesPage(); });
 }
 
 AboutPage::~AboutPage() {

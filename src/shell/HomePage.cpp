@@ -52,11 +52,11 @@ bool rateUsDue(int loginCnt, int maps, int games) {
 }
 
 HomePage::HomePage(Shell& shell, HomeServices services) : shell_(shell), services_(std::move(services)) {
-    shell_.pages().registerSetUp("setUpHomePg", [this] { setUpHomePg(); });
+    shell_.pages().registerSetUp(PageSetUp::setUpHomePg, [this] { setUpHomePg(); });
 }
 
 stage::ClipPtr HomePage::content() const {
-    if (shell_.pages().currentPg() != "home page") return nullptr;
+    if (shell_.pages().currentPg() != PageKey::homePage) return nullptr;
     auto page = shell_.pages().getTheContent("home page");
     return page && page->find("annc") ? page : nullptr;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "core/pages/PageKey.h"
+
 #include <QString>
 #include <map>
 
 namespace vellane::shell {
+
+// The pages are named in core, since the lower libraries name them too.
+using core::PageKey;
+using core::PageSetUp;
 
 // One page of the table: its background and content classes, the name of
 // its set-up, whether the bars open, and the bottom bar it asks for. Other
@@ -12,7 +18,7 @@ namespace vellane::shell {
 struct PageEntry {
     QString page;
     QString content;
-    QString setUp;
+    PageSetUp setUp = PageSetUp::none;
     bool bbUp = true;
     bool rbUp = false;
     QString bbTitle;
@@ -20,15 +26,9 @@ struct PageEntry {
     QString bbMessage;
 };
 
-using PageDict = std::map<QString, PageEntry>;
+using PageDict = std::map<PageKey, PageEntry>;
 
 PageDict makePageDict();
-
-// The keys that, while a map is open, only switch the bar over the map.
-bool isMapVersion(const QString& key);
-inline bool isMapPage(const QString& key) {
-    return key == "map actual" || key == "game actual";
-}
 
 // "_pg" and "_ws" swapped in every background name for the layout.
 void checkWidescreenAspect(PageDict& dict, bool widescreen);

@@ -23,23 +23,23 @@ auto call(const std::function<F>& f, A&&... args) {
     return f(std::forward<A>(args)...);
 }
 
-bool keepsNoHistory(const QString& key) {
-    return isMapPage(key) || key == "game title page" || key == "story tools email";
+bool keepsNoHistory(PageKey key) {
+    return isMapPage(key) || key == PageKey::gameTitlePage || key == PageKey::storyToolsEmail;
 }
 }  // namespace
 
 Pages::Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, ModalOverlay& overlay)
     : ctx_(context), blockers_(blockers), bar_(bar), overlay_(overlay) {}
 
-void Pages::registerSetUp(const QString& name, std::function<void()> setUp) {
+void Pages::registerSetUp(PageSetUp name, std::function<void()> setUp) {
     setUps_[name] = std::move(setUp);
 }
 
-bool Pages::pageReady(const QString& key) const {
+bool Pages::pageReady(PageKey key) const {
     const auto found = pageDict.find(key);
     if (found == pageDict.end()) return false;
     const PageEntry& entry = found->second;
-    if (!entry.setUp.isEmpty() && !setUps_.count(entry.setUp)) return false;
+    if (entry.setUp != PageSetUp::none && !setUps_.count(entry.setUp)) return false;
     return entry.content.isEmpty() || stage::ClipLibrary::shared().has(entry.content.toStdString());
 }
 
@@ -51,11 +51,11 @@ stage::ClipPtr Pages::makeBackground(const QString& className) const {
     return library.create(name.toStdString());
 }
 
-void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward, bool mV) {
+void Pages::setUpPage(PageKey key, double startAlpha, bool goingBackward, bool mV) {
     auto found = pageDict.find(key);
-    if (found == pageDict.end()) throw std::logic_error("no page \"" + key.toStdString() + "\"");
+    if (found == pageDict.end()) throw std::logic_error("no page \"" + pageText(key).toStdString() + "\"");
     PageEntry& entry = found->second;
-    const QString previous = currentPg_;
+    const std::optional<PageKey> previous = currentPg_;
     changing.notify();
 
     const bool chatWasOn = call(hooks.chatOn);
@@ -63,32 +63,32 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
     if (chatWasOn) call(hooks.removeChat);
     if (call(hooks.diceSetsOn)) call(hooks.saveDiceSets);
 
-    if (key == "title page") {
+    if (key == PageKey::titlePage) {
         entry.bbMessage = hooks.titleMessage ? hooks.titleMessage() : QString();
         call(hooks.nobodySignedIn);
-    } else if (key == "home page") {
+    } else if (key == PageKey::homePage) {
         entry.bbMessage = hooks.homeMessage ? hooks.homeMessage() : QString();
     }
-    const bool inGame = call(hooks.usingMapFor) == net::MapUse::Game;
-    QStringList& stack = inGame ? currentGameBB : currentMapBB;
-    if (isMapPage(key) && !stack.isEmpty()) {
-        const auto& mode = pageDict[stack.back()];
-        entry.bbContent = mode.bbContent;
-        entry.bbMessage = mode.bbMessage;
+    const auto use = call(hooks.usingMapFor);
+    const std::optional<PageKey> mode = modes_.shown(use);
+    if (isMapPage(key) && mode) {
+        const auto& modeEntry = pageDict[*mode];
+        entry.bbContent = modeEntry.bbContent;
+        entry.bbMessage = modeEntry.bbMessage;
         onMap_ = true;
     }
-    if (key == "tilesets page" && !stack.isEmpty() && stack.back() == "tile filtering") mV = false;
-    bool mapVersionOfButton =
-        onMap_ && isMapVersion(key) && (stack.isEmpty() || stack.back() != key) && !chatWasOn && mV;
+    if (key == PageKey::tilesetsPage && mode == PageKey::tileFiltering) mV = false;
+    bool mapVersionOfButton = onMap_ && isMapVersion(key) && mode != key && !chatWasOn && mV;
     if (call(hooks.userRole) == core::Role::Player &&
-        (key == "npc token page" || key == "foe token page" || key == "tilesets page"))
+        (key == PageKey::npcTokenPage || key == PageKey::foeTokenPage || key == PageKey::tilesetsPage))
         mapVersionOfButton = false;
 
     if (!goingBackward) {
-        if ((previousPg_.isEmpty() || previousPg_.back() != previous) && !previous.isEmpty() &&
-            !keepsNoHistory(previous))
-            previousPg_.push_back(previous);
-        if (!mapVersionOfButton && (key == "title page" || key == "home page")) previousPg_.clear();
+        if (previous && (previousPg_.empty() || previousPg_.back() != *previous) &&
+            !keepsNoHistory(*previous))
+            previousPg_.push_back(*previous);
+        if (!mapVersionOfButton && (key == PageKey::titlePage || key == PageKey::homePage))
+            previousPg_.clear();
     }
     if (!mapVersionOfButton) currentPg_ = key;
     goBack_ = false;
@@ -98,7 +98,7 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
         onMap_ = false;
     }
     if (mapVersionOfButton) {
-        mapVersionSwitch(key, entry, stack);
+        mapVersionSwitch(key, entry, use);
     } else {
         buildPage(key, entry, startAlpha, bbTitle, previous);
     }
@@ -108,19 +108,19 @@ void Pages::setUpPage(const QString& key, double startAlpha, bool goingBackward,
         call(hooks.bottomBarClose);
     if (entry.rbUp) {
         call(hooks.rightBarOpen);
-    } else if (!ctx_.layout.widescreenAspect || currentPg_ == "title page") {
+    } else if (!ctx_.layout.widescreenAspect || currentPg_ == PageKey::titlePage) {
         call(hooks.rightBarClose);
     }
     if (isMapPage(key)) {
-        const QString mode = stack.isEmpty() ? QString() : stack.back();
-        call(hooks.tokenLayer, mode.contains("token") || call(hooks.tilePaintbrushEmpty));
+        const std::optional<PageKey> shown = modes_.shown(use);
+        call(hooks.tokenLayer, (shown && isTokenPage(*shown)) || call(hooks.tilePaintbrushEmpty));
     }
 }
 
-void Pages::mapVersionSwitch(const QString& key, const PageEntry& entry, QStringList& stack) {
-    if (key.contains("token"))
+void Pages::mapVersionSwitch(PageKey key, const PageEntry& entry, net::MapUse use) {
+    if (isTokenPage(key))
         call(hooks.tokenLayer, true);
-    else if (key == "tilesets page")
+    else if (key == PageKey::tilesetsPage)
         call(hooks.tokenLayer, call(hooks.tilePaintbrushEmpty));
     else
         call(hooks.tokenLayer, false);
@@ -130,17 +130,15 @@ void Pages::mapVersionSwitch(const QString& key, const PageEntry& entry, QString
         switchtodice = false;
     }
     bar_.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
-    stack.push_back(key);
-    // Equal keys on top collapse into one.
-    while (stack.size() > 1 && stack.back() == stack[stack.size() - 2]) stack.removeLast();
+    modes_.push(use, key);
 }
 
-void Pages::buildPage(const QString& key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
-                      const QString& previous) {
+void Pages::buildPage(PageKey key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
+                      std::optional<PageKey> previous) {
     blockers_.hitBlockersOn("setUpPage");
     auto page = makeBackground(entry.page);
     auto content = stage::ClipLibrary::make(entry.content.toStdString());
-    if (!key.contains("token")) ctx_.fixTextFields(content);
+    if (!isTokenPage(key)) ctx_.fixTextFields(content);
     if (isMapPage(key)) {
         page->childAt(0)->setScale(core::Layout::appResizer);
         if (ctx_.layout.widescreenAspect) page->childAt(0)->setX(ctx_.layout.leftAlign());
@@ -203,13 +201,13 @@ void Pages::sizePage(const stage::ClipPtr& page) const {
     }
 }
 
-void Pages::addPage(const stage::ClipPtr& page, double startAlpha, const QString& key) {
+void Pages::addPage(const stage::ClipPtr& page, double startAlpha, PageKey key) {
     const bool instant = call(hooks.rememberMeSet) || firstTitleLoad;
     const double fadeTime = instant ? 0 : pageFadeInTime / 24;
     if (isMapPage(key)) {
         // The map page fades in once its build is done; the maps subsystem does that.
         ++numberOfMaps_;
-        page->setName((key == "map actual" ? "THE-MAP-" : "GAME-MAP-") + std::to_string(numberOfMaps_));
+        page->setName((key == PageKey::mapActual ? "THE-MAP-" : "GAME-MAP-") + std::to_string(numberOfMaps_));
         ctx_.layers.maps->addChild(page);
         ctx_.layers.pages->addChild(stage::Clip::make("mapPlaceholder"));
     } else {
@@ -224,7 +222,7 @@ void Pages::addPage(const stage::ClipPtr& page, double startAlpha, const QString
                           killPrevPage();
                       }});
     }
-    if (key == "home page") {
+    if (key == PageKey::homePage) {
         firstTitleLoad = false;
         if (call(hooks.rememberMeSet)) call(hooks.firstHomePage);
     }

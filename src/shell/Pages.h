@@ -4,14 +4,15 @@
 #include "core/hooks/Signal.h"
 #include "core/play/Role.h"
 #include "net/MapUse.h"
+#include "shell/MapModes.h"
 #include "shell/PageTable.h"
 #include "shell/ShellContext.h"
 
-#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
-#include <variant>
+#include <optional>
+#include <vector>
 
 namespace vellane::shell {
 
@@ -65,46 +66,48 @@ public:
     // and the toolbar slide away; the game stops watching the map).
     core::Signal<> leftMap;
 
-    // The set-up operations of the table's entries, by name.
-    void registerSetUp(const QString& name, std::function<void()> setUp);
+    // The set-up operations that the table's entries name.
+    void registerSetUp(PageSetUp name, std::function<void()> setUp);
     // The page's entry, content class and set-up are all there: the part
     // that owns the page has been built.
-    bool pageReady(const QString& key) const;
+    bool pageReady(PageKey key) const;
 
-    void setUpPage(const QString& key, double startAlpha = 0, bool goingBackward = false, bool mV = true);
+    void setUpPage(PageKey key, double startAlpha = 0, bool goingBackward = false, bool mV = true);
     void killPrevPage();
     stage::ClipPtr getTheContent(const char* whereFrom = "dunno", bool onMapYes = false);
     void formatPgTxt(const stage::ClipPtr& page) { ctx_.fixTextFields(page); }
 
-    const QString& currentPg() const { return currentPg_; }
-    const QStringList& previousPg() const { return previousPg_; }
-    QStringList& history() { return previousPg_; }
+    // The page shown; none before the first.
+    std::optional<PageKey> currentPg() const { return currentPg_; }
+    const std::vector<PageKey>& previousPg() const { return previousPg_; }
+    std::vector<PageKey>& history() { return previousPg_; }
     bool goBack() const { return goBack_; }
     void setGoBack(bool on) { goBack_ = on; }
     bool onMap() const { return onMap_; }
 
-    QStringList currentMapBB{"tile filtering"};
-    QStringList currentGameBB{"foe token page"};
+    MapModes& mapModes() { return modes_; }
+    const MapModes& mapModes() const { return modes_; }
     bool firstTitleLoad = true;
     bool goingbackfrommap = false;
     bool switchtodice = false;
     static constexpr double pageFadeInTime = 8;
 
 private:
-    void buildPage(const QString& key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
-                   const QString& previous);
+    void buildPage(PageKey key, const PageEntry& entry, double startAlpha, const QString& bbTitle,
+                   std::optional<PageKey> previous);
     void sizePage(const stage::ClipPtr& page) const;
-    void addPage(const stage::ClipPtr& page, double startAlpha, const QString& key);
-    void mapVersionSwitch(const QString& key, const PageEntry& entry, QStringList& stack);
+    void addPage(const stage::ClipPtr& page, double startAlpha, PageKey key);
+    void mapVersionSwitch(PageKey key, const PageEntry& entry, net::MapUse use);
     stage::ClipPtr makeBackground(const QString& className) const;
 
     ShellContext& ctx_;
     Blockers& blockers_;
     BottomBar& bar_;
     ModalOverlay& overlay_;
-    std::map<QString, std::function<void()>> setUps_;
-    QString currentPg_;
-    QStringList previousPg_;
+    std::map<PageSetUp, std::function<void()>> setUps_;
+    std::optional<PageKey> currentPg_;
+    std::vector<PageKey> previousPg_;
+    MapModes modes_;
     bool goBack_ = true;
     bool onMap_ = false;
     int numberOfMaps_ = 0;

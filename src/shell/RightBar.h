@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "net/MapUse.h"
 #include "platform/stage/Glide.h"
 #include "shell/ShellContext.h"
 
@@ -72,6 +73,20 @@ public:
     bool draggingRB() const { return draggingRB_; }
     bool draggingRBar() const { return dragging_; }
 
+    // While set, the map (game) icon opens its room rather than the map
+    // (game) opened last: there is none to return to. Both are set at start.
+    bool ftcRB_map() const { return ftcRB_map_; }
+    bool ftcRB_game() const { return ftcRB_game_; }
+    // The map's (game's) icon leads back into the one opened now, or to its room.
+    void leadBackInto(net::MapUse use) { (use == net::MapUse::Game ? ftcRB_game_ : ftcRB_map_) = false; }
+    void leadToRoom(net::MapUse use) { (use == net::MapUse::Game ? ftcRB_game_ : ftcRB_map_) = true; }
+    // A map page shows this map or game: its icon leads back, the other's to its room.
+    void opened(net::MapUse use) {
+        leadToRoom(use == net::MapUse::Game ? net::MapUse::Map : net::MapUse::Game);
+        leadBackInto(use);
+    }
+    void leadIconsToRooms() { ftcRB_map_ = ftcRB_game_ = true; }
+
     // The indicator on the tab pulses while this is set (unread chat).
     bool rbFlashing = false;
     void rbIndicatorFlash();
@@ -120,6 +135,8 @@ private:
     double initialDragOffset_ = 0;
     double columnOffset_ = 0;
     bool checkingSure_ = false;
+    bool ftcRB_map_ = true;
+    bool ftcRB_game_ = true;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

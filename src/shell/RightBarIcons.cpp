@@ -16,10 +16,10 @@ void run(const std::function<void()>& f) {
 std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
     auto& pages = shell.pages();
     const RbIconActions& a = shell.rbActions;
-    const auto show = [&shell, &pages](const QString& key) {
+    const auto show = [&shell, &pages](PageKey key) {
         if (pages.pageReady(key)) shell.setUpPage(key);
     };
-    const auto token = [show, &a](const QString& key) {
+    const auto token = [show, &a](PageKey key) {
         return [show, &a, key] {
             show(key);
             run(a.clearBrushes);
@@ -34,28 +34,28 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
                 run(a.removeChat);
                 return;
             }
-            const bool toRoom = game ? ask(a.ftcGame) : ask(a.ftcMap);
-            const QString actual = game ? "game actual" : "map actual";
+            const bool toRoom = game ? shell.rightBar().ftcRB_game() : shell.rightBar().ftcRB_map();
+            const PageKey actual = game ? PageKey::gameActual : PageKey::mapActual;
             if (toRoom || pages.onMap() || !pages.pageReady(actual))
-                show(game ? "game room" : "map room");
+                show(game ? PageKey::gameRoom : PageKey::mapRoom);
             else if (a.reopen)
                 a.reopen(game);
         };
     };
     std::vector<RBIconEntry> icons = {
-        {"RB_pc", "PC Tokens", token("pc token page")},
-        {"RB_npc", "NPC Tokens", token("npc token page")},
-        {"RB_foe", "FOE Tokens", token("foe token page")},
+        {"RB_pc", "PC Tokens", token(PageKey::pcTokenPage)},
+        {"RB_npc", "NPC Tokens", token(PageKey::npcTokenPage)},
+        {"RB_foe", "FOE Tokens", token(PageKey::foeTokenPage)},
         {"RB_map", "Create a Map", roomOrReturn(false)},
-        {"RB_tilesets", "Sort Tilesets", [show] { show("tilesets page"); }},
+        {"RB_tilesets", "Sort Tilesets", [show] { show(PageKey::tilesetsPage); }},
         {"RB_gameRoom", "Game Room", roomOrReturn(true)},
         {"RB_chat", "Chat", [&a] { run(a.toggleChat); }},
-        {"RB_diceSets", "Dice Sets", [show] { show("dicesets"); }},
-        {"RB_storyTools", "Story Tools", [show] { show("storytools"); }},
+        {"RB_diceSets", "Dice Sets", [show] { show(PageKey::dicesets); }},
+        {"RB_storyTools", "Story Tools", [show] { show(PageKey::storytools); }},
         {"RB_help", "Help", [&a] { run(a.help); }},
         {"RB_lock", "Lock", [&a] { run(a.lock); }},
-        {"RB_config", "Configuration", [show] { show("config"); }},
-        {"RB_about", "About", [show] { show("about"); }},
+        {"RB_config", "Configuration", [show] { show(PageKey::config); }},
+        {"RB_about", "About", [show] { show(PageKey::about); }},
     };
     if (!iOS) icons.push_back({"RB_exit", "Exit", [&a] { run(a.exit); }});
     icons.push_back({"RB_cap", "About", [&a] { run(a.visitMaker); }});

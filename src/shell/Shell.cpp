@@ -24,8 +24,8 @@ Shell::Shell(ShellContext context)
         // On a narrow screen a page opens the bar after its message is laid
         // out: the page's entry tells whether it will stand open.
         if (ctx_.layout.widescreenAspect) return rightBar_.coveredWidth();
-        const auto page = pages_.pageDict.find(pages_.currentPg());
-        return page != pages_.pageDict.end() && page->second.rbUp ? rightBar_.columnWidth() : 0.0;
+        const auto shown = pages_.currentPg();
+        return shown && pages_.pageDict[*shown].rbUp ? rightBar_.columnWidth() : 0.0;
     };
     overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
     pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
@@ -54,7 +54,7 @@ void Shell::build() {
 }
 
 void Shell::closeRB() {
-    if (pages_.currentPg() == QLatin1String("home page") || ctx_.layout.widescreenAspect) return;
+    if (pages_.currentPg() == PageKey::homePage || ctx_.layout.widescreenAspect) return;
     rightBar_.rightBarClose();
 }
 
@@ -75,17 +75,9 @@ void Shell::appGoBack() {
         onePageBack();
         return;
     }
-    QStringList& stack =
-        core::callHook(back.usingMapFor) == net::MapUse::Game ? pages_.currentGameBB : pages_.currentMapBB;
-    if (!stack.isEmpty() && stack.back() == "tilesets page") {
-        stack.removeLast();
-        if (stack.isEmpty() || stack.back() != "tile filtering") stack.push_back("tile filtering");
-        stack.push_back("tilesets page");
-    }
-    while (stack.size() > 1) {
-        stack.removeLast();
-        if (stack.back() == "diceSetsBB") continue;
-        const auto& entry = pages_.pageDict.at(stack.back());
+    const auto use = core::callHook(back.usingMapFor);
+    if (const std::optional<PageKey> mode = pages_.mapModes().back(use)) {
+        const auto& entry = pages_.pageDict.at(*mode);
         bottomBar_.setUpBB(core::callHook(back.mapTitle), entry.bbContent, entry.bbMessage, {}, true, true);
         return;
     }
@@ -94,13 +86,18 @@ void Shell::appGoBack() {
 
 void Shell::onePageBack() {
     auto& history = pages_.history();
-    if (history.isEmpty()) return;
+    const auto takeLast = [&history] {
+        const PageKey last = history.back();
+        history.pop_back();
+        return last;
+    };
+    if (history.empty()) return;
     if (isMapPage(pages_.currentPg())) pages_.goingbackfrommap = true;
-    QString key = history.takeLast();
+    PageKey key = takeLast();
     // A page shown again in place lies on top of its own history.
     while (key == pages_.currentPg()) {
-        if (history.isEmpty()) return;
-        key = history.takeLast();
+        if (history.empty()) return;
+        key = takeLast();
     }
     pages_.setUpPage(key, 0, true);
 }

@@ -35,7 +35,7 @@ public:
     RbIconActions rbActions;
 
     // Shortcuts of the common forms.
-    void setUpPage(const QString& key, double startAlpha = 0) { pages_.setUpPage(key, startAlpha); }
+    void setUpPage(PageKey key, double startAlpha = 0) { pages_.setUpPage(key, startAlpha); }
     void setUpBB(const QString& title, const QString& content, const QString& message,
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);

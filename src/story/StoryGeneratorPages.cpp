@@ -72,12 +72,15 @@ void StoryTools::setUpST_name() {
         const char* button;
         const char* caption;
         const char* message;
-        const char* page;
+        core::PageKey page;
     };
     static constexpr MakeToken makers[] = {
-        {"makePC", "Make a PC", "Do you want to make\ra PC Token named\r<NAME>?", "pc token page"},
-        {"makeNPC", "Make an NPC", "Do you want to make\ran NPC Token named\r<NAME>?", "npc token page"},
-        {"makeFOE", "Make a FOE", "Do you want to make\ra FOE Token named\r<NAME>?", "foe token page"},
+        {"makePC", "Make a PC", "Do you want to make\ra PC Token named\r<NAME>?",
+         core::PageKey::pcTokenPage},
+        {"makeNPC", "Make an NPC", "Do you want to make\ran NPC Token named\r<NAME>?",
+         core::PageKey::npcTokenPage},
+        {"makeFOE", "Make a FOE", "Do you want to make\ra FOE Token named\r<NAME>?",
+         core::PageKey::foeTokenPage},
     };
     for (const auto& maker : makers) {
         page->child(maker.button)->field("rbTxt")->setText(QString());
@@ -105,7 +108,7 @@ void StoryTools::showNameLocks(const stage::ClipPtr& page) {
     }
 }
 
-void StoryTools::askMakeToken(const QString& button, const QString& message, const QString& tokenPage) {
+void StoryTools::askMakeToken(const QString& button, const QString& message, core::PageKey tokenPage) {
     QString text = message;
     text.replace("<NAME>", currentTokenName);
     shell_.dialog("BB", text, {.btnTxt = button}, [this, tokenPage] {

@@ -20,12 +20,12 @@ StoryTools::StoryTools(shell::Shell& shell, StoryServices services, fws::RandomS
                                                              .openLink = services_.openLink,
                                                              .undelivered = [this] { mailUndelivered(); }})) {
     auto& pages = shell_.pages();
-    pages.registerSetUp("setUpStoryTools", [this] { setUpStoryTools(); });
-    pages.registerSetUp("setUpST_name", [this] { setUpST_name(); });
-    pages.registerSetUp("setUpST_town", [this] { setUpST_town(); });
-    pages.registerSetUp("setUpST_hook", [this] { setUpST_hook(); });
-    pages.registerSetUp("setUpST_stats", [this] { setUpST_stats(); });
-    pages.registerSetUp("setUpStoryToolsEmail", [this] { setUpStoryToolsEmail(); });
+    pages.registerSetUp(core::PageSetUp::setUpStoryTools, [this] { setUpStoryTools(); });
+    pages.registerSetUp(core::PageSetUp::setUpST_name, [this] { setUpST_name(); });
+    pages.registerSetUp(core::PageSetUp::setUpST_town, [this] { setUpST_town(); });
+    pages.registerSetUp(core::PageSetUp::setUpST_hook, [this] { setUpST_hook(); });
+    pages.registerSetUp(core::PageSetUp::setUpST_stats, [this] { setUpST_stats(); });
+    pages.registerSetUp(core::PageSetUp::setUpStoryToolsEmail, [this] { setUpStoryToolsEmail(); });
 }
 
 StoryTools::~StoryTools() = default;
@@ -67,20 +67,20 @@ void StoryTools::clickSTBack() {
 }
 
 void StoryTools::openEmailPage(StoryTool tool) {
-    auto& entry = shell_.pages().pageDict["story tools email"];
+    auto& entry = shell_.pages().pageDict[core::PageKey::storyToolsEmail];
     entry.bbTitle = toolInfo(tool).mailTitle;
     entry.bbMessage = toolInfo(tool).mailMessage;
-    shell_.setUpPage("story tools email");
+    shell_.setUpPage(core::PageKey::storyToolsEmail);
 }
 
 void StoryTools::setUpStoryTools() {
     auto page = content();
-    const std::pair<const char*, const char*> buttons[] = {{"characterNamer_btn", "st-name"},
-                                                           {"townNamer_btn", "st-town"},
-                                                           {"statRoller_btn", "st-stats"},
-                                                           {"adventureHook_btn", "st-hook"}};
+    const std::pair<const char*, core::PageKey> buttons[] = {{"characterNamer_btn", core::PageKey::stName},
+                                                              {"townNamer_btn", core::PageKey::stTown},
+                                                              {"statRoller_btn", core::PageKey::stStats},
+                                                              {"adventureHook_btn", core::PageKey::stHook}};
     for (const auto& [button, key] : buttons) {
-        const QString target = key;
+        const core::PageKey target = key;
         wire(
             page, button, [this, target] { shell_.setUpPage(target); }, "storyToolsButton");
     }

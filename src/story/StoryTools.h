@@ -111,7 +111,7 @@ private:
 
     // The name page.
     void showNameLocks(const stage::ClipPtr& page);
-    void askMakeToken(const QString& button, const QString& message, const QString& tokenPage);
+    void askMakeToken(const QString& button, const QString& message, core::PageKey tokenPage);
 
     // The stat page.
     void setthestats();

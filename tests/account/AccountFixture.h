@@ -19,6 +19,9 @@
 #include <QDir>
 #include "support/RealService.h"
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace shelltest {
 
 // The built service on a free port with its own data folder; a fixture
@@ -38,7 +41,7 @@ protected:
         storage::startUpAppDatabase(database, folder.path() + "/cnfg/vlne.db");
         intro.setUpOurIntro(world.layers.app->child("ourIntroduction"), layout, false);
         account::wireRestHooks(rest.hooks(), shell, accounts, intro);
-        for (const char* name : {"setUpHomePg"}) shell.pages().registerSetUp(name, [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
     }
 
     // A press on the first rune, moves over the others in turn, a release.
@@ -71,19 +74,19 @@ protected:
         field->setText(text);
         world.stage.setFocus(nullptr);
     }
-    bool onPage(const QString& key) {
+    bool onPage(PageKey key) {
         return until([&] { return shell.pages().currentPg() == key && shell.blockers().depth() == 0; });
     }
     void openCreatePage() {
         world.driver.tap("createAcct_btn");
-        ASSERT_TRUE(onPage("create acct"));
+        ASSERT_TRUE(onPage(PageKey::createAcct));
         settle();
         world.driver.tap("coBtn");  // the page's word on accounts
         settle();
     }
     // Fills the form and swipes the passcode; the service answers last.
     void createUpToTheAnswer(const QString& name, const QString& email, const QString& code) {
-        shell.setUpPage("title page");
+        shell.setUpPage(PageKey::titlePage);
         settle();
         openCreatePage();
         typeInto("userName", name);
@@ -106,7 +109,7 @@ protected:
         ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().contains("welcome email"); }));
         settle();
         world.driver.tap("coBtn");  // "Enter Vellane"
-        ASSERT_TRUE(onPage("home page"));
+        ASSERT_TRUE(onPage(PageKey::homePage));
         settle();
     }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -64,7 +66,7 @@ protected:
     }
     bool openOptions() {
         app->until([&] { return app->dismissTutor(); }, 3000);
-        return app->take("RB_config") && app->onPage("config");
+        return app->take("RB_config") && app->onPage(PageKey::config);
     }
     // A right-bar icon reached as a user would: the bar opened once, then
     // wheeled until the icon is in view.
@@ -77,9 +79,9 @@ protected:
         return app->until([&] { return app->settled(); });
     }
     bool signOut() {
-        return app->take("RB_config") && app->onPage("config") &&
+        return app->take("RB_config") && app->onPage(PageKey::config) &&
                app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }) && app->confirm() &&
-               app->onPage("title page");
+               app->onPage(PageKey::titlePage);
     }
 
     bool lockSeen = false;
@@ -176,7 +178,7 @@ TEST_F(AccountInUse, SignInChecksTheRunesAndEntersWithTheAnnouncementsTheStreamA
     app->until([&] { return !app->app().layers().invisilock->visible(); }, 5000);
     app->run(1500);
     app->swipe("1357");
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Hedda").back().body),
               QJsonObject({{"password", "1357"}}));
     const auto news = relay.sentTo("GET", accountPath(id) + "/announcements");
@@ -204,14 +206,14 @@ TEST_F(AccountInUse, BackingOutOfTheSignInLockLeavesTheTitlePageAsItWas) {
               "to the title screen.");
     tapBar();
     ASSERT_TRUE(app->until([&] { return !app->lockOpen(); }));
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     EXPECT_EQ(app->app().runFacts().account, 0);
     EXPECT_TRUE(barMessage().find("Gisa") != std::string::npos) << barMessage();
 
     // The device kept no name: the next start offers none and looks nobody up.
     const auto lookUps = relay.sentTo("GET", "api/accounts/Gisa").size();
     restart();
-    ASSERT_TRUE(app->onPage("title page", 60'000));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage, 60'000));
     ASSERT_TRUE(app->until([&] { return !app->app().intro().onStage(); }));
     app->run(1000);
     EXPECT_EQ(nameBox(), "");
@@ -230,7 +232,7 @@ TEST_F(AccountInUse, ARememberedUserIsSignedInAtTheNextStartWithoutTheLock) {
     app->closeDialog();
 
     restart();
-    ASSERT_TRUE(app->onPage("home page", 60'000));
+    ASSERT_TRUE(app->onPage(PageKey::homePage, 60'000));
     EXPECT_FALSE(lockSeen) << "the lock never shows";
     EXPECT_EQ(app->app().runFacts().account, id);
     EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Runa").back().body),
@@ -328,7 +330,7 @@ TEST_F(AccountInUse, DeletingTheAccountAsksTwiceSendsTheDeletionAndForgetsTheNam
         app->stage().pointerUp(at);
         app->run(1000);
     }
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     EXPECT_EQ(app->app().runFacts().account, 0);
     EXPECT_EQ(nameBox(), "") << "a deleted account's name is not offered";
 
@@ -444,7 +446,7 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
 
     // The page reopens on the section last shown, until a sign-out.
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->take("RB_config") && app->onPage("config"));
+    ASSERT_TRUE(app->take("RB_config") && app->onPage(PageKey::config));
     EXPECT_EQ(sectionShown(), "Issues");
     ASSERT_TRUE(signOut());
 
@@ -453,7 +455,7 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
     app->eachStep = [this] { lockSeen = lockSeen || app->lockOpen(); };
     app->typeInto("userName", "Kaja");
     app->driver().tap("login_btn");
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_FALSE(lockSeen);
     EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Kaja").back().body),
               QJsonObject({{"password", "1357"}}));
@@ -461,7 +463,7 @@ TEST_F(AccountInUse, TheLockAndIssuesSwitchesSendTheirKeysAndTheIssuesNameTheAcc
     // The readable labels make the column longer than the window: it is
     // wheeled to the icon.
     ASSERT_TRUE(reach("RB_config"));
-    ASSERT_TRUE(app->onPage("config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
     EXPECT_EQ(sectionShown(), "Sign In and Lock");
 }
 
@@ -489,7 +491,7 @@ TEST_F(AccountInUse, TheLockedModesThirdSwipeReadsAsTheWayToRecovery) {
 
 TEST_F(AccountInUse, ANewAccountIsAskedForAsTypedAndCreatedWithTheLookUpsSession) {
     app->driver().tap("createAcct_btn");
-    ASSERT_TRUE(app->onPage("create acct"));
+    ASSERT_TRUE(app->onPage(PageKey::createAcct));
     ASSERT_TRUE(app->until([&] { return overlayUp(); }));
     EXPECT_EQ(overlayMessage(),
               "You need an account to allow you to log in from any device and to host or join "
@@ -559,7 +561,7 @@ TEST_F(AccountInUse, ANewAccountIsAskedForAsTypedAndCreatedWithTheLookUpsSession
         overlayMessage(),
         "You will receive a welcome email. If it is in your spam filter, consider marking it non-spam.");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
 }
 
 TEST_F(AccountInUse, AWrongOldPasscodeInTheChangeLeadsBackToTheOptions) {
@@ -626,7 +628,7 @@ TEST_F(AccountInUse, TheFormExplainsTheAddressAndRefusesOneAlreadyInUse) {
     QDesktopServices::setUrlHandler("http", &browser, "open");
 
     app->driver().tap("createAcct_btn");
-    ASSERT_TRUE(app->onPage("create acct"));
+    ASSERT_TRUE(app->onPage(PageKey::createAcct));
     ASSERT_TRUE(app->confirm());  // the page's word on accounts
 
     // A name while both addresses still show their placeholders: the button
@@ -683,7 +685,7 @@ TEST_F(AccountInUse, TheConfiguredReviewerIsLetInWithoutASwipe) {
         << "the check goes out once the lock has faded in";
     EXPECT_EQ(json(relay.sentTo("POST", "api/accounts/Revi").back().body),
               QJsonObject({{"password", "2468"}}));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
 }
 
 TEST_F(AccountInUse, ThePreviousUserTypingTheAddressMeetsTheLockEvenWithItOff) {
@@ -702,7 +704,7 @@ TEST_F(AccountInUse, ThePreviousUserTypingTheAddressMeetsTheLockEvenWithItOff) {
     lockReady();
     EXPECT_EQ(checks().size(), before) << "nothing is posted unasked";
     app->swipe("1357");
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     ASSERT_EQ(checks().size(), before + 1);
     EXPECT_EQ(json(checks().back().body), QJsonObject({{"password", "1357"}}));
 }
@@ -742,7 +744,7 @@ TEST_F(AccountInUse, AResetWhileSignedInLeavesNoAccountDataAndTheNextSignInStart
     EXPECT_EQ(app->app().runFacts().account, 0);
 
     ASSERT_TRUE(app->signIn("Ebba", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_TRUE(QFile::exists(userDb(id))) << "the account's database is made anew";
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using vellane::testing::WholeApp;
@@ -25,10 +27,10 @@ TEST_F(Entered, TheFirstSyncOfASignInTranscribesTheAnnals) {
     ASSERT_TRUE(app->take("RB_config"));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
     ASSERT_TRUE(app->confirm());  // "Sign Out"
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     titles.clear();
     ASSERT_TRUE(app->signIn("Ivo", "2468"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     app->eachStep = nullptr;
     EXPECT_TRUE(titles.contains("Transcribing Annals")) << titles.join(" | ").toStdString();
     EXPECT_NE(titles.back(), "Transcribing Annals") << "the home page's bar follows the sync";
@@ -37,7 +39,7 @@ TEST_F(Entered, TheFirstSyncOfASignInTranscribesTheAnnals) {
 TEST_F(Entered, AnErrorReportNamesTheAccountSignedIn) {
     EXPECT_EQ(app->app().runFacts().account, 0) << "nobody is signed in on the title page";
     ASSERT_TRUE(app->createAccount("Wren", "wren@example.org", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     const auto facts = app->app().runFacts();
     EXPECT_GT(facts.account, 0);
     EXPECT_EQ(facts.currentUserName, "Wren");

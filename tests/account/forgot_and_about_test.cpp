@@ -3,6 +3,8 @@
 #include "account/ForgotLoginPage.h"
 #include "shell/AboutPage.h"
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -10,10 +12,10 @@ class ForgotLogin : public AccountFixture {
 protected:
     void open() {
         accounts.services().goBack = [this] { shell.appGoBack(); };
-        shell.setUpPage("title page");
+        shell.setUpPage(PageKey::titlePage);
         settle();
-        shell.setUpPage("forgot login");
-        ASSERT_TRUE(onPage("forgot login"));
+        shell.setUpPage(PageKey::forgotLogin);
+        ASSERT_TRUE(onPage(PageKey::forgotLogin));
         settle();
     }
     stage::ClipPtr content() { return shell.pages().getTheContent(); }
@@ -51,15 +53,15 @@ TEST_F(ForgotLogin, AKnownAccountIsToldAndOkayGoesBackToTheTitlePage) {
     ASSERT_TRUE(until([&] { return overlayShown() && overlayMessage().startsWith("You should receive"); }));
     settle();
     world.driver.tap("coBtn");
-    EXPECT_TRUE(onPage("title page"));
+    EXPECT_TRUE(onPage(PageKey::titlePage));
 }
 
 class About : public ShellFixture {
 protected:
     About() {
-        shell.setUpPage("title page");
+        shell.setUpPage(PageKey::titlePage);
         settle();
-        shell.setUpPage("about");
+        shell.setUpPage(PageKey::about);
         settle();
     }
     stage::ClipPtr list() { return shell.pages().getTheContent()->child("betaTesterList"); }
@@ -115,7 +117,7 @@ TEST_F(AccountFixture, ThePasscodeRecoveryTellsAtOnceAndItsBarSignsOut) {
         << message->field("txt")->text().toStdString();
     settle();
     world.driver.tap(message);
-    EXPECT_TRUE(onPage("title page"));
+    EXPECT_TRUE(onPage(PageKey::titlePage));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -37,7 +39,7 @@ protected:
     }
     void show(QJsonObject annc) {
         home.setAnnc({QJsonValue(annc)});
-        shell.setUpPage("home page", 1);
+        shell.setUpPage(PageKey::homePage, 1);
         settle(2000);
     }
     stage::ClipPtr panel() { return shell.pages().getTheContent()->child("annc"); }
@@ -67,10 +69,10 @@ TEST_F(Home, AnUrgentAnnouncementTurnsWhiteAndTheNextOneBrownAgain) {
 }
 
 TEST_F(Home, VisitsAreCountedInTheUserDatabase) {
-    shell.setUpPage("home page", 1);
+    shell.setUpPage(PageKey::homePage, 1);
     settle(2000);
     const int first = home.loginCnt();
-    shell.setUpPage("home page", 1);
+    shell.setUpPage(PageKey::homePage, 1);
     settle(2000);
     EXPECT_EQ(home.loginCnt(), first + 1);
     const auto rows = database.callDB(storage::Db::User, "logins", "cnt");
@@ -94,7 +96,7 @@ TEST_F(Home, TheMarkStandsInTheMiddleOfTheFreeWood) {
     const double barLeft = layout.rightAlign() - shell::HomePage::kRightBarWidth;
     bool tutor = true;
     home.homeTutorOn = [&] { return tutor; };
-    shell.setUpPage("home page", 1);
+    shell.setUpPage(PageKey::homePage, 1);
     settle(2000);
     EXPECT_FALSE(panel()->visible());
     EXPECT_NEAR(crestMiddle(), (layout.leftAlign() + barLeft) / 2, 1);
@@ -104,7 +106,7 @@ TEST_F(Home, TheMarkStandsInTheMiddleOfTheFreeWood) {
     tutor = false;
     settle(1000);
     EXPECT_EQ(crest->alpha(), 1);
-    shell.setUpPage("home page", 1);
+    shell.setUpPage(PageKey::homePage, 1);
     settle(2000);
     EXPECT_TRUE(panel()->visible());
     const double panelRight = layout.leftAlign() + shell::HomePage::kPanelWidth * core::Layout::appResizer;
@@ -123,7 +125,7 @@ TEST_F(Home, ALockingAnnouncementSendsEveryTapToItsAddress) {
 }
 
 TEST_F(Home, ThePrebuiltListStartsWithTheBlankMap) {
-    shell.setUpPage("home page", 1);
+    shell.setUpPage(PageKey::homePage, 1);
     ASSERT_TRUE(until([&] { return !home.prebuiltData().empty(); }));
     EXPECT_EQ(home.prebuiltData().front().mapName, "Blank Map");
     EXPECT_EQ(home.prebuiltData().front().mapID, -1);

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using vellane::testing::WholeApp;
@@ -40,7 +42,7 @@ TEST_F(LockedAccount, TheRightPasscodeShowsTheMakersLockAndOnlySignOutLeadsOn) {
     ASSERT_TRUE(app->take("RB_config"));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
     ASSERT_TRUE(app->confirm());  // "Sign Out"
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     lockAtTheService("Ulla");
 
     app->typeInto("userName", "Ulla");

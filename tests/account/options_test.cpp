@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -33,8 +35,8 @@ protected:
     }
     void SetUp() override {
         createAccount("Opal", "opal@example.org", "1357");
-        shell.setUpPage("config");
-        ASSERT_TRUE(onPage("config"));
+        shell.setUpPage(PageKey::config);
+        ASSERT_TRUE(onPage(PageKey::config));
         settle();
     }
     stage::ClipPtr section() { return options().sectionShown(); }
@@ -78,9 +80,9 @@ TEST_F(Options, TheCarouselWrapsAndHasSevenSectionsOnADesktop) {
     EXPECT_EQ(shell.blockers().depth(), 0);
     // The page opens again on the section last seen; sign-out forgets it.
     arrow("pgFwd");
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settle();
-    shell.setUpPage("config");
+    shell.setUpPage(PageKey::config);
     settle();
     EXPECT_EQ(header(), "Sound");
     accounts.signOutUser();
@@ -90,7 +92,7 @@ TEST_F(Options, TheCarouselWrapsAndHasSevenSectionsOnADesktop) {
 TEST_F(Options, RememberMeTurnsLockOnSignInOffInOnePutAndStoresThePasscode) {
     accounts.session.options.alwaysLockOn = true;
     accounts.session.options.rememberMeOn = false;
-    shell.setUpPage("config", 1);
+    shell.setUpPage(PageKey::config, 1);
     settle();
     database.insertOrUpdateDB(storage::Db::User, 1, "savedPC", {"id", "PC"}, {1, "old"});
     click("rememberMe_toggle");
@@ -147,7 +149,7 @@ TEST_F(Options, ASwitchThatFinishesOverAnotherPageLetsNothingEscape) {
     arrow("pgFwd");
     ASSERT_EQ(header(), "Sound");
     world.driver.tap(section()->child("sounds_toggle"));
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settle(2000);
     errors.removeEventListener(stage::EventType::UncaughtError, listener);
     EXPECT_TRUE(escaped.isEmpty()) << escaped.join("\n").toStdString();
@@ -240,7 +242,7 @@ TEST_F(Options, DeletionAsksTwiceThenSignsOutAtTheNextClick) {
     EXPECT_EQ(accounts.session.currentUser, 0);
     EXPECT_TRUE(accounts.session.pastUser.isEmpty());
     EXPECT_FALSE(world.layers.invisilock->visible());
-    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);
 }
 
 TEST_F(Options, DismissingTheFirstDeletionQuestionSendsNothing) {
@@ -279,7 +281,7 @@ TEST_F(Options, SignOutForgetsTheTokenAndThePasscodeAndShowsTheTitlePage) {
     EXPECT_TRUE(accounts.session.passCode.isEmpty());
     EXPECT_EQ(accounts.session.currentUser, 0);
     EXPECT_EQ(accounts.session.pastUser, "Opal");
-    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);
     EXPECT_TRUE(accounts.session.options.alwaysLockOn);
     EXPECT_FALSE(database.userOpen());
 }

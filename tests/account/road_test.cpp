@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -21,7 +23,7 @@ protected:
     void signOutAndOpenTheSignInLock() {
         createAccount("Cato", "cato@example.org", "8642");
         accounts.signOutUser();
-        ASSERT_TRUE(onPage("title page"));
+        ASSERT_TRUE(onPage(PageKey::titlePage));
         settle();
         typeInto("userName", "cato@example.org");
         world.driver.tap("login_btn");
@@ -50,15 +52,15 @@ TEST_F(Road, ARefusedCreationReturnsToTheFormWithItsMessage) {
     // The service takes no backslash in a name, which the form lets through.
     createUpToTheAnswer("Ann\\Dell", "ann@example.org", "1357");
     ASSERT_TRUE(until([&] { return !accounts.lock().open() && barMessage().startsWith("Ack."); }));
-    EXPECT_EQ(shell.pages().currentPg(), "create acct");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::createAcct);
     EXPECT_EQ(accounts.session.currentUser, 0);
-    EXPECT_TRUE(onPage("create acct"));
+    EXPECT_TRUE(onPage(PageKey::createAcct));
 }
 
 TEST_F(Road, SignInWithTheLockAfterSignOut) {
     createAccount(kName, "ann@example.org", "2468");
     accounts.signOutUser();
-    ASSERT_TRUE(onPage("title page"));
+    ASSERT_TRUE(onPage(PageKey::titlePage));
     EXPECT_TRUE(rest.authToken().isEmpty());
     EXPECT_TRUE(accounts.session.passCode.isEmpty());
     settle();
@@ -76,7 +78,7 @@ TEST_F(Road, SignInWithTheLockAfterSignOut) {
 
     settle(1500);
     swipeCode("2468");
-    ASSERT_TRUE(onPage("home page"));
+    ASSERT_TRUE(onPage(PageKey::homePage));
     settle();
     EXPECT_FALSE(accounts.lock().open());
     EXPECT_EQ(accounts.session.passCode, "2468");
@@ -91,7 +93,7 @@ TEST_F(Road, TheOptionsComeWithTheAcceptedPasscode) {
                   .body = QJsonObject{{"mapSort", "alpha"}, {"dragMomentum", false}, {"soundsOn", false}}});
     ASSERT_TRUE(until([&] { return stored; }));
     accounts.signOutUser();
-    ASSERT_TRUE(onPage("title page"));
+    ASSERT_TRUE(onPage(PageKey::titlePage));
     settle();
     typeInto("userName", "Ines");
     world.driver.tap("login_btn");
@@ -101,7 +103,7 @@ TEST_F(Road, TheOptionsComeWithTheAcceptedPasscode) {
     EXPECT_TRUE(accounts.session.mapSort.isEmpty());
     settle(1000);
     swipeCode("3571");
-    ASSERT_TRUE(onPage("home page"));
+    ASSERT_TRUE(onPage(PageKey::homePage));
     EXPECT_EQ(accounts.session.mapSort, "alpha");
     EXPECT_FALSE(accounts.session.options.dragMomentumOn);
     EXPECT_TRUE(accounts.session.options.autoLockOn);
@@ -126,13 +128,13 @@ TEST_F(Road, TheLockIconLocksAndTheRightRunesReturnToThePageAndItsBar) {
     swipeCode("7531");
     ASSERT_TRUE(until([&] { return !accounts.lock().open() && shell.blockers().depth() == 0; }));
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "home page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::homePage);
     EXPECT_EQ(barMessage(), homeBar);
     EXPECT_FALSE(accounts.session.appLocked);
 }
 
 TEST_F(Road, BlanksLeaveTheAddressButNotThePlaceholder) {
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     settle();
     openCreatePage();
     auto page = shell.pages().getTheContent();
@@ -165,10 +167,10 @@ protected:
 TEST_F(RememberedSignIn, EntersWithTheSavedPasscodeAndNoLock) {
     rememberAndRestart();
     bool lockSeen = false;
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     ASSERT_TRUE(until([&] {
         lockSeen = lockSeen || accounts.lock().open();
-        return shell.pages().currentPg() == "home page" && shell.blockers().depth() == 0;
+        return shell.pages().currentPg() == PageKey::homePage && shell.blockers().depth() == 0;
     }));
     EXPECT_FALSE(lockSeen);
     EXPECT_EQ(accounts.session.passCode, "1472");
@@ -181,7 +183,7 @@ TEST_F(RememberedSignIn, ALockOnSignInShowsTheLockFromUnderTheIntro) {
     rememberAndRestart(true);
     int introOuts = 0;
     accounts.services().introOut = [&] { ++introOuts; };
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
     EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
     EXPECT_GE(introOuts, 1) << "the lock would open under the intro";
@@ -191,7 +193,7 @@ TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
     rememberAndRestart();
     QDir(folder.path() + "/db").removeRecursively();
     QDir().mkpath(folder.path() + "/db");
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     ASSERT_TRUE(until([&] { return accounts.lock().open(); }));
     EXPECT_EQ(accounts.lock().mode(), LockMode::SignIn);
     EXPECT_TRUE(QDir(folder.path() + "/db").isEmpty());  // no empty file made
@@ -204,7 +206,7 @@ TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
     createAccount("Finn", "finn@example.org", "2587");
     const QString userDb = accounts.userDbPath();
     accounts.signOutUser();
-    ASSERT_TRUE(onPage("title page"));
+    ASSERT_TRUE(onPage(PageKey::titlePage));
     settle();
     world.driver.tap("clearLocalData");
     settle();
@@ -227,7 +229,7 @@ TEST_F(Road, TheTitlePagesCloseButtonClearsTheTopRuler) {
         SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
         layout = core::computeLayout({.screen = screen});
         shell.layOut();
-        shell.setUpPage("title page");
+        shell.setUpPage(PageKey::titlePage);
         settle(1500);
         const auto* app = world.layers.app.get();
         const QRectF close = shell.pages().getTheContent()->child("exitApp")->child("hit")->bounds(app);
@@ -309,7 +311,7 @@ TEST_F(Road, BackingOutOfTheSignInLockSignsNobodyIn) {
     settle(1000);
     EXPECT_FALSE(accounts.lock().open());
     EXPECT_EQ(accounts.session.currentUser, 0);
-    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
@@ -328,12 +330,12 @@ TEST_F(Road, ASwipeOverTheLockAsItFadesOutIsIgnored) {
     world.stage.pointerUp(second);
     settle(1000);
     EXPECT_FALSE(accounts.lock().open());
-    EXPECT_EQ(shell.pages().currentPg(), "title page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
 TEST_F(Road, AnUnknownNameOrAddressIsNamedInTheDialog) {
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     settle();
     world.driver.tap("login_btn");
     settle();
@@ -349,7 +351,7 @@ TEST_F(Road, AnUnknownNameOrAddressIsNamedInTheDialog) {
 // says so beneath it, and says it again, in red, once a name fills it, so
 // that a longer name is not cut short without a word.
 TEST_F(Road, TheFormTellsOfTheNamesLimitAndWhenANameReachesIt) {
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     settle();
     openCreatePage();
     auto page = shell.pages().getTheContent();
@@ -381,7 +383,7 @@ TEST_F(Road, TheFormTellsOfTheNamesLimitAndWhenANameReachesIt) {
 TEST_F(Road, ATakenNameOffersSuggestions) {
     createAccount("Dara", "dara@example.org", "1234");
     accounts.signOutUser();
-    ASSERT_TRUE(onPage("title page"));
+    ASSERT_TRUE(onPage(PageKey::titlePage));
     settle();
     openCreatePage();
     typeInto("userName", "Dara");

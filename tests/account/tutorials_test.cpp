@@ -3,6 +3,8 @@
 #include "platform/stage/ClipLibrary.h"
 #include "shell/tutorials/Tutorials.h"
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -78,7 +80,7 @@ TEST_F(Tutorials, TheBackKeyDismissesTheTutorialFirst) {
     world.driver.key(stage::key::F1);
     settle(1500);
     EXPECT_FALSE(shown());
-    EXPECT_EQ(shell.pages().currentPg(), "home page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::homePage);
 }
 
 TEST_F(Tutorials, FixedTextsTakeTheDevicesWordingAndFieldsKeepTheirs) {

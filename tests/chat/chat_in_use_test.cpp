@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using vellane::testing::WholeApp;
@@ -409,7 +411,7 @@ TEST_F(ChatInUse, AClickBesideTheRightBarClosesItExceptOnTheHomePageAndInWidescr
     EXPECT_TRUE(rightBarOpen());
 
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     openBar();
     ASSERT_TRUE(rightBarOpen());
     pressAt(QPointF(40, app->stage().size().height() / 3.0));

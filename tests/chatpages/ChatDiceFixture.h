@@ -19,6 +19,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
 
+using vellane::core::PageSetUp;
+
 namespace chatpagestest {
 
 using namespace vellane;
@@ -42,7 +44,7 @@ protected:
         rightBarButton = stage::ClipLibrary::make("RB_chat");
         rightBarButton->setName("RB_chat");
         shell.rightBar().clip()->addChild(rightBarButton);
-        shell.pages().registerSetUp("setUpHomePg", [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         makeParts();
     }
 

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using vellane::core::PageKey;
+
 namespace chatpagestest {
 namespace {
 
@@ -219,7 +221,7 @@ TEST_F(ChatScreens, APageChangeClosesTheChatAndSignOutLeavesNothingOnScreen) {
     storeGame();
     say(host, "A secret for mira", QString::number(mira.id) + ":0", true);
     openChat();
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settleAll();
     EXPECT_FALSE(chat->chatOn());
     EXPECT_EQ(world.layers.chatHolder->numChildren(), 0);

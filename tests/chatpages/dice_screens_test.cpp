@@ -6,13 +6,15 @@
 #include "core/Layers.h"
 #include "platform/stage/TextField.h"
 
+using vellane::core::PageKey;
+
 namespace chatpagestest {
 namespace {
 
 class DiceScreens : public ChatDiceFixture {
 protected:
     void openDicePage() {
-        shell.setUpPage("dicesets");
+        shell.setUpPage(PageKey::dicesets);
         settleAll();
         ASSERT_TRUE(dice->diceSetsOn());
     }
@@ -28,7 +30,7 @@ protected:
     void showBrannocsDice() {
         storeGame();
         const auto brannoc = placeToken("Brannoc", 5);
-        shell.setUpPage("home page");
+        shell.setUpPage(PageKey::homePage);
         settleAll();
         play.dice.showSubPage(core::RollerGame::game(game));
         dice->showTokenDice(5, brannoc, "Brannoc");
@@ -64,7 +66,7 @@ TEST_F(DiceScreens, SubPagesRunFromTheDefaultsThroughCharactersAndGames) {
     EXPECT_EQ(header(), "Character Dice Sets");
 
     storeGame();
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settleAll();
     EXPECT_FALSE(dice->diceSetsOn());
     play.currentSelectedGameId = game;
@@ -148,7 +150,7 @@ TEST_F(DiceScreens, LinesEditTheirSetAndTheSaveKeepsWhatChanged) {
     EXPECT_EQ(line(3)->field("diceSetName")->text(), "Dice Set 4") << "the deleted one still counts";
     EXPECT_DOUBLE_EQ(line(3)->y(), line(1)->y() + line(1)->height()) << "it takes the freed place";
 
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settleAll();
     const auto stored = storedSets();
     ASSERT_EQ(stored.size(), 3u);
@@ -182,7 +184,7 @@ TEST_F(DiceScreens, ASubPageAndThePageLeftFreeTheirLines) {
     settleAll();
     ASSERT_TRUE(line(0));
     first = line(0);
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settleAll();
     EXPECT_TRUE(first.expired()) << "the page left keeps its lines";
 }
@@ -287,7 +289,7 @@ TEST_F(DiceScreens, TheInGameBarFreesItsLinesOnceItsStripIsGone) {
     std::weak_ptr<stage::Clip> lineBB = strip->child("lines")->child("diceSetBB0");
     ASSERT_FALSE(lineBB.expired());
     strip.reset();
-    shell.setUpPage("storytools");
+    shell.setUpPage(PageKey::storytools);
     settleAll();
     ASSERT_FALSE(shell.bottomBar().parchment()->find("diceSetsBB"));
     EXPECT_TRUE(lineBB.expired()) << "the strip's lines outlive it";
@@ -301,7 +303,7 @@ TEST_F(DiceScreens, TheInGameBarShowsTheTappedTokensSetsAndRollsThem) {
     auto lineBB = std::dynamic_pointer_cast<stage::Clip>(strip)->child("lines")->child("diceSetBB0");
     ASSERT_TRUE(lineBB);
     EXPECT_EQ(lineBB->field("formula")->text(), "1d20+0") << "a bonus of 0 shows too";
-    EXPECT_EQ(shell.pages().currentGameBB.back(), "diceSetsBB");
+    EXPECT_EQ(shell.pages().mapModes().shown(vellane::net::MapUse::Game), PageKey::diceSetsBB);
     world.driver.tap(lineBB->find("rollIt"));
     settleAll();
     ASSERT_TRUE(dice->roller().lastRoll());

@@ -8,6 +8,9 @@
 #include "core/Layers.h"
 #include "shell/tutorials/Tutorials.h"
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace chatpagestest {
 namespace {
 
@@ -21,8 +24,8 @@ protected:
         storeGame();
         play.open.selectGame(game);
         // The game's map page, built at once.
-        shell.pages().registerSetUp("setUpMapActual", [this] { shell.pages().killPrevPage(); });
-        shell.setUpPage("game actual");
+        shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { shell.pages().killPrevPage(); });
+        shell.setUpPage(PageKey::gameActual);
         settleAll();
         ASSERT_TRUE(shell.pages().onMap());
         say(odo, "The door is open.");

@@ -18,6 +18,8 @@
 
 #include <stdexcept>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -224,7 +226,7 @@ TEST_F(CoreInUse, TheLocksRecoveryAsksForANewPasscodeAndItsBarSignsOut) {
         EXPECT_TRUE(app->lockOpen()) << "the application stays locked";
 
         tapBar();
-        ASSERT_TRUE(app->onPage("title page"));
+        ASSERT_TRUE(app->onPage(PageKey::titlePage));
         EXPECT_TRUE(app->until([&] { return !app->lockOpen(); }));
         EXPECT_EQ(app->app().runFacts().account, 0);
     }

@@ -14,6 +14,7 @@
 #include "core/shortcuts/ShortcutFile.h"
 #include "core/window/WindowModes.h"
 #include "platform/stage/Stage.h"
+#include "shell/Shell.h"
 #include "storage/Database.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ TEST_F(DesktopStart, EscLaysTheApplicationOutForTheWindowAndMaximiseForTheScreen
     EXPECT_EQ(app.layout().appHeight, 1000u);
     EXPECT_EQ(app.layout().appWidth, 1777u) << "16 : 9, a thousand high";
     EXPECT_EQ(app.playState().open.mapId(), 0);
-    EXPECT_TRUE(app.playState().ftcRB_map && app.playState().ftcRB_game);
+    EXPECT_TRUE(app.shell().rightBar().ftcRB_map() && app.shell().rightBar().ftcRB_game());
     EXPECT_TRUE(app.layers().chrome->visible());
 
     app.windowModes()->maximizeTheChrome();
@@ -90,18 +91,17 @@ TEST_F(DesktopStart, TheLandscapeSwitchIsStoredAppliedAndKeptForTheNextStart) {
     {
         stage::Stage stage({600, 1000});
         Startup app(stage);
-        QString rebuilt;
+        int rebuilt = 0;
         int closed = 0;
         app.launchApp();
-        app.neighbours.rebuildPage = [&](const QString& page) { rebuilt = page; };
+        app.neighbours.rebuildPage = [&] { ++rebuilt; };
         app.neighbours.removeCancelOverlay = [&] { ++closed; };
         EXPECT_FALSE(app.layout().widescreenAspect);
-        app.neighbours.currentPg = [] { return QStringLiteral("options"); };
         app.playState().open.selectGame(4);
         app.clickLSbtn();
         EXPECT_TRUE(app.landscapeModeOn());
         EXPECT_TRUE(app.layout().widescreenAspect);
-        EXPECT_EQ(rebuilt, "options");
+        EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(app.playState().open.gameId(), 0);
         const auto rows = app.services().database.callDB(vellane::storage::Db::App, "landscapemode", "lsOn");

@@ -22,15 +22,16 @@ protected:
         st.root()->addChild(app);
         chrome = app->child("chrome");
         frame = app->child("frame");
-        modes = std::make_unique<WindowModes>(registry, st, window, chrome, frame,
-                                              WindowModes::Hooks{
-                                                  .resizeApp = [this] { ++passes; },
-                                                  .topAlign = [] { return 0.0; },
-                                                  .currentPg = [this] { return page; },
-                                                  .leadIconsToRooms = [this] { ++iconsLed; },
-                                                  .forgetOpenMapAndGame = [this] { ++forgotten; },
-                                                  .askToClose = [this] { ++asked; },
-                                              });
+        modes = std::make_unique<WindowModes>(
+            registry, st, window, chrome, frame,
+            WindowModes::Hooks{
+                .resizeApp = [this] { ++passes; },
+                .topAlign = [] { return 0.0; },
+                .mapPageShown = [this] { return page == "map actual" || page == "game actual"; },
+                .leadIconsToRooms = [this] { ++iconsLed; },
+                .forgetOpenMapAndGame = [this] { ++forgotten; },
+                .askToClose = [this] { ++asked; },
+            });
         registry.addEL(st, stage::EventType::KeyUp, {modes.get(), &WindowModes::pressEsc}, "pressEsc");
     }
     void esc() { st.keyUp(27, 27); }

@@ -4,6 +4,8 @@
 
 #include "support/PlayerAtTable.h"
 
+using vellane::core::PageKey;
+
 namespace {
 
 using vellane::testing::WholeApp;
@@ -13,7 +15,7 @@ class DiceInUse : public vellane::testing::PlayerAtTable {
 protected:
     void openRoller() {
         ASSERT_TRUE(app->take("RB_diceSets"));
-        ASSERT_TRUE(app->onPage("dicesets"));
+        ASSERT_TRUE(app->onPage(PageKey::dicesets));
         passTutorial();
         ASSERT_TRUE(app->until([&] { return line(0) && app->settled(); }));
         app->run(600);
@@ -135,7 +137,7 @@ TEST_F(DiceInUse, TheDefaultsStartWithOneSetWhoseEditsLeavingThePageStores) {
 
     EXPECT_TRUE(column("SELECT id FROM diceSets").isEmpty()) << "nothing is stored before a saving point";
     back();
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_EQ(column("SELECT id || ' ' || dsName || ' ' || amt || 'd' || dieValue || ' ' || bonus || ' ' || "
                      "dieVisible || ' ' || tokenId FROM diceSets"),
               QStringList{"1 Axe <AMPERSAND> Bob<SINGLE-QUOTE>s 2d2 -1 1 -99"});
@@ -285,7 +287,7 @@ TEST_F(DiceInUse, AfterTheGamesMapTheRollerOpensOnTheGame) {
     enter();
     enterGame();
     ASSERT_TRUE(app->take("RB_diceSets"));
-    ASSERT_TRUE(app->onPage("dicesets"));
+    ASSERT_TRUE(app->onPage(PageKey::dicesets));
     passTutorial();
     ASSERT_TRUE(app->until([&] { return line(0) && app->settled(); }));
     EXPECT_EQ(header(), "Raid");

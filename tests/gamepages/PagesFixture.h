@@ -11,6 +11,9 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace gamepagestest {
 
 using namespace vellane;
@@ -20,7 +23,8 @@ using storage::Db;
 class PagesFixture : public shelltest::ShellFixture {
 protected:
     PagesFixture() {
-        for (const char* page : {"setUpHomePg", "setUpMapRoom"}) shell.pages().registerSetUp(page, [] {});
+        for (const auto page : {PageSetUp::setUpHomePg, PageSetUp::setUpMapRoom})
+            shell.pages().registerSetUp(page, [] {});
     }
     void SetUp() override {
         ASSERT_TRUE(vellane::testing::RealService::program())
@@ -89,7 +93,7 @@ protected:
 
     // Opens the room and waits until its slides came in and it went quiet.
     void openRoom() {
-        shell.setUpPage("game room");
+        shell.setUpPage(PageKey::gameRoom);
         ASSERT_TRUE(
             until([&] { return !slides().empty() && !stage::isTweening(*slides().back()->parentPtr()); }));
         settle(1500);

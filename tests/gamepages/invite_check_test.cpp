@@ -1,5 +1,7 @@
 #include "PagesFixture.h"
 
+using vellane::core::PageKey;
+
 namespace gamepagestest {
 namespace {
 
@@ -8,12 +10,12 @@ protected:
     void SetUp() override {
         PagesFixture::SetUp();
         shell.rightBar().rbIcons = {
-            {.icon = "RB_gameRoom", .click = [this] { shell.setUpPage("game room"); }}};
+            {.icon = "RB_gameRoom", .click = [this] { shell.setUpPage(PageKey::gameRoom); }}};
         shell.rightBar().setUpRbIcons();
         // A page of another part, standing in for the game's title page.
-        shell.pages().pageDict["game title page"].page = "GameRoom_pg";
-        shell.pages().pageDict["game title page"].content = "GameRoom_pgCNT";
-        shell.pages().pageDict["game title page"].setUp.clear();
+        shell.pages().pageDict[PageKey::gameTitlePage].page = "GameRoom_pg";
+        shell.pages().pageDict[PageKey::gameTitlePage].content = "GameRoom_pgCNT";
+        shell.pages().pageDict[PageKey::gameTitlePage].setUp = PageSetUp::none;
     }
     stage::ClipPtr icon() {
         return shell.rightBar().clip()->child("parchment")->child("rb")->child("RB_gameRoom");
@@ -33,7 +35,7 @@ TEST_F(InviteCheck, TheIconTellsOfInvitationsAndAGoneGameIsToldOnce) {
 
     // On the game's title page, the host ends the game: the notice shows once.
     play.open.selectGame(raid);
-    shell.setUpPage("game title page");
+    shell.setUpPage(PageKey::gameTitlePage);
     settle(1000);
     ASSERT_LT(host.call({.method = net::Delete, .page = host.path(QString("games/%1").arg(raid))}).status,
               300);
@@ -44,10 +46,10 @@ TEST_F(InviteCheck, TheIconTellsOfInvitationsAndAGoneGameIsToldOnce) {
     EXPECT_EQ(icon()->currentFrame(), 1) << "nothing waits any more";
     pages->checkInviteChatStatus();
     settle(1500);
-    EXPECT_EQ(shell.pages().currentPg(), "game title page") << "no second notice, no page change";
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::gameTitlePage) << "no second notice, no page change";
 
     world.driver.tap(shell.overlay().clip()->child("coBtn"));
-    ASSERT_TRUE(until([&] { return shell.pages().currentPg() == "game room"; }));
+    ASSERT_TRUE(until([&] { return shell.pages().currentPg() == PageKey::gameRoom; }));
     EXPECT_FALSE(pages->gameDeletedMsgUp);
 }
 

@@ -5,6 +5,8 @@
 #include "platform/stage/Render.h"
 #include "shell/InputBox.h"
 
+using vellane::core::PageKey;
+
 namespace gamepagestest {
 namespace {
 
@@ -17,7 +19,7 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     sitAt(host);
     openRoom();
     tapAndSettle(slides().back()->child("enterGame_btn"));
-    ASSERT_EQ(shell.pages().currentPg(), "game options page");
+    ASSERT_EQ(shell.pages().currentPg(), PageKey::gameOptionsPage);
     auto page = shell.pages().getTheContent();
     EXPECT_EQ(header(page), "Choose A Map");
     EXPECT_TRUE(games::isDefaultGameName(shell::boxText(page->child("gameName"))));
@@ -34,7 +36,7 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     EXPECT_DOUBLE_EQ(maps->child("mapFiles")->child("msh_1")->alpha(), 0.35);
     EXPECT_EQ(pages->state.currentGameMap, 8);
     EXPECT_EQ(pages->state.currentGameDesc, "Map 8 lies in ruin.");
-    EXPECT_EQ(shell.pages().pageDict["game actual"].page, "Blank_pgNoVignette_3");
+    EXPECT_EQ(shell.pages().pageDict[PageKey::gameActual].page, "Blank_pgNoVignette_3");
 
     // Fog: back from the map choice shows the description, back again the invitations.
     tapAndSettle(page->child("pgID")->child("pgFwd"));
@@ -79,8 +81,8 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     EXPECT_FALSE(play.open.gameName().isEmpty()) << "the bars over the map are titled with it";
     EXPECT_EQ(play.open.gameName(), pages->state.currentGameName);
     EXPECT_EQ(play.open.role(), core::Role::Cartographer);
-    EXPECT_FALSE(play.ftcRB_game);
-    EXPECT_EQ(shell.pages().pageDict["game actual"].page, "Blank_pgNoVignette_Black");
+    EXPECT_FALSE(shell.rightBar().ftcRB_game());
+    EXPECT_EQ(shell.pages().pageDict[PageKey::gameActual].page, "Blank_pgNoVignette_Black");
     const auto row = games::LocalGameRow::read(host.db, made);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->currentMap, 8);
@@ -244,10 +246,10 @@ TEST_F(Options, NoMapsLeadsToTheMapRoomAndHoldsTheCarousel) {
     EXPECT_ANY_THROW(world.driver.tap(page->child("pgID")->child("pgFwd"))) << "covered";
     EXPECT_DOUBLE_EQ(page->child("enter_btn")->alpha(), 0.35);
     // The map room is another page's; here it only has to open.
-    shell.pages().pageDict["map room"].page = "GameRoom_pg";
-    shell.pages().pageDict["map room"].content = "GameRoom_pgCNT";
+    shell.pages().pageDict[PageKey::mapRoom].page = "GameRoom_pg";
+    shell.pages().pageDict[PageKey::mapRoom].content = "GameRoom_pgCNT";
     tapAndSettle(link);
-    EXPECT_EQ(shell.pages().currentPg(), "map room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom);
 }
 
 TEST_F(Options, EachCardIsTheMapRoomsCardWithItsCategorysArt) {

@@ -4,6 +4,8 @@
 #include "platform/stage/TextField.h"
 #include "shell/tutorials/Tutorials.h"
 
+using vellane::core::PageKey;
+
 namespace gamepagestest {
 namespace {
 
@@ -63,11 +65,11 @@ TEST_F(Room, SlidesKeepTheServicesOrderThenTheLocalGamesFollowTheList) {
     tapAndSettle(shown[0]->child("enterGame_btn"));
     EXPECT_EQ(joined, raid);
     EXPECT_TRUE(joinedInvitation);
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     ASSERT_TRUE(until([&] { return slides().size() == 3; }));
     settle(1500);
     tapAndSettle(slides()[1]->child("enterGame_btn"));
-    EXPECT_EQ(shell.pages().currentPg(), "game options page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::gameOptionsPage);
     EXPECT_EQ(header(shell.pages().getTheContent()), "Invite Players");
     EXPECT_EQ(play.open.gameId(), own);
 }
@@ -77,7 +79,7 @@ TEST_F(Room, AnswerThatIsNoListDeletesNothingAndSaysSo) {
     staleGame(ann, 999);
     sitAt(ann);
     ann.rest.setAuthToken("expired");
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     ASSERT_TRUE(until([&] { return barMessage().contains("could not hear"); }));
     settle(2000);
     EXPECT_TRUE(slides().empty());
@@ -95,7 +97,7 @@ TEST_F(Room, AListRequestGivenUpLeavesNoBlockerOverItsOfferToTryAgain) {
         givenUp = true;
     };
     ann.rest.setApiBase("http://127.0.0.1:1/api/");
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     ASSERT_TRUE(until([&] { return givenUp; }, 20'000));
     settle(1000);
     EXPECT_EQ(shell.blockers().depth(), 0);
@@ -108,9 +110,9 @@ TEST_F(Room, LeavingThePageWhileSlidesComeInStopsThemAndDeletesNothing) {
     hostAt(ann, "Two", {}, 7);
     staleGame(ann, 999);
     sitAt(ann);
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     ASSERT_TRUE(until([&] { return !slides().empty(); }));
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settle(3000);
     EXPECT_TRUE(games::LocalGameRow::read(ann.db, 999)) << "the clean-up waits for every slide";
     EXPECT_EQ(shell.blockers().depth(), 0);
@@ -130,7 +132,7 @@ TEST_F(Room, FourGamesShowNoCreateSlideAndTheMapRoomIsRefusedAFifth) {
 
     pages->hostGame(7, 2);
     ASSERT_TRUE(until([&] { return overlayShown(); }));
-    EXPECT_EQ(shell.pages().currentPg(), "game room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::gameRoom);
     EXPECT_TRUE(overlayMessage().contains("maximum number of open games")) << overlayMessage().toStdString();
 }
 
@@ -202,7 +204,7 @@ TEST_F(Room, OpenedAgainBeforeItsListCameTheRoomLeavesNoBlocker) {
     hostAt(ann, "One", {}, 1);
     sitAt(ann);
     // The first visit's list is still on its way when the room opens again.
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     openRoom();
     EXPECT_EQ(slides().size(), 2u);
     EXPECT_TRUE(until([&] { return shell.blockers().depth() == 0; }, 3000));
@@ -217,7 +219,7 @@ TEST_F(Room, ShineSweepsEachSlideOnlyWithMasking) {
     EXPECT_DOUBLE_EQ(slides()[1]->child("gr_mask")->x(), 533) << "the chain reached the last slide";
 
     masking = false;
-    shell.setUpPage("game room");
+    shell.setUpPage(PageKey::gameRoom);
     ASSERT_TRUE(until([&] { return slides().size() == 2 && !slides()[1]->child("enterShine")->visible(); }));
     settle(1500);
     EXPECT_FALSE(slides()[0]->child("catMask")->visible());

@@ -18,6 +18,8 @@
 #include <map>
 #include <ostream>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using vellane::games::testing::Seat;
@@ -83,7 +85,8 @@ protected:
         return first && first->find("enterGame_btn") ? first : nullptr;
     }
     bool gameRoomIn(int slides) {
-        return app->onPage("game room") && app->until([&] { return slide(slides) != nullptr; }, 15'000) &&
+        return app->onPage(PageKey::gameRoom) &&
+               app->until([&] { return slide(slides) != nullptr; }, 15'000) &&
                app->until([&] { return app->settled(); });
     }
     QString dialogButtonText() {
@@ -131,7 +134,7 @@ protected:
         };
         ASSERT_TRUE(app->until([&] { return create() != nullptr; }, 10'000));
         tapOn(create);
-        ASSERT_TRUE(app->onPage("game options page"));
+        ASSERT_TRUE(app->onPage(PageKey::gameOptionsPage));
         app->run(800);
         app->dismissTutor();
         typeInto(optionsPage()->child("gameName"), name);
@@ -176,7 +179,7 @@ TEST_F(GamesInUse, ANewGameAsksAboutAnEmptyInviteListAndEntersItsHostOnTheMap) {
 
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     const auto posts = relay.sent("POST", account() + "/games");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(keysInOrder(posts.front().body),
@@ -278,7 +281,7 @@ TEST_F(GamesInUse, UnknownInviteesAreMarkedAndEachAddressIsMailedOnce) {
     tapOn([&] { return subPage()->child("invitedPlayer_2")->find("removeName_btn"); });
     tapOn([&] { return subPage()->child("invitedPlayer_1")->find("removeName_btn"); });
     tapOn([&] { return optionsPage()->child("enter_btn"); });
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     EXPECT_EQ(rows("SELECT friendName || '/' || inviteCount AS f FROM commonFriends").front().at("f"),
               "ann/1");
 }
@@ -300,7 +303,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
     // The title page: the description after its illuminated first letter.
     relay.clear();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
-    ASSERT_TRUE(app->onPage("game title page"));
+    ASSERT_TRUE(app->onPage(PageKey::gameTitlePage));
     EXPECT_TRUE(relay.received().empty() || relay.sent("PUT", "/games/").empty());
     EXPECT_EQ(barTitle(), "Under the Hill");
     EXPECT_EQ(content()->field("txt")->text(), "nder the hill the barrow wights wait.");
@@ -310,7 +313,7 @@ TEST_F(GamesInUse, AnInvitationIsReadOnItsTitlePageThenAcceptedAndLeft) {
 
     const std::int64_t before = QDateTime::currentMSecsSinceEpoch();
     tapOn([&] { return content()->find("enter_btn"); });
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     std::vector<ReceivedRequest> accepts;
     for (const auto& put : relay.sent("PUT", account() + "/games/" + QByteArray::number(gameId)))
         if (put.body.contains("accept")) accepts.push_back(put);
@@ -356,9 +359,9 @@ TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLedOut) {
     ASSERT_TRUE(gameRoomIn(2));
     app->dismissTutor();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
-    ASSERT_TRUE(app->onPage("game title page"));
+    ASSERT_TRUE(app->onPage(PageKey::gameTitlePage));
     tapOn([&] { return content()->find("enter_btn"); });
-    ASSERT_TRUE(app->onPage("game actual", 60'000));
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000));
     app->run(1500);
     app->dismissTutor();
 
@@ -371,7 +374,7 @@ TEST_F(GamesInUse, APlayerInsideAGameThatItsHostDeletesIsToldOnceAndLedOut) {
         "Apparently, this game no longer exists. Were you to remain, your character would be relegated to an "
         "eternal oblivion.");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("game room"));
+    ASSERT_TRUE(app->onPage(PageKey::gameRoom));
 }
 
 TEST_F(GamesInUse, TheFogSheetBrowsesEveryModeButOffersOnlyTheFirstTwo) {
@@ -412,7 +415,7 @@ TEST_F(GamesInUse, TheFogSheetBrowsesEveryModeButOffersOnlyTheFirstTwo) {
     relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     const auto posts = relay.sent("POST", account() + "/games");
     ASSERT_EQ(posts.size(), 1u);
     const QJsonObject body = QJsonDocument::fromJson(posts.front().body).object();
@@ -429,7 +432,7 @@ TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
     ASSERT_EQ(subPage()->field("whichFOW")->text(), "Encroaching Darkness");
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     // A fogged game lies on the black ground.
     auto maps = app->app().layers().maps;
     auto page = std::dynamic_pointer_cast<stage::Clip>(maps->childAt(maps->numChildren() - 1));
@@ -444,7 +447,7 @@ TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
     ASSERT_TRUE(gameRoomIn(2));
     relay.clear();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
-    ASSERT_TRUE(app->onPage("game options page"));
+    ASSERT_TRUE(app->onPage(PageKey::gameOptionsPage));
     EXPECT_TRUE(relay.sent("PUT", "/games/").empty()) << wire().toStdString();
     EXPECT_EQ(carouselTitle(), "Invite Players");
     EXPECT_EQ(optionsPage()->child("gameName")->field("txt")->text(), "Ember");
@@ -460,7 +463,7 @@ TEST_F(GamesInUse, OnesOwnGameReopensOnItsInvitationsAndEnterUpdatesIt) {
     relay.clear();
     tapOn([&] { return optionsPage()->child("enter_btn"); });
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
     EXPECT_TRUE(relay.sent("POST", account() + "/games").empty());
     std::vector<ReceivedRequest> updates;
     for (const auto& put : relay.sent("PUT", account() + "/games/"))
@@ -490,7 +493,7 @@ TEST_F(GamesInUse, WithoutMapsTheChoiceLeadsToTheMapRoomAndNothingCanBeEntered) 
     ASSERT_TRUE(gameRoomIn(1));
     app->dismissTutor();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
-    ASSERT_TRUE(app->onPage("game options page"));
+    ASSERT_TRUE(app->onPage(PageKey::gameOptionsPage));
     app->run(800);
     app->dismissTutor();
     // A default name, shown dimmed.
@@ -513,7 +516,7 @@ TEST_F(GamesInUse, WithoutMapsTheChoiceLeadsToTheMapRoomAndNothingCanBeEntered) 
     EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgFwd")));
     EXPECT_FALSE(app->shows(optionsPage()->child("pgID")->find("pgBck")));
     tapOn([&] { return optionsPage()->find("mapChosen_txt"); });
-    EXPECT_TRUE(app->onPage("map room"));
+    EXPECT_TRUE(app->onPage(PageKey::mapRoom));
 }
 
 TEST_F(GamesInUse, AHostsChangesReachAPlayerOnTheMapAsTheyHappen) {
@@ -524,12 +527,12 @@ TEST_F(GamesInUse, AHostsChangesReachAPlayerOnTheMapAsTheyHappen) {
     ASSERT_TRUE(gameRoomIn(2));
     app->dismissTutor();
     tapOn([&] { return slide(1)->find("enterGame_btn"); });
-    ASSERT_TRUE(app->onPage("game title page"));
+    ASSERT_TRUE(app->onPage(PageKey::gameTitlePage));
     // No description: a default one, begun by its capital.
     const QString text = content()->field("txt")->text();
     EXPECT_GT(text.size(), 150);
     tapOn([&] { return content()->find("enter_btn"); });
-    ASSERT_TRUE(app->onPage("game actual", 60'000));
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000));
     app->run(1500);
     app->dismissTutor();
 
@@ -610,7 +613,7 @@ TEST_F(GamesInUse, AFriendCalledUponBeforeIsOneTapAwayAndALongPressForgetsThem) 
     carousel("pgFwd");
     typeInto(subPage()->child("invitedPlayer_0"), ann.name);
     tapOn([&] { return optionsPage()->child("enter_btn"); });
-    ASSERT_TRUE(app->onPage("game actual", 60'000)) << wire().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << wire().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(newGameOnMyMap("Second Night"));
     carousel("pgFwd");

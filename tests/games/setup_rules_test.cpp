@@ -109,10 +109,12 @@ TEST(InvitationCheck, TheIconAndWhatTheCheckDoes) {
     }
     // A new invitation while the game room shows reopens it.
     CheckCounts counts{.pI = 2, .newInviteAmt = 1};
-    EXPECT_EQ(decideInvites(counts, {.currentPage = "game room"}, std::vector<std::int64_t>{1, 2}).action,
+    EXPECT_EQ(decideInvites(counts, {.currentPage = vellane::core::PageKey::gameRoom},
+                            std::vector<std::int64_t>{1, 2})
+                  .action,
               CheckAction::ReopenGameRoom);
     // Inside a game that is gone: once, and only on a fresh list.
-    CheckView inGame{.currentPage = "game actual", .currentGameId = 9, .prevGameId = 9};
+    CheckView inGame{.currentPage = vellane::core::PageKey::gameActual, .currentGameId = 9, .prevGameId = 9};
     counts = {.oG = 1};
     EXPECT_EQ(decideInvites(counts, inGame, std::vector<std::int64_t>{1}).action, CheckAction::GameGone);
     EXPECT_EQ(decideInvites(counts, inGame, std::nullopt).action, CheckAction::None)
@@ -121,9 +123,9 @@ TEST(InvitationCheck, TheIconAndWhatTheCheckDoes) {
     EXPECT_EQ(decideInvites(counts, inGame, std::vector<std::int64_t>{}).action, CheckAction::None);
     // A game on a slide that the list lost: reopen, and build it afresh.
     counts = {.oG = 1};
-    const auto gone =
-        decideInvites(counts, {.currentPage = "game room", .gamesOnSlides = {5, 6}, .prevGameId = 6},
-                      std::vector<std::int64_t>{5});
+    const auto gone = decideInvites(
+        counts, {.currentPage = vellane::core::PageKey::gameRoom, .gamesOnSlides = {5, 6}, .prevGameId = 6},
+        std::vector<std::int64_t>{5});
     EXPECT_EQ(gone.action, CheckAction::ReopenGameRoom);
     EXPECT_TRUE(gone.forgetBuiltGame);
 }

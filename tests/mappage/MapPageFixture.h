@@ -14,6 +14,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace mappagetest {
 
 using namespace vellane;
@@ -30,8 +33,8 @@ protected:
         addMap(7, "The Sunken Keep");
         catalogue.add({.name = "flagstone", .kind = TileKind::Area, .blobZ = 2});
         catalogue.add({.name = "barrel", .kind = TileKind::Object, .blobZ = 99});
-        shell.pages().registerSetUp("setUpHomePg", [] {});
-        shell.pages().registerSetUp("setUpMapActual", [this] { page.setUpMapActual(); });
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page.setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page.offMap(); });
         shell.pages().hooks.usingMapFor = [this] { return state.open.use(); };
         shell.pages().hooks.tokenLayer = [this](bool on) {
@@ -57,7 +60,7 @@ protected:
         state.open.setUse(net::MapUse::Map);
         state.open.makeMapCurrent(mapId);
         state.mapZoom = zoom;
-        shell.setUpPage("map actual");
+        shell.setUpPage(PageKey::mapActual);
     }
     bool settled() {
         return until([&] {

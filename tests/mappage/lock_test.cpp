@@ -5,6 +5,8 @@
 
 #include "MapPageFixture.h"
 
+using vellane::core::PageKey;
+
 using namespace mappagetest;
 
 class MapLock : public MapPageFixture {
@@ -19,7 +21,7 @@ protected:
 };
 
 TEST_F(MapLock, AProngTapOffTheMapPageDoesNothing) {
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     tapProng();
     EXPECT_FALSE(lock().mapCurrentlyLocked());
@@ -64,7 +66,7 @@ TEST_F(MapLock, TheHoldOutlastsANewMapAndEndsAtOnceWhenTheDeviceGoes) {
     ASSERT_TRUE(settled());
     tapProng();
     ASSERT_TRUE(lock().mapCurrentlyLocked());
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     open(8);
     ASSERT_TRUE(until([&] { return page.view() && page.view()->rows().scope().mapId == 8 && settled(); }));

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using vellane::core::PageKey;
+
 using namespace mappagetest;
 
 namespace {
@@ -48,7 +50,7 @@ TEST_F(MapPageFixture, AStoredMapOpensAroundItsStoredCentre) {
     EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));
     EXPECT_EQ(world.layers.maps->childAt(1)->name(), "THE-MAP-1");
     EXPECT_EQ(shell.bottomBar().titleShown(), "The Sunken Keep");
-    EXPECT_FALSE(state.ftcRB_map);
+    EXPECT_FALSE(shell.rightBar().ftcRB_map());
     EXPECT_TRUE(state.open.builtMap().is(7));
     // The rulers count from the window's first square.
     EXPECT_GT(page.furniture().rulers().hSegments()->numChildren(), 0);
@@ -139,7 +141,7 @@ TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
     ASSERT_TRUE(settled());
     auto* built = page.view();
     auto builtPage = built->content()->parentPtr();
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     EXPECT_FALSE(shell.pages().onMap());
 
@@ -149,7 +151,7 @@ TEST_F(MapPageFixture, ComingBackShowsTheBuiltPageWithoutABuild) {
     EXPECT_EQ(world.layers.maps->numChildren(), 2);
     EXPECT_EQ(world.layers.maps->childAt(1), builtPage);
     EXPECT_TRUE(world.layers.maps->visible());
-    EXPECT_EQ(shell.pages().currentPg(), "map actual");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapActual);
 }
 
 TEST_F(MapPageFixture, SigningOutTakesTheMapPagesAndLeavesTheBackPage) {
@@ -174,7 +176,7 @@ TEST_F(MapPageFixture, ABuiltPageShownAgainGlidesAsTheMomentumOptionNowSays) {
         return content->x() - released;
     };
     const auto leaveAndComeBack = [&](bool momentum) {
-        shell.setUpPage("home page");
+        shell.setUpPage(PageKey::homePage);
         ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
         options.dragMomentumOn = momentum;
         page.setUpMA();
@@ -191,7 +193,7 @@ TEST_F(MapPageFixture, ABuiltPageShownAgainGlidesAsTheMomentumOptionNowSays) {
 TEST_F(MapPageFixture, APageOpenedFromTheMapShowsOverItAndTakesThePresses) {
     open(7);
     ASSERT_TRUE(settled());
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     EXPECT_TRUE(world.layers.maps->visible());  // kept under the new page
     const auto hit = world.stage.hitTest(QPointF(300, 500));
@@ -205,7 +207,7 @@ TEST_F(MapPageFixture, APageServesOnlyTheMapItWasBuiltFor) {
     addRow(8, 1, 0, 0, "barrel", 5, TileKind::Object);
     open(7);
     ASSERT_TRUE(settled());
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     // Stale fields that claim map 8 is built.
     state.open.makeMapCurrent(8);

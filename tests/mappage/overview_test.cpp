@@ -6,6 +6,8 @@
 
 #include "maps/overview/OverviewMarks.h"
 
+using vellane::core::PageKey;
+
 using namespace mappagetest;
 using maps::OverviewRow;
 
@@ -96,7 +98,7 @@ TEST_F(Overview, APageChangeWhileItBuildsStopsTheBuild) {
     ASSERT_TRUE(settled());
     page.overview().makeOverviewMap();
     auto mini = page.overview().miniature();
-    shell.setUpPage("home page");
+    shell.setUpPage(PageKey::homePage);
     settle(1000);
     EXPECT_FALSE(page.overview().onOverviewMap);
     EXPECT_LE(mini->numChildren(), 250);

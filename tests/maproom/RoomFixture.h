@@ -23,6 +23,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace roomtest {
 
 using namespace vellane;
@@ -60,15 +63,15 @@ protected:
         signUp(mine, "mapper");
         rest.setAuthToken(mine.token);
         makeRoom(mine);
-        shell.pages().registerSetUp("setUpMapActual", [this] {
+        shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] {
             shownMap = play.open.mapId();
             ++mapPageShown;
             // As the map page does once built.
             shell.loading().loadingOff();
             shell.pages().killPrevPage();
         });
-        shell.pages().registerSetUp("setUpHomePg", [] {});
-        shell.pages().registerSetUp("setUpGameOptions", [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpGameOptions, [] {});
     }
 
     void makeRoom(Account& account) {
@@ -96,10 +99,10 @@ protected:
                                      .now = [this] { return ++clock; },
                                      .queue = [this] { return queue; },
                                      .exportMap = [this] { ++exports; }});
-        for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (maps::MapRoom::*)()>>{
-                 {"setUpMapRoom", &maps::MapRoom::setUpMapRoom},
-                 {"setUpMapRoom2", &maps::MapRoom::setUpMapRoom2},
-                 {"setUpGetSharedMap", &maps::MapRoom::setUpGetSharedMap}})
+        for (auto [name, fn] : std::initializer_list<std::pair<PageSetUp, void (maps::MapRoom::*)()>>{
+                 {PageSetUp::setUpMapRoom, &maps::MapRoom::setUpMapRoom},
+                 {PageSetUp::setUpMapRoom2, &maps::MapRoom::setUpMapRoom2},
+                 {PageSetUp::setUpGetSharedMap, &maps::MapRoom::setUpGetSharedMap}})
             shell.pages().registerSetUp(name, [this, fn] { (room.get()->*fn)(); });
     }
 
@@ -143,7 +146,7 @@ protected:
                                   {"lastModified", 5}}});
     }
 
-    void open(const QString& key) {
+    void open(PageKey key) {
         shell.setUpPage(key);
         settle();
     }

@@ -10,6 +10,8 @@
 #include "shell/InputBox.h"
 #include "storage/records/TileRow.h"
 
+using vellane::core::PageKey;
+
 namespace roomtest {
 namespace {
 
@@ -59,13 +61,13 @@ protected:
 };
 
 TEST_F(RoomPages, ANewMapIsNamedCreatedAtTheServiceAndListed) {
-    open("map room");
+    open(PageKey::mapRoom);
     EXPECT_EQ(headerText(), "Click a blank sheaf to begin.");
     EXPECT_FALSE(content()->child("mapCategories")->child("category_0")->visible());
     EXPECT_LT(content()->child("pgID")->child("fwdArrow")->alpha(), 1);
 
     tapAndSettle(content()->child("createNewMap_btn")->child("hit")->child("hit"));
-    ASSERT_EQ(shell.pages().currentPg(), "map room 2");
+    ASSERT_EQ(shell.pages().currentPg(), PageKey::mapRoom2);
     ASSERT_EQ(room->optionsPage().subPages().size(), 4u);
     EXPECT_EQ(room->optionsPage().subPages().front().id, "Starting Map");
     auto name = content()->child("mapName");
@@ -79,7 +81,7 @@ TEST_F(RoomPages, ANewMapIsNamedCreatedAtTheServiceAndListed) {
     tapAndSettle("done_btn");
     waitForService();
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "map room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom);
     const auto rows = localMaps(mine.db);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["mapName"].toText(), "Fish <AMPERSAND> Chip<SINGLE-QUOTE>s Keep");
@@ -93,7 +95,7 @@ TEST_F(RoomPages, ANewMapIsNamedCreatedAtTheServiceAndListed) {
 
 TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
     zoomedIn = true;
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(content()->child("createNewMap_btn")->child("hit")->child("hit"));
     tapAndSettle(content()->child("pgID")->child("pgBck"));  // from the first back to the last
     ASSERT_EQ(room->optionsPage().subPageIndex(), 3);
@@ -114,10 +116,10 @@ TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
     EXPECT_EQ(rows[0]["mapDescription"].toText(), "A bog, it<SINGLE-QUOTE>s wet");
     EXPECT_EQ(rows[0]["lastZoom"].toInt(), 1);
     EXPECT_EQ(play.mapZoom, 1);
-    EXPECT_FALSE(play.ftcRB_map);
+    EXPECT_FALSE(shell.rightBar().ftcRB_map());
 
     // A description left at a placeholder's words counts as none.
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("optionsMap"));
     room->current.description = maps::defaultMapDescriptions()[3];
     tapAndSettle("done_btn");
@@ -126,29 +128,29 @@ TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
 }
 
 TEST_F(RoomPages, ACreateTheServiceNeverConfirmedIsRetriedOnTheSameRow) {
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(holder(0)->child("msf_none")->child("loadMapBtn"));
     typeInto(content()->child("mapName"), "Dead Letter");
     rest.setApiBase("http://127.0.0.1:1/api/");
     tapAndSettle("done_btn");
     waitForService();
-    EXPECT_EQ(shell.pages().currentPg(), "map room 2");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom2);
     ASSERT_EQ(localMaps(mine.db).size(), 1u);
 
     rest.setApiBase(service.apiBase());
     tapAndSettle("done_btn");
     waitForService();
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "map room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom);
     EXPECT_EQ(localMaps(mine.db).size(), 1u);
     EXPECT_EQ(serviceMaps().size(), 1);
 }
 
 TEST_F(RoomPages, AnExistingMapChangesOnlyWhatWasChangedAndRebuildsOnANewGround) {
     addMap(1, "Keep", 2);
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("optionsMap"));
-    ASSERT_EQ(shell.pages().currentPg(), "map room 2");
+    ASSERT_EQ(shell.pages().currentPg(), PageKey::mapRoom2);
     EXPECT_EQ(room->optionsPage().subPages().front().id, "Map Background");
     EXPECT_EQ(room->optionsPage().subPages().back().id, "Export");
     EXPECT_TRUE(content()->child("icon_2")->visible());
@@ -163,7 +165,7 @@ TEST_F(RoomPages, AnExistingMapChangesOnlyWhatWasChangedAndRebuildsOnANewGround)
     EXPECT_TRUE(play.open.builtMap().is(0));
     EXPECT_EQ(subPage()->child("parchPart_btn3")->currentFrame(), 2);
     EXPECT_EQ(subPage()->child("parchPart_btn1")->currentFrame(), 1);
-    EXPECT_EQ(shell.pages().pageDict["map actual"].page, "Blank_pgNoVignette_3");
+    EXPECT_EQ(shell.pages().pageDict[PageKey::mapActual].page, "Blank_pgNoVignette_3");
     tapAndSettle("done_btn");
     waitForService();
     EXPECT_EQ(localMaps(mine.db).front()["backgroundColor"].toInt(), 3);
@@ -177,9 +179,9 @@ TEST_F(RoomPages, OptionsOpenedForAnotherMapReadItsOwnRow) {
     addMap(2, "Moor", 4, 5);
     // As the map page's options button leaves them: the fields of the last choice.
     room->loadMap({.name = "Keep", .category = "castle", .id = 1});
-    shell.setUpPage("map room");
+    shell.setUpPage(PageKey::mapRoom);
     play.open.makeMapCurrent(2);
-    open("map room 2");
+    open(PageKey::mapRoom2);
     EXPECT_EQ(shell::boxText(content()->child("mapName")), "Moor");
     EXPECT_TRUE(content()->child("icon_4")->visible());
     tapAndSettle("done_btn");
@@ -194,10 +196,10 @@ TEST_F(RoomPages, OptionsOpenedFromAGameForgetItSoTheGameIconLeadsToTheGameRoom)
     play.open.setUse(net::MapUse::Game);
     play.open.openGame(7, 1);
     play.open.markBuilt();
-    play.ftcRB_game = false;
-    open("map room 2");
+    shell.rightBar().leadBackInto(net::MapUse::Game);
+    open(PageKey::mapRoom2);
     EXPECT_EQ(play.open.gameId(), 0);
-    EXPECT_TRUE(play.ftcRB_game) << "no forgotten game to return to";
+    EXPECT_TRUE(shell.rightBar().ftcRB_game()) << "no forgotten game to return to";
 }
 
 TEST_F(RoomPages, ACopyIsAForgeryWithEveryRowOfItsSource) {
@@ -206,7 +208,7 @@ TEST_F(RoomPages, ACopyIsAForgeryWithEveryRowOfItsSource) {
     for (int i = 1; i <= 3; ++i)
         mine.db.insertDB(Db::User, 50, "mapData", {"id", "mapId", "XX", "YY", "tileName"},
                          {i, 1, 100 * i, 0, "barrel"});
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("optionsMap"));
     tapAndSettle("dupMap_btn");
     ASSERT_TRUE(overlayShown());
@@ -216,7 +218,7 @@ TEST_F(RoomPages, ACopyIsAForgeryWithEveryRowOfItsSource) {
     tapAndSettle("coBtn");
     waitForService();
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "map room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom);
     EXPECT_EQ(sheafNames(), (QStringList{"Keep (forgery)", "Keep"}));
     EXPECT_EQ(localRows(2), 3u);
     EXPECT_EQ(localMaps(mine.db)[1]["lastModified"].toInt(), 5);  // a copy keeps its source's time
@@ -227,7 +229,7 @@ TEST_F(RoomPages, SortAndChipsChooseWhatTheBoardListsAndTheSortIsStored) {
     addMap(1, "bog", 4);
     addMap(2, "Abbey", 3);
     addMap(3, "Crag", 4);
-    open("map room");
+    open(PageKey::mapRoom);
     EXPECT_EQ(sheafNames(), (QStringList{"Crag", "Abbey", "bog"}));
     EXPECT_LT(content()->child("sort_alpha")->alpha(), 1);
     auto chips = content()->child("mapCategories");
@@ -251,14 +253,14 @@ TEST_F(RoomPages, SortAndChipsChooseWhatTheBoardListsAndTheSortIsStored) {
     // After a sign-out the next account's own order holds, not the last one's.
     room->signOut();
     mine.db.updateDB(Db::User, 2, "userData", {{"mapSort", storage::Value("chrono")}}, {});
-    open("map room");
+    open(PageKey::mapRoom);
     EXPECT_EQ(room->mapSort, maps::MapSort::Chrono);
     EXPECT_EQ(sheafNames(), (QStringList{"Crag", "Abbey", "bog"}));
 }
 
 TEST_F(RoomPages, PagesOfSixAndADeletionThatEmptiesThePageShowTheOneBefore) {
     for (int i = 1; i <= 7; ++i) addMap(i, QString("Map %1").arg(i), 0);
-    open("map room");
+    open(PageKey::mapRoom);
     EXPECT_EQ(headerText(), "Page 1 of 2");
     tapAndSettle(content()->child("pgID")->child("pgFwd"));
     EXPECT_EQ(headerText(), "Page 2 of 2");
@@ -284,7 +286,7 @@ TEST_F(RoomPages, PagesOfSixAndADeletionThatEmptiesThePageShowTheOneBefore) {
 TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
     addMap(4, "Fen<SINGLE-QUOTE>s End", 1, 0);
     putRows(4, 5);
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("loadMapBtn"));
     ASSERT_TRUE(until([&] { return mapPageShown > 0; }));
     EXPECT_EQ(shownMap, 4);
@@ -298,7 +300,7 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
     // they were, and built afresh once the service brought a change.
     const auto reopen = [&] {
         const int shown = mapPageShown;
-        open("map room");
+        open(PageKey::mapRoom);
         tapAndSettle(sheaf(0)->child("loadMapBtn"));
         EXPECT_TRUE(until([&] { return mapPageShown > shown; }));
     };
@@ -312,7 +314,7 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
 
 TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {
     addMap(1, "Keep", 0);
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("hostGame"));
     for (int g = 1; g <= 4; ++g) mine.db.insertDB(Db::User, 1, "games", {"id"}, {g});
     tapAndSettle(sheaf(0)->child("hostGame"));
@@ -321,7 +323,7 @@ TEST_F(RoomPages, TheHostButtonLeadsToANewGameUnlessFourAreOpen) {
 
 TEST_F(RoomPages, AnImportThatNeverGetsAnAnswerFreesTheWindow) {
     rest.hooks().weakConnection = [this](std::function<void()>) { room->requestGivenUp(); };
-    open("get shared map");
+    open(PageKey::getSharedMap);
     typeInto(content()->child("codeInput"), "AB12C");
     rest.setApiBase("http://127.0.0.1:1/api/");
     world.driver.tap("import_code");
@@ -359,7 +361,7 @@ TEST_F(RoomPages, AnExportOnATouchDeviceAsksForStorageAndStopsWhenRefused) {
 
 TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) {
     addMap(1, "Fish & Chips", 6);
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle(sheaf(0)->child("downloadMap"));
     ASSERT_EQ(room->optionsPage().subPages().front().id, "Export");
     EXPECT_FALSE(room->exportFirst);
@@ -399,9 +401,9 @@ TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) 
     signUp(friendAccount, "friend");
     rest.setAuthToken(friendAccount.token);
     makeRoom(friendAccount);
-    open("map room");
+    open(PageKey::mapRoom);
     tapAndSettle("getSharedMap_btn");
-    ASSERT_EQ(shell.pages().currentPg(), "get shared map");
+    ASSERT_EQ(shell.pages().currentPg(), PageKey::getSharedMap);
     auto input = content()->child("codeInput");
     typeInto(input, code.left(4).toLower());
     tapAndSettle("import_code");
@@ -429,7 +431,7 @@ TEST_F(RoomPages, ExportAsksFirstKeepsItsFlagsAndSharesACodeThatAFriendImports) 
     EXPECT_EQ(imported[0]["mapName"].toText(), "Fish <AMPERSAND> Chips");
     tapAndSettle("coBtn");
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "map room");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::mapRoom);
     EXPECT_EQ(sheafNames(), QStringList{"Fish & Chips"});
 }
 

@@ -5,6 +5,8 @@
 
 #include "storage/records/TileRow.h"
 
+using vellane::core::PageKey;
+
 using namespace roomtest;
 
 namespace {
@@ -55,7 +57,7 @@ protected:
     }
     void openTheMap() {
         const int shown = mapPageShown;
-        open("map room");
+        open(PageKey::mapRoom);
         tapAndSettle(std::dynamic_pointer_cast<stage::Clip>(holder(0)->childAt(holder(0)->numChildren() - 1))
                          ->child("loadMapBtn"));
         ASSERT_TRUE(until([&] { return mapPageShown > shown; }));

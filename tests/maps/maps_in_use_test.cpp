@@ -71,7 +71,8 @@ protected:
     }
     // Leaves the room and comes back, so that it lists what the table holds now.
     bool revisitMapRoom() {
-        return app->take("RB_about") && app->onPage("about") && app->openMapRoom() && app->onPage("map room");
+        return app->take("RB_about") && app->onPage(PageKey::about) && app->openMapRoom() &&
+               app->onPage(PageKey::mapRoom);
     }
     bool tapIn(const stage::ClipPtr& clip, std::string_view name) {
         return app->tapWhenShown([&] { return WholeApp::sub(clip, name); });
@@ -106,9 +107,9 @@ protected:
                    : nullptr;
     }
     bool openOptions(const QString& map) {
-        if (!app->openMapRoom() || !app->onPage("map room") || !tapIn(sheafNamed(map), "optionsMap"))
+        if (!app->openMapRoom() || !app->onPage(PageKey::mapRoom) || !tapIn(sheafNamed(map), "optionsMap"))
             return false;
-        if (!app->onPage("map room 2")) return false;
+        if (!app->onPage(PageKey::mapRoom2)) return false;
         app->dismissTutor();
         return true;
     }
@@ -129,7 +130,7 @@ protected:
 
     // A PC design named on its page; whether it was saved.
     bool designToken(const QString& name) {
-        if (!app->take("RB_pc") || !app->onPage("pc token page")) return false;
+        if (!app->take("RB_pc") || !app->onPage(PageKey::pcTokenPage)) return false;
         app->dismissTutor();
         app->typeInto("tokenName", name);
         app->run(200);
@@ -176,7 +177,7 @@ protected:
 
 TEST_F(MapsInUse, AnEmptyMapRoomOffersOnlyBlankSheavesOnOnePage) {
     ASSERT_TRUE(app->openMapRoom());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     app->dismissTutor();
     EXPECT_EQ(barTitle(), "The Map Room");
     EXPECT_TRUE(barMessage().startsWith("Choose a map and very soon you shall see paths"))
@@ -274,7 +275,7 @@ TEST_F(MapsInUse, DeletingASheafsMapTakesItsRowsAwayAndAskedAwayKeepsThem) {
     ASSERT_TRUE(app->until([&] { return rows("SELECT count(*) FROM maps") == QStringList{"1"}; }));
     EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{"Stay"});
     EXPECT_EQ(rows("SELECT count(*) FROM mapData WHERE mapId = " + drop), QStringList{"0"});
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(sheaves(), QStringList{"Stay"});
 }
 
@@ -305,17 +306,17 @@ TEST_F(MapsInUse, ACopyIsNamedAsAForgeryOfItsSource) {
          {Copy{"Keep", "Keep (forgery)"}, Copy{"Keep", "Keep (forgery 2)"},
           Copy{"Keep (forgery 2)", "Keep (forgery 3)"}, Copy{"Keep (forgery)", "Keep (forgery 1)"}}) {
         SCOPED_TRACE(c.source);
-        ASSERT_TRUE(app->onPage("map room"));
+        ASSERT_TRUE(app->onPage(PageKey::mapRoom));
         ASSERT_TRUE(sheafNamed(c.source)) << sheaves().join(", ").toStdString();
         ASSERT_TRUE(tapIn(sheafNamed(c.source), "optionsMap"));
-        ASSERT_TRUE(app->onPage("map room 2"));
+        ASSERT_TRUE(app->onPage(PageKey::mapRoom2));
         app->dismissTutor();
         ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("dupMap_btn"); }));
         EXPECT_EQ(overlayMessage(),
                   "Do you want to duplicate this map? Once the ink sets, you won't even be "
                   "able to tell which was the original.");
         ASSERT_TRUE(app->confirm());
-        ASSERT_TRUE(app->onPage("map room"));
+        ASSERT_TRUE(app->onPage(PageKey::mapRoom));
         EXPECT_EQ(stored("count(*)", c.named), "1")
             << "maps: " << rows("SELECT mapName FROM maps").join(", ").toStdString();
         EXPECT_EQ(stored("tableName", c.named), "mapData");
@@ -326,7 +327,7 @@ TEST_F(MapsInUse, ACopyIsNamedAsAForgeryOfItsSource) {
 TEST_F(MapsInUse, TheImportPageRefusesShortAndUnknownCodes) {
     ASSERT_TRUE(app->openMapRoom());
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "getSharedMap_btn"); }));
-    ASSERT_TRUE(app->onPage("get shared map"));
+    ASSERT_TRUE(app->onPage(PageKey::getSharedMap));
     EXPECT_EQ(barTitle(), "Get Shared Map");
     struct Case {
         const char* typed;
@@ -381,7 +382,7 @@ TEST_F(MapsInUse, TheSextantStepsThroughThreeLevelsAndTheGlassRingReturnsToTheOr
                           Step{"zoomIn", 2}, Step{"zoomIn", 1}}) {
         SCOPED_TRACE(std::string(s.button) + " to " + std::to_string(s.zoom));
         ASSERT_TRUE(app->tapWhenShown([&] { return sextant(s.button); }));
-        ASSERT_TRUE(app->onPage("map actual"));
+        ASSERT_TRUE(app->onPage(PageKey::mapActual));
         app->run(1500);
         ASSERT_TRUE(app->until([&] { return app->settled(); }));
         EXPECT_EQ(stored("lastZoom", "Scale"), QString::number(s.zoom));
@@ -405,7 +406,7 @@ TEST_F(MapsInUse, TheSextantStepsThroughThreeLevelsAndTheGlassRingReturnsToTheOr
     EXPECT_EQ(stored("mapPanY", "Scale"), "0");
 
     ASSERT_TRUE(app->tapWhenShown([&] { return app->app().layers().glassRingHit; }));
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     app->run(1500);
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     EXPECT_EQ(stored("mapPanX", "Scale") + "," + stored("mapPanY", "Scale"), "0,0");
@@ -420,7 +421,7 @@ TEST_F(MapsInUse, TheOptionsPageOffersItsSubPagesAndSavesOnlyWhatChanged) {
     ASSERT_TRUE(app->tapWhenShown([&] {
         return WholeApp::sub(WholeApp::sub(WholeApp::sub(content(), "createNewMap_btn"), "hit"), "hit");
     }));
-    ASSERT_TRUE(app->onPage("map room 2"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom2));
     app->dismissTutor();
     EXPECT_EQ(subPage(), "Starting Map");
     for (const char* next : {"Map Background", "Map Category", "Description", "Starting Map"}) {
@@ -436,7 +437,7 @@ TEST_F(MapsInUse, TheOptionsPageOffersItsSubPagesAndSavesOnlyWhatChanged) {
     app->typeInto("mapName", "Keep");
     app->typeInto("desc", placeholder);
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(stored("mapDescription", "Keep"), "");
 
     // An existing map's carousel: background first, export last.
@@ -448,7 +449,7 @@ TEST_F(MapsInUse, TheOptionsPageOffersItsSubPagesAndSavesOnlyWhatChanged) {
     EXPECT_EQ(subPage(), "Map Background");
     const QString before = stored("lastModified || '|' || backgroundColor || '|' || mapName", "Keep");
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(stored("lastModified || '|' || backgroundColor || '|' || mapName", "Keep"), before);
 
     ASSERT_TRUE(openOptions("Keep"));
@@ -456,7 +457,7 @@ TEST_F(MapsInUse, TheOptionsPageOffersItsSubPagesAndSavesOnlyWhatChanged) {
     EXPECT_EQ(WholeApp::sub(shownSubPage(), "parchPart_btn2")->currentFrame(), 2);
     EXPECT_EQ(WholeApp::sub(shownSubPage(), "parchPart_btn1")->currentFrame(), 1);
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(stored("backgroundColor", "Keep"), "2");
     EXPECT_GT(stored("lastModified", "Keep").toLongLong(), before.section('|', 0, 0).toLongLong());
 }
@@ -506,9 +507,9 @@ TEST_F(MapsInUse, ASharedMapsCodeIsMailedAndImportsTheMap) {
     ASSERT_FALSE(WholeApp::present(overlay()));
 
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "back_btn"); }));
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "getSharedMap_btn"); }));
-    ASSERT_TRUE(app->onPage("get shared map"));
+    ASSERT_TRUE(app->onPage(PageKey::getSharedMap));
     app->typeInto("codeInput", code.toLower());
     app->run(200);
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "import_code"); }));
@@ -520,7 +521,7 @@ TEST_F(MapsInUse, ASharedMapsCodeIsMailedAndImportsTheMap) {
                    "Jo<SINGLE-QUOTE>s Keep'"),
               QStringList{"2"});
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(header(), "Page 1 of 1");
     EXPECT_EQ(sheaves(), (QStringList{"Tom's & Jo's Keep", "Tom's & Jo's Keep"}));
 }
@@ -534,10 +535,10 @@ TEST_F(MapsInUse, ABlankSheafStartsAMapUnderADefaultName) {
         "A Nice Map",         "Ever Ever Land",   "Atlas Maior",         "Here and There",
         "... And Back Again", "As Yet Uncharted", "Undiscovered Country"};
     ASSERT_TRUE(app->openMapRoom());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     app->dismissTutor();
     ASSERT_TRUE(tapIn(sheaf(1), "loadMapBtn"));
-    ASSERT_TRUE(app->onPage("map room 2"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom2));
     app->dismissTutor();
     const QString offered = textOf(WholeApp::sub(content(), "mapName"));
     EXPECT_TRUE(defaults.contains(offered)) << offered.toStdString();
@@ -545,7 +546,7 @@ TEST_F(MapsInUse, ABlankSheafStartsAMapUnderADefaultName) {
     app->run(200);
     EXPECT_EQ(textOf(WholeApp::sub(content(), "mapName")), offered);
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(sheaves(), QStringList{offered});
     EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{QString(offered).replace("'", "<SINGLE-QUOTE>")});
 }
@@ -559,18 +560,18 @@ TEST_F(MapsInUse, TheMapIconReturnsToTheMapLeftOpenWithoutRebuildingIt) {
     auto maps = app->app().layers().maps;
     const auto built = maps->childAt(maps->numChildren() - 1);
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     bool loading = false;
     dismissTutorials(*app,
                      [&] { loading = loading || app->app().layers().loadingHolder->numChildren() > 0; });
     ASSERT_TRUE(app->take("RB_map"));
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     dismissTutorials(*app);
     EXPECT_FALSE(loading);
     EXPECT_EQ(maps->childAt(maps->numChildren() - 1), built);
     EXPECT_EQ(barTitle(), "Return");
     ASSERT_TRUE(app->take("RB_map"));
-    EXPECT_TRUE(app->onPage("map room"));
+    EXPECT_TRUE(app->onPage(PageKey::mapRoom));
 }
 
 // A map without tiles cannot be saved as a picture, and says so.
@@ -606,12 +607,12 @@ TEST_F(MapsInUse, HostingFromASheafStopsAtFourGames) {
     for (int id = 1; id <= 3; ++id) addGame(id);
     ASSERT_TRUE(revisitMapRoom());
     ASSERT_TRUE(tapIn(sheafNamed("Arena"), "hostGame"));
-    EXPECT_TRUE(app->onPage("game options page"));
+    EXPECT_TRUE(app->onPage(PageKey::gameOptionsPage));
 
     addGame(4);
     ASSERT_TRUE(revisitMapRoom());
     ASSERT_TRUE(tapIn(sheafNamed("Arena"), "hostGame"));
-    ASSERT_TRUE(app->onPage("game room"));
+    ASSERT_TRUE(app->onPage(PageKey::gameRoom));
     EXPECT_TRUE(app->until(
         [&] {
             return overlayMessage() ==
@@ -628,7 +629,7 @@ TEST_F(MapsInUse, HostingFromASheafStopsAtFourGames) {
 // refusal, and the message's button frees the map.
 TEST_F(MapsInUse, ALockedMapHoldsStillAndSaysSoAtTheThirdRefusal) {
     ASSERT_TRUE(app->take("RB_config"));
-    ASSERT_TRUE(app->onPage("config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
     for (int i = 0; i < 8 && header() != "Map Functionality"; ++i) ASSERT_TRUE(step("pgFwd"));
     ASSERT_EQ(header(), "Map Functionality");
     auto toggle = [&] { return WholeApp::sub(WholeApp::sub(shownSubPage(), "mapLockDevice_toggle"), "hit"); };
@@ -716,7 +717,7 @@ TEST_F(MapsInUse, TheOverviewOpensOnAHeldSextantAndAHoldOnItMovesTheView) {
     app->run(600);
     miniature = std::dynamic_pointer_cast<stage::Clip>(overview()->childAt(overview()->numChildren() - 1));
     hold(onMiniature({-100, -100}), 900);
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     app->run(1500);
     EXPECT_FALSE(WholeApp::present(overview()));
     EXPECT_EQ(stored("mapPanX", "Wide") + "," + stored("mapPanY", "Wide"), "-100,-100");
@@ -734,7 +735,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
     ASSERT_TRUE(placeTokens({{100, 100}, {-100, 100}, {-100, -100}}));
     auto leave = [&](WholeApp& a) {
         ASSERT_TRUE(a.take("RB_about"));
-        ASSERT_TRUE(a.onPage("about"));
+        ASSERT_TRUE(a.onPage(PageKey::about));
         a.run(3000);
     };
     leave(*app);
@@ -779,7 +780,7 @@ TEST_F(MapsInUse, AMapsRowsFollowItFromDeviceToDevice) {
 // and the window takes taps again.
 TEST_F(MapsInUse, WithTheServiceDownTheMapRoomKeepsWhatItHasAndStaysUsable) {
     ASSERT_TRUE(app->makeMap("Kept"));
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     service.stop();
     auto usable = [&] {
         return app->until([&] { return app->settled() && !app->app().layers().invisilock->visible(); },
@@ -804,7 +805,7 @@ TEST_F(MapsInUse, WithTheServiceDownTheMapRoomKeepsWhatItHasAndStaysUsable) {
     // An import that cannot reach the service leaves the page free again.
     ASSERT_TRUE(app->openMapRoom());
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "getSharedMap_btn"); }));
-    ASSERT_TRUE(app->onPage("get shared map"));
+    ASSERT_TRUE(app->onPage(PageKey::getSharedMap));
     app->typeInto("codeInput", "ABCDE");
     app->run(200);
     ASSERT_TRUE(app->tapWhenShown([&] { return WholeApp::sub(content(), "import_code"); }));
@@ -821,7 +822,7 @@ TEST_F(MapsInUse, ANewMapDoneAgainAfterTheServiceCameBackIsMadeOnce) {
     ASSERT_TRUE(app->tapWhenShown([&] {
         return WholeApp::sub(WholeApp::sub(WholeApp::sub(content(), "createNewMap_btn"), "hit"), "hit");
     }));
-    ASSERT_TRUE(app->onPage("map room 2"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom2));
     app->dismissTutor();
     app->typeInto("mapName", "Once");
     service.stop();
@@ -832,7 +833,7 @@ TEST_F(MapsInUse, ANewMapDoneAgainAfterTheServiceCameBackIsMadeOnce) {
     ASSERT_TRUE(service.start());
     app->closeDialog();
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(rows("SELECT mapName || ' ' || tableName FROM maps"), QStringList{"Once mapData"});
     EXPECT_EQ(sheaves(), QStringList{"Once"});
 }
@@ -886,7 +887,7 @@ TEST_F(MapsInUse, TheOptionsPageDeletesAndANewBackgroundRebuildsTheMap) {
     EXPECT_TRUE(overlayMessage().startsWith("Do you truly want to delete this map?"))
         << overlayMessage().toStdString();
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(sheaves(), QStringList{"Tinted"});
     EXPECT_EQ(rows("SELECT mapName FROM maps"), QStringList{"Tinted"});
 
@@ -896,7 +897,7 @@ TEST_F(MapsInUse, TheOptionsPageDeletesAndANewBackgroundRebuildsTheMap) {
     ASSERT_TRUE(openOptions("Tinted"));
     ASSERT_TRUE(tapIn(shownSubPage(), "parchPart_btn3"));
     ASSERT_TRUE(done());
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     ASSERT_TRUE(app->openMap(0));
     EXPECT_NE(mapContent(), first);
     EXPECT_EQ(stored("backgroundColor", "Tinted"), "3");
@@ -905,3 +906,5 @@ TEST_F(MapsInUse, TheOptionsPageDeletesAndANewBackgroundRebuildsTheMap) {
 }  // namespace
 
 #include "maps_in_use_test.moc"
+
+using vellane::core::PageKey;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -144,7 +146,7 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
     app->run(3000);
     EXPECT_EQ(relay.streamTargets().size(), streams);
     ASSERT_TRUE(app->signIn("Orla", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_TRUE(
         app->until([&] { return relay.streamOpen() && relay.streamTargets().size() > streams; }, 5000));
     std::vector<ReceivedRequest> later;
@@ -162,7 +164,7 @@ TEST_F(SyncInUse, AFirstUnlockFetchesEveryTableAndALaterUnlockAsksSinceTheOldest
     EXPECT_EQ(joinedRows(appDb(), "SELECT userName FROM previousUser"), QStringList{""});
     const std::size_t beforeSignIn = mark();
     ASSERT_TRUE(app->signIn("Orla", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     int fullSyncs = 0;
     for (const auto& r : since(beforeSignIn)) fullSyncs += r.target == account() + "/lastsync/all";
     EXPECT_EQ(fullSyncs, 1) << lines(since(beforeSignIn)).join("\n").toStdString();
@@ -277,7 +279,7 @@ TEST_F(SyncInUse, AMapQueueLeftStoredGoesOutAfterTheNextUnlockAndIsEmptiedOnceTa
     ASSERT_TRUE(execute(userDb(), "UPDATE mapDataQueue SET jSON = '" + row + "' WHERE id = 1"));
     const std::size_t before = mark();
     ASSERT_TRUE(app->signIn("Rhea", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     ASSERT_TRUE(app->until(
         [&] {
             for (const auto& r : since(before))
@@ -398,7 +400,7 @@ TEST_F(SyncInUse, APasscodeThatCannotReachTheServiceSaysSoInTheWordsOfTheSignIn)
     ASSERT_TRUE(app->take("RB_config"));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     app->typeInto("userName", "Vic");
     app->driver().tap("login_btn");
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
@@ -448,7 +450,7 @@ TEST_F(SyncInUse, TheShortcutFileOfTheDeviceGivesTheOptionsPageItsKeysAndTools) 
     ASSERT_TRUE(app->createAccount("Wren", "wren@example.org", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->take("RB_config"));
-    ASSERT_TRUE(app->onPage("config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
     // The fifth section on desktop.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgFwd"); }));
     std::vector<stage::ClipPtr> buttons;
@@ -466,7 +468,7 @@ TEST_F(SyncInUse, TheDesignedTokenFollowsThePointerGrownAndIsDroppedWhereItMeets
     ASSERT_TRUE(app->createAccount("Xia", "xia@example.org", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     app->dismissTutor();
     auto pages = app->app().layers().pages;
     auto page = std::dynamic_pointer_cast<stage::Clip>(pages->childAt(pages->numChildren() - 1));
@@ -533,7 +535,7 @@ TEST_F(SyncInUse, ATokenChosenInTheListCarriesTheMoverAndGivesTheDesignerItsName
     ASSERT_TRUE(app->createAccount("Yara", "yara@example.org", "1357"));
     app->dismissTutor();
     ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     app->dismissTutor();
     auto content = [&] {
         auto pages = app->app().layers().pages;
@@ -601,7 +603,7 @@ TEST_F(SyncInUse, OnADeviceWithoutItsFileTheAccountsMapsComeBackFromTheService) 
 
     const std::size_t before = mark();
     ASSERT_TRUE(app->signIn("Zeno", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     ASSERT_EQ(accountId(), id);
     std::vector<ReceivedRequest> maps;
     for (const auto& r : since(before))
@@ -626,7 +628,7 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
         return std::dynamic_pointer_cast<stage::Clip>(page->childAt(page->numChildren() - 1));
     };
     ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     app->dismissTutor();
     app->typeInto("tokenName", "Wren");
     app->run(200);
@@ -706,7 +708,7 @@ TEST_F(SyncInUse, TokensOnAMapGoInBatchesSideBySideAndARemovalWaitsForTheBatchCa
     place({{100, -100}});
     ASSERT_EQ(joinedRows(userDb(), "SELECT count(*) FROM mapData"), QStringList{"3"});
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     EXPECT_EQ(relay.heldCount(), 2u) << "a batch of other rows does not wait for the unanswered one";
     EXPECT_TRUE(relay.sent("POST", swath + "/delete").empty());
 

@@ -7,12 +7,14 @@
 #include "core/Layers.h"
 #include "platform/stage/Clip.h"
 
+using vellane::core::PageKey;
+
 namespace pages {
 namespace {
 
 TEST_F(SignedIn, TheClickAfterASlowAccountDeletionSignsOut) {
     ASSERT_TRUE(app->take("RB_config"));
-    ASSERT_TRUE(app->onPage("config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
     // The account's actions are in the options' last section.
     for (int turn = 0; turn < 8 && !app->driver().exists("deleteAcct_btn"); ++turn)
         ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("pgFwd"); }));
@@ -33,16 +35,16 @@ TEST_F(SignedIn, TheClickAfterASlowAccountDeletionSignsOut) {
     const QPointF middle(app->stage().size().width() / 2.0, app->stage().size().height() / 2.0);
     app->stage().pointerDown(middle);
     app->stage().pointerUp(middle);
-    EXPECT_TRUE(app->onPage("title page"))
+    EXPECT_TRUE(app->onPage(PageKey::titlePage))
         << "still signed in to a deleted account, on " << app->page().toStdString();
 }
 
 TEST_F(SignedIn, APasscodeCheckThatCannotReachTheServiceLeavesTheLockUsable) {
     ASSERT_TRUE(app->take("RB_config"));
-    ASSERT_TRUE(app->onPage("config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
     ASSERT_TRUE(app->confirm());  // "Sign Out"
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     app->typeInto("userName", "Wanderer");
     app->driver().tap("login_btn");
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));

@@ -8,6 +8,8 @@
 #include "core/Layout.h"
 #include "platform/stage/Clip.h"
 
+using vellane::core::PageKey;
+
 namespace pages {
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(SignedIn, TheMapsLayerKeepsOneBlankPageOfTheLayoutsKindAtItsBottom) {
     startup.resizeApp();
     app->run(500);
     expectOneBackPage("after two more layout passes");
-    EXPECT_TRUE(app->onPage("map actual"));
+    EXPECT_TRUE(app->onPage(PageKey::mapActual));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "core/play/PlayParts.h"
 #include "platform/stage/Clip.h"
 
+using vellane::core::PageKey;
+
 namespace pages {
 namespace {
 
@@ -36,7 +38,7 @@ TEST_F(SignedIn, TheWheelShowsTheLevelItChoosesAndHoldsTheMapUntilItZooms) {
     // loaded machine a while.
     EXPECT_TRUE(app->until([&] { return app->app().play().state.mapZoom != 1; }))
         << "the map never zoomed after the wheel stopped";
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     EXPECT_EQ(app->app().play().state.mapZoom, 4);
     EXPECT_TRUE(app->until([&] { return !WholeApp::present(dialog()); }, 5000)) << "the readout stays up";
 }

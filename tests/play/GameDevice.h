@@ -88,7 +88,7 @@ struct Device {
                           .random = &random,
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
-                          .screen = {.setUpPage = [this](const QString& key) { show(key); },
+                          .screen = {.setUpPage = [this](vellane::core::PageKey key) { show(key); },
                                      .progress = [this](double f) { onProgress(f); },
                                      .message = [this](const QString&, const QString& text,
                                                        std::function<void()>) { messages.push_back(text); },
@@ -98,9 +98,9 @@ struct Device {
                                      .area = [] { return QRectF(0, 0, 600, 1000); }}});
     }
 
-    void show(const QString& key) {
-        pages.push_back(key);
-        if (key != "game actual") return;
+    void show(vellane::core::PageKey key) {
+        pages.push_back(vellane::core::pageText(key));
+        if (key != vellane::core::PageKey::gameActual) return;
         if (view) game->mapDropped(*view);
         view = std::make_unique<maps::MapView>(
             maps::MapViewOptions{.db = &seat.db,

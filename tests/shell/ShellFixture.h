@@ -13,6 +13,7 @@
 #include "platform/stage/testing/Application.h"
 #include "platform/stage/testing/StageDriver.h"
 #include "shell/Shell.h"
+#include "support/PageKeyPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "shell/ShellFixture.h"
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -449,7 +451,7 @@ TEST_F(BarsAndOverlays, AMessageBesideTheOpenRightBarIsNotCutByIt) {
         SCOPED_TRACE(std::to_string(int(screen.width())) + "x" + std::to_string(int(screen.height())));
         layout = core::computeLayout({.screen = screen});
         shell.layOut();
-        shell.setUpPage("home page");
+        shell.setUpPage(PageKey::homePage);
         settle();
         shell.setUpBB("The Vellane", "message", text);
         settle();
@@ -466,7 +468,7 @@ TEST_F(BarsAndOverlays, AMessageBesideTheOpenRightBarIsNotCutByIt) {
     }
     layout = core::computeLayout({.screen = QSizeF(600, 1000)});
     shell.layOut();
-    shell.setUpPage("about");
+    shell.setUpPage(PageKey::about);
     settle();
     EXPECT_FALSE(shell.rightBar().rbOpenNow());
     EXPECT_NEAR(shownWords()->boxWidth(), layout.appWidth - 80, 0.5);

@@ -2,6 +2,8 @@
 
 #include "shell/After.h"
 
+using vellane::core::PageKey;
+
 namespace shelltest {
 namespace {
 
@@ -19,9 +21,9 @@ TEST(ShellLifetime, FadesThatOutliveTheShellEndQuietly) {
                                                                     .random = random,
                                                                     .isDesktop = [] { return true; }});
     shell->build();
-    shell->setUpPage("home page");
+    shell->setUpPage(PageKey::homePage);
     world.driver.advance(1000);
-    shell->setUpPage("title page");  // a page fade
+    shell->setUpPage(PageKey::titlePage);  // a page fade
     shell->dialog("Title", "A message", {.btnTxt = "Okay"});
     shell->bottomBarMotion().bottomBarClose();
     shell->loading().loadingOn({.where = "test"});

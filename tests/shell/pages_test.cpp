@@ -5,29 +5,33 @@
 #include <cstring>
 #include <fstream>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace shelltest {
 namespace {
 
 class PageFramework : public ShellFixture {
 protected:
     PageFramework() {
-        for (const char* name : {"setUpTitlePg", "setUpHomePg", "setUpCreateAccount"})
+        for (const PageSetUp name :
+             {PageSetUp::setUpTitlePg, PageSetUp::setUpHomePg, PageSetUp::setUpCreateAccount})
             shell.pages().registerSetUp(name, [this, name] { setUps.push_back(name); });
     }
-    std::vector<QString> setUps;
+    std::vector<PageSetUp> setUps;
 };
 
 TEST_F(PageFramework, APageIsBuiltSetUpAndTheOldOneGoes) {
     auto& pages = shell.pages();
-    pages.setUpPage("title page");
+    pages.setUpPage(PageKey::titlePage);
     settle();
-    pages.setUpPage("create acct");
+    pages.setUpPage(PageKey::createAcct);
     settle();
-    EXPECT_EQ(pages.currentPg(), "create acct");
+    EXPECT_EQ(pages.currentPg(), PageKey::createAcct);
     EXPECT_EQ(world.layers.pages->numChildren(), 1);
     ASSERT_NE(pages.getTheContent(), nullptr);
     EXPECT_NE(pages.getTheContent()->find("emailAgain"), nullptr);
-    EXPECT_EQ(setUps, (std::vector<QString>{"setUpTitlePg", "setUpCreateAccount"}));
+    EXPECT_EQ(setUps, (std::vector<PageSetUp>{PageSetUp::setUpTitlePg, PageSetUp::setUpCreateAccount}));
     EXPECT_EQ(shell.bottomBar().current().title, "Create An Account");
     EXPECT_EQ(shell.blockers().depth(), 0);
     EXPECT_TRUE(pages.goBack());
@@ -44,11 +48,13 @@ double residentMb() {
 // page still stands; leaving the map is told once, on the way off it.
 TEST_F(PageFramework, EveryChangeIsToldBeforeItAndLeavingTheMapOnce) {
     auto& pages = shell.pages();
-    pages.registerSetUp("setUpMapActual", [] {});
+    pages.registerSetUp(PageSetUp::setUpMapActual, [] {});
     QStringList heard;
-    pages.changing.connect([&] { heard << "changing from " + pages.currentPg(); });
-    pages.leftMap.connect([&] { heard << "left the map for " + pages.currentPg(); });
-    for (const char* key : {"title page", "map actual", "home page", "create acct"}) {
+    pages.changing.connect([&] { heard << "changing from " + vellane::core::pageText(pages.currentPg()); });
+    pages.leftMap.connect(
+        [&] { heard << "left the map for " + vellane::core::pageText(pages.currentPg()); });
+    for (const PageKey key :
+         {PageKey::titlePage, PageKey::mapActual, PageKey::homePage, PageKey::createAcct}) {
         pages.setUpPage(key);
         settle();
     }
@@ -58,9 +64,9 @@ TEST_F(PageFramework, EveryChangeIsToldBeforeItAndLeavingTheMapOnce) {
 
 TEST_F(PageFramework, APageLeftGivesBackTheMemoryFreedMeanwhile) {
     auto& pages = shell.pages();
-    pages.setUpPage("title page");
+    pages.setUpPage(PageKey::titlePage);
     settle();
-    pages.setUpPage("home page");
+    pages.setUpPage(PageKey::homePage);
     settle();
     // Many small blocks, as a large answer or a page of pictures leaves
     // them, under one still held, so that the heap cannot simply shrink.
@@ -74,22 +80,22 @@ TEST_F(PageFramework, APageLeftGivesBackTheMemoryFreedMeanwhile) {
         held = std::make_unique<char[]>(1000);
     }
     const double before = residentMb();
-    pages.setUpPage("create acct");
+    pages.setUpPage(PageKey::createAcct);
     settle();
     EXPECT_LT(residentMb(), before - 150) << "resident before the page change: " << before << " MB";
 }
 
 TEST_F(PageFramework, TitleAndHomeLeaveAnEmptyHistory) {
     auto& pages = shell.pages();
-    pages.setUpPage("title page");
-    pages.setUpPage("create acct");
-    EXPECT_EQ(pages.previousPg(), QStringList{"title page"});
-    pages.setUpPage("create acct");  // shown again, as the landscape switch does
-    EXPECT_EQ(pages.previousPg(), (QStringList{"title page", "create acct"}));
-    pages.setUpPage("create acct");  // not pushed twice
+    pages.setUpPage(PageKey::titlePage);
+    pages.setUpPage(PageKey::createAcct);
+    EXPECT_EQ(pages.previousPg(), std::vector<PageKey>{PageKey::titlePage});
+    pages.setUpPage(PageKey::createAcct);  // shown again, as the landscape switch does
+    EXPECT_EQ(pages.previousPg(), (std::vector<PageKey>{PageKey::titlePage, PageKey::createAcct}));
+    pages.setUpPage(PageKey::createAcct);  // not pushed twice
     EXPECT_EQ(pages.previousPg().size(), 2);
-    pages.setUpPage("home page");
-    EXPECT_TRUE(pages.previousPg().isEmpty());
+    pages.setUpPage(PageKey::homePage);
+    EXPECT_TRUE(pages.previousPg().empty());
     settle();
     EXPECT_EQ(world.layers.pages->numChildren(), 1);
 }
@@ -97,13 +103,13 @@ TEST_F(PageFramework, TitleAndHomeLeaveAnEmptyHistory) {
 TEST_F(PageFramework, PagesFadeOnlyAfterTheFirstHomePage) {
     auto& pages = shell.pages();
     pages.hooks.rememberMeSet = [] { return false; };
-    pages.setUpPage("title page");
+    pages.setUpPage(PageKey::titlePage);
     world.driver.advance(20);
     EXPECT_EQ(world.layers.pages->numChildren(), 1);  // at once
-    pages.setUpPage("home page");
+    pages.setUpPage(PageKey::homePage);
     world.driver.advance(20);
     EXPECT_FALSE(pages.firstTitleLoad);
-    pages.setUpPage("create acct");
+    pages.setUpPage(PageKey::createAcct);
     world.driver.advance(100);
     EXPECT_EQ(world.layers.pages->numChildren(), 2);  // the old page goes after the fade
     EXPECT_LT(world.layers.pages->childAt(1)->alpha(), 1);
@@ -113,8 +119,8 @@ TEST_F(PageFramework, PagesFadeOnlyAfterTheFirstHomePage) {
 }
 
 TEST_F(PageFramework, AMissingBackgroundFallsBackToTheBlankOne) {
-    shell.pages().pageDict["create acct"].page = "NoSuchBackground_pg";
-    shell.pages().setUpPage("create acct");
+    shell.pages().pageDict[PageKey::createAcct].page = "NoSuchBackground_pg";
+    shell.pages().setUpPage(PageKey::createAcct);
     settle();
     EXPECT_NE(world.layers.pages->childAt(0), nullptr);
 }
@@ -122,16 +128,16 @@ TEST_F(PageFramework, AMissingBackgroundFallsBackToTheBlankOne) {
 TEST_F(PageFramework, ANewPageClosesTheDialog) {
     shell.dialog("BB", "notice");
     settle();
-    shell.pages().setUpPage("title page");
+    shell.pages().setUpPage(PageKey::titlePage);
     settle();
     EXPECT_FALSE(shell.overlay().cancelOverlayOn());
 }
 
 TEST_F(PageFramework, WideLayoutsUseTheWidePages) {
     shell::checkWidescreenAspect(shell.pages().pageDict, true);
-    EXPECT_EQ(shell.pages().pageDict["home page"].page, "Home_ws");
+    EXPECT_EQ(shell.pages().pageDict[PageKey::homePage].page, "Home_ws");
     shell::checkWidescreenAspect(shell.pages().pageDict, false);
-    EXPECT_EQ(shell.pages().pageDict["home page"].page, "Home_pg");
+    EXPECT_EQ(shell.pages().pageDict[PageKey::homePage].page, "Home_pg");
 }
 
 }  // namespace
@@ -144,42 +150,42 @@ class BackKey : public PageFramework {};
 
 TEST_F(BackKey, WalksTheHistoryAndClosesADialogFirst) {
     auto& pages = shell.pages();
-    pages.setUpPage("title page");
+    pages.setUpPage(PageKey::titlePage);
     settle();
-    pages.setUpPage("create acct");
+    pages.setUpPage(PageKey::createAcct);
     settle();
     shell.dialog("BB", "notice");
     settle();
     world.driver.key(stage::key::F1);
     settle();
     EXPECT_FALSE(shell.overlay().cancelOverlayOn());
-    EXPECT_EQ(pages.currentPg(), "create acct");
+    EXPECT_EQ(pages.currentPg(), PageKey::createAcct);
     world.driver.key(stage::key::Back);
     settle();
-    EXPECT_EQ(pages.currentPg(), "title page");
-    EXPECT_TRUE(pages.previousPg().isEmpty());
+    EXPECT_EQ(pages.currentPg(), PageKey::titlePage);
+    EXPECT_TRUE(pages.previousPg().empty());
     world.driver.key(stage::key::Back);  // nothing left to go back to
     settle();
-    EXPECT_EQ(pages.currentPg(), "title page");
+    EXPECT_EQ(pages.currentPg(), PageKey::titlePage);
 }
 
 TEST_F(BackKey, DoesNothingWhilePagesChangeOrTheLockIsUp) {
     auto& pages = shell.pages();
     pages.hooks.rememberMeSet = [] { return false; };
-    pages.setUpPage("title page");
-    pages.setUpPage("home page");
+    pages.setUpPage(PageKey::titlePage);
+    pages.setUpPage(PageKey::homePage);
     settle();
-    pages.setUpPage("create acct");
+    pages.setUpPage(PageKey::createAcct);
     world.driver.key(stage::key::Back);  // during the fade
     settle();
-    EXPECT_EQ(pages.currentPg(), "create acct");
+    EXPECT_EQ(pages.currentPg(), PageKey::createAcct);
     bool locked = true, leftLock = false;
     shell.back.appLocked = [&] { return locked; };
     shell.back.loggingInNow = [&] { return locked; };
     shell.back.leaveSignInLock = [&] { leftLock = true; };
     world.driver.key(stage::key::Back);
     EXPECT_TRUE(leftLock);
-    EXPECT_EQ(pages.currentPg(), "create acct");
+    EXPECT_EQ(pages.currentPg(), PageKey::createAcct);
 }
 
 }  // namespace
@@ -191,14 +197,14 @@ namespace {
 TEST_F(BackKey, FastPageChangesBackKeysAndDialogsLeaveNoBlockerUp) {
     auto& pages = shell.pages();
     pages.hooks.rememberMeSet = [] { return false; };
-    pages.setUpPage("title page");
-    pages.setUpPage("home page");
+    pages.setUpPage(PageKey::titlePage);
+    pages.setUpPage(PageKey::homePage);
     for (int round = 0; round < 4; ++round) {
-        pages.setUpPage("create acct");
+        pages.setUpPage(PageKey::createAcct);
         world.driver.advance(30);
         shell.dialog("BB", "notice");
         world.driver.key(stage::key::Back);
-        pages.setUpPage("title page");
+        pages.setUpPage(PageKey::titlePage);
         world.driver.advance(10);
         shell.bottomBar().setUpBB("T", "message", "m");
         world.driver.key(stage::key::F1);
@@ -313,8 +319,8 @@ TEST_F(PageGround, EveryGroundCoversTheWholeAreaAtEveryWindowShape) {
     for (const QSizeF window : windows) {
         layOutFor(window);
         for (const QString& ground : grounds) {
-            shell.pages().pageDict["game title page"].page = ground;
-            shell.pages().setUpPage("game title page");
+            shell.pages().pageDict[PageKey::gameTitlePage].page = ground;
+            shell.pages().setUpPage(PageKey::gameTitlePage);
             settle();
             const QRectF covered = groundOfTopPage();
             EXPECT_TRUE(covered.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area()))

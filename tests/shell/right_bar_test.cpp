@@ -2,6 +2,9 @@
 
 #include "shell/RightBarIcons.h"
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace shelltest {
 namespace {
 
@@ -47,32 +50,30 @@ TEST_F(RightBarColumn, TheColumnHoldsEveryIconInItsOrderAndNoExitOnIOS) {
 
 TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
     build();
-    shell.setUpPage("title page");
+    shell.setUpPage(PageKey::titlePage);
     settle();
     shell.rightBar().rightBarOpen();
     settle();
     world.driver.tap(holder()->child("RB_storyTools"));
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "title page");  // nothing yet, and no failure
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::titlePage);  // nothing yet, and no failure
     int setUps = 0;
-    shell.pages().registerSetUp("setUpStoryTools", [&] { ++setUps; });
+    shell.pages().registerSetUp(PageSetUp::setUpStoryTools, [&] { ++setUps; });
     world.driver.tap(holder()->child("RB_storyTools"));
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "storytools");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::storytools);
     EXPECT_EQ(setUps, 1);
 }
 
 TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
-    bool ftc = true;
     QStringList reopened;
-    shell.rbActions.ftcMap = [&] { return ftc; };
     shell.rbActions.reopen = [&](bool game) { reopened << (game ? "game" : "map"); };
-    shell.pages().registerSetUp("setUpMapActual", [] {});
+    shell.pages().registerSetUp(PageSetUp::setUpMapActual, [] {});
     build();
     world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing
     settle();
     EXPECT_TRUE(reopened.isEmpty());
-    ftc = false;
+    shell.rightBar().leadBackInto(vellane::net::MapUse::Map);
     world.driver.tap(holder()->child("RB_map"));
     settle();
     EXPECT_EQ(reopened, QStringList{"map"});

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -86,9 +88,9 @@ TEST_F(ShellInUse, ANewAccountsHomePageGreetsCountsAndRecordsItsTutorialOnceSeen
 
     // The next visit counts, shows no tutorial and opens the panel.
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     back();
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     app->run(2000);
     EXPECT_FALSE(WholeApp::present(tutor()));
     EXPECT_EQ(column(userDb(), "SELECT cnt FROM logins"), QStringList{"2"});
@@ -99,7 +101,7 @@ TEST_F(ShellInUse, HelpShowsAPagesTutorialWithoutRecordingIt) {
     ASSERT_TRUE(app->createAccount("Vera", "vera@example.org", "2468"));
     dismissTutorial();
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     EXPECT_FALSE(WholeApp::present(tutor()));  // the About page has no first-visit tutorial
     ASSERT_TRUE(app->take("RB_help"));
     ASSERT_TRUE(waitForTutorial());
@@ -116,15 +118,16 @@ TEST_F(ShellInUse, AFirstVisitShowsThePagesTutorialOnceAndStoresItsRecordKey) {
     dismissTutorial();
     struct Case {
         const char* icon;
-        const char* page;
+        PageKey page;
         const char* recordKey;  // none: the page has no first-visit tutorial
     };
     QStringList recorded{"home page"};
     for (const Case& c :
-         {Case{"RB_pc", "pc token page", "token page"}, Case{"RB_npc", "npc token page", nullptr},
-          Case{"RB_config", "config", nullptr}, Case{"RB_about", "about", nullptr},
-          Case{"RB_gameRoom", "game room", "game room"}, Case{"RB_diceSets", "dicesets", "diceSets"},
-          Case{"RB_storyTools", "storytools", "storytools"}}) {
+         {Case{"RB_pc", PageKey::pcTokenPage, "token page"}, Case{"RB_npc", PageKey::npcTokenPage, nullptr},
+          Case{"RB_config", PageKey::config, nullptr}, Case{"RB_about", PageKey::about, nullptr},
+          Case{"RB_gameRoom", PageKey::gameRoom, "game room"},
+          Case{"RB_diceSets", PageKey::dicesets, "diceSets"},
+          Case{"RB_storyTools", PageKey::storytools, "storytools"}}) {
         SCOPED_TRACE(c.icon);
         ASSERT_TRUE(app->take(c.icon));
         ASSERT_TRUE(app->onPage(c.page));
@@ -152,18 +155,18 @@ TEST_F(ShellInUse, BackWalksThePagesShownAndTheBarFollows) {
         auto button = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("createNewMap_btn"));
         return WholeApp::sub(WholeApp::sub(button, "hit"), "hit");
     }));
-    ASSERT_TRUE(app->onPage("map room 2"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom2));
     dismissTutorial();
     EXPECT_EQ(barMessage(),
               "Name your map and choose a category and background color. You can even write a "
               "description if you're feeling so inclined.");
     back();
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(barMessage(),
               "Choose a map and very soon you shall see paths, walls, and foliage spring up from "
               "beneath your fingertips.");
     back();
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     EXPECT_EQ(barTitle(), "The Vellane");
     back();
     EXPECT_EQ(app->page(), "home page");
@@ -175,7 +178,7 @@ TEST_F(ShellInUse, OnAMapBackFirstWalksTheBarsModesThenLeavesTheMap) {
     ASSERT_TRUE(app->makeMap("Harbour"));
     ASSERT_TRUE(app->openMap(0));
     dismissTutorial();
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     EXPECT_EQ(barTitle(), "Harbour");
 
     // The token icon only switches the bar over the open map.
@@ -188,7 +191,7 @@ TEST_F(ShellInUse, OnAMapBackFirstWalksTheBarsModesThenLeavesTheMap) {
     EXPECT_EQ(app->page(), "map actual");
     EXPECT_EQ(barTitle(), "Harbour");
     back();
-    ASSERT_TRUE(app->onPage("map room"));
+    ASSERT_TRUE(app->onPage(PageKey::mapRoom));
     EXPECT_EQ(barTitle(), "The Map Room");
 }
 
@@ -230,7 +233,7 @@ TEST_F(ShellInUse, TheAboutPageCarriesThisYearAndItsCreditsSpringBack) {
     ASSERT_TRUE(app->createAccount("Yves", "yves@example.org", "1357"));
     dismissTutorial();
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     EXPECT_EQ(barTitle(), "About the Vellane");
     const QString rights = content()->field("copyright")->text();
     EXPECT_TRUE(rights.contains(QString::number(QDate::currentDate().year()))) << rights.toStdString();
@@ -279,7 +282,7 @@ TEST_F(ShellInUse, AnAnnouncementFromTheServiceFillsThePanelAndItsLockSendsEvery
                R"("lockApp": true, "more": false, "sticky": true, "urgent": true, "seen": false}])");
     annc.close();
     ASSERT_TRUE(app->signIn("Zora", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     app->run(2500);
 
     auto panel = content()->child("annc");

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace storytest {
 
 using namespace vellane;
@@ -92,7 +95,7 @@ private:
 class StoryFixture : public shelltest::ShellFixture {
 protected:
     StoryFixture() {
-        shell.pages().registerSetUp("setUpHomePg", [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         makeTools();
     }
     // The story tools, with the relay at `relayBase` (none: the mail link at once).
@@ -103,7 +106,7 @@ protected:
     }
 
     // Opens a page and lets its fade and first entry settle.
-    void open(const QString& key) {
+    void open(PageKey key) {
         shell.setUpPage(key);
         settle();
     }

@@ -1,14 +1,16 @@
 #include "story/StoryFixture.h"
 
+using vellane::core::PageKey;
+
 namespace storytest {
 namespace {
 
 class EmailPage : public StoryFixture {
 protected:
-    void openEmailFrom(const QString& tool) {
+    void openEmailFrom(PageKey tool) {
         open(tool);
         tapAndSettle("email_btn");
-        ASSERT_EQ(shell.pages().currentPg(), "story tools email");
+        ASSERT_EQ(shell.pages().currentPg(), PageKey::storyToolsEmail);
     }
     void typeAddress(const QString& address) {
         auto field = content()->child("email")->field("txt");
@@ -20,7 +22,7 @@ protected:
 };
 
 TEST_F(EmailPage, ChoicesSetTheInstructionAndABadAddressSendsNothing) {
-    openEmailFrom("st-town");
+    openEmailFrom(PageKey::stTown);
     EXPECT_EQ(shell.bottomBar().current().title, "Send Town Names");
     EXPECT_EQ(instruction(), "Send your running list of town names\rto the email address above.");
     tapAndSettle("aRandomList_btn");
@@ -32,7 +34,7 @@ TEST_F(EmailPage, ChoicesSetTheInstructionAndABadAddressSendsNothing) {
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(overlayMessage(),
               "There are few magicks that allow us to send messages to a flawed email address.");
-    EXPECT_EQ(shell.pages().currentPg(), "story tools email");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::storyToolsEmail);
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -40,7 +42,7 @@ TEST_F(EmailPage, TheRelayDeliversTheRunningListToAnotherAddressWithEscapedSende
     SmtpListener smtp;
     RelayService service(smtp.port());
     makeTools(service.base());
-    open("storytools");
+    open(PageKey::storytools);
     tapAndSettle("adventureHook_btn");
     settle();
     for (int i = 0; i < 2; ++i) tapAndSettle("hook_btn");
@@ -48,7 +50,7 @@ TEST_F(EmailPage, TheRelayDeliversTheRunningListToAnotherAddressWithEscapedSende
     tapAndSettle("email_btn");
     typeAddress("Friend@Example.org");
     tapAndSettle("email_btn");
-    EXPECT_EQ(shell.pages().currentPg(), "st-hook");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::stHook);
     EXPECT_EQ(overlayMessage(), "You have sent\r3 adventure hooks to\rFriend@Example.org.");
     ASSERT_TRUE(until([&] { return !smtp.mails().isEmpty(); }));
     const QString mail = smtp.mails().first();
@@ -64,7 +66,7 @@ TEST_F(EmailPage, TheRelayDeliversTheRunningListToAnotherAddressWithEscapedSende
 TEST_F(EmailPage, AnErrorStatusOfTheRelayOpensTheMailLink) {
     RelayService service(std::nullopt);  // no mail server: the relay answers 500
     makeTools(service.base());
-    open("st-stats");
+    open(PageKey::stStats);
     ASSERT_TRUE(until([&] { return shell.blockers().depth() == 0; }));
     tapAndSettle("email_btn");
     EXPECT_EQ(content()->child("yourRunningList_btn")->field("txt")->text(), "Your\rLast Roll");
@@ -82,7 +84,7 @@ TEST_F(EmailPage, AnErrorStatusOfTheRelayOpensTheMailLink) {
 
 TEST_F(EmailPage, AnUnreachableRelayOpensTheMailLinkWithARandomList) {
     makeTools("http://127.0.0.1:1/");
-    open("st-name");
+    open(PageKey::stName);
     tapAndSettle("email_btn");
     tapAndSettle("aRandomList_btn");
     tapAndSettle("email_btn");
@@ -97,7 +99,7 @@ TEST_F(EmailPage, AMailThatNeitherTheRelayNorAMailProgramTakesIsReported) {
         return false;  // no mail program on this system
     };
     makeTools("http://127.0.0.1:1/");
-    openEmailFrom("st-town");
+    openEmailFrom(PageKey::stTown);
     tapAndSettle("email_btn");
     ASSERT_TRUE(until([&] { return !opened.isEmpty(); }));
     settle();

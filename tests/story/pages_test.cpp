@@ -2,13 +2,16 @@
 
 #include "story/rules/StoryEntry.h"
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace storytest {
 namespace {
 
 using Names = StoryFixture;
 
 TEST_F(Names, RunningListShowsTenAndKeepsEveryNameThatEachEntryRebuilds) {
-    open("st-name");
+    open(PageKey::stName);
     ASSERT_EQ(tools->namesList.size(), 1);  // the first name comes by itself
     EXPECT_EQ(tools->whatStory, "Character Names");
     for (int i = 0; i < 10; ++i) tapAndSettle("name_btn");
@@ -34,7 +37,7 @@ TEST_F(Names, RunningListShowsTenAndKeepsEveryNameThatEachEntryRebuilds) {
 
 TEST_F(Names, AVisitWithAStoredListShowsTheNewestTenFading) {
     for (int i = 0; i < 25; ++i) tools->namesList << QString("Name%1++ ++Last").arg(i);
-    open("st-name");
+    open(PageKey::stName);
     auto list = entries();
     ASSERT_EQ(list.size(), 10);
     EXPECT_EQ(tools->namesList.size(), 25);  // nothing made
@@ -48,7 +51,7 @@ TEST_F(Names, AVisitWithAStoredListShowsTheNewestTenFading) {
 }
 
 TEST_F(Names, LocksKeepTheirPartsAndTheSurnameLockFreezesTheToggles) {
-    open("st-name");
+    open(PageKey::stName);
     auto page = content();
     tapAndSettle("lockFN_btn");
     EXPECT_TRUE(tools->names.fnLocked);
@@ -82,30 +85,30 @@ TEST_F(Names, TheMakeTokenDialogNamesTheNewestNameAndOpensTheTokenPage) {
     QString tokenName;
     bool flagged = false;
     // Any content will do for the token page; only its set-up is watched.
-    shell.pages().pageDict["npc token page"].content = "StoryTools_pgCNT";
-    shell.pages().registerSetUp("setUpNPCTokenPg", [&] {
+    shell.pages().pageDict[PageKey::npcTokenPage].content = "StoryTools_pgCNT";
+    shell.pages().registerSetUp(PageSetUp::setUpNPCTokenPg, [&] {
         flagged = tools->useCurrentTokenName;
         tokenName = tools->currentTokenName;
     });
-    open("st-name");
+    open(PageKey::stName);
     EXPECT_TRUE(content()->child("makeNPC")->field("rbTxt")->text().isEmpty());
     tapAndSettle("makeNPC");
     ASSERT_TRUE(overlayShown());
     EXPECT_EQ(overlayMessage(), "Do you want to make\ran NPC Token named\r" + tools->currentTokenName + "?");
     world.driver.tap("coBtn");
     settle();
-    EXPECT_EQ(shell.pages().currentPg(), "npc token page");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::npcTokenPage);
     EXPECT_TRUE(flagged);
     EXPECT_EQ(tokenName, story::shownText(tools->namesList.last()));
     EXPECT_FALSE(tools->useCurrentTokenName);
 }
 
 TEST_F(Names, SignOutEmptiesTheListsAndOpensTheLocksButKeepsTheSurnameKinds) {
-    open("st-name");
+    open(PageKey::stName);
     tapAndSettle("lockFN_btn");
     tapAndSettle("historic_toggle");
     tapAndSettle("name_btn");
-    open("st-town");
+    open(PageKey::stTown);
     tapAndSettle("lockTE_btn");
     tools->signOut();
     EXPECT_TRUE(tools->namesList.isEmpty());
@@ -113,7 +116,7 @@ TEST_F(Names, SignOutEmptiesTheListsAndOpensTheLocksButKeepsTheSurnameKinds) {
     EXPECT_FALSE(tools->names.fnLocked);
     EXPECT_FALSE(tools->towns.teLocked);
     EXPECT_FALSE(tools->names.isOn(story::SurnameKind::Historic));
-    open("st-name");
+    open(PageKey::stName);
     EXPECT_EQ(tools->namesList.size(), 1);  // a fresh first name
     EXPECT_EQ(entries().size(), 1);
 }
@@ -121,10 +124,10 @@ TEST_F(Names, SignOutEmptiesTheListsAndOpensTheLocksButKeepsTheSurnameKinds) {
 using Towns = StoryFixture;
 
 TEST_F(Towns, LocksAndTheBackButtonToTheHub) {
-    open("storytools");
+    open(PageKey::storytools);
     EXPECT_TRUE(tools->whatStory.isEmpty());  // the hub sets none
     tapAndSettle("townNamer_btn");
-    ASSERT_EQ(shell.pages().currentPg(), "st-town");
+    ASSERT_EQ(shell.pages().currentPg(), PageKey::stTown);
     ASSERT_EQ(tools->townsList.size(), 1);
     EXPECT_DOUBLE_EQ(content()->child("lockTS_btn")->alpha(), 0.35);
     tapAndSettle("lockTS_btn");
@@ -134,13 +137,13 @@ TEST_F(Towns, LocksAndTheBackButtonToTheHub) {
     for (const QString& town : tools->townsList)
         EXPECT_EQ(story::entryParts(town).value(0), tools->towns.cTownStart);
     tapAndSettle("back_btn");
-    EXPECT_EQ(shell.pages().currentPg(), "storytools");
+    EXPECT_EQ(shell.pages().currentPg(), PageKey::storytools);
 }
 
 using Hooks = StoryFixture;
 
 TEST_F(Hooks, TheFirstHookComesAfterAQuarterSecondOnTwoLines) {
-    shell.setUpPage("st-hook");
+    shell.setUpPage(PageKey::stHook);
     world.driver.advance(200);
     EXPECT_TRUE(tools->hooksList.isEmpty());
     settle();
@@ -156,8 +159,8 @@ TEST_F(Hooks, TheFirstHookComesAfterAQuarterSecondOnTwoLines) {
     EXPECT_EQ(tools->hooks.cVerbAH, verb);
 
     // A visit with a stored list makes none.
-    open("st-town");
-    open("st-hook");
+    open(PageKey::stTown);
+    open(PageKey::stHook);
     settle();
     EXPECT_EQ(tools->hooksList.size(), 7);
     EXPECT_EQ(entries().size(), 5);
@@ -167,7 +170,7 @@ TEST_F(Hooks, TheFirstHookComesAfterAQuarterSecondOnTwoLines) {
 // text's; the running list keeps the hook as it was made.
 TEST_F(Hooks, InAWideDesktopLayoutAHookStandsOnOneLineOfWords) {
     layout.widescreenAspect = true;
-    shell.setUpPage("st-hook");
+    shell.setUpPage(PageKey::stHook);
     settle();
     ASSERT_EQ(tools->hooksList.size(), 1);
     EXPECT_TRUE(tools->hooksList.first().contains('\r'));
@@ -179,7 +182,7 @@ TEST_F(Hooks, InAWideDesktopLayoutAHookStandsOnOneLineOfWords) {
 using Stats = StoryFixture;
 
 TEST_F(Stats, ARollBlocksInputUntilItHasSettledAndShowsTheStoredBlock) {
-    open("storytools");
+    open(PageKey::storytools);
     world.driver.tap("statRoller_btn");
     world.driver.advance(600);
     ASSERT_EQ(tools->statsList.size(), 1);
@@ -206,8 +209,8 @@ TEST_F(Stats, ARollBlocksInputUntilItHasSettledAndShowsTheStoredBlock) {
     EXPECT_EQ(tools->statsList.size(), 2);
     EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 2 times.");
 
-    open("st-town");
-    open("st-stats");
+    open(PageKey::stTown);
+    open(PageKey::stStats);
     EXPECT_EQ(tools->statsList.size(), 2);  // shown, not rolled
     EXPECT_EQ(shell.blockers().depth(), 0);
     const auto& newest = tools->statsList.back()[0];

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -23,7 +25,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(launchAt(relay.base()));
         ASSERT_NO_FATAL_FAILURE(signUp("Orla", "orla@example.org", "1357", 0));
         ASSERT_TRUE(app->take("RB_storyTools"));
-        ASSERT_TRUE(app->onPage("storytools"));
+        ASSERT_TRUE(app->onPage(PageKey::storytools));
         app->dismissTutor();
     }
 
@@ -50,21 +52,21 @@ protected:
 TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
     struct Case {
         const char* button;
-        const char* page;
+        PageKey page;
         const char* generate;
         QString title, message;
         int onScreen;  // entries that a full display shows
         bool hasBack;
     };
     for (const Case& c :
-         {Case{"characterNamer_btn", "st-name", "name_btn", "Name Generator",
+         {Case{"characterNamer_btn", PageKey::stName, "name_btn", "Name Generator",
                "Generate random names for PCs and NPCs... or your firstborn child.", 10, false},
-          Case{"townNamer_btn", "st-town", "town_btn", "Town Name Generator",
+          Case{"townNamer_btn", PageKey::stTown, "town_btn", "Town Name Generator",
                "Produce random names for cities and hamlets alike. Fill countries in minutes flat.", 10,
                true},
-          Case{"adventureHook_btn", "st-hook", "hook_btn", "Adventure Hooks",
+          Case{"adventureHook_btn", PageKey::stHook, "hook_btn", "Adventure Hooks",
                "Generate random phrases to jog ideas for adventure hooks or backstories.", 5, true}}) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(vellane::core::pageText(c.page).toStdString());
         tap(c.button);
         ASSERT_TRUE(app->onPage(c.page));
         // The first visit shows the page's tutorial.
@@ -102,7 +104,7 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
         if (!c.hasBack) {
             ASSERT_TRUE(app->take("RB_storyTools"));
         }
-        ASSERT_TRUE(app->onPage("storytools"));
+        ASSERT_TRUE(app->onPage(PageKey::storytools));
         tap(c.button);
         ASSERT_TRUE(app->onPage(c.page));
         app->run(500);
@@ -114,16 +116,16 @@ TEST_F(StoryInUse, EachGeneratorFillsItsRunningListWhereItCanBeReadAndTapped) {
             back();
         else
             ASSERT_TRUE(app->take("RB_storyTools"));
-        ASSERT_TRUE(app->onPage("storytools"));
+        ASSERT_TRUE(app->onPage(PageKey::storytools));
     }
 }
 
 // A control of a generator page stands clear of the ruler along the page's
 // left edge, with a gap between them, at every layout.
 TEST_F(StoryInUse, TheGeneratorsControlsStandClearOfTheRuler) {
-    for (const auto& [button, page] : {std::pair{"characterNamer_btn", "st-name"},
-                                       {"townNamer_btn", "st-town"},
-                                       {"adventureHook_btn", "st-hook"}}) {
+    for (const auto& [button, page] : {std::pair{"characterNamer_btn", PageKey::stName},
+                                       {"townNamer_btn", PageKey::stTown},
+                                       {"adventureHook_btn", PageKey::stHook}}) {
         tap(button);
         ASSERT_TRUE(app->onPage(page));
         app->dismissTutor();
@@ -135,17 +137,18 @@ TEST_F(StoryInUse, TheGeneratorsControlsStandClearOfTheRuler) {
             auto hit = control ? control->find("hit") : nullptr;
             if (!hit || !WholeApp::present(hit)) continue;
             ++controls;
-            EXPECT_GE(hit->bounds(nullptr).left(), ruler + 4) << page << ": " << control->name();
+            EXPECT_GE(hit->bounds(nullptr).left(), ruler + 4)
+                << vellane::core::pageText(page).toStdString() << ": " << control->name();
         }
-        EXPECT_GE(controls, 5) << page;
+        EXPECT_GE(controls, 5) << vellane::core::pageText(page).toStdString();
         ASSERT_TRUE(app->take("RB_storyTools"));
-        ASSERT_TRUE(app->onPage("storytools"));
+        ASSERT_TRUE(app->onPage(PageKey::storytools));
     }
 }
 
 TEST_F(StoryInUse, TheStatRollerCountsItsRollsAndDimsTheDroppedDie) {
     tap("statRoller_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     auto page = content();
@@ -192,9 +195,9 @@ TEST_F(StoryInUse, TheStatRollerCountsItsRollsAndDimsTheDroppedDie) {
 
     // Away and back: the newest block at once, no roll.
     back();
-    ASSERT_TRUE(app->onPage("storytools"));
+    ASSERT_TRUE(app->onPage(PageKey::storytools));
     tap("statRoller_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 2 times.");
     EXPECT_EQ(check("shown again"), second);
 
@@ -209,13 +212,13 @@ TEST_F(StoryInUse, TheStatRollerCountsItsRollsAndDimsTheDroppedDie) {
 
 TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNamesIt) {
     tap("townNamer_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
     const QString town = shown(entries().back());
 
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     app->dismissTutor();
     EXPECT_EQ(barText("bbTitle"), "Send Town Names");
     EXPECT_EQ(barText("parchment"), "Email yourself (or someone else) a list of town names for later use.");
@@ -242,7 +245,7 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
     // Her own address in other capitals: no sender lines.
     app->typeInto("email", "ORLA@example.org");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 1 town name to ORLA@example.org.");
     ASSERT_TRUE(app->until([&] { return !relay.sent("POST", "/FWSMailer").empty(); }, 5000));
@@ -264,11 +267,11 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
 
     // A random list to a friend: the sender lines and a hundred numbered towns.
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     tap("aRandomList_btn");
     app->typeInto("email", "friend@example.org");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 100 town names to friend@example.org.");
     ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
@@ -286,7 +289,7 @@ TEST_F(StoryInUse, AMailedListGoesToTheRelayAsThePageSaysAndTheConfirmationNames
 
 TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCountAlone) {
     tap("statRoller_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     // The block as the page shows it, in the mail's form.
@@ -309,7 +312,7 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     }
 
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     app->dismissTutor();
     EXPECT_EQ(barText("bbTitle"), "Send Character Stats");
     EXPECT_EQ(barText("parchment"), "Email yourself (or someone else) your stat rolls for later use.");
@@ -317,7 +320,7 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     EXPECT_EQ(oneLine(content()->field("instr")->text()),
               "Send your latest stats roll to the email address above.");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     ASSERT_TRUE(app->until([&] { return !overlayMessage().isEmpty(); }, 5000));
     EXPECT_EQ(overlayMessage(), "You have sent 1 character stat roll to orla@example.org.");
     ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 1; }, 5000));
@@ -327,12 +330,12 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     app->closeDialog();
 
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     tap("aRandomList_btn");
     EXPECT_EQ(oneLine(content()->field("instr")->text()),
               "Send 10 unique character stat rolls to the email address above.");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
     const QString body = QString::fromUtf8(relay.sent("POST", "/FWSMailer").back().body);
     EXPECT_TRUE(body.startsWith("<HTML>Here are the 10 character stat rolls you requested.<br><br><b>"))
@@ -344,13 +347,13 @@ TEST_F(StoryInUse, TheNewestStatBlockIsMailedAsItShowsAndTenFreshOnesLeaveTheCou
     // The mail page is no step of the way back: the stat page leads to the hub.
     app->closeDialog();
     back();
-    EXPECT_TRUE(app->onPage("storytools"));
+    EXPECT_TRUE(app->onPage(PageKey::storytools));
 }
 
 TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesAToken) {
     // A lock and two towns.
     tap("townNamer_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     app->dismissTutor();
     tap("lockTS_btn");
     tap("town_btn");
@@ -360,20 +363,20 @@ TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesATok
     ASSERT_EQ(towns.size(), 2);
     back();
     tap("statRoller_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     tap("rollAgain_btn");
     EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 2 times.");
     back();
     tap("townNamer_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
 
     // Locked and unlocked again, the page is as it was.
     ASSERT_TRUE(app->take("RB_lock"));
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
     ASSERT_TRUE(app->signIn("Orla", "1357"));
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     QStringList after;
     for (const auto& e : entries()) after << shown(e);
     EXPECT_EQ(after, towns);
@@ -383,27 +386,27 @@ TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesATok
     ASSERT_TRUE(app->take("RB_config"));
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }));
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("title page"));
+    ASSERT_TRUE(app->onPage(PageKey::titlePage));
     ASSERT_TRUE(app->signIn("Orla", "1357"));
-    ASSERT_TRUE(app->onPage("home page"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
     ASSERT_TRUE(app->take("RB_storyTools"));
-    ASSERT_TRUE(app->onPage("storytools"));
+    ASSERT_TRUE(app->onPage(PageKey::storytools));
     tap("townNamer_btn");
-    ASSERT_TRUE(app->onPage("st-town"));
+    ASSERT_TRUE(app->onPage(PageKey::stTown));
     ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
     EXPECT_NEAR(content()->child("lockTS_btn")->alpha(), 0.35, 1e-9);
     back();
     tap("statRoller_btn");
-    ASSERT_TRUE(app->onPage("st-stats"));
+    ASSERT_TRUE(app->onPage(PageKey::stStats));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return app->settled(); }));
     EXPECT_EQ(content()->field("rolledTimes")->text(), "You have rolled 1 time.");
 
     // The newest name becomes a token of the kind chosen.
     ASSERT_TRUE(app->take("RB_storyTools"));
-    ASSERT_TRUE(app->onPage("storytools"));
+    ASSERT_TRUE(app->onPage(PageKey::storytools));
     tap("characterNamer_btn");
-    ASSERT_TRUE(app->onPage("st-name"));
+    ASSERT_TRUE(app->onPage(PageKey::stName));
     app->dismissTutor();
     tap("name_btn");
     const QString name = shown(entries().back());
@@ -414,7 +417,7 @@ TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesATok
     EXPECT_EQ(overlayMessage(), "Do you want to make a FOE Token named " + name + "?");
     EXPECT_EQ(barText("bbTitle"), "Name Generator");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("foe token page"));
+    ASSERT_TRUE(app->onPage(PageKey::foeTokenPage));
     app->dismissTutor();
     auto field = content()->find("tokenName");
     auto text = std::dynamic_pointer_cast<stage::TextField>(field);
@@ -424,7 +427,7 @@ TEST_F(StoryInUse, TheToolsOutliveALockButNotASignOutAndTheNewestNameBecomesATok
 
 TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersHold) {
     tap("adventureHook_btn");
-    ASSERT_TRUE(app->onPage("st-hook"));
+    ASSERT_TRUE(app->onPage(PageKey::stHook));
     app->dismissTutor();
     ASSERT_TRUE(app->until([&] { return entries().size() == 1 && app->settled(); }));
     tap("hook_btn");
@@ -433,12 +436,12 @@ TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersH
     for (const auto& e : entries()) hooks.prepend(e->field("txt")->text());
     ASSERT_EQ(hooks.size(), 3);
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     app->dismissTutor();
     EXPECT_EQ(barText("bbTitle"), "Send Adventure Hooks");
     EXPECT_EQ(barText("parchment"), "Email yourself (or someone else) a list of ideas for later use.");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-hook"));
+    ASSERT_TRUE(app->onPage(PageKey::stHook));
     ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 1; }, 5000));
     const QString body = QString::fromUtf8(relay.sent("POST", "/FWSMailer").front().body);
     EXPECT_TRUE(body.startsWith("<HTML>Here are the 3 adventure hooks you requested.<br><br>1. "))
@@ -456,15 +459,15 @@ TEST_F(StoryInUse, MailedHooksAreNumberedNewestFirstAndRandomNamesSayTheFiltersH
     app->closeDialog();
 
     back();
-    ASSERT_TRUE(app->onPage("storytools"));
+    ASSERT_TRUE(app->onPage(PageKey::storytools));
     tap("characterNamer_btn");
-    ASSERT_TRUE(app->onPage("st-name"));
+    ASSERT_TRUE(app->onPage(PageKey::stName));
     app->dismissTutor();
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("story tools email"));
+    ASSERT_TRUE(app->onPage(PageKey::storyToolsEmail));
     tap("aRandomList_btn");
     tap("email_btn");
-    ASSERT_TRUE(app->onPage("st-name"));
+    ASSERT_TRUE(app->onPage(PageKey::stName));
     ASSERT_TRUE(app->until([&] { return relay.sent("POST", "/FWSMailer").size() == 2; }, 5000));
     const QString names = QString::fromUtf8(relay.sent("POST", "/FWSMailer").back().body);
     EXPECT_TRUE(

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+using vellane::core::PageKey;
+
 namespace vellane::testing {
 
 // A text as one line, its breaks as spaces.
@@ -155,7 +157,7 @@ protected:
     bool signOut() {
         return app->take("RB_config") &&
                app->tapWhenShown([&] { return app->driver().find("signOut_btn"); }) && app->confirm() &&
-               app->onPage("title page");
+               app->onPage(PageKey::titlePage);
     }
 
     QString storage() const { return home.path() + "/vellane"; }

@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+using vellane::core::PageKey;
+
 namespace vellane::testing {
 
 class PlayerAtTable : public ::testing::Test, protected ThreeAtTheTable {
@@ -39,7 +41,7 @@ protected:
     // Mira's sign-in on this device: the name on the title page, the runes.
     void enter() {
         ASSERT_TRUE(app->signIn("mira", "1234"));
-        ASSERT_TRUE(app->onPage("home page"));
+        ASSERT_TRUE(app->onPage(PageKey::homePage));
         passTutorial();
     }
     void passTutorial() {
@@ -52,7 +54,7 @@ protected:
     // From the game room onto the game's map, as a player enters it.
     void enterGame() {
         ASSERT_TRUE(app->take("RB_gameRoom"));
-        ASSERT_TRUE(app->onPage("game room"));
+        ASSERT_TRUE(app->onPage(PageKey::gameRoom));
         passTutorial();
         ASSERT_TRUE(app->enterGame("Raid"))
             << app->page().toStdString() << " " << barTitle().toStdString() << " / "

@@ -13,6 +13,8 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/testing/Application.h"
 #include "platform/stage/testing/StageDriver.h"
+#include "core/pages/PageKey.h"
+#include "support/PageKeyPrinting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QScreen>
 
 #include <memory>
+
+using vellane::core::PageKey;
 
 namespace vellane::testing {
 
@@ -112,8 +116,8 @@ public:
         return up;
     }
     bool settled() { return blockersUp() == 0 && app_->layers().loadingHolder->children().empty(); }
-    bool onPage(const QString& key, int realMs = 30'000) {
-        return until([&] { return page() == key && settled(); }, realMs);
+    bool onPage(PageKey key, int realMs = 30'000) {
+        return until([&] { return page() == vellane::core::pageText(key) && settled(); }, realMs);
     }
     // Where a press would reach it, uncovered.
     bool shows(const stage::DisplayObjectPtr& object) {
@@ -214,7 +218,7 @@ public:
 
     bool launch() {
         app_->launchApp();
-        return onPage("title page", 60'000) && until([&] { return !app_->intro().onStage(); });
+        return onPage(PageKey::titlePage, 60'000) && until([&] { return !app_->intro().onStage(); });
     }
 
     void typeInto(std::string_view box, const QString& text) {
@@ -256,7 +260,7 @@ public:
     // The road of a new user from the title page to the home page.
     bool createAccount(const QString& name, const QString& email, const QString& code) {
         driver_->tap("createAcct_btn");
-        if (!onPage("create acct") || !confirm()) return false;  // the page's word on accounts
+        if (!onPage(PageKey::createAcct) || !confirm()) return false;  // the page's word on accounts
         typeInto("userName", name);
         typeInto("email", email);
         typeInto("emailAgain", email);
@@ -266,7 +270,7 @@ public:
         swipe(code);
         if (!confirm()) return false;  // "Set Code"
         if (!confirm()) return false;  // "Enter Vellane", after the welcome email
-        return onPage("home page");
+        return onPage(PageKey::homePage);
     }
 
     // From the title page, or from the lock that covers any page: the
@@ -306,10 +310,10 @@ public:
                            "hit");
             }))
             return false;
-        if (!onPage("map room 2")) return false;
+        if (!onPage(PageKey::mapRoom2)) return false;
         dismissTutor();
         typeInto("mapName", name);
-        return tapWhenShown([&] { return found("done_btn"); }) && onPage("map room");
+        return tapWhenShown([&] { return found("done_btn"); }) && onPage(PageKey::mapRoom);
     }
     // The map on the room's sheaf n, opened on the map page.
     bool openMap(int n) {
@@ -321,7 +325,7 @@ public:
             return sub(std::dynamic_pointer_cast<stage::Clip>(holder->childAt(holder->numChildren() - 1)),
                        "loadMapBtn");
         });
-        return tapped && onPage("map actual");
+        return tapped && onPage(PageKey::mapActual);
     }
 
     // The first clip of the name at any depth below `c`, nearest first.
@@ -361,9 +365,9 @@ public:
         if (!tapWhenShown([&] { return besideText(gameName, "enterGame_btn"); })) return false;
         if (!until([&] { return page() == "game title page" || page() == "game actual"; })) return false;
         if (page() == "game title page" &&
-            !(onPage("game title page") && tapWhenShown([&] { return driver_->find("enter_btn"); })))
+            !(onPage(PageKey::gameTitlePage) && tapWhenShown([&] { return driver_->find("enter_btn"); })))
             return false;
-        return onPage("game actual");
+        return onPage(PageKey::gameActual);
     }
 
 private:

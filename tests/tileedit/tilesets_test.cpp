@@ -17,6 +17,9 @@
 
 #include <QtCore/QTemporaryDir>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace {
 
 using namespace vellane;
@@ -36,7 +39,8 @@ protected:
         addTile(1, "cracked-square", 1, "basic, floor", "Cracked Square");
         addTile(2, "barrel", 0, "basic, town", "Barrel");
         addTile(3, "stone-wall", 1, "castle, wall", "Stone Wall");
-        shell.pages().registerSetUp("setUpTilesetsPg", [this] { tiles.tilesets().setUpTilesetsPg(); });
+        shell.pages().registerSetUp(PageSetUp::setUpTilesetsPg,
+                                    [this] { tiles.tilesets().setUpTilesetsPg(); });
         shell.bottomBar().addStripBuilder("tileList",
                                           [this](const QString& kind) { tiles.palette().buildStrip(kind); });
     }
@@ -77,7 +81,7 @@ protected:
 };
 
 TEST_F(TilesetsPage, EveryFilterHasItsButtonButAllWhichNoTileWordStandsFor) {
-    shell.setUpPage("tilesets page");
+    shell.setUpPage(PageKey::tilesetsPage);
     settle();
     auto page = content();
     for (const auto& filter : tiles::tileFilters())
@@ -88,7 +92,7 @@ TEST_F(TilesetsPage, EveryFilterHasItsButtonButAllWhichNoTileWordStandsFor) {
 }
 
 TEST_F(TilesetsPage, TheFavouritesHintShowsAllItsLines) {
-    shell.setUpPage("tilesets page");
+    shell.setUpPage(PageKey::tilesetsPage);
     settle();
     auto hint = content()->child("tileExample")->field("description_txt");
     ASSERT_TRUE(hint->text().startsWith("To select a tile as your favorite"));
@@ -100,7 +104,7 @@ TEST_F(TilesetsPage, AChosenTileClosesTheRightBarOnlyInPortrait) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "widescreen" : "portrait");
         layout.widescreenAspect = wide;
-        shell.setUpPage("tilesets page");
+        shell.setUpPage(PageKey::tilesetsPage);
         settle();
         shell.rightBar().rightBarOpen();
         settle();
@@ -112,7 +116,7 @@ TEST_F(TilesetsPage, AChosenTileClosesTheRightBarOnlyInPortrait) {
 }
 
 TEST_F(TilesetsPage, AnAreaTileBecomesTheBrushAfterAQuarterSecondTheOthersAtOnce) {
-    shell.setUpPage("tilesets page");
+    shell.setUpPage(PageKey::tilesetsPage);
     settle();
     tiles.chooseTile(row(2));
     settle(2);
@@ -134,7 +138,7 @@ TEST_F(TilesetsPage, AnAreaTileBecomesTheBrushAfterAQuarterSecondTheOthersAtOnce
 }
 
 TEST_F(TilesetsPage, AFavouriteGoesToTheServiceWithItsKeysInOrder) {
-    shell.setUpPage("tilesets page");
+    shell.setUpPage(PageKey::tilesetsPage);
     settle();
     tiles.chooseTile(row(2));
     settle(50);

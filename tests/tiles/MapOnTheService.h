@@ -28,6 +28,9 @@
 
 #include <random>
 
+using vellane::core::PageKey;
+using vellane::core::PageSetUp;
+
 namespace tilesynctest {
 
 using namespace vellane;
@@ -114,8 +117,8 @@ protected:
         page->addExtension({.built = [this](maps::MapView& v) { tiles->viewBuilt(v); },
                             .shown = [this](maps::MapView& v) { tiles->viewShown(v); },
                             .dropped = [this](maps::MapView& v) { tiles->viewDropped(v); }});
-        shell.pages().registerSetUp("setUpHomePg", [] {});
-        shell.pages().registerSetUp("setUpMapActual", [this] { page->setUpMapActual(); });
+        shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
+        shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page->setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page->offMap(); });
         shell.pages().hooks.usingMapFor = [] { return net::MapUse::Map; };
     }
@@ -171,7 +174,7 @@ protected:
         const auto stored = db.callDB(Db::User, "maps", "mapPanX, mapPanY", {"WHERE id = ?", {kMapId}});
         s.mapPanX = stored.front()["mapPanX"].toInt();
         s.mapPanY = stored.front()["mapPanY"].toInt();
-        shell.setUpPage("map actual");
+        shell.setUpPage(PageKey::mapActual);
         return until([&] {
             return page->view() && shell.blockers().depth() == 0 && !shell.loading().loadingIsOn() &&
                    page->view()->content()->parent()->alpha() == 1;

@@ -20,6 +20,8 @@
 #include <map>
 #include <ostream>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -51,7 +53,7 @@ protected:
         ASSERT_TRUE(app->openMap(0));
         app->run(1500);
         app->dismissTutor();
-        ASSERT_TRUE(app->onPage("map actual"));
+        ASSERT_TRUE(app->onPage(PageKey::mapActual));
         ASSERT_TRUE(content()) << "no map content with its layers";
     }
 
@@ -438,7 +440,7 @@ TEST_F(TilesInUse, RecentringMovesEveryRowSoThePressedSquareIsTheMiddle) {
         "this map.");
     EXPECT_EQ(app->dialogButton()->field("txt")->text(), "Recenter Map");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     std::map<QString, int> at;
     for (const auto& r : rows()) ++at[r.at("XX") + ":" + r.at("YY")];
     EXPECT_EQ(at, (std::map<QString, int>{{"0:0", 1}, {"-100:200", 1}}));
@@ -491,7 +493,7 @@ TEST_F(TilesInUse, HoldingTheEraserAsksAndThenClearsTheWholeMap) {
     relay.clear();
     hold();
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     EXPECT_TRUE(app->until([&] { return rows().empty(); }, 10'000)) << wire().toStdString();
     const QByteArray path = "accounts/" + accountId().toUtf8() + "/mapData/";
     EXPECT_EQ(relay.sent("DELETE", path).size(), 1u);
@@ -508,7 +510,7 @@ TEST_F(TilesInUse, FavouritesAreMarkedOnTheTilesetsPageAndServeThePalette) {
               "You haven't set any tiles as your favorite. You can do this in the Tilesets Page.");
     EXPECT_EQ(app->dialogButton()->field("txt")->text(), "View Tilesets");
     ASSERT_TRUE(app->confirm());
-    ASSERT_TRUE(app->onPage("tilesets page")) << app->page().toStdString();
+    ASSERT_TRUE(app->onPage(PageKey::tilesetsPage)) << app->page().toStdString();
     app->run(800);
     app->dismissTutor();
 
@@ -739,7 +741,7 @@ TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
 
     // The map built anew at another zoom keeps the tool; the palette stays.
     ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("zoomIn"); }));
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     app->run(1500);
     EXPECT_EQ(frameOf("tb_erasetile"), 2);
     EXPECT_EQ(barTitle(), "Erase Tile");
@@ -747,9 +749,9 @@ TEST_F(TilesInUse, TheMapPageComesBackWithItsPaletteAndItsTool) {
 
     // Away and back, the bar shows the palette of the filter again, with no tool.
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     ASSERT_TRUE(app->take("RB_map"));
-    ASSERT_TRUE(app->onPage("map actual"));
+    ASSERT_TRUE(app->onPage(PageKey::mapActual));
     app->run(1000);
     ASSERT_TRUE(app->until([&] { return cell("Grass") != nullptr; }, 5000))
         << "the palette of the filter is gone";

@@ -23,6 +23,7 @@
 namespace tokendesigntest {
 
 using namespace vellane;
+using core::PageKey;
 using storage::Db;
 using storage::TokenRecord;
 using tokens::TokenInfo;
@@ -110,7 +111,7 @@ protected:
         return out;
     }
 
-    void open(const QString& key) {
+    void open(PageKey key) {
         shell.setUpPage(key);
         settle();
     }

@@ -3,13 +3,15 @@
 
 #include "DesignFixture.h"
 
+using vellane::core::PageKey;
+
 namespace tokendesigntest {
 namespace {
 
 using Designer = DesignFixture;
 
 TEST_F(Designer, OpensWithANewUnnamedDesign) {
-    open("foe token page");
+    open(PageKey::foeTokenPage);
     EXPECT_EQ(titleShown(), "Token Icon");
     EXPECT_EQ(subPage()->name(), "Token Icon");
     const TokenInfo& t = designed();
@@ -25,7 +27,7 @@ TEST_F(Designer, OpensWithANewUnnamedDesign) {
 // Where the page fills a narrow window, the right bar's tab stands over its
 // right edge: the icon picker's forward arrow keeps clear of it.
 TEST_F(Designer, TheIconArrowsKeepClearOfTheRightBarsTab) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     ASSERT_EQ(subPage()->name(), "Token Icon");
     const QRectF tab = shell.rightBar().clip()->child("rbMain")->child("tab")->bounds(nullptr);
     for (const char* arrow : {"iconFwd", "iconBck"}) {
@@ -35,7 +37,7 @@ TEST_F(Designer, TheIconArrowsKeepClearOfTheRightBarsTab) {
 }
 
 TEST_F(Designer, DoneWaitsForAName) {
-    open("npc token page");
+    open(PageKey::npcTokenPage);
     world.driver.type(page()->child("tokenName")->field("txt")->path(), "Od");
     EXPECT_DOUBLE_EQ(doneAlpha(), 1);
     EXPECT_DOUBLE_EQ(page()->field("doneDim")->alpha(), 0);
@@ -51,7 +53,7 @@ TEST_F(Designer, DoneWaitsForAName) {
 }
 
 TEST_F(Designer, CarouselWrapsRoundItsSixSubPages) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     tapAndSettle(page()->child("pgID")->child("pgBck"));
     EXPECT_EQ(titleShown(), "Token Download");
     EXPECT_EQ(page()->child("subPage")->numChildren(), 1) << "the old sub-page goes once faded";
@@ -63,7 +65,7 @@ TEST_F(Designer, CarouselWrapsRoundItsSixSubPages) {
 
 TEST_F(Designer, AGeneratedNameArrivesReadyToSaveWithARandomLook) {
     generatedName = "Kethra Vane";
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     EXPECT_EQ(nameShown(), "Kethra Vane");
     EXPECT_DOUBLE_EQ(doneAlpha(), 1);
     EXPECT_EQ(guardsRaised, 1) << "leaving would lose the name";
@@ -72,7 +74,7 @@ TEST_F(Designer, AGeneratedNameArrivesReadyToSaveWithARandomLook) {
 }
 
 TEST_F(Designer, SizeStyleRebuildsTheTokenAndRingTapsChangeTheTexture) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     tapAndSettle(page()->child("pgID")->child("pgFwd"));
     const auto before = designerToken();
     tapAndSettle(subPage()->child("x1_1"));
@@ -101,7 +103,7 @@ TEST_F(Designer, ATapOnAnIconOfThePickerPutsItOnTheToken) {
     int order = 0;
     for (const char* icon : {"archer", "wolf-head", "crown"})
         db.insertDB(Db::App, 1, "tokenIconList", {"id", "name", "displayOrder"}, {++order, icon, order});
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     auto picker = subPage()->child("iconPicker");
     tapAndSettle(picker->child("tIcon_1")->childAt(0));
     EXPECT_EQ(designed().look.tIcon, "wolf-head.png");
@@ -110,7 +112,7 @@ TEST_F(Designer, ATapOnAnIconOfThePickerPutsItOnTheToken) {
 }
 
 TEST_F(Designer, AnEmptiedDescriptionKeepsTheEarlierOne) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     for (int i = 0; i < 4; ++i) tapAndSettle(page()->child("pgID")->child("pgFwd"));
     ASSERT_EQ(subPage()->name(), "Description");
     auto field = subPage()->child("desc")->field("txt");
@@ -131,7 +133,7 @@ TEST_F(Designer, AnEmptiedDescriptionKeepsTheEarlierOne) {
 }
 
 TEST_F(Designer, SavesANewDesignThenEditsItFromTheList) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     const std::int64_t id = saveNamed("Tom's Bow & Arrow");
     ASSERT_GT(id, 0);
     EXPECT_EQ(rows("pc").front().tokenName, "Tom<SINGLE-QUOTE>s Bow <AMPERSAND> Arrow");
@@ -171,7 +173,7 @@ TEST_F(Designer, SavesANewDesignThenEditsItFromTheList) {
 namespace tokendesigntest {
 namespace {
 TEST_F(Designer, LeavingTheDescriptionWhileTypingKeepsWhatWasWritten) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     for (int i = 0; i < 4; ++i) tapAndSettle(page()->child("pgID")->child("pgFwd"));
     auto field = subPage()->child("desc")->field("txt");
     world.driver.type(field->path(), "Sells eels & tall tales.");
@@ -185,7 +187,7 @@ TEST_F(Designer, LeavingTheDescriptionWhileTypingKeepsWhatWasWritten) {
 namespace tokendesigntest {
 namespace {
 TEST_F(Designer, TheTokenFollowsADragAndGoesBackToItsSpot) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     auto token = designerToken();
     const QPointF home(token->x(), token->y());
     world.driver.drag(token, QPointF(-60, 40), 10, 20);

@@ -3,6 +3,8 @@
 
 #include "DesignFixture.h"
 
+using vellane::core::PageKey;
+
 namespace tokendesigntest {
 namespace {
 
@@ -13,7 +15,7 @@ stage::ClipPtr mover(const stage::ClipPtr& token) {
 }
 
 TEST_F(List, TheMoverShowsOnlyTheStepsThatExist) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     saveNamed("Ash");
     saveNamed("Birch");  // new designs go in first: Birch 0, Ash 1
     ASSERT_EQ(listTokens().size(), 2u);
@@ -28,7 +30,7 @@ TEST_F(List, TheMoverShowsOnlyTheStepsThatExist) {
 }
 
 TEST_F(List, ACopyStandsRightAfterItsSource) {
-    open("npc token page");
+    open(PageKey::npcTokenPage);
     const auto ash = saveNamed("Ash");
     const auto birch = saveNamed("Birch");
     tapAndSettle(listTokens()[0]);  // Birch
@@ -49,7 +51,7 @@ TEST_F(List, ACopyStandsRightAfterItsSource) {
 }
 
 TEST_F(List, AStepSwapsBothPlacesAtTheServiceAndLocally) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     const auto ash = saveNamed("Ash");
     const auto birch = saveNamed("Birch");
     tapAndSettle(listTokens()[1]);  // Ash, at 1
@@ -63,7 +65,7 @@ TEST_F(List, AStepSwapsBothPlacesAtTheServiceAndLocally) {
 }
 
 TEST_F(List, ADeletionWaitsForTheServiceAndRebuildsThePage) {
-    open("foe token page");
+    open(PageKey::foeTokenPage);
     const auto ash = saveNamed("Ash");
     const auto birch = saveNamed("Birch");
     db.insertDB(Db::User, 1, "mapData", {"id", "mapId", "blob", "tokenId"}, {77, 5, 999, birch});
@@ -85,7 +87,7 @@ TEST_F(List, ADeletionWaitsForTheServiceAndRebuildsThePage) {
 }
 
 TEST_F(List, ARefusedDeletionKeepsTheDesignAndItsPlacementsAndLetsGo) {
-    open("foe token page");
+    open(PageKey::foeTokenPage);
     const auto ash = saveNamed("Ash");
     db.insertDB(Db::User, 1, "mapData", {"id", "mapId", "blob", "tokenId"}, {78, 5, 999, ash});
     tapAndSettle(listTokens()[0]);
@@ -102,7 +104,7 @@ TEST_F(List, ARefusedDeletionKeepsTheDesignAndItsPlacementsAndLetsGo) {
 }
 
 TEST_F(List, AGapInTheOrderIsRenumberedOnce) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     const auto a = saveNamed("A");
     const auto b = saveNamed("B");
     const auto c = saveNamed("C");  // C 0, B 1, A 2
@@ -110,7 +112,7 @@ TEST_F(List, AGapInTheOrderIsRenumberedOnce) {
     db.updateDB(Db::User, 2, "Tokens", {{"displayOrder", 3}}, {"WHERE id = ?", {a}});
     db.updateDB(Db::User, 2, "Tokens", {{"displayOrder", 2}}, {"WHERE id = ?", {b}});
     // Places 0, 2, 3: building place 1 syncs once, then renumbers C, B, A.
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     const std::map<std::int64_t, std::int64_t> dense{{c, 0}, {b, 1}, {a, 2}};
     ASSERT_TRUE(until([&] { return localOrder("pc") == dense && shell.blockers().depth() == 0; }));
     settle();
@@ -131,7 +133,7 @@ TEST_F(List, ALongStripBuildsOnlyWhatIsNearTheBar) {
         TokenRecord r{.id = 500 + i, .tokenName = QString("T%1").arg(i), .typeId = "npc", .displayOrder = i};
         db.insertDB(Db::User, 1, "Tokens", TokenRecord::columns(), r.values());
     }
-    open("npc token page");
+    open(PageKey::npcTokenPage);
     const double lgap = 176;
     int expected = 0;
     while (lgap + expected * 85 < layout.appWidth - 15 + 1000) ++expected;
@@ -150,7 +152,7 @@ TEST_F(List, ALongStripBuildsOnlyWhatIsNearTheBar) {
 }
 
 TEST_F(List, ChoosingADesignOrStartingANewOneLowersTheUnsavedGuard) {
-    open("pc token page");
+    open(PageKey::pcTokenPage);
     saveNamed("Ash");
     tapAndSettle(page()->child("randomizeToken_btn"));
     EXPECT_TRUE(pages->designer().guardArmed()) << "a change above Done is not saved yet";

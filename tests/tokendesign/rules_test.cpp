@@ -74,7 +74,7 @@ TEST(Kinds, NameTheirPagesAndTheirCharacters) {
          }) {
         EXPECT_EQ(kindText(c.kind), c.text);
         EXPECT_EQ(kindFromText(c.text), c.kind);
-        EXPECT_EQ(kindPageKey(c.kind), c.page);
+        EXPECT_EQ(vellane::core::pageText(kindPageKey(c.kind)), c.page);
         EXPECT_EQ(namePlaceholder(c.kind), c.placeholder);
         EXPECT_EQ(unnamedHint(c.kind), c.hint);
     }

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using vellane::core::PageKey;
+
 namespace {
 
 using namespace vellane::testing;
@@ -83,7 +85,7 @@ protected:
 
     // The PC page from the right bar, its first visit's tutorial tapped away.
     bool openPcPage() {
-        if (!app->take("RB_pc") || !app->onPage("pc token page")) return false;
+        if (!app->take("RB_pc") || !app->onPage(PageKey::pcTokenPage)) return false;
         app->dismissTutor();
         return true;
     }
@@ -128,18 +130,18 @@ protected:
 TEST_F(TokensInUse, EachDesignerAsksForANameBeforeItSaves) {
     struct Kind {
         const char* icon;
-        const char* page;
+        PageKey page;
         const char* title;
         const char* placeholder;
         const char* hint;
     };
-    for (const Kind& k : {Kind{"RB_pc", "pc token page", "PC Tokens", "Player Character Name",
+    for (const Kind& k : {Kind{"RB_pc", PageKey::pcTokenPage, "PC Tokens", "Player Character Name",
                                "A Player Character must be named to be saved."},
-                          Kind{"RB_npc", "npc token page", "NPC Tokens", "Non-Player Character Name",
+                          Kind{"RB_npc", PageKey::npcTokenPage, "NPC Tokens", "Non-Player Character Name",
                                "A Non-Player Character must be named to be saved."},
-                          Kind{"RB_foe", "foe token page", "FOE Tokens", "Foe Character Name",
+                          Kind{"RB_foe", PageKey::foeTokenPage, "FOE Tokens", "Foe Character Name",
                                "A Foe Character must be named to be saved."}}) {
-        SCOPED_TRACE(k.page);
+        SCOPED_TRACE(vellane::core::pageText(k.page).toStdString());
         // The design left unsaved on the page before is asked about first:
         // the icon's press goes to the question laid over the bar.
         if (std::string(k.icon) != "RB_pc") {
@@ -258,9 +260,9 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
 
     // Renamed on the designer page, from the design's copy in the list.
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     ASSERT_TRUE(app->until([&] { return copies() == 1 && app->shows(strip()->childAt(0)); }));
     app->driver().tap(strip()->childAt(0));
     app->run(800);
@@ -271,7 +273,7 @@ TEST_F(TokensInUse, PlacedTokensAndARenamedDesignReachAnotherDevice) {
               QStringList{id + " Wren the Bold 0"});
     // Leaving the page sends what waits in the queue.
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     app->run(3000);
     app.reset();
 
@@ -355,7 +357,7 @@ TEST_F(TokensInUse, TheTokenMoverMovesCopiesAndDeletesDesigns) {
         return order() == QStringList{"Bram 0", "Cato 1", "Cato 2"};
     })) << order().join(", ").toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM mapData"), QStringList{"0"});
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     EXPECT_TRUE(app->until([&] { return copies() == 3; })) << copies();
 }
 
@@ -366,9 +368,9 @@ TEST_F(TokensInUse, AListWithAGapInItsOrderIsRenumbered) {
     for (const char* name : {"Cato", "Bram", "Ada"}) ASSERT_TRUE(design(name));
     ASSERT_TRUE(execute(userDb(), "UPDATE Tokens SET displayOrder = 3 WHERE tokenName = 'Cato'"));
     ASSERT_TRUE(app->take("RB_about"));
-    ASSERT_TRUE(app->onPage("about"));
+    ASSERT_TRUE(app->onPage(PageKey::about));
     ASSERT_TRUE(app->take("RB_pc"));
-    ASSERT_TRUE(app->onPage("pc token page"));
+    ASSERT_TRUE(app->onPage(PageKey::pcTokenPage));
     EXPECT_TRUE(app->until([&] {
         return order() == QStringList{"Ada 0", "Bram 1", "Cato 2"};
     })) << order().join(", ").toStdString();

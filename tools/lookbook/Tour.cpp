@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+using vellane::core::PageKey;
+
 using vellane::testing::WholeApp;
 namespace stage = vellane::stage;
 
@@ -177,7 +179,7 @@ void Tour::outside() {
 }
 
 void Tour::newAccount() {
-    if (!tap("createAcct_btn") || !app_.onPage("create acct")) return miss("the account form");
+    if (!tap("createAcct_btn") || !app_.onPage(PageKey::createAcct)) return miss("the account form");
     dialog("word on accounts");
     page("create account");
     type("userName", kPerson);
@@ -192,7 +194,7 @@ void Tour::newAccount() {
     app_.run(300);
     dialog("set code");
     dialog("welcome");
-    if (!app_.onPage("home page")) return miss("the home page");
+    if (!app_.onPage(PageKey::homePage)) return miss("the home page");
     page("home");
     app_.openRightBar();
     shot("home with the right bar");
@@ -256,7 +258,7 @@ void Tour::maps() {
         page("get shared map");
         back();
     }
-    if (!tap("createNewMap_btn") || !app_.onPage("map room 2")) return miss("the new map form");
+    if (!tap("createNewMap_btn") || !app_.onPage(PageKey::mapRoom2)) return miss("the new map form");
     page("new map");
     type("mapName", kMap);
     shot("new map named");
@@ -267,7 +269,7 @@ void Tour::maps() {
     app_.run(3000);
     shot("loading over the new map");
     service_.resume();
-    if (!entered || !app_.onPage("map actual")) return miss("the map");
+    if (!entered || !app_.onPage(PageKey::mapActual)) return miss("the map");
     page("map");
     if (tap("tb_erasetile")) shot("map erasing");
     if (tap("roommaker_btn")) page("roommaker");

@@ -21,7 +21,7 @@ OptionsPage::OptionsPage(Accounts& accounts, OptionsServices services)
       toggles_(accounts.shell().context()),
       shortcuts_(std::make_unique<ShortcutEditor>(accounts.shell(), services_.shortcuts)),
       actions_(std::make_unique<AccountActions>(accounts)) {
-    accounts_.shell().pages().registerSetUp("setUpConfig", [this] { setUpConfig(); });
+    accounts_.shell().pages().registerSetUp(core::PageSetUp::setUpConfig, [this] { setUpConfig(); });
     // The next account starts on the first section.
     accounts_.signingOut().connect([this] { configInd = 0; });
 }

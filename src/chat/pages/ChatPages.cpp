@@ -23,10 +23,6 @@ constexpr double kPageFade = shell::Pages::pageFadeInTime / 24;
 const QString kChatTitle = QStringLiteral("Chat");
 const QString kChatMessage =
     QStringLiteral("Tap here to send a message to your friends...\ror perhaps your foes.");
-
-bool isMapPage(const QString& page) {
-    return page == QLatin1String("map actual") || page == QLatin1String("game actual");
-}
 }  // namespace
 
 ChatPages::ChatPages(shell::Shell& shell, ChatServices services, fws::RandomSource& random)
@@ -163,7 +159,8 @@ void ChatPages::openRoom(bool gamesChat, bool fetch) {
 
 void ChatPages::doneChatOn(const ClipPtr& page) {
     auto& layers = shell_.context().layers;
-    if (chatOn_ && isMapPage(shell_.pages().currentPg()) && layers.maps) layers.maps->setVisible(false);
+    if (chatOn_ && core::isMapPage(shell_.pages().currentPg()) && layers.maps)
+        layers.maps->setVisible(false);
     shell_.blockers().hitBlockersOff("doneChatOn");
     auto& holder = layers.chatHolder;
     if (holder->numChildren() > 1 && holder->childAt(0) != page)
@@ -175,7 +172,7 @@ void ChatPages::doneChatOn(const ClipPtr& page) {
 // only where a map still lies beneath.
 void ChatPages::showMapCorner(bool shown) {
     auto& layers = shell_.context().layers;
-    const bool visible = shown && isMapPage(shell_.pages().currentPg());
+    const bool visible = shown && core::isMapPage(shell_.pages().currentPg());
     for (const auto& corner : {layers.sextant, layers.glassRingHit})
         if (corner) corner->setVisible(visible);
 }
@@ -185,7 +182,7 @@ void ChatPages::removeChat(bool tweenIt, bool closeIt) {
     shell_.blockers().hitBlockersOn("removeChat");
     chatOn_ = false;
     store_.setShown(false, std::nullopt);
-    if (isMapPage(shell_.pages().currentPg()) && layers.maps) layers.maps->setVisible(true);
+    if (core::isMapPage(shell_.pages().currentPg()) && layers.maps) layers.maps->setVisible(true);
     showMapCorner(true);
     auto& holder = layers.chatHolder;
     std::weak_ptr<bool> alive = alive_;

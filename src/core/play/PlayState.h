@@ -24,12 +24,6 @@ struct PlayState {
     int mapBGColor = 1;
     bool zooming = false;  // a zoom step is rebuilding the page
 
-    // The right bar's map and game icons lead to their rooms next, not back in.
-    bool ftcRB_map = true;
-    bool ftcRB_game = true;
-
-    QString currentBBContent;
-
     // A map is being saved as a picture: the auto-lock waits. The sync before
     // the export sets it; every end of the export clears it.
     bool downloadingMap = false;
@@ -46,11 +40,8 @@ struct PlayState {
     // chat while no game is open; 0 for none.
     std::int64_t currentSelectedGameId = 0;
 
-    // Forgets the open map and game, so that the icons lead to the rooms.
-    void forgetOpenMapAndGame() {
-        open.forget();
-        ftcRB_map = ftcRB_game = true;
-    }
+    // Forgets the open map and game (the right bar's icons are told apart).
+    void forgetOpenMapAndGame() { open.forget(); }
 };
 
 }  // namespace vellane::core

@@ -32,8 +32,7 @@ WindowModes::~WindowModes() {
 
 void WindowModes::pressEsc(stage::Event& e) {
     if (windowModeActive || e.key.keyCode != 27) return;
-    const QString page = hooks_.currentPg();
-    if (page == "map actual" || page == "game actual") return;
+    if (callHook(hooks_.mapPageShown)) return;
     callHook(hooks_.leadIconsToRooms);
     makeWindowedMode();
 }

@@ -35,7 +35,8 @@ public:
     struct Hooks {
         std::function<void()> resizeApp;
         std::function<double()> topAlign;
-        std::function<QString()> currentPg;
+        // Esc leaves a map or game page alone.
+        std::function<bool()> mapPageShown;
         // Esc: the right bar's map and game icons next lead to their rooms.
         std::function<void()> leadIconsToRooms;
         // No map or game counts as open any more.
@@ -47,7 +48,7 @@ public:
         std::function<void()> outFrame;
 
         void listUnset(UnsetHooks& unset) const {
-            VELLANE_NEED_HOOKS(unset, "WindowModes", resizeApp, topAlign, currentPg, leadIconsToRooms,
+            VELLANE_NEED_HOOKS(unset, "WindowModes", resizeApp, topAlign, mapPageShown, leadIconsToRooms,
                                forgetOpenMapAndGame, askToClose, overFrame, outFrame);
         }
     };

@@ -43,8 +43,7 @@ void DicePages::showTokenDice(std::int64_t placementId, std::int64_t tokenDbId, 
 
 void DicePages::getDiceSetsBB() {
     auto& play = *services_.play;
-    auto& history = shell_.pages().currentGameBB;
-    if (history.isEmpty() || history.back() != "diceSetsBB") history << "diceSetsBB";
+    shell_.pages().mapModes().push(net::MapUse::Game, core::PageKey::diceSetsBB);
     core::callHook(services_.putMapToolsAway);
     syncContext();
     sets_.getDSValues(play.dice.designKey(), false);
@@ -123,7 +122,7 @@ void DicePages::clickRollIt(const ClipPtr& line) {
                                               .tokenDbId = dice.designKey(),
                                               .tokenLabel = dice.tokenName(),
                                               .hostId = dice.host().value_or(-1)});
-    if (shell_.pages().currentPg() == QLatin1String("dicesets"))
+    if (shell_.pages().currentPg() == core::PageKey::dicesets)
         if (auto l = list())
             l->field("txt")->setText(pageResultText(
                 r, roller_.lastRoller(), [this](const QString& t) { return shell_.context().words(t); }));

@@ -63,7 +63,7 @@ DicePages::DicePages(shell::Shell& shell, DiceServices services, fws::RandomSour
           return static_cast<std::int64_t>(
               fws::fwsMath::getRand(random_, static_cast<double>(high), static_cast<double>(low)));
       }) {
-    shell_.pages().registerSetUp("setUpDiceRoller", [this] { setUpDiceRoller(); });
+    shell_.pages().registerSetUp(core::PageSetUp::setUpDiceRoller, [this] { setUpDiceRoller(); });
     shell_.bottomBar().addStripBuilder("diceSetsBB", [this](const QString&) { getDiceSetsBB(); });
     dragTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);
     shell_.context().registry.addEL(*dragTimer_, EventType::Timer, Handler(this, &DicePages::dragTick),

@@ -183,7 +183,7 @@ void GamePages::switchMapSort(const QString& sort) {
             Db::User, pressed, "userData",
             {{"mapSort", Value(sort)}, {"lastModified", Value(static_cast<long long>(pressed))}});
         if (state.goSubPage == QLatin1String("chooseMap") &&
-            shell_.pages().currentPg() == "game options page")
+            shell_.pages().currentPg() == core::PageKey::gameOptionsPage)
             setSPage();
     };
     services_.send({.method = net::Put,
@@ -202,7 +202,8 @@ void GamePages::noMaps(const stage::ClipPtr& sheet) {
     shell_.context().formatTxt(link, &text);
     link->setAlpha(1);
     link->setVisible(true);
-    shell_.context().registry.addEL(link, EventType::Click, Handler([this] { shell_.setUpPage("map room"); }),
+    shell_.context().registry.addEL(link, EventType::Click,
+                                    Handler([this] { shell_.setUpPage(core::PageKey::mapRoom); }),
                                     "openMapRoom");
     auto header = sheet->child("pgID");
     header->child("idLine")->field("txt")->setText(QString());

@@ -57,7 +57,7 @@ void GamePages::hostGame(std::int64_t mapId, std::int64_t backgroundColor) {
     const auto games = services_.db.callDB(storage::Db::User, "games", "id");
     if (games.size() >= kMaxSlides) {
         totalpopup = true;
-        shell_.setUpPage("game room");
+        shell_.setUpPage(core::PageKey::gameRoom);
         return;
     }
     freshSetup();
@@ -65,14 +65,14 @@ void GamePages::hostGame(std::int64_t mapId, std::int64_t backgroundColor) {
     state.mapBGColor = backgroundColor == 0 ? 1 : backgroundColor;
     setMapBG();
     state.currentGameName = pickFrom(random_, defaultGameNames());
-    shell_.setUpPage("game options page");
+    shell_.setUpPage(core::PageKey::gameOptionsPage);
 }
 
 void GamePages::setUpGameOptions() {
     auto page = shell_.pages().getTheContent("gameOptions");
     state.alreadyInvited = state.invitedPlayers;
     setup_.setAlreadyInvited(state.alreadyInvited);
-    play_.ftcRB_map = true;
+    shell_.rightBar().leadToRoom(net::MapUse::Map);
     for (const char* hidden : {"enterBP", "arrowsBlock"}) page->child(hidden)->setVisible(false);
     page->field("mapChosen_txt")->setVisible(false);
     shiningNow_ = false;
@@ -217,18 +217,18 @@ GameSetupBody GamePages::body() const {
 }
 
 void GamePages::setGamePageBackground() {
-    shell_.pages().pageDict["game actual"].page =
+    shell_.pages().pageDict[core::PageKey::gameActual].page =
         gamePageBackground(shell_.context().layout.widescreenAspect, play_.selectedFOW, state.mapBGColor);
 }
 
 void GamePages::setMapBG() {
     const bool wide = shell_.context().layout.widescreenAspect;
-    shell_.pages().pageDict["map actual"].page = gamePageBackground(wide, 0, state.mapBGColor);
+    shell_.pages().pageDict[core::PageKey::mapActual].page = gamePageBackground(wide, 0, state.mapBGColor);
     setGamePageBackground();
 }
 
 void GamePages::gameEntered(const EnteredGame& game) {
-    if (game.created) shell_.pages().currentGameBB = {"foe token page"};
+    if (game.created) shell_.pages().mapModes().startGame(true);
     // The bars over the game's map are titled with its name.
     currentSelectedGameId = game.gameId;
     play_.open.hostGame(currentSelectedGameId, game.mapId);
@@ -237,7 +237,7 @@ void GamePages::gameEntered(const EnteredGame& game) {
     play_.mapPanX = game.mapPanX;
     play_.mapPanY = game.mapPanY;
     if (game.created && chat.resetForNewGame) chat.resetForNewGame();
-    play_.ftcRB_game = false;
+    shell_.rightBar().leadBackInto(net::MapUse::Game);
     if (enterGame) enterGame(game);
 }
 

@@ -142,7 +142,7 @@ void InGameScreen::listUnset(core::UnsetHooks& unset) const {
     VELLANE_NEED_HOOKS(unset, "InGameScreen", setUpPage, pageEntry, content, goBack, loadingOn, progress,
                        loadingOff, message, offerBlockFog, stopInactivity, restartInactivity, widescreen,
                        categoryName, commonFriend, inviteCheck, invitationTapped, resetChat, checkChat,
-                       startGameBar, realisticFog, setRealisticFog, area);
+                       gameOpened, startGameBar, realisticFog, setRealisticFog, area);
 }
 
 void InGameContext::listUnset(core::UnsetHooks& unset) const {
@@ -162,17 +162,17 @@ void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
     entering_ = record;
     applyRecordToState(record);
     const QString ws = core::callHook(ctx_.screen.widescreen) ? QStringLiteral("ws") : QStringLiteral("pg");
-    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, "game actual"))
+    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, core::PageKey::gameActual))
         game->page = record.fowType != 0 ? "Blank_" + ws + "NoVignette_Black"
                                          : "Blank_" + ws + "NoVignette_" +
                                                QString::number(record.currentBackgroundColor.value_or(1));
-    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, "game title page")) {
+    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, core::PageKey::gameTitlePage)) {
         title->bbTitle = ctx_.play->open.gameName();
         const QString category = core::callHook(ctx_.screen.categoryName, int(record.category.value_or(0)));
         title->page = (core::callHook(ctx_.screen.widescreen) ? "WS_" : "PG_") + category;
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
-    core::callHook(ctx_.screen.setUpPage, "game title page");
+    core::callHook(ctx_.screen.setUpPage, core::PageKey::gameTitlePage);
     if (invitation) core::callHook(ctx_.screen.invitationTapped);
     core::callHook(ctx_.screen.checkChat);
 }
@@ -219,7 +219,7 @@ void InGame::joinGameActual() {
                    [this, alive, record](const net::RestReply&) {
                        if (auto a = alive.lock(); !a || !*a) return;
                        core::PlayState& p = *ctx_.play;
-                       p.ftcRB_game = false;
+                       core::callHook(ctx_.screen.gameOpened);
                        core::callHook(ctx_.screen.resetChat);
                        p.open.openGame(record.id, record.mapId);
                        const std::int64_t now = ctx_.now();
@@ -245,7 +245,7 @@ void InGame::joinGameActual() {
 }
 
 bool InGame::syncGameData() {
-    ctx_.play->ftcRB_game = false;
+    core::callHook(ctx_.screen.gameOpened);
     core::callHook(ctx_.screen.checkChat);
     live_->reset();
     return download_->syncGameData(true, true);
@@ -275,7 +275,7 @@ void InGame::buildMap() {
     p.open.requestRebuild();
     fogStale_ = true;
     if (ctx_.placing) ctx_.placing->reset();
-    core::callHook(ctx_.screen.setUpPage, "game actual");
+    core::callHook(ctx_.screen.setUpPage, core::PageKey::gameActual);
 }
 
 // --- the map page ---------------------------------------------------------

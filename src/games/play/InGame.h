@@ -15,6 +15,7 @@
 #include "games/play/FogPainter.h"
 #include "games/play/GameFog.h"
 #include "platform/stage/Clip.h"
+#include "core/pages/PageKey.h"
 #include "tiles/rules/SceneChange.h"
 #include "tiles/rules/TileRow.h"
 
@@ -38,8 +39,8 @@ namespace vellane::games {
 // What the shell, the account and the neighbouring parts do for a game;
 // the start-up wires every one (`listUnset`).
 struct InGameScreen {
-    std::function<void(const QString& key)> setUpPage;
-    std::function<shell::PageEntry*(const QString& key)> pageEntry;
+    std::function<void(core::PageKey key)> setUpPage;
+    std::function<shell::PageEntry*(core::PageKey key)> pageEntry;
     // The page content shown (the title page's set-up fills it).
     std::function<stage::ClipPtr()> content;
     std::function<void()> goBack;
@@ -64,6 +65,8 @@ struct InGameScreen {
     // The chat of the game starts afresh, and its badge is brought up to date.
     std::function<void()> resetChat;
     std::function<void()> checkChat;
+    // The right bar's game icon leads back into the game being opened.
+    std::function<void()> gameOpened;
     // The game page's bottom-bar history starts at the role's token list.
     std::function<void(bool host)> startGameBar;
     std::function<bool()> realisticFog;

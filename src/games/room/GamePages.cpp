@@ -70,8 +70,8 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                             },
                         .apply = [this](const CheckOutcome& outcome) { applyCheck(outcome); }}) {
     auto& pages = shell_.pages();
-    pages.registerSetUp("setUpGameRoom", [this] { setUpGameRoom(); });
-    pages.registerSetUp("setUpGameOptions", [this] { setUpGameOptions(); });
+    pages.registerSetUp(core::PageSetUp::setUpGameRoom, [this] { setUpGameRoom(); });
+    pages.registerSetUp(core::PageSetUp::setUpGameOptions, [this] { setUpGameOptions(); });
 }
 
 void GamePages::listUnset(core::UnsetHooks& unset) const {

@@ -25,7 +25,7 @@ namespace {
 constexpr double kSlideSeconds = shell::Pages::pageFadeInTime * 1.35 / 24;
 constexpr double kShineFrom = 310;
 constexpr double kShineTo = 533;
-const QString kRoomPage = QStringLiteral("game room");
+constexpr core::PageKey kRoomPage = core::PageKey::gameRoom;
 const QString kListFailedText =
     QStringLiteral("The game room could not hear from the service just now. Open it again in a moment.");
 
@@ -57,9 +57,9 @@ stage::ClipPtr GamePages::content() const {
 void GamePages::setUpGameRoom() {
     state.currentFOW = 0;
     currentGIds_.clear();
-    shell_.pages().currentGameBB = {"foe token page"};
+    shell_.pages().mapModes().startGame(true);
     core::callHook(services_.putBrushDown);
-    play_.ftcRB_map = play_.ftcRB_game = true;
+    shell_.rightBar().leadIconsToRooms();
     shiningNow_ = false;
 
     // A visit overtaken before its list came never builds its slides: its
@@ -281,14 +281,14 @@ void GamePages::enterShine(std::size_t index) {
 
 void GamePages::createNewGame() {
     freshSetup();
-    shell_.setUpPage("game options page");
+    shell_.setUpPage(core::PageKey::gameOptionsPage);
 }
 
 void GamePages::openTheGame(std::size_t index, bool invitation) {
     if (index >= room_.records().size()) return;
     const GameRecord record = room_.records()[index];
     if (record.owner) {
-        shell_.pages().currentGameBB = {"foe token page"};
+        shell_.pages().mapModes().startGame(true);
         state = GameSetupState{};
         state.currentGameName = storage::unDBizeText(record.gameName);
         state.currentGameDesc = storage::unDBizeText(record.description);
@@ -308,7 +308,7 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         setup_.startUpdate(record.id, record.invitedPlayers);
         state.gameOptionsInd = SubPage::InvitePlayers;
         state.showMapSelect = false;
-        shell_.setUpPage("game options page");
+        shell_.setUpPage(core::PageKey::gameOptionsPage);
     } else if (joinGame) {
         joinGame(record, index, invitation);
     }

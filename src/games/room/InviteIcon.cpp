@@ -57,7 +57,7 @@ void GamePages::applyCheck(const CheckOutcome& outcome) {
 void GamePages::tapGameRoomIcon() {
     for (const auto& entry : shell_.rightBar().rbIcons)
         if (entry.icon == QLatin1String("RB_gameRoom") && entry.click) return entry.click();
-    shell_.setUpPage("game room");
+    shell_.setUpPage(core::PageKey::gameRoom);
 }
 
 void GamePages::showGameGone() {
@@ -74,7 +74,7 @@ void GamePages::showGameGone() {
             shell_.context().registry.removeEL(overlay, stage::EventType::Click, *goneHandler_);
         goneHandler_.reset();
         // The game is gone: the icon leads to the room, not back into it.
-        play_.ftcRB_game = true;
+        shell_.rightBar().leadToRoom(net::MapUse::Game);
         shell_.overlay().removeCancelOverlay();
         tapGameRoomIcon();
     };

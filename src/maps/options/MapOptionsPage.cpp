@@ -90,7 +90,7 @@ void MapOptionsPage::setUp() {
     if (play.open.gameId() != 0) {
         play.open.closeGame();
         // The game is forgotten: the right bar's game icon leads to the game room.
-        play.ftcRB_game = true;
+        room_.shell().rightBar().leadToRoom(net::MapUse::Game);
     }
     core::callHook(room_.services().putBrushDown);
     loadFromRow();
@@ -229,7 +229,7 @@ void MapOptionsPage::setUpBaseMap(const ClipPtr& sub) {
         [this] {
             auto& s = room_.services();
             if (s.openLink && !s.battleMapArchiveUrl.isEmpty()) s.openLink(s.battleMapArchiveUrl);
-            room_.shell().setUpPage("get shared map");
+            room_.shell().setUpPage(core::PageKey::getSharedMap);
         },
         "gotoBMM");
 }
@@ -378,7 +378,7 @@ void MapOptionsPage::moveOnToMap(bool enter) {
         play.open.backToBuiltMap();
         return;
     }
-    play.ftcRB_map = false;
+    room_.shell().rightBar().leadBackInto(net::MapUse::Map);
     const auto row = room_.table().row(play.open.mapId());
     play.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
     play.open.setUse(net::MapUse::Map);

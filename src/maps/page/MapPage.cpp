@@ -168,18 +168,17 @@ void MapPage::setUpMapActual() {
     auto& dict = ctx_.shell.pages().pageDict;
     if (!s.open.inGame()) {
         if (!s.open.builtIsCurrent() || !canReturn()) {
-            if (!s.open.rebuildAsked()) dict["map actual"].bbContent = "tileList";
+            if (!s.open.rebuildAsked()) dict[core::PageKey::mapActual].bbContent = "tileList";
             s.open.markBuilt();
             freshBuild();
         } else {
             returnToBuiltPage();
         }
-        if (s.currentBBContent != "roommaker")
-            s.currentBBContent = core::callHook(tileFilterChosen) ? "tileList" : "tileFiltering";
     } else {
         if (!s.open.builtIsCurrent() || !canReturn()) {
             if (!s.open.rebuildAsked())
-                dict["game actual"].bbContent = s.open.isPlayer() ? "tokenList-pc" : "tokenList-foe";
+                dict[core::PageKey::gameActual].bbContent =
+                    s.open.isPlayer() ? "tokenList-pc" : "tokenList-foe";
             s.open.markBuilt();
             freshBuild();
         } else {
@@ -248,8 +247,7 @@ void MapPage::freshBuild() {
              .loadingBarOn = true});
     }
     loading.setProgress(0);
-    s.ftcRB_map = s.open.inGame();
-    s.ftcRB_game = !s.open.inGame();
+    ctx_.shell.rightBar().opened(s.open.use());
     if (view_) dropView(std::move(view_));
     zoom_.reset();
     built_.reset();
@@ -343,7 +341,8 @@ void MapPage::setMapBB() {
             ? ctx_.db.callDB(Db::User, "games", "gameName [n]", {"WHERE id = ?", {bound(s.open.gameId())}})
             : ctx_.db.callDB(Db::User, "maps", "mapName [n]", {"WHERE id = ?", {bound(s.open.mapId())}});
     const QString title = rows.empty() ? QString() : storage::unDBizeText(rows.front()["n"].toText());
-    const auto& entry = ctx_.shell.pages().pageDict[s.open.inGame() ? "game actual" : "map actual"];
+    const auto& entry =
+        ctx_.shell.pages().pageDict[s.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual];
     ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
     s.zooming = false;
 }
@@ -450,8 +449,7 @@ void MapPage::returnToBuiltPage() {
     page->setAlpha(1);
     // The options page may have lain between: a fling glides as it now says.
     view_->dragMomentumOn = core::callHook(ctx_.options).dragMomentumOn;
-    s.ftcRB_map = s.open.inGame();
-    s.ftcRB_game = !s.open.inGame();
+    ctx_.shell.rightBar().opened(s.open.use());
     ctx_.shell.loading().loadingOff("setUpMapActual");
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);
@@ -474,14 +472,13 @@ void MapPage::fadeOutPageBelow() {
 
 void MapPage::setUpMA() {
     ctx_.state.open.setUse(net::MapUse::Map);
-    ctx_.shell.setUpPage("map actual");
+    ctx_.shell.setUpPage(core::PageKey::mapActual);
 }
 
 void MapPage::setUpGA() {
     ctx_.state.open.setUse(net::MapUse::Game);
-    auto& stack = ctx_.shell.pages().currentGameBB;
-    if (!ctx_.state.open.isPlayer() && !stack.isEmpty() && stack.back() == "diceSetsBB") stack.removeLast();
-    ctx_.shell.setUpPage("game actual");
+    if (!ctx_.state.open.isPlayer()) ctx_.shell.pages().mapModes().dropDiceSets();
+    ctx_.shell.setUpPage(core::PageKey::gameActual);
 }
 
 void MapPage::tokenLayerOn(const char*) {
@@ -503,7 +500,8 @@ void MapPage::tokenLayerOff(const char*) {
 }
 
 void MapPage::buildOutTheMap() {
-    const QString key = ctx_.state.open.inGame() ? "game actual" : "map actual";
+    const core::PageKey key =
+        ctx_.state.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual;
     // Never at once: a zoom asks for it from inside its own step. A rebuild
     // finds its pictures in memory: it preloads nothing.
     stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {

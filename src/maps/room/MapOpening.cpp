@@ -124,7 +124,7 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
             const QString name = play_.open.shownName();
             shell_.bottomBar().bbTitleSays(storage::unDBizeText(name));
         }
-        shell_.setUpPage(play_.open.inGame() ? "game actual" : "map actual");
+        shell_.setUpPage(play_.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual);
     };
     const tiles::TileCatalogue* catalogue = call(services_.catalogue);
     if (!fullLoad || !services_.images || !catalogue || !services_.db) return finish();

@@ -91,7 +91,8 @@ void MapRoom::setMapBG() {
     const QString n = QString::number(play_.mapBGColor <= 0 ? 1 : play_.mapBGColor);
     const QString cls = QStringLiteral("Blank_") + (shell_.context().layout.widescreenAspect ? "ws" : "pg") +
                         "NoVignette_" + n;
-    for (const char* key : {"map actual", "game actual"}) shell_.pages().pageDict[key].page = cls;
+    for (const auto key : {core::PageKey::mapActual, core::PageKey::gameActual})
+        shell_.pages().pageDict[key].page = cls;
 }
 
 MapRoom::Holder MapRoom::blankHolder() {
@@ -107,11 +108,11 @@ void MapRoom::firstVisitTutorial(const QString& page) {
 
 void MapRoom::setUpMapRoom() {
     if (play_.open.gameId() != 0) play_.open.forgetAll();
-    shell_.pages().currentMapBB = {"tile filtering"};
+    shell_.pages().mapModes().startMap();
     core::callHook(services_.forgetTileFilter);
     core::callHook(services_.putBrushDown);
     play_.open.setRole(core::Role::Cartographer);
-    play_.ftcRB_map = play_.ftcRB_game = true;
+    shell_.rightBar().leadIconsToRooms();
 
     mapC = table_.categoriesWithMaps();
     if (!sortRead_) {
@@ -136,7 +137,8 @@ void MapRoom::setUpMapRoom() {
         wire(
             newMap->child("hit")->child("hit"), [this] { loadMap(blankHolder()); }, "loadMap");
         wire(
-            page->child("getSharedMap_btn"), [this] { shell_.setUpPage("get shared map"); }, "getSharedMap");
+            page->child("getSharedMap_btn"), [this] { shell_.setUpPage(core::PageKey::getSharedMap); },
+            "getSharedMap");
         auto header = page->child("pgID");
         wire(
             header->child("pgFwd"),
@@ -340,7 +342,7 @@ void MapRoom::loadMap(const Holder& holder) {
     current.unchangedId = play_.open.mapId();
     current.unchangedDesc = current.description;
     current.unchangedBackground = play_.mapBGColor;
-    shell_.setUpPage("map room 2");
+    shell_.setUpPage(core::PageKey::mapRoom2);
 }
 
 // --- deleting and hosting -----------------------------------------------------
@@ -366,7 +368,7 @@ void MapRoom::deleteTheMap() {
                  const auto answer = net::parseJSON(reply);
                  const std::int64_t when = answer.front().toObject().value("lastModified").toInteger();
                  table_.deleteMap(id, when > 0 ? when : services_.now());
-                 if (shell_.pages().currentPg() == "map room") {
+                 if (shell_.pages().currentPg() == core::PageKey::mapRoom) {
                      shell_.overlay().removeCancelOverlay();
                      setUpMapRoom();
                  } else {
@@ -382,10 +384,10 @@ void MapRoom::hostGameOn(const Holder& holder) {
     const auto count = games.empty() ? 0 : games.front()["n"].toInt();
     if (count < kMaxGames) {
         if (services_.hostGame) return services_.hostGame(holder.id);
-        return shell_.setUpPage("game options page");
+        return shell_.setUpPage(core::PageKey::gameOptionsPage);
     }
     if (services_.tooManyGames) return services_.tooManyGames();
-    shell_.setUpPage("game room");
+    shell_.setUpPage(core::PageKey::gameRoom);
 }
 
 }  // namespace vellane::maps

@@ -65,7 +65,7 @@ void SharedMapImport::showButton(bool ready) {
 }
 
 void SharedMapImport::checkCode() {
-    if (room_.shell().pages().currentPg() != "get shared map") return;
+    if (room_.shell().pages().currentPg() != core::PageKey::getSharedMap) return;
     const QString typed = content()->child("codeInput")->field("txt")->text();
     theCode_ = typed.toUpper();
     showButton(isImportCode(theCode_));
@@ -110,7 +110,7 @@ void SharedMapImport::importMapCode() {
 
 void SharedMapImport::shareSuccess() {
     theCode_.clear();
-    if (room_.shell().pages().currentPg() == "get shared map") {
+    if (room_.shell().pages().currentPg() == core::PageKey::getSharedMap) {
         content()->child("codeInput")->field("txt")->setText({});
         showButton(false);
     }

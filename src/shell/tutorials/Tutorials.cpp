@@ -65,7 +65,8 @@ bool Tutorials::showFirstTime(const QString& recordKey) {
 void Tutorials::clickHelp() {
     auto& ctx = shell_.context();
     if (!ctx.layout.widescreenAspect) shell_.rightBar().rightBarClose();
-    QString key = shell_.pages().currentPg();
+    // The help table goes by the page's key text, and by two keys of overlays.
+    QString key = pageText(shell_.pages().currentPg());
     if (core::callHook(services_.chatOn))
         key = "chat";
     else if (core::callHook(services_.onOverviewMap))

@@ -10,13 +10,13 @@ namespace vellane::story {
 namespace {
 
 const std::array<ToolInfo, 4> kTools{{
-    {"Character Names", "st-name", 100, "Send Character Names",
+    {"Character Names", core::PageKey::stName, 100, "Send Character Names",
      "Email yourself (or someone else) a list of character names for later use."},
-    {"Town Names", "st-town", 100, "Send Town Names",
+    {"Town Names", core::PageKey::stTown, 100, "Send Town Names",
      "Email yourself (or someone else) a list of town names for later use."},
-    {"Adventure Hooks", "st-hook", 100, "Send Adventure Hooks",
+    {"Adventure Hooks", core::PageKey::stHook, 100, "Send Adventure Hooks",
      "Email yourself (or someone else) a list of ideas for later use."},
-    {"Character Stat Rolls", "st-stats", 10, "Send Character Stats",
+    {"Character Stat Rolls", core::PageKey::stStats, 10, "Send Character Stats",
      "Email yourself (or someone else) your stat rolls for later use."},
 }};
 

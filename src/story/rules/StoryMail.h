@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/pages/PageKey.h"
 #include "story/rules/StatRolls.h"
 
 namespace vellane::story {
@@ -14,10 +15,10 @@ namespace vellane::story {
 enum class StoryTool { Names, Towns, Hooks, Stats };
 
 struct ToolInfo {
-    QString whatStory;  // "Character Names" ...
-    QString page;       // the tool's page key
-    int randomCount;    // entries of a random list
-    QString mailTitle;  // the e-mail page's bottom-bar title and message
+    QString whatStory;    // "Character Names" ...
+    core::PageKey page;  // the tool's page
+    int randomCount;      // entries of a random list
+    QString mailTitle;    // the e-mail page's bottom-bar title and message
     QString mailMessage;
 };
 

@@ -155,7 +155,7 @@ void TileEditing::setAlphas(LayerAlphas alphas, std::optional<double> tokens) {
 void TileEditing::clickRoommaker() {
     ctx_.shell.setUpBB(ctx_.play.state.open.mapName(), QStringLiteral("roommaker"), QString(), {}, true,
                        false);
-    pushMapBB(QStringLiteral("roommaker"));
+    pushMapBB(core::PageKey::roommaker);
 }
 
 // --- erasing the whole map ---------------------------------------------------

@@ -63,11 +63,11 @@ TileEditing::TileEditing(TileEditingContext context)
                    .tokenLayer = [this](bool on) { tokenLayer(on); },
                    .roommaker = [this] { clickRoommaker(); },
                    .goBack = [this] { ctx_.shell.appGoBack(); },
-                   .pushMapBB = [this](const QString& mode) { pushMapBB(mode); },
+                   .pushMapBB = [this](core::PageKey mode) { pushMapBB(mode); },
                    .openTilesets =
                        [this] {
-                           pushMapBB(QStringLiteral("tilesets page"));
-                           ctx_.shell.setUpPage(QStringLiteral("tilesets page"));
+                           pushMapBB(core::PageKey::tilesetsPage);
+                           ctx_.shell.setUpPage(core::PageKey::tilesetsPage);
                        },
                    .favouritesHint = [this] { tilesets_.favouritesHint(); },
                }),
@@ -83,11 +83,7 @@ TileEditing::TileEditing(TileEditingContext context)
                                       .mapTitle = [this] { return mapTitle(); },
                                       .backToPalette =
                                           [this] {
-                                              auto& pages = ctx_.shell.pages();
-                                              QStringList& stack = ctx_.play.state.open.inGame()
-                                                                       ? pages.currentGameBB
-                                                                       : pages.currentMapBB;
-                                              if (!stack.isEmpty()) stack.removeLast();
+                                              ctx_.shell.pages().mapModes().pop(ctx_.play.state.open.use());
                                               setAlphas({});
                                               ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
                                                                  QString(), {}, true, false);
@@ -100,25 +96,21 @@ TileEditing::TileEditing(TileEditingContext context)
                                               return v ? v->engine().rand(high, 0) : 0;
                                           },
                                       .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
-      tilesets_({.shell = ctx_.shell,
-                 .db = ctx_.db,
-                 .images = ctx_.images,
-                 .palette = palette_,
-                 .send = ctx_.send,
-                 .now = ctx_.now,
-                 .currentUser = ctx_.currentUser,
-                 .random = [this](int high) { return randomUpTo(high); },
-                 .brush = [this] { return brush_.tilePaintbrush(); },
-                 .clearBrush = [this] { putBrushDown(); },
-                 .mapOpened = [this] { return !ctx_.play.state.ftcRB_map; },
-                 .pushTilesetsOnMapBB =
-                     [this] {
-                         QStringList& stack = ctx_.shell.pages().currentMapBB;
-                         stack.push_back(QStringLiteral("tilesets page"));
-                         while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2])
-                             stack.removeLast();
-                     },
-                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
+      tilesets_(
+          {.shell = ctx_.shell,
+           .db = ctx_.db,
+           .images = ctx_.images,
+           .palette = palette_,
+           .send = ctx_.send,
+           .now = ctx_.now,
+           .currentUser = ctx_.currentUser,
+           .random = [this](int high) { return randomUpTo(high); },
+           .brush = [this] { return brush_.tilePaintbrush(); },
+           .clearBrush = [this] { putBrushDown(); },
+           .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
+           .pushTilesetsOnMapBB =
+               [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, core::PageKey::tilesetsPage); },
+           .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       keys_(ShortcutHooks{
           .active =
               [this] {
@@ -205,11 +197,8 @@ void TileEditing::firstVisitTutorial(const QString& page) {
     if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial(page);
 }
 
-void TileEditing::pushMapBB(const QString& mode) {
-    auto& pages = ctx_.shell.pages();
-    QStringList& stack = ctx_.play.state.open.inGame() ? pages.currentGameBB : pages.currentMapBB;
-    stack.push_back(mode);
-    while (stack.size() > 1 && stack[stack.size() - 1] == stack[stack.size() - 2]) stack.removeLast();
+void TileEditing::pushMapBB(core::PageKey mode) {
+    ctx_.shell.pages().mapModes().push(ctx_.play.state.open.use(), mode);
 }
 
 void TileEditing::reset() {
@@ -375,8 +364,8 @@ void TileEditing::tapWithoutBrush(MapPoint square) {
     auto* placing = ctx_.play.tokenPlacing;
     if (placing && !placing->checkCoordsGood(tokens::spotOfStored(square, 1), std::nullopt)) return;
     const auto& s = ctx_.play.state;
-    const QStringList& gameBB = ctx_.shell.pages().currentGameBB;
-    if (s.open.inGame() && !gameBB.isEmpty() && gameBB.back() == QLatin1String("diceSetsBB")) {
+    if (s.open.inGame() &&
+        ctx_.shell.pages().mapModes().shows(net::MapUse::Game, core::PageKey::diceSetsBB)) {
         if (placing) placing->cancelDiceBar();
         return;
     }

@@ -10,6 +10,7 @@
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
+#include "core/pages/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"
@@ -138,7 +139,7 @@ private:
     void askRecentre(MapPoint square);
     void recenterTheMap(MapPoint square);
     void dropChosenToken();
-    void pushMapBB(const QString& mode);
+    void pushMapBB(core::PageKey mode);
     void tapWithoutBrush(MapPoint square);
     void preload(const storage::TileEntry& row);
     void preloadTiles(const QStringList& names);

@@ -99,7 +99,7 @@ void TilePalette::clickTFering(const QString& key) {
     tFing = key;
     currentTileFilter += keysOfChoice(key);
     shell_.setUpBB(hooks_.mapTitle(), QStringLiteral("tileList"), QString(), {}, true, false);
-    hooks_.pushMapBB(QStringLiteral("tilesets page"));
+    hooks_.pushMapBB(core::PageKey::tilesetsPage);
 }
 
 // --- the palette ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
 #include "shell/LazyStrip.h"
+#include "core/pages/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
 
 #include <QStringList>
@@ -43,7 +44,7 @@ struct PaletteHooks {
     std::function<void()> roommaker;
     std::function<void()> goBack;
     // Pushes a bottom-bar mode onto the open map's (game's) history.
-    std::function<void(const QString& mode)> pushMapBB;
+    std::function<void(core::PageKey mode)> pushMapBB;
     // The palette found nothing over the map: the tilesets page is offered.
     std::function<void()> openTilesets;
     // The palette found nothing on the tilesets page: the card shows the favourites hint.

@@ -71,7 +71,7 @@ stage::ClipPtr TilesetsPage::content() const {
 }
 
 bool TilesetsPage::shown() const {
-    return ctx_.shell.pages().currentPg() == QLatin1String("tilesets page");
+    return ctx_.shell.pages().currentPg() == core::PageKey::tilesetsPage;
 }
 
 void TilesetsPage::setUpTilesetsPg() {

@@ -35,8 +35,16 @@ QString kindCaps(TokenKind kind) {
     return QString::fromLatin1(wordsOf(kind).caps);
 }
 
-QString kindPageKey(TokenKind kind) {
-    return kindText(kind) + QStringLiteral(" token page");
+core::PageKey kindPageKey(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::PC:
+            return core::PageKey::pcTokenPage;
+        case TokenKind::NPC:
+            return core::PageKey::npcTokenPage;
+        case TokenKind::FOE:
+            return core::PageKey::foeTokenPage;
+    }
+    return core::PageKey::pcTokenPage;
 }
 
 QString namePlaceholder(TokenKind kind) {

@@ -4,6 +4,7 @@
 // their words, the carousel of sub-pages, the paging of the icon picker and
 // the texts the designer picks from.
 
+#include "core/pages/PageKey.h"
 #include "tokens/TokenKind.h"
 
 #include <QString>
@@ -22,8 +23,8 @@ QString kindText(TokenKind kind);
 std::optional<TokenKind> kindFromText(const QString& text);
 // "PC", "NPC", "FOE": the kind in the list buttons' class names.
 QString kindCaps(TokenKind kind);
-// "pc token page" and its kin.
-QString kindPageKey(TokenKind kind);
+// The designer page of the kind.
+core::PageKey kindPageKey(TokenKind kind);
 // The name field's placeholder, and the hint while the design is unnamed.
 QString namePlaceholder(TokenKind kind);
 QString unnamedHint(TokenKind kind);

@@ -150,15 +150,13 @@ void TokenDesigner::setUpTokenPg(TokenKind kind) {
 void TokenDesigner::pushBottomBarHistory(TokenKind kind) {
     if (!hooks_.playState) return;
     const auto& state = *hooks_.playState;
-    auto& pages = shell_.pages();
-    const QString key = kindPageKey(kind);
-    auto push = [&key](QStringList& stack) {
-        stack.push_back(key);
-        while (stack.size() > 1 && stack.back() == stack[stack.size() - 2]) stack.removeLast();
-    };
-    if (!state.ftcRB_map && (kind != TokenKind::PC || !state.open.inGame())) push(pages.currentMapBB);
-    if (!state.ftcRB_game && state.open.inGame() && (kind == TokenKind::PC || !state.open.isPlayer()))
-        push(pages.currentGameBB);
+    auto& modes = shell_.pages().mapModes();
+    const core::PageKey key = kindPageKey(kind);
+    const auto& rightBar = shell_.rightBar();
+    if (!rightBar.ftcRB_map() && (kind != TokenKind::PC || !state.open.inGame()))
+        modes.push(net::MapUse::Map, key);
+    if (!rightBar.ftcRB_game() && state.open.inGame() && (kind == TokenKind::PC || !state.open.isPlayer()))
+        modes.push(net::MapUse::Game, key);
 }
 
 void TokenDesigner::designAToken(const ClipPtr& page) {

@@ -135,9 +135,9 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
         });
 
     auto& pages = sh.pages();
-    pages.registerSetUp("setUpPCTokenPg", [this] { setUpPage(TokenKind::PC); });
-    pages.registerSetUp("setUpNPCTokenPg", [this] { setUpPage(TokenKind::NPC); });
-    pages.registerSetUp("setUpFOETokenPg", [this] { setUpPage(TokenKind::FOE); });
+    pages.registerSetUp(core::PageSetUp::setUpPCTokenPg, [this] { setUpPage(TokenKind::PC); });
+    pages.registerSetUp(core::PageSetUp::setUpNPCTokenPg, [this] { setUpPage(TokenKind::NPC); });
+    pages.registerSetUp(core::PageSetUp::setUpFOETokenPg, [this] { setUpPage(TokenKind::FOE); });
     sh.bottomBar().addStripBuilder("tokenList-", [this](const QString& content) {
         if (auto kind = kindFromText(content.mid(QStringLiteral("tokenList-").size())))
             list_->getTokenList(*kind);
