@@ -6,8 +6,8 @@
 
 #include <ostream>
 
-namespace vellane::shell {
+namespace vellane::core {
 inline void PrintTo(PageKey key, std::ostream* os) {
     *os << '"' << pageText(key).toStdString() << '"';
 }
-}  // namespace vellane::shell
+}  // namespace vellane::core
