@@ -138,8 +138,7 @@ void Startup::buildInGame() {
         });
     }
 
-    sh.pages().registerSetUp(core::PageSetUp::setUpGameTitlePage,
-                             [&inGame] { inGame.setUpGameTitlePage(); });
+    sh.pages().registerSetUp(core::PageSetUp::setUpGameTitlePage, [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
     accounts.signingOut().connect([&inGame, &play] {
         inGame.reset();

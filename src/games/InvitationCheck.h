@@ -5,10 +5,10 @@
 // changed under it, and tells a user inside a game that the game is gone.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/pages/PageKey.h"
 #include "games/GameRecord.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
-#include "core/pages/PageKey.h"
 
 #include <memory>
 

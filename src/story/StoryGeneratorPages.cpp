@@ -75,8 +75,7 @@ void StoryTools::setUpST_name() {
         core::PageKey page;
     };
     static constexpr MakeToken makers[] = {
-        {"makePC", "Make a PC", "Do you want to make\ra PC Token named\r<NAME>?",
-         core::PageKey::pcTokenPage},
+        {"makePC", "Make a PC", "Do you want to make\ra PC Token named\r<NAME>?", core::PageKey::pcTokenPage},
         {"makeNPC", "Make an NPC", "Do you want to make\ran NPC Token named\r<NAME>?",
          core::PageKey::npcTokenPage},
         {"makeFOE", "Make a FOE", "Do you want to make\ra FOE Token named\r<NAME>?",

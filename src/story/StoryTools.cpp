@@ -76,9 +76,9 @@ void StoryTools::openEmailPage(StoryTool tool) {
 void StoryTools::setUpStoryTools() {
     auto page = content();
     const std::pair<const char*, core::PageKey> buttons[] = {{"characterNamer_btn", core::PageKey::stName},
-                                                              {"townNamer_btn", core::PageKey::stTown},
-                                                              {"statRoller_btn", core::PageKey::stStats},
-                                                              {"adventureHook_btn", core::PageKey::stHook}};
+                                                             {"townNamer_btn", core::PageKey::stTown},
+                                                             {"statRoller_btn", core::PageKey::stStats},
+                                                             {"adventureHook_btn", core::PageKey::stHook}};
     for (const auto& [button, key] : buttons) {
         const core::PageKey target = key;
         wire(

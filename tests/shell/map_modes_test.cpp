@@ -6,9 +6,9 @@
 namespace shelltest {
 namespace {
 
+using vellane::core::PageKey;
 using vellane::net::MapUse;
 using vellane::shell::MapModes;
-using vellane::core::PageKey;
 using Stack = MapModes::Stack;
 
 // Back over a map walks its modes: the tilesets always lead to the tile

@@ -51,8 +51,7 @@ TEST_F(PageFramework, EveryChangeIsToldBeforeItAndLeavingTheMapOnce) {
     pages.registerSetUp(PageSetUp::setUpMapActual, [] {});
     QStringList heard;
     pages.changing.connect([&] { heard << "changing from " + vellane::core::pageText(pages.currentPg()); });
-    pages.leftMap.connect(
-        [&] { heard << "left the map for " + vellane::core::pageText(pages.currentPg()); });
+    pages.leftMap.connect([&] { heard << "left the map for " + vellane::core::pageText(pages.currentPg()); });
     for (const PageKey key :
          {PageKey::titlePage, PageKey::mapActual, PageKey::homePage, PageKey::createAcct}) {
         pages.setUpPage(key);

@@ -7,13 +7,13 @@
 #include "app/Startup.h"
 #include "core/Intro.h"
 #include "core/Layers.h"
+#include "core/pages/PageKey.h"
 #include "core/services/Services.h"
 #include "net/RestClient.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/testing/Application.h"
 #include "platform/stage/testing/StageDriver.h"
-#include "core/pages/PageKey.h"
 #include "support/PageKeyPrinting.h"
 
 #include <QCoreApplication>

@@ -159,8 +159,7 @@ void ChatPages::openRoom(bool gamesChat, bool fetch) {
 
 void ChatPages::doneChatOn(const ClipPtr& page) {
     auto& layers = shell_.context().layers;
-    if (chatOn_ && core::isMapPage(shell_.pages().currentPg()) && layers.maps)
-        layers.maps->setVisible(false);
+    if (chatOn_ && core::isMapPage(shell_.pages().currentPg()) && layers.maps) layers.maps->setVisible(false);
     shell_.blockers().hitBlockersOff("doneChatOn");
     auto& holder = layers.chatHolder;
     if (holder->numChildren() > 1 && holder->childAt(0) != page)

@@ -202,9 +202,8 @@ void GamePages::noMaps(const stage::ClipPtr& sheet) {
     shell_.context().formatTxt(link, &text);
     link->setAlpha(1);
     link->setVisible(true);
-    shell_.context().registry.addEL(link, EventType::Click,
-                                    Handler([this] { shell_.setUpPage(core::PageKey::mapRoom); }),
-                                    "openMapRoom");
+    shell_.context().registry.addEL(
+        link, EventType::Click, Handler([this] { shell_.setUpPage(core::PageKey::mapRoom); }), "openMapRoom");
     auto header = sheet->child("pgID");
     header->child("idLine")->field("txt")->setText(QString());
     for (const auto& arrows : {header, page->child("pgID")})

@@ -6,6 +6,7 @@
 // that offers block fog when realistic fog is too slow.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/pages/PageKey.h"
 #include "core/play/PlayState.h"
 #include "core/watch/FrameRateWatch.h"
 #include "games/GameDownload.h"
@@ -15,7 +16,6 @@
 #include "games/play/FogPainter.h"
 #include "games/play/GameFog.h"
 #include "platform/stage/Clip.h"
-#include "core/pages/PageKey.h"
 #include "tiles/rules/SceneChange.h"
 #include "tiles/rules/TileRow.h"
 

@@ -500,8 +500,7 @@ void MapPage::tokenLayerOff(const char*) {
 }
 
 void MapPage::buildOutTheMap() {
-    const core::PageKey key =
-        ctx_.state.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual;
+    const core::PageKey key = ctx_.state.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual;
     // Never at once: a zoom asks for it from inside its own step. A rebuild
     // finds its pictures in memory: it preloads nothing.
     stage::Clock::current().schedule(0, [this, key, alive = std::weak_ptr<bool>(alive_)] {

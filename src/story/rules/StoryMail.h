@@ -15,10 +15,10 @@ namespace vellane::story {
 enum class StoryTool { Names, Towns, Hooks, Stats };
 
 struct ToolInfo {
-    QString whatStory;    // "Character Names" ...
+    QString whatStory;   // "Character Names" ...
     core::PageKey page;  // the tool's page
-    int randomCount;      // entries of a random list
-    QString mailTitle;    // the e-mail page's bottom-bar title and message
+    int randomCount;     // entries of a random list
+    QString mailTitle;   // the e-mail page's bottom-bar title and message
     QString mailMessage;
 };
 

@@ -7,10 +7,10 @@
 // stores what it decides.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/pages/PageKey.h"
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
-#include "core/pages/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
 #include "tiles/edit/ShortcutKeys.h"
 #include "tiles/edit/ToolModes.h"

@@ -5,10 +5,10 @@
 // palette keeps only the cells near the visible bar.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/pages/PageKey.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
 #include "shell/LazyStrip.h"
-#include "core/pages/PageKey.h"
 #include "storage/records/CatalogueEntries.h"
 
 #include <QStringList>
