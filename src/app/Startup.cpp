@@ -409,6 +409,13 @@ void Startup::buildStage() {
     }
 }
 
+namespace {
+// A screen's rectangle as the metrics block shows it.
+QString rectText(const QRect& r) {
+    return QString("(x=%1, y=%2, w=%3, h=%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+}  // namespace
+
 void Startup::measureAndLayOut() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     // The screen that the window shows on, where there is a window.
@@ -423,18 +430,8 @@ void Startup::measureAndLayOut() {
                                    .forcedRatio = forced.testingForcedRatio,
                                    .forcedSize = forced.size});
     layers_->pages->setY(layout_.pagesY);
-    const QString bounds = screen ? QString("(x=%1, y=%2, w=%3, h=%4)")
-                                        .arg(screen->geometry().x())
-                                        .arg(screen->geometry().y())
-                                        .arg(screen->geometry().width())
-                                        .arg(screen->geometry().height())
-                                  : QString();
-    const QString visible = screen ? QString("(x=%1, y=%2, w=%3, h=%4)")
-                                         .arg(screen->availableGeometry().x())
-                                         .arg(screen->availableGeometry().y())
-                                         .arg(screen->availableGeometry().width())
-                                         .arg(screen->availableGeometry().height())
-                                   : QString();
+    const QString bounds = screen ? rectText(screen->geometry()) : QString();
+    const QString visible = screen ? rectText(screen->availableGeometry()) : QString();
     gwahString_ += core::metricsBlock(resolution, QSizeF(stage_.size()), resolution, bounds, visible);
     core::placeInvisilock(*layers_, layout_);
     core::pinFramePieces(*layers_->frame, layout_);

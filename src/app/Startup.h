@@ -180,6 +180,9 @@ private:
     void listenForActivation();
     // The lock after a spell without input (StartupIdleLock.cpp).
     void startIdleLock();
+    // A wait that the idle lock must not cut short, and its end.
+    void pauseIdleLock();
+    void resumeIdleLock();
     void timeoutLockApp();
     void appActive();
     void appInActive();

@@ -37,6 +37,14 @@ void Startup::startIdleLock() {
                      stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
 }
 
+void Startup::pauseIdleLock() {
+    if (idleLock_) idleLock_->stop();
+}
+
+void Startup::resumeIdleLock() {
+    if (idleLock_) idleLock_->notInactiveAmI();
+}
+
 void Startup::timeoutLockApp() {
     auto& accounts = *shellParts_->accounts;
     auto& sh = *shellParts_->shell;

@@ -61,14 +61,8 @@ void Startup::buildInGame() {
                     },
                     true, true);
             },
-        .stopInactivity =
-            [this] {
-                if (idleLock_) idleLock_->stop();
-            },
-        .restartInactivity =
-            [this] {
-                if (idleLock_) idleLock_->notInactiveAmI();
-            },
+        .stopInactivity = [this] { pauseIdleLock(); },
+        .restartInactivity = [this] { resumeIdleLock(); },
         .widescreen = [this] { return layout_.widescreenAspect; },
         .categoryName = [](int category) { return maps::categoryWord(category).value_or(QString()); },
         .commonFriend =

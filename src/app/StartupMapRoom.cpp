@@ -75,14 +75,8 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
-        .stopInactiveTimer =
-            [this] {
-                if (idleLock_) idleLock_->stop();
-            },
-        .restartInactiveTimer =
-            [this] {
-                if (idleLock_) idleLock_->notInactiveAmI();
-            },
+        .stopInactiveTimer = [this] { pauseIdleLock(); },
+        .restartInactiveTimer = [this] { resumeIdleLock(); },
         .exportMap =
             [&play, &accounts] {
                 const auto& state = play.state;
