@@ -11,7 +11,6 @@
 #include "games/play/InGame.h"
 #include "games/room/GamePages.h"
 #include "maps/page/MapPage.h"
-#include "maps/room/MapLibraryRules.h"
 #include "net/DownloadSync.h"
 #include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
@@ -32,79 +31,6 @@ void Startup::buildInGame() {
     auto& play = *play_;
     auto& options = accounts.session.options;
 
-    games::InGameScreen screen{
-        .setUpPage = [&sh](core::PageKey key) { sh.setUpPage(key); },
-        .pageEntry = [&sh](core::PageKey key) -> shell::PageEntry* {
-            auto it = sh.pages().pageDict.find(key);
-            return it == sh.pages().pageDict.end() ? nullptr : &it->second;
-        },
-        .content = [&sh] { return sh.pages().getTheContent("setUpGameTitlePage"); },
-        .goBack = [&sh] { sh.appGoBack(); },
-        .loadingOn = [&sh] { sh.loading().loadingOn({.where = "syncGameData", .loadingBarOn = true}); },
-        .progress = [&sh](double f) { sh.loading().setProgress(f); },
-        .loadingOff = [&sh] { sh.loading().loadingOff("syncGameData"); },
-        .message =
-            [&sh](const QString& title, const QString& text, std::function<void()> action) {
-                sh.setUpBB(title, "message", text, std::move(action), true, true);
-            },
-        .offerBlockFog =
-            [&sh](const std::function<void()>& switchView) {
-                sh.overlay().makeCancelOverlay({.btnTxt = "Switch View"});
-                sh.setUpBB(
-                    "Low Performance", "message",
-                    "You may be experience poor performance due to Realistic Fog of War. You can switch to "
-                    "a less intensive Fog of War setting now or continue. You can also change this in the "
-                    "setting menu.",
-                    [&sh, switchView] {
-                        switchView();
-                        sh.overlay().clickCancelOverlay();
-                    },
-                    true, true);
-            },
-        .stopInactivity = [this] { pauseIdleLock(); },
-        .restartInactivity = [this] { resumeIdleLock(); },
-        .widescreen = [this] { return layout_.widescreenAspect; },
-        .categoryName = [](int category) { return maps::categoryWord(category).value_or(QString()); },
-        .commonFriend =
-            [&play](const QString& host) {
-                if (play.gamePages) play.gamePages->setup().setCommonFriends({host});
-            },
-        .inviteCheck =
-            [&play] {
-                if (play.gamePages) play.gamePages->checkInviteChatStatus(false);
-            },
-        .invitationTapped =
-            [&play] {
-                if (play.gamePages) play.gamePages->invitationTapped();
-            },
-        // The chat is built after the game; these find it when they run.
-        .resetChat =
-            [this] {
-                if (play_->chat) play_->chat->gameJoinedOrCreated();
-            },
-        .checkChat =
-            [this] {
-                if (play_->chat) play_->chat->checkChat();
-            },
-        .gameOpened = [&sh] { sh.rightBar().leadBackInto(net::MapUse::Game); },
-        .startGameBar = [&sh](bool host) { sh.pages().mapModes().startGame(host); },
-        .realisticFog = [&options] { return options.realisticFOW; },
-        .setRealisticFog =
-            [this, &options, &accounts](bool on) {
-                options.realisticFOW = on;
-                services_->rest->restAPI(
-                    {.method = net::Put,
-                     .page = QStringLiteral("accounts/%1").arg(accounts.session.currentUser),
-                     .success = [](const net::RestReply&) {},
-                     .body = QJsonValue(QJsonObject{{"realisticFOW", on}}),
-                     .loadingOverlay = false,
-                     .turnLoadingOff = false});
-            },
-        .area =
-            [this] {
-                return QRectF(layout_.leftAlign(), layout_.topAlign(), layout_.appWidth, layout_.appHeight);
-            }};
-
     auto& inGame = play.make<games::InGame>(games::InGameContext{
         .db = &services_->database,
         .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
@@ -115,11 +41,14 @@ void Startup::buildInGame() {
         .placing = play.tokenPlacing,
         .fogLayer = layers_->fowOverlay,
         .scheduler = &services_->scheduler,
-        .flushStoredGameQueue =
+        .queue = play.queue,
+        .shell = &sh,
+        .showing = &sh,
+        .realisticFog = [&options] { return options.realisticFOW; },
+        .area =
             [this] {
-                if (play_->queue) play_->queue->sendStoredQueue(net::QueueType::Game);
-            },
-        .screen = std::move(screen)});
+                return QRectF(layout_.leftAlign(), layout_.topAlign(), layout_.appWidth, layout_.appHeight);
+            }});
     play.inGame = &inGame;
     // The game's live sync hears of every game row removed or stored from
     // here, tile or token, so that older answers cannot bring a removal back.
@@ -132,6 +61,18 @@ void Startup::buildInGame() {
         });
     }
 
+    // No press counts towards the idle lock while a game downloads.
+    inGame.download().started.connect([this] { pauseIdleLock(); });
+    inGame.download().ended.connect([this] { resumeIdleLock(); });
+    inGame.blockFogChosen.connect([this, &options, &accounts] {
+        options.realisticFOW = false;
+        services_->rest->restAPI({.method = net::Put,
+                                  .page = QStringLiteral("accounts/%1").arg(accounts.session.currentUser),
+                                  .success = [](const net::RestReply&) {},
+                                  .body = QJsonValue(QJsonObject{{"realisticFOW", false}}),
+                                  .loadingOverlay = false,
+                                  .turnLoadingOff = false});
+    });
     sh.pages().registerSetUp(core::PageSetUp::setUpGameTitlePage, [&inGame] { inGame.setUpGameTitlePage(); });
     // Sign-out: nothing of the game or a token drag passes to the next account.
     accounts.signingOut().connect([&inGame, &play] {
@@ -150,7 +91,22 @@ void Startup::buildInGame() {
         rooms.dropHeldToken = [&play] {
             if (play.tokenPlacing) play.tokenPlacing->clearTokenHolder();
         };
+        inGame.titleShown.connect([&rooms](const storage::GameRecord& record, bool invitation) {
+            rooms.setup().setCommonFriends({record.ownerName});
+            if (invitation) rooms.invitationTapped();
+        });
+        inGame.joining.connect([&rooms] { rooms.checkInviteChatStatus(false); });
     }
+    // The chat is built after the game; these find it when they run.
+    inGame.titleShown.connect([this](const storage::GameRecord&, bool) {
+        if (play_->chat) play_->chat->checkChat();
+    });
+    inGame.syncing.connect([this] {
+        if (play_->chat) play_->chat->checkChat();
+    });
+    inGame.joined.connect([this] {
+        if (play_->chat) play_->chat->gameJoinedOrCreated();
+    });
 
     // The fog is painted, and the frame rate counted, once a frame.
     registry_->addEL(stage_, stage::EventType::EnterFrame, stage::Handler([&inGame] { inGame.frame(); }),

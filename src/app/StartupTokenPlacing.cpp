@@ -26,7 +26,6 @@ namespace {
 // The map view the token layer belongs to, followed through the map page.
 struct TokenMapView {
     maps::MapView* view = nullptr;
-    std::weak_ptr<stage::DisplayObject> chosenMarker;  // "tPicker"
 };
 
 // The placing's own builder: its tokens take the pointer as placed tokens do.
@@ -73,69 +72,25 @@ void Startup::buildTokenPlacing() {
             .justClickToken = [placingOf](const stage::ClipPtr& t) { placingOf()->justClickToken(t); }});
 
     auto layerPointer = [this] { return layers_->app->globalToLocal(stage_.mousePosition()); };
-    tokens::PlacingScreen screen{
-        .title = [&sh](const QString& t) { sh.bottomBar().bbTitleSays(t); },
-        .blockersOn = [&sh] { sh.blockers().hitBlockersOn("tokenPlacing"); },
-        .blockersOff = [&sh] { sh.blockers().hitBlockersOff("tokenPlacing"); },
-        .askAddAnother =
-            [&sh](const QString& message, const std::function<void()>& addAnother) {
-                sh.overlay().makeCancelOverlay({.btnTxt = tokens::kAddAnother});
-                sh.setUpBB(sh.bottomBar().titleShown(), "message", message, [&sh, addAnother] {
-                    addAnother();
-                    sh.overlay().clickCancelOverlay();
-                });
-            },
-        .removeIndicator =
-            [this, &sh](bool shown) {
-                const stage::ClipPtr parchment = sh.bottomBar().parchment();
-                if (!parchment) return;
-                if (auto old = parchment->find("dToken")) registry_->killChild(old);
-                if (!shown || !stage::ClipLibrary::shared().has("DeleteTokenOffMapIndicator")) return;
-                auto indicator = stage::ClipLibrary::make("DeleteTokenOffMapIndicator");
-                indicator->setName("dToken");
-                indicator->setAlpha(0.93);
-                indicator->setMouseEnabled(false);
-                indicator->setMouseChildren(false);
-                indicator->setX(layout_.appWidth / 2.0 + layout_.leftAlign());
-                parchment->addChild(indicator);
-            },
-        .dragOutOfBar =
-            [&sh] {
-                if (sh.pages().hooks.tokenLayer) sh.pages().hooks.tokenLayer(true);
-            },
-        .showDiceSets =
-            [&sh](const QString& title, bool switchBar) {
-                if (switchBar)
-                    sh.setUpBB(title, "diceSetsBB", "", {});
-                else
-                    sh.bottomBar().bbTitleSays(title);
-            },
-        .barShowsDice =
-            [&sh] { return sh.pages().mapModes().shows(net::MapUse::Game, core::PageKey::diceSetsBB); },
-        .leaveDiceSets =
-            [this, &sh] {
-                const QString icon =
-                    play_->state.open.isPlayer() ? QStringLiteral("RB_pc") : QStringLiteral("RB_foe");
-                for (const auto& entry : sh.rightBar().rbIcons)
-                    if (entry.icon == icon && entry.click) return entry.click();
-            },
-        .markChosen =
-            [this, &slot](const stage::ClipPtr& chosen) {
-                std::weak_ptr<stage::DisplayObject>& marker = slot.chosenMarker;
-                if (auto m = marker.lock()) registry_->killChild(m);
-                marker.reset();
-                if (!chosen || !chosen->parent() || !chosen->parent()->parent()) return;
-                if (!stage::ClipLibrary::shared().has("TilePicker")) return;
-                auto picker = stage::ClipLibrary::make("TilePicker");
-                picker->setName("tPicker");
-                picker->setAlpha(0.85);
-                picker->setMouseEnabled(false);
-                picker->setMouseChildren(false);
-                stage::Clip* items = chosen->parent();
-                picker->setPosition(chosen->x() + items->x(), -5.5);
-                items->parent()->addChild(picker);
-                marker = picker;
-            }};
+    tokens::PlacingScreen screen{.title = [&sh](const QString& t) { sh.bottomBar().bbTitleSays(t); },
+                                 .blockersOn = [&sh] { sh.blockers().hitBlockersOn("tokenPlacing"); },
+                                 .blockersOff = [&sh] { sh.blockers().hitBlockersOff("tokenPlacing"); },
+                                 .askAddAnother =
+                                     [&sh](const QString& message, const std::function<void()>& addAnother) {
+                                         sh.overlay().makeCancelOverlay({.btnTxt = tokens::kAddAnother});
+                                         sh.setUpBB(sh.bottomBar().titleShown(), "message", message,
+                                                    [&sh, addAnother] {
+                                                        addAnother();
+                                                        sh.overlay().clickCancelOverlay();
+                                                    });
+                                     },
+                                 .showDiceSets =
+                                     [&sh](const QString& title, bool switchBar) {
+                                         if (switchBar)
+                                             sh.setUpBB(title, "diceSetsBB", "", {});
+                                         else
+                                             sh.bottomBar().bbTitleSays(title);
+                                     }};
 
     // The token pages keep the one builder of token clips; without them the
     // placing makes its own.
@@ -179,20 +134,9 @@ void Startup::buildTokenPlacing() {
                     [this](const QString& kind) {
                         return play_->inGame && play_->inGame->fog().reveals(kind);
                     },
-                .radius = [this] { return play_->state.selectedFOWRadius; },
-                .shown =
-                    [this](tiles::MapPoint at, int size) {
-                        if (play_->inGame) play_->inGame->fog().shown(at, size);
-                    },
-                .taken =
-                    [this](tiles::MapPoint at, const games::SquareSet& darkened) {
-                        if (play_->inGame) play_->inGame->fog().taken(at, darkened);
-                    },
-                .lookAgain =
-                    [this](stage::Clip& token) {
-                        if (play_->inGame) play_->inGame->fog().lookAgain(token);
-                    }},
+                .radius = [this] { return play_->state.selectedFOWRadius; }},
         .screen = std::move(screen),
+        .shell = &sh,
         .switchtodice = &sh.pages().switchtodice});
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;

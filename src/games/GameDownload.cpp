@@ -63,8 +63,8 @@ const QString& GameDownload::failedText() {
     return text;
 }
 
-GameDownload::GameDownload(storage::Database& db, DownloadContext context, DownloadHooks hooks)
-    : db_(db), ctx_(std::move(context)), hooks_(std::move(hooks)) {}
+GameDownload::GameDownload(storage::Database& db, DownloadContext context)
+    : db_(db), ctx_(std::move(context)) {}
 
 GameDownload::~GameDownload() = default;
 
@@ -84,7 +84,7 @@ bool GameDownload::syncGameData(bool zeroTS, bool loadMap) {
     run->game = ctx_.currentGameId();
     run->loadMap = loadMap;
     run_ = run;
-    core::callHook(hooks_.stopInactivity);
+    started.notify();
 
     std::int64_t syncTime = 0;
     if (zeroTS) {
@@ -99,8 +99,7 @@ bool GameDownload::syncGameData(bool zeroTS, bool loadMap) {
                                      {"WHERE gameId = ?", {n(run->game)}});
         syncTime = rows.empty() ? 0 : rows.front()["t"].toInt();
     }
-    core::callHook(hooks_.loadingOn);
-    core::callHook(hooks_.progress, 0);
+    progressed.notify(0);
     std::weak_ptr<Run> weak = run;
     ctx_.send({.page = gamePath(*run, "gameData"),
                .success =
@@ -128,7 +127,7 @@ void GameDownload::gotRows(const std::shared_ptr<Run>& run, int status, const QB
     const double total = double(std::max<std::size_t>(rows.rows.size(), 1));
     std::size_t i = 0;
     for (const QJsonObject& o : rows.rows) {
-        core::callHook(hooks_.progress, double(i++) / total);
+        progressed.notify(double(i++) / total);
         newest = std::max(newest, json::toInt(o.value("updatedToDB")));
         GameDataRow row = GameDataRow::fromJson(o);
         if (!o.contains("gameId")) row.gameId = run->game;
@@ -154,7 +153,7 @@ void GameDownload::gotRows(const std::shared_ptr<Run>& run, int status, const QB
 }
 
 void GameDownload::askDesigns(const std::shared_ptr<Run>& run) {
-    core::callHook(hooks_.progress, 0);
+    progressed.notify(0);
     std::weak_ptr<Run> weak = run;
     ctx_.send({.page = gamePath(*run, "Tokens"),
                .success =
@@ -182,7 +181,7 @@ void GameDownload::writeDesign(const std::shared_ptr<Run>& run, const QJsonArray
     clock.after(std::chrono::milliseconds(1), [this, weak, designs, index, answeredAt] {
         auto run = weak.lock();
         if (!run || run != run_) return;
-        core::callHook(hooks_.progress, double(index) / double(designs.size()));
+        progressed.notify(double(index) / double(designs.size()));
         const QJsonValue v = designs[index];
         if (v.isObject() && !json::toFlag(v.toObject().value("deleted"))) {
             storage::TokenRecord design = storage::TokenRecord::fromJson(v.toObject());
@@ -229,16 +228,15 @@ void GameDownload::gotDeleted(const std::shared_ptr<Run>& run, int status, const
 
 void GameDownload::finish(const std::shared_ptr<Run>& run) {
     run_.reset();
-    core::callHook(hooks_.restartInactivity);
-    core::callHook(hooks_.progress, 1);
-    if (run->loadMap) core::callHook(hooks_.buildMap);
+    ended.notify();
+    progressed.notify(1);
+    finished.notify(run->loadMap);
 }
 
 void GameDownload::fail(const std::shared_ptr<Run>&) {
     run_.reset();
-    core::callHook(hooks_.restartInactivity);
-    core::callHook(hooks_.loadingOff);
-    core::callHook(hooks_.failed, failedText());
+    ended.notify();
+    failed.notify(failedText());
 }
 
 }  // namespace vellane::games

@@ -4,7 +4,7 @@
 // local ones, the designs of the tokens placed in it come in, and the map can
 // be built. Every way into a game ends here.
 
-#include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
 #include "storage/Database.h"
@@ -12,25 +12,6 @@
 #include <memory>
 
 namespace vellane::games {
-
-struct DownloadHooks {
-    std::function<void()> stopInactivity;
-    std::function<void()> restartInactivity;
-    // The loading overlay with a tip and its bar; the bar at a fraction.
-    std::function<void()> loadingOn;
-    std::function<void(double)> progress;
-    std::function<void()> loadingOff;
-    // The rows are in: the game's map is built afresh and "game actual" shown.
-    std::function<void()> buildMap;
-    // The download stopped: nothing was opened. The text is for the user.
-    std::function<void(const QString& message)> failed;
-
-    // The game's own part wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "DownloadHooks", stopInactivity, restartInactivity, loadingOn, progress,
-                           loadingOff, buildMap, failed);
-    }
-};
 
 struct DownloadContext {
     std::function<std::int64_t()> now;
@@ -44,11 +25,21 @@ class GameDownload {
 public:
     static const QString& failedText();
 
-    GameDownload(storage::Database& db, DownloadContext context, DownloadHooks hooks = {});
+    GameDownload(storage::Database& db, DownloadContext context);
     ~GameDownload();
     GameDownload(const GameDownload&) = delete;
     GameDownload& operator=(const GameDownload&) = delete;
-    const DownloadHooks& hooks() const { return hooks_; }
+
+    // A run began: the user is not idle while it lasts, and it shows.
+    core::Signal<> started;
+    // The share of the run done, 0 to 1.
+    core::Signal<double> progressed;
+    // The run is over, whether it brought the rows or failed.
+    core::Signal<> ended;
+    // The rows are in; with `loadMap` the game's map is built afresh and shown.
+    core::Signal<bool> finished;
+    // Nothing was opened. The text is for the user.
+    core::Signal<const QString&> failed;
 
     // `syncGameData`. With `zeroTS` the game's local rows are wiped first and
     // everything is asked for. A second call while one runs is refused.
@@ -72,7 +63,6 @@ private:
 
     storage::Database& db_;
     DownloadContext ctx_;
-    DownloadHooks hooks_;
     std::shared_ptr<Run> run_;
 };
 

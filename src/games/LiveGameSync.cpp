@@ -1,5 +1,6 @@
 #include "games/LiveGameSync.h"
 
+#include "net/OutgoingQueue.h"
 #include "storage/records/JsonFields.h"
 
 #include <QJsonDocument>
@@ -186,7 +187,7 @@ void LiveGameSync::startRound() {
     const std::int64_t game = ctx_.currentGameId();
     if (game == 0 || !db_.userOpen()) return;
     if (db_.callDB(Db::User, "games", "id", {"WHERE id = ? LIMIT 1", {n(game)}}).empty()) return;
-    core::callHook(ctx_.flushStoredGameQueue);
+    if (ctx_.queue) ctx_.queue->sendStoredQueue(net::QueueType::Game);
 
     auto round = std::make_shared<Round>();
     round->game = game;

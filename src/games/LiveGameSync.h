@@ -25,6 +25,10 @@
 #include <optional>
 #include <tuple>
 
+namespace vellane::net {
+class OutgoingQueue;
+}
+
 namespace vellane::games {
 
 // A placed token: its row and the design it is drawn from.
@@ -74,8 +78,8 @@ struct LiveContext {
     std::function<std::int64_t()> currentUser;
     std::function<std::int64_t()> currentGameId;
     std::function<std::int64_t()> currentMapId;
-    // Sends game rows stored by an earlier run before anything is fetched.
-    std::function<void()> flushStoredGameQueue;
+    // Game rows stored by an earlier run are sent before anything is fetched.
+    net::OutgoingQueue* queue = nullptr;
     // The visibility of the open game; none while fog is off.
     std::function<Visibility*()> fog;
     std::function<FogSettings()> fogSettings;
@@ -86,8 +90,8 @@ struct LiveContext {
 
     // The game's own part wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "LiveContext", now, send, currentUser, currentGameId, currentMapId,
-                           flushStoredGameQueue, fog, fogSettings, role, heldToken);
+        VELLANE_NEED_HOOKS(unset, "LiveContext", now, send, currentUser, currentGameId, currentMapId, queue,
+                           fog, fogSettings, role, heldToken);
     }
 };
 

@@ -9,12 +9,13 @@
 #include "shell/RightBar.h"
 #include "shell/RightBarIcons.h"
 #include "shell/ShellContext.h"
+#include "shell/Showing.h"
 
 namespace vellane::shell {
 
 // The navigation shell: the pages, both bars, the overlays and the blockers,
 // wired to each other. The application object owns one.
-class Shell {
+class Shell : public Showing {
 public:
     explicit Shell(ShellContext context);
 
@@ -39,6 +40,12 @@ public:
     void setUpBB(const QString& title, const QString& content, const QString& message,
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
+    }
+    // A part's way into its page: the page, the loading bar, a message that asks for attention.
+    void showPage(PageKey key) override { setUpPage(key); }
+    void showProgress(double fraction) override { loading_.setProgress(fraction); }
+    void showMessage(const QString& title, const QString& text, std::function<void()> action) override {
+        setUpBB(title, "message", text, std::move(action), true, true);
     }
     // One step back: the bar modes over a map, then the page history.
     void appGoBack();

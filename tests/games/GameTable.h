@@ -151,12 +151,12 @@ struct Seat {
     // Gives whether the map was built; `failedToo` whether the failure was told.
     bool download(bool* failedToo = nullptr) {
         bool built = false, failed = false;
-        GameDownload d(db,
-                       {.now = [this] { return now(); },
-                        .send = [this](net::RestCall c) { rest.restAPI(std::move(c)); },
-                        .currentUser = [this] { return id; },
-                        .currentGameId = [this] { return gameId; }},
-                       {.buildMap = [&] { built = true; }, .failed = [&](const QString&) { failed = true; }});
+        GameDownload d(db, {.now = [this] { return now(); },
+                            .send = [this](net::RestCall c) { rest.restAPI(std::move(c)); },
+                            .currentUser = [this] { return id; },
+                            .currentGameId = [this] { return gameId; }});
+        d.finished.connect([&](bool loadMap) { built = built || loadMap; });
+        d.failed.connect([&](const QString&) { failed = true; });
         d.syncGameData(true);
         EXPECT_TRUE(waitUntil([&] { return built || failed; }));
         if (failedToo) *failedToo = failed;

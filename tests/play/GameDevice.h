@@ -12,6 +12,7 @@
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
+#include "shell/Showing.h"
 #include "tokens/TokenClip.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -20,7 +21,7 @@ namespace vellane::games::testing {
 using tokens::TokenPlacing;
 
 // One device's map page, tokens and game over a seat.
-struct Device {
+struct Device : shell::Showing {
     explicit Device(Seat& seat, QSize size = {600, 1000}) : seat(seat), stage(size) {
         stage::testing::ensureApplication();
         static auto shipped = stage::ClipLibrary::load(stage::ClipLibrary::defaultAssetsDir());
@@ -75,10 +76,7 @@ struct Device {
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
-                    .radius = [this] { return play.selectedFOWRadius; },
-                    .shown = [this](MapPoint p, int s) { game->fog().shown(p, s); },
-                    .taken = [this](MapPoint p, const SquareSet& d) { game->fog().taken(p, d); },
-                    .lookAgain = [this](stage::Clip& t) { game->fog().lookAgain(t); }}});
+                    .radius = [this] { return play.selectedFOWRadius; }}});
         game = std::make_unique<InGame>(
             InGameContext{.db = &seat.db,
                           .now = [this] { return this->seat.now(); },
@@ -88,14 +86,19 @@ struct Device {
                           .random = &random,
                           .placing = placing.get(),
                           .fogLayer = fogLayer,
-                          .screen = {.setUpPage = [this](vellane::core::PageKey key) { show(key); },
-                                     .progress = [this](double f) { onProgress(f); },
-                                     .message = [this](const QString&, const QString& text,
-                                                       std::function<void()>) { messages.push_back(text); },
-                                     .inviteCheck = [this] { ++inviteChecks; },
-                                     .invitationTapped = [this] { ++invitationsTapped; },
-                                     .realisticFog = [this] { return realistic; },
-                                     .area = [] { return QRectF(0, 0, 600, 1000); }}});
+                          .showing = this,
+                          .realisticFog = [this] { return realistic; },
+                          .area = [] { return QRectF(0, 0, 600, 1000); }});
+        game->joining.connect([this] { ++inviteChecks; });
+        game->titleShown.connect([this](const storage::GameRecord&, bool invitation) {
+            if (invitation) ++invitationsTapped;
+        });
+    }
+
+    void showPage(vellane::core::PageKey key) override { show(key); }
+    void showProgress(double f) override { onProgress(f); }
+    void showMessage(const QString&, const QString& text, std::function<void()>) override {
+        messages.push_back(text);
     }
 
     void show(vellane::core::PageKey key) {

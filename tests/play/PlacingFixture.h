@@ -96,9 +96,7 @@ protected:
                                 kind, 1,
                                 play.open.isPlayer() ? games::Role::Player : games::Role::Cartographer);
                         },
-                    .radius = [] { return 1; },
-                    .shown = [this](MapPoint p, int) { shownAt.push_back(p); },
-                    .taken = [this](MapPoint p, const games::SquareSet& d) { takenAt.emplace_back(p, d); }},
+                    .radius = [] { return 1; }},
             .screen = {.title = [this](const QString& t) { titles.push_back(t); },
                        .blockersOn = [this] { ++blockers; },
                        .blockersOff = [this] { --blockers; },
@@ -108,6 +106,9 @@ protected:
                                addAnother = std::move(yes);
                            },
                        .showDiceSets = [this](const QString& t, bool) { diceTitles.push_back(t); }}});
+        placing->visionShown.connect([this](MapPoint p, int) { shownAt.push_back(p); });
+        placing->visionTaken.connect(
+            [this](MapPoint p, const games::SquareSet& d) { takenAt.emplace_back(p, d); });
     }
 
     // A design of the user's own, stored as the token pages store it.

@@ -3,11 +3,13 @@
 #include "FWS/Random.h"
 #include "games/play/LeavingClip.h"
 #include "games/rules/GameOptions.h"
+#include "maps/room/MapLibraryRules.h"
 #include "maps/view/MapView.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "shell/PageTable.h"
+#include "shell/Shell.h"
 #include "storage/Text.h"
 #include "tokens/TokenClip.h"
 #include "tokens/placing/TokenPlacing.h"
@@ -56,19 +58,27 @@ tiles::Layer layerOfBlob(std::int64_t blob) {
 InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.scheduler) {
     painter_ = std::make_unique<FogPainter>(ctx_.fogLayer, fog_.overlay());
     download_ = std::make_unique<GameDownload>(
-        *ctx_.db,
-        DownloadContext{.now = ctx_.now,
-                        .send = ctx_.send,
-                        .currentUser = ctx_.currentUser,
-                        .currentGameId = [this] { return ctx_.play->open.gameId(); },
-                        .scheduler = ctx_.scheduler},
-        DownloadHooks{.stopInactivity = [this] { core::callHook(ctx_.screen.stopInactivity); },
-                      .restartInactivity = [this] { core::callHook(ctx_.screen.restartInactivity); },
-                      .loadingOn = [this] { core::callHook(ctx_.screen.loadingOn); },
-                      .progress = [this](double f) { core::callHook(ctx_.screen.progress, f); },
-                      .loadingOff = [this] { core::callHook(ctx_.screen.loadingOff); },
-                      .buildMap = [this] { buildMap(); },
-                      .failed = [this](const QString& m) { downloadFailed(m); }});
+        *ctx_.db, DownloadContext{.now = ctx_.now,
+                                  .send = ctx_.send,
+                                  .currentUser = ctx_.currentUser,
+                                  .currentGameId = [this] { return ctx_.play->open.gameId(); },
+                                  .scheduler = ctx_.scheduler});
+    download_->started.connect([this] { loadingOn(); });
+    download_->progressed.connect([this](double f) {
+        if (ctx_.showing) ctx_.showing->showProgress(f);
+    });
+    download_->finished.connect([this](bool loadMap) {
+        if (loadMap) buildMap();
+    });
+    download_->failed.connect([this](const QString& m) { downloadFailed(m); });
+    // The placing's drags change what the fog shows.
+    if (ctx_.placing) {
+        tokens::TokenPlacing& placing = *ctx_.placing;
+        placingLinks_ = {
+            placing.visionShown.connect([this](MapPoint at, int size) { fog_.shown(at, size); }),
+            placing.visionTaken.connect([this](MapPoint at, const SquareSet& dark) { fog_.taken(at, dark); }),
+            placing.unrevealingStands.connect([this](stage::Clip& token) { fog_.lookAgain(token); })};
+    }
     live_ = std::make_unique<LiveGameSync>(
         *ctx_.db,
         LiveContext{.now = ctx_.now,
@@ -76,7 +86,7 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
                     .currentUser = ctx_.currentUser,
                     .currentGameId = [this] { return ctx_.play->open.shownGameId(); },
                     .currentMapId = [this] { return ctx_.play->open.mapId(); },
-                    .flushStoredGameQueue = ctx_.flushStoredGameQueue,
+                    .queue = ctx_.queue,
                     .fog = [this] { return fog_.grid(); },
                     .fogSettings =
                         [this] {
@@ -97,6 +107,7 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
 
 InGame::~InGame() {
     *alive_ = false;
+    for (auto& link : placingLinks_) link.disconnect();
 }
 
 Role InGame::role() const {
@@ -111,7 +122,7 @@ FogFacts InGame::fogFacts() const {
         .mapId = p.open.mapId(),
         .settings = {.mode = p.selectedFOW, .radius = p.selectedFOWRadius, .allyView = p.selectedFOWAllyView},
         .role = role(),
-        .realistic = core::callHook(ctx_.screen.realisticFog),
+        .realistic = core::callHook(ctx_.realisticFog),
         .mapZoom = p.mapZoom,
         .zooming = p.zooming};
 }
@@ -138,47 +149,83 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
     p.selectedFOWAllyView = r.allyView;
 }
 
-void InGameScreen::listUnset(core::UnsetHooks& unset) const {
-    VELLANE_NEED_HOOKS(unset, "InGameScreen", setUpPage, pageEntry, content, goBack, loadingOn, progress,
-                       loadingOff, message, offerBlockFog, stopInactivity, restartInactivity, widescreen,
-                       categoryName, commonFriend, inviteCheck, invitationTapped, resetChat, checkChat,
-                       gameOpened, startGameBar, realisticFog, setRealisticFog, area);
-}
-
 void InGameContext::listUnset(core::UnsetHooks& unset) const {
     VELLANE_NEED_HOOKS(unset, "InGameContext", db, now, currentUser, play, send, random, placing, fogLayer,
-                       flushStoredGameQueue);
-    screen.listUnset(unset);
+                       queue, shell, showing, realisticFog, area);
 }
 
 void InGame::listUnset(core::UnsetHooks& unset) const {
     ctx_.listUnset(unset);
-    download_->hooks().listUnset(unset);
     live_->context().listUnset(unset);
 }
 
+void InGame::loadingOn() {
+    if (ctx_.shell) ctx_.shell->loading().loadingOn({.where = "syncGameData", .loadingBarOn = true});
+}
+
+void InGame::loadingOff() {
+    if (ctx_.shell) ctx_.shell->loading().loadingOff("syncGameData");
+}
+
+void InGame::message(const QString& text, std::function<void()> action) {
+    if (ctx_.showing) ctx_.showing->showMessage(ctx_.play->open.gameName(), text, std::move(action));
+}
+
+void InGame::leadBackIntoGame() {
+    if (ctx_.shell) ctx_.shell->rightBar().leadBackInto(net::MapUse::Game);
+}
+
+void InGame::startGameBar(bool host) {
+    if (ctx_.shell) ctx_.shell->pages().mapModes().startGame(host);
+}
+
+shell::PageEntry* InGame::pageEntry(core::PageKey key) {
+    if (!ctx_.shell) return nullptr;
+    auto& dict = ctx_.shell->pages().pageDict;
+    auto it = dict.find(key);
+    return it == dict.end() ? nullptr : &it->second;
+}
+
+bool InGame::widescreen() const {
+    return ctx_.shell && ctx_.shell->context().layout.widescreenAspect;
+}
+
+void InGame::offerBlockFog() {
+    if (!ctx_.shell) return;
+    shell::Shell& sh = *ctx_.shell;
+    sh.overlay().makeCancelOverlay({.btnTxt = "Switch View"});
+    sh.setUpBB(
+        "Low Performance", "message",
+        "You may be experience poor performance due to Realistic Fog of War. You can switch to a less "
+        "intensive Fog of War setting now or continue. You can also change this in the setting menu.",
+        [this, &sh] {
+            clickSwitchFOW();
+            sh.overlay().clickCancelOverlay();
+        },
+        true, true);
+}
+
 void InGame::enterGame(const storage::GameRecord& record, bool invitation) {
-    core::callHook(ctx_.screen.commonFriend, record.ownerName);
     entering_ = record;
     applyRecordToState(record);
-    const QString ws = core::callHook(ctx_.screen.widescreen) ? QStringLiteral("ws") : QStringLiteral("pg");
-    if (shell::PageEntry* game = core::callHook(ctx_.screen.pageEntry, core::PageKey::gameActual))
+    const QString ws = widescreen() ? QStringLiteral("ws") : QStringLiteral("pg");
+    if (shell::PageEntry* game = pageEntry(core::PageKey::gameActual))
         game->page = record.fowType != 0 ? "Blank_" + ws + "NoVignette_Black"
                                          : "Blank_" + ws + "NoVignette_" +
                                                QString::number(record.currentBackgroundColor.value_or(1));
-    if (shell::PageEntry* title = core::callHook(ctx_.screen.pageEntry, core::PageKey::gameTitlePage)) {
+    if (shell::PageEntry* title = pageEntry(core::PageKey::gameTitlePage)) {
         title->bbTitle = ctx_.play->open.gameName();
-        const QString category = core::callHook(ctx_.screen.categoryName, int(record.category.value_or(0)));
-        title->page = (core::callHook(ctx_.screen.widescreen) ? "WS_" : "PG_") + category;
+        const QString category = maps::categoryWord(int(record.category.value_or(0))).value_or(QString());
+        title->page = (widescreen() ? "WS_" : "PG_") + category;
         title->bbMessage = pick(ctx_.random, gameTitleQuotes());
     }
-    core::callHook(ctx_.screen.setUpPage, core::PageKey::gameTitlePage);
-    if (invitation) core::callHook(ctx_.screen.invitationTapped);
-    core::callHook(ctx_.screen.checkChat);
+    if (ctx_.showing) ctx_.showing->showPage(core::PageKey::gameTitlePage);
+    titleShown.notify(record, invitation);
 }
 
 void InGame::setUpGameTitlePage() {
-    const stage::ClipPtr content = core::callHook(ctx_.screen.content);
+    const stage::ClipPtr content =
+        ctx_.shell ? ctx_.shell->pages().getTheContent("setUpGameTitlePage") : stage::ClipPtr();
     if (!content || !entering_) return;
     QString description = storage::unDBizeText(entering_->description);
     if (description.trimmed().isEmpty()) description = pick(ctx_.random, defaultGameDescriptions());
@@ -194,8 +241,9 @@ void InGame::setUpGameTitlePage() {
         if (auto txt = content->field("txt"))
             line->setHeight(std::max(10.0, txt->textHeight() - (line->y() - txt->y()) + 10));
     if (auto back = content->find("back_btn"))
-        back->addEventListener(stage::EventType::Click,
-                               stage::Handler([this] { core::callHook(ctx_.screen.goBack); }));
+        back->addEventListener(stage::EventType::Click, stage::Handler([this] {
+                                   if (ctx_.shell) ctx_.shell->appGoBack();
+                               }));
     if (auto enter = content->find("enter_btn")) {
         if (auto caption = std::static_pointer_cast<stage::Clip>(enter)->field("txt"))
             caption->setText(QStringLiteral("Enter"));
@@ -207,9 +255,9 @@ void InGame::joinGameActual() {
     if (!entering_) return;
     core::PlayState& p = *ctx_.play;
     p.enteringGame = true;
-    core::callHook(ctx_.screen.inviteCheck);
+    joining.notify();
     p.open.setRole(core::Role::Player);
-    core::callHook(ctx_.screen.startGameBar, false);
+    startGameBar(false);
     const storage::GameRecord record = *entering_;
     const std::int64_t user = ctx_.currentUser();
     std::weak_ptr<bool> alive = alive_;
@@ -219,8 +267,8 @@ void InGame::joinGameActual() {
                    [this, alive, record](const net::RestReply&) {
                        if (auto a = alive.lock(); !a || !*a) return;
                        core::PlayState& p = *ctx_.play;
-                       core::callHook(ctx_.screen.gameOpened);
-                       core::callHook(ctx_.screen.resetChat);
+                       leadBackIntoGame();
+                       joined.notify();
                        p.open.openGame(record.id, record.mapId);
                        const std::int64_t now = ctx_.now();
                        writeLocalGame(*ctx_.db, now, LocalGameRow::fromRecord(record, now));
@@ -232,21 +280,20 @@ void InGame::joinGameActual() {
                        if (auto a = alive.lock(); !a || !*a) return;
                        // Nothing was opened: the title page stays, and says so.
                        ctx_.play->enteringGame = false;
-                       core::callHook(ctx_.screen.loadingOff);
-                       core::callHook(ctx_.screen.message, ctx_.play->open.gameName(),
-                                      QStringLiteral("The game could not be joined just now. Tap Enter to "
-                                                     "try again."),
-                                      std::function<void()>{});
+                       loadingOff();
+                       message(
+                           QStringLiteral("The game could not be joined just now. Tap Enter to try again."),
+                           {});
                    },
                .loadingOverlay = false,
                .turnLoadingOff = false,
                .tag = QStringLiteral("acceptGame")});
-    core::callHook(ctx_.screen.loadingOn);
+    loadingOn();
 }
 
 bool InGame::syncGameData() {
-    core::callHook(ctx_.screen.gameOpened);
-    core::callHook(ctx_.screen.checkChat);
+    leadBackIntoGame();
+    syncing.notify();
     live_->reset();
     return download_->syncGameData(true, true);
 }
@@ -257,15 +304,15 @@ void InGame::enterAsHost(const EnteredGame& game) {
     p.mapPanX = game.mapPanX;
     p.mapPanY = game.mapPanY;
     p.mapZoom = int(game.lastZoom);
-    core::callHook(ctx_.screen.startGameBar, true);
+    startGameBar(true);
     syncGameData();
 }
 
 void InGame::downloadFailed(const QString& message) {
     // The wiped game is not opened: its next rows would overwrite real ones.
     ctx_.play->enteringGame = false;
-    core::callHook(ctx_.screen.loadingOff);
-    core::callHook(ctx_.screen.message, ctx_.play->open.gameName(), message, [this] { syncGameData(); });
+    loadingOff();
+    this->message(message, [this] { syncGameData(); });
 }
 
 void InGame::buildMap() {
@@ -275,7 +322,7 @@ void InGame::buildMap() {
     p.open.requestRebuild();
     fogStale_ = true;
     if (ctx_.placing) ctx_.placing->reset();
-    core::callHook(ctx_.screen.setUpPage, core::PageKey::gameActual);
+    if (ctx_.showing) ctx_.showing->showPage(core::PageKey::gameActual);
 }
 
 // --- the map page ---------------------------------------------------------
@@ -302,7 +349,7 @@ void InGame::mapShown(maps::MapView& view) {
     } else {
         fog_.deactivate(true);
     }
-    painter_->setArea(core::callHook(ctx_.screen.area));
+    painter_->setArea(core::callHook(ctx_.area));
     painter_->repaint(std::chrono::steady_clock::now());
     watch_.start(ctx_.now());
     watching_ = true;
@@ -330,8 +377,8 @@ void InGame::frame() {
     const core::PlayState& p = *ctx_.play;
     const bool offer = watch_.onFrame(ctx_.now(), {.inGame = p.open.inGame(),
                                                    .fogged = p.selectedFOW != 0,
-                                                   .realisticFog = core::callHook(ctx_.screen.realisticFog)});
-    if (offer) core::callHook(ctx_.screen.offerBlockFog, [this] { clickSwitchFOW(); });
+                                                   .realisticFog = core::callHook(ctx_.realisticFog)});
+    if (offer) offerBlockFog();
 }
 
 double InGame::squareAlpha(MapPoint square) {
@@ -359,7 +406,7 @@ bool InGame::tokenSeen(QPointF display, int sizeNumber) {
 void InGame::clickSwitchFOW() {
     core::PlayState& p = *ctx_.play;
     const bool onGamePage = view_ && p.open.inGame();
-    core::callHook(ctx_.screen.setRealisticFog, false);
+    blockFogChosen.notify();
     p.open.forgetBuilt();
     if (view_) view_->content()->setAlpha(0);
     fogStale_ = true;

@@ -6,6 +6,7 @@
 // that offers block fog when realistic fog is too slow.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "core/pages/PageKey.h"
 #include "core/play/PlayState.h"
 #include "core/watch/FrameRateWatch.h"
@@ -31,51 +32,15 @@ namespace vellane::fws {
 class RandomSource;
 }
 namespace vellane::shell {
+class Shell;
+class Showing;
 struct PageEntry;
+}  // namespace vellane::shell
+namespace vellane::net {
+class OutgoingQueue;
 }
 
 namespace vellane::games {
-
-// What the shell, the account and the neighbouring parts do for a game;
-// the start-up wires every one (`listUnset`).
-struct InGameScreen {
-    std::function<void(core::PageKey key)> setUpPage;
-    std::function<shell::PageEntry*(core::PageKey key)> pageEntry;
-    // The page content shown (the title page's set-up fills it).
-    std::function<stage::ClipPtr()> content;
-    std::function<void()> goBack;
-    std::function<void()> loadingOn;
-    std::function<void(double)> progress;
-    std::function<void()> loadingOff;
-    // A message in the bottom bar; a tap runs the action.
-    std::function<void(const QString& title, const QString& text, std::function<void()> action)> message;
-    // The low frame rate's offer: the overlay with "Switch View".
-    std::function<void(std::function<void()> switchView)> offerBlockFog;
-    std::function<void()> stopInactivity;
-    std::function<void()> restartInactivity;
-    std::function<bool()> widescreen;
-    // The word of a map category, which names the title page's ground.
-    std::function<QString(int category)> categoryName;
-    // The host is remembered as a common friend, at every entry.
-    std::function<void(const QString& host)> commonFriend;
-    // The invitation check without a request (one open invitation fewer).
-    std::function<void()> inviteCheck;
-    // An invitation's slide was tapped: the icon shows one fewer waiting.
-    std::function<void()> invitationTapped;
-    // The chat of the game starts afresh, and its badge is brought up to date.
-    std::function<void()> resetChat;
-    std::function<void()> checkChat;
-    // The right bar's game icon leads back into the game being opened.
-    std::function<void()> gameOpened;
-    // The game page's bottom-bar history starts at the role's token list.
-    std::function<void(bool host)> startGameBar;
-    std::function<bool()> realisticFog;
-    std::function<void(bool)> setRealisticFog;
-    // The application's area, over which the realistic fog is painted.
-    std::function<QRectF()> area;
-
-    void listUnset(core::UnsetHooks& unset) const;
-};
 
 struct InGameContext {
     storage::Database* db = nullptr;
@@ -87,8 +52,16 @@ struct InGameContext {
     tokens::TokenPlacing* placing = nullptr;
     stage::ClipPtr fogLayer;
     io::Scheduler* scheduler = nullptr;
-    std::function<void()> flushStoredGameQueue;
-    InGameScreen screen;
+    // Game rows stored by an earlier run go out before a live fetch.
+    net::OutgoingQueue* queue = nullptr;
+    // The pages, bars and overlays around the game.
+    shell::Shell* shell = nullptr;
+    // The page, the loading bar and the messages of the way in: the shell,
+    // or a stand-in where the game is built on its own.
+    shell::Showing* showing = nullptr;
+    std::function<bool()> realisticFog;
+    // The application's area, over which the realistic fog is painted.
+    std::function<QRectF()> area;
 
     // The start-up wires every one; a scheduler left unset is the application's clock.
     void listUnset(core::UnsetHooks& unset) const;
@@ -145,6 +118,18 @@ public:
 
     // `clickSwitchFOW`.
     void clickSwitchFOW();
+
+    // Another's game was chosen and its title page shown; `invitation`: from
+    // an invitation's slide. The host is remembered as a common friend.
+    core::Signal<const storage::GameRecord&, bool> titleShown;
+    // The title page's Enter was tapped: one open invitation fewer.
+    core::Signal<> joining;
+    // The service took the acceptance: the game's chat starts afresh.
+    core::Signal<> joined;
+    // The full download of the open game begins.
+    core::Signal<> syncing;
+    // The low frame rate's offer was taken: realistic fog is switched off.
+    core::Signal<> blockFogChosen;
     // Sign-out.
     void reset();
 
@@ -156,6 +141,14 @@ public:
 
 private:
     games::Role role() const;
+    void loadingOn();
+    void loadingOff();
+    void message(const QString& text, std::function<void()> action);
+    void leadBackIntoGame();
+    void startGameBar(bool host);
+    shell::PageEntry* pageEntry(core::PageKey key);
+    bool widescreen() const;
+    void offerBlockFog();
     FogFacts fogFacts() const;
     void ensureFog();
     void applyRecordToState(const storage::GameRecord& r);
@@ -179,6 +172,7 @@ private:
     bool fogStale_ = true;
     maps::MapView* view_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<core::Connection> placingLinks_;
 };
 
 }  // namespace vellane::games

@@ -3,8 +3,10 @@
 #include "FWS/FwsMath.h"
 #include "core/events/ListenerRegistry.h"
 #include "maps/view/MapView.h"
+#include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/Tween.h"
+#include "shell/Shell.h"
 #include "storage/records/TokenRecord.h"
 #include "tokens/TokenNames.h"
 
@@ -42,27 +44,6 @@ int sizeOf(const stage::DisplayObject& token) {
 
 MapPoint displayOf(const stage::DisplayObject& token) {
     return {int(std::lround(token.x())), int(std::lround(token.y()))};
-}
-
-// A placed token's vision leaves the fog: the squares that it alone lit
-// darken. False when it had none (no fog, or a token that does not reveal).
-bool takeVision(const PlacementFog& fog, games::Visibility* grid, const stage::DisplayObject& token) {
-    const TokenInfo* info = findTokenInfo(token);
-    if (!grid || !info || !core::callHook(fog.reveals, info->which)) return false;
-    const MapPoint at = displayOf(token);
-    const games::SquareSet before = grid->removed;
-    games::applyVision(*grid, at, core::callHook(fog.radius), sizeOf(token), games::VisionChange::Remove);
-    games::SquareSet darkened;
-    for (auto it = grid->removed.begin(); it != grid->removed.end();) {
-        if (before.contains(*it)) {
-            ++it;
-            continue;
-        }
-        darkened.insert(*it);
-        it = grid->removed.erase(it);
-    }
-    core::callHook(fog.taken, at, darkened);
-    return true;
 }
 
 }  // namespace
@@ -168,10 +149,10 @@ void TokenPlacing::tilt(stage::Clip& token) {
 // --- the bar's list -------------------------------------------------------
 
 void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
-    core::callHook(ctx_.screen.markChosen, nullptr);
+    markChosen(nullptr);
     if (tokenToAddToMap_ != barToken) {
         core::callHook(ctx_.screen.title, displayName(*barToken));
-        core::callHook(ctx_.screen.markChosen, barToken);
+        markChosen(barToken);
         tokenToAddToMap_ = barToken;
         if (ctx_.brush) ctx_.brush->set(tiles::BrushTool::Token);
         return;
@@ -181,14 +162,16 @@ void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
 }
 
 void TokenPlacing::forgetBrush() {
-    if (tokenToAddToMap_) core::callHook(ctx_.screen.markChosen, nullptr);
+    if (tokenToAddToMap_) markChosen(nullptr);
     tokenToAddToMap_.reset();
     if (ctx_.brush && ctx_.brush->is(tiles::BrushTool::Token)) ctx_.brush->clear();
 }
 
 void TokenPlacing::moveTokenFromBB(const ClipPtr& barToken) {
     if (ctx_.brush) ctx_.brush->clear();
-    core::callHook(ctx_.screen.dragOutOfBar);
+    // The tokens take the pointer again, the toolbar shows every tool off,
+    // the overview map closes.
+    if (ctx_.shell) core::callHook(ctx_.shell->pages().hooks.tokenLayer, true);
     const TokenInfo& from = tokenInfo(*barToken);
     auto holder = stage::Clip::make("newTokenHolder");
     ClipPtr token = ctx_.builder->makeToken({.look = from.look,
@@ -287,7 +270,7 @@ void TokenPlacing::addATokenToTheMap(std::optional<MapPoint> stored, bool justAd
         grid && core::callHook(ctx_.fog.reveals, info.which)) {
         games::applyVision(*grid, spot.display, core::callHook(ctx_.fog.radius), size,
                            games::VisionChange::Add);
-        core::callHook(ctx_.fog.shown, spot.display, size);
+        visionShown.notify(spot.display, size);
     }
 }
 
@@ -394,7 +377,7 @@ void TokenPlacing::removeDesign(std::int64_t designId) {
     games::Visibility* grid = ctx_.play->open.inGame() ? core::callHook(ctx_.fog.grid) : nullptr;
     for (const auto& clip : going) {
         // A token that lit the fog takes its light along at once.
-        if (takeVision(ctx_.fog, grid, *clip)) {
+        if (takeVision(grid, *clip)) {
             ctx_.listeners->killChild(clip);
             continue;
         }
@@ -425,7 +408,7 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         const MapPoint shown = displayOf(*clip);
         const MapPoint stored = sizeOf(*clip) == 2 ? MapPoint{shown.x - 50, shown.y - 50} : shown;
         const TokenSpot spot = spotOfStored(stored, size);
-        const bool lit = takeVision(ctx_.fog, grid, *clip);
+        const bool lit = takeVision(grid, *clip);
         ClipPtr token = ctx_.builder->makeToken({.look = look,
                                                  .tokenName = storedName,
                                                  .tokenDesc = tokenDesc,
@@ -449,7 +432,7 @@ void TokenPlacing::redrawDesign(std::int64_t designId, const TokenLook& look, co
         if (lit) {
             games::applyVision(*grid, spot.display, core::callHook(ctx_.fog.radius), size,
                                games::VisionChange::Add);
-            core::callHook(ctx_.fog.shown, spot.display, size);
+            visionShown.notify(spot.display, size);
             token->setVisible(true);
             token->setAlpha(1);
         }
@@ -511,7 +494,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     const TokenInfo& info = tokenInfo(*drag->token);
     if (!cartographer() && info.tokenOwner != ctx_.currentUser()) return;
     if (drag_) clearTokenHolder();
-    if (!drag->fromBar) core::callHook(ctx_.screen.removeIndicator, true);
+    if (!drag->fromBar) showRemoveIndicator(true);
     const QPointF at = ctx_.dragLayer->globalToLocal(ctx_.stage->mousePosition());
     drag->copy = ctx_.builder->makeToken({.look = info.look,
                                           .tokenName = info.tokenName,
@@ -563,10 +546,10 @@ void TokenPlacing::dropOnBar(Drag& d) {
         const PlacementScope s = scope();
         const TokenInfo& info = tokenInfo(*d.token);
         const std::int64_t now = ctx_.now();
-        if (s.inGame && core::callHook(ctx_.screen.barShowsDice)) cancelDiceBar();
+        if (s.inGame && barShowsDice()) cancelDiceBar();
         write(s, placementRemoval(s, info.id, info.tokenOwner, now));
         core::callHook(ctx_.screen.blockersOff);
-        if (s.inGame && d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
+        if (s.inGame && d.visionAt) visionTaken.notify(*d.visionAt, d.darkened);
     } else {
         core::callHook(ctx_.screen.blockersOff);
     }
@@ -626,18 +609,18 @@ void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
     if (!ctx_.play->open.inGame()) return;
     games::Visibility* grid = core::callHook(ctx_.fog.grid);
     if (!grid) return;
-    if (d.visionAt) core::callHook(ctx_.fog.taken, *d.visionAt, d.darkened);
+    if (d.visionAt) visionTaken.notify(*d.visionAt, d.darkened);
     const TokenInfo& info = tokenInfo(*d.token);
     const MapPoint where = at ? at->display : displayOf(*d.token);
     const int size = sizeOf(*d.token);
     if (core::callHook(ctx_.fog.reveals, info.which)) {
         games::applyVision(*grid, where, core::callHook(ctx_.fog.radius), size, games::VisionChange::Add);
-        core::callHook(ctx_.fog.shown, where, size);
+        visionShown.notify(where, size);
         stage::stopTweens(*d.token);  // a fade from where it stood would dim it again
         d.token->setVisible(true);
         d.token->setAlpha(1);
     } else {
-        core::callHook(ctx_.fog.lookAgain, *d.token);
+        unrevealingStands.notify(*d.token);
     }
 }
 
@@ -662,7 +645,7 @@ void TokenPlacing::clearTokenHolder() {
         while (ctx_.dragLayer->numChildren() > 0)
             ctx_.listeners->killChild(ctx_.dragLayer->children().back());
     if (d && d->blocked) core::callHook(ctx_.screen.blockersOff);
-    core::callHook(ctx_.screen.removeIndicator, false);
+    showRemoveIndicator(false);
     core::callHook(ctx_.draggingToken, false);
 }
 
@@ -673,8 +656,7 @@ void TokenPlacing::showOwnDiceSets(const ClipPtr& token) {
     const TokenInfo& info = tokenInfo(*token);
     const bool changed = p.dice.rollAs(info.id, info.dbID, displayName(*token));
     switchtodice() = true;
-    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.dice.tokenName()),
-                   changed || !core::callHook(ctx_.screen.barShowsDice));
+    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.dice.tokenName()), changed || !barShowsDice());
 }
 
 void TokenPlacing::justClickToken(const ClipPtr& placed) {
@@ -684,8 +666,12 @@ void TokenPlacing::justClickToken(const ClipPtr& placed) {
 }
 
 void TokenPlacing::cancelDiceBar() {
-    if (!core::callHook(ctx_.screen.barShowsDice)) return;
-    core::callHook(ctx_.screen.leaveDiceSets);
+    if (!barShowsDice()) return;
+    // The right bar's token icon of the role shows its list again.
+    if (!ctx_.shell) return;
+    const QString icon = ctx_.play->open.isPlayer() ? QStringLiteral("RB_pc") : QStringLiteral("RB_foe");
+    for (const auto& entry : ctx_.shell->rightBar().rbIcons)
+        if (entry.icon == icon && entry.click) return entry.click();
 }
 
 void TokenPlacing::reset() {
@@ -695,6 +681,66 @@ void TokenPlacing::reset() {
     switchtodice() = false;
     playerMaxPC = 1;
     playerMaxNPC = playerMaxFOE = 0;
+}
+
+// A placed token's vision leaves the fog: the squares that it alone lit
+// darken. False when it had none (no fog, or a token that does not reveal).
+bool TokenPlacing::takeVision(games::Visibility* grid, const stage::DisplayObject& token) {
+    const TokenInfo* info = findTokenInfo(token);
+    if (!grid || !info || !core::callHook(ctx_.fog.reveals, info->which)) return false;
+    const MapPoint at = displayOf(token);
+    const games::SquareSet before = grid->removed;
+    games::applyVision(*grid, at, core::callHook(ctx_.fog.radius), sizeOf(token),
+                       games::VisionChange::Remove);
+    games::SquareSet darkened;
+    for (auto it = grid->removed.begin(); it != grid->removed.end();) {
+        if (before.contains(*it)) {
+            ++it;
+            continue;
+        }
+        darkened.insert(*it);
+        it = grid->removed.erase(it);
+    }
+    visionTaken.notify(at, darkened);
+    return true;
+}
+
+// "Drag here to remove token from the map." over the bar's parchment, or gone.
+void TokenPlacing::showRemoveIndicator(bool shown) {
+    if (!ctx_.shell) return;
+    const stage::ClipPtr parchment = ctx_.shell->bottomBar().parchment();
+    if (!parchment) return;
+    if (auto old = parchment->find("dToken")) ctx_.listeners->killChild(old);
+    if (!shown || !stage::ClipLibrary::shared().has("DeleteTokenOffMapIndicator")) return;
+    auto indicator = stage::ClipLibrary::make("DeleteTokenOffMapIndicator");
+    indicator->setName("dToken");
+    indicator->setAlpha(0.93);
+    indicator->setMouseEnabled(false);
+    indicator->setMouseChildren(false);
+    const core::Layout& layout = ctx_.shell->context().layout;
+    indicator->setX(layout.appWidth / 2.0 + layout.leftAlign());
+    parchment->addChild(indicator);
+}
+
+// The "tPicker" marker on the chosen bar token, or none.
+void TokenPlacing::markChosen(const stage::ClipPtr& chosen) {
+    if (auto m = chosenMarker_.lock()) ctx_.listeners->killChild(m);
+    chosenMarker_.reset();
+    if (!chosen || !chosen->parent() || !chosen->parent()->parent()) return;
+    if (!stage::ClipLibrary::shared().has("TilePicker")) return;
+    auto picker = stage::ClipLibrary::make("TilePicker");
+    picker->setName("tPicker");
+    picker->setAlpha(0.85);
+    picker->setMouseEnabled(false);
+    picker->setMouseChildren(false);
+    stage::Clip* items = chosen->parent();
+    picker->setPosition(chosen->x() + items->x(), -5.5);
+    items->parent()->addChild(picker);
+    chosenMarker_ = picker;
+}
+
+bool TokenPlacing::barShowsDice() const {
+    return ctx_.shell && ctx_.shell->pages().mapModes().shows(net::MapUse::Game, core::PageKey::diceSetsBB);
 }
 
 }  // namespace vellane::tokens

@@ -7,6 +7,7 @@
 // step.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "core/play/PlayState.h"
 #include "games/rules/Visibility.h"
 #include "storage/Database.h"
@@ -21,6 +22,10 @@
 #include <memory>
 #include <optional>
 
+namespace vellane::shell {
+class Shell;
+}
+
 namespace vellane::tokens {
 
 // The fog of the open game, as placing needs it. Each drag keeps the vision
@@ -31,13 +36,6 @@ struct PlacementFog {
     std::function<games::Visibility*()> grid;
     std::function<bool(const QString& kind)> reveals;
     std::function<int()> radius;
-    // A revealing token's vision came to a point: the lit squares are shown.
-    std::function<void(MapPoint point, int sizeNumber)> shown;
-    // The vision taken out at a press is shown gone: its point and the
-    // squares it alone lit.
-    std::function<void(MapPoint point, const games::SquareSet& darkened)> taken;
-    // A token that does not reveal takes the look the grid gives its squares.
-    std::function<void(stage::Clip& token)> lookAgain;
 };
 
 // What the placing reaches of the shell and the bottom bar.
@@ -47,19 +45,9 @@ struct PlacingScreen {
     std::function<void()> blockersOff;
     // The question at a player's limit, with the "Add Another" action.
     std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother;
-    // "Drag here to remove token from the map." in the bar, or gone.
-    std::function<void(bool shown)> removeIndicator;
-    // A drag out of the bar begins: the tokens take the pointer again, the
-    // toolbar shows every tool off, the overview map closes.
-    std::function<void()> dragOutOfBar;
     // The bar shows one's own token's dice sets (the title, and whether the
     // bar must switch to them).
     std::function<void(const QString& title, bool switchBar)> showDiceSets;
-    std::function<bool()> barShowsDice;
-    // The right bar's token icon of the role shows its list again.
-    std::function<void()> leaveDiceSets;
-    // The "tPicker" marker on the chosen bar token, or none.
-    std::function<void(const stage::ClipPtr& chosen)> markChosen;
 };
 
 struct PlacingContext {
@@ -89,21 +77,18 @@ struct PlacingContext {
     std::function<std::int64_t()> nextZOrder;
     PlacementFog fog;
     PlacingScreen screen;
+    // The bars and pages around the map; none where the placing is built on its own.
+    shell::Shell* shell = nullptr;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, tokenLayer, bounds, pointer, wobbleOn,
-                           indicatorOn, draggingToken, nextZOrder);
-        unset.need("PlacingContext::fog", "grid, reveals, radius, shown, taken, lookAgain", fog.grid,
-                   fog.reveals, fog.radius, fog.shown, fog.taken, fog.lookAgain);
-        unset.need(
-            "PlacingContext::screen",
-            "title, blockersOn, blockersOff, askAddAnother, removeIndicator, dragOutOfBar, showDiceSets, "
-            "barShowsDice, leaveDiceSets, markChosen",
-            screen.title, screen.blockersOn, screen.blockersOff, screen.askAddAnother, screen.removeIndicator,
-            screen.dragOutOfBar, screen.showDiceSets, screen.barShowsDice, screen.leaveDiceSets,
-            screen.markChosen);
+                           indicatorOn, draggingToken, nextZOrder, shell);
+        unset.need("PlacingContext::fog", "grid, reveals, radius", fog.grid, fog.reveals, fog.radius);
+        unset.need("PlacingContext::screen", "title, blockersOn, blockersOff, askAddAnother, showDiceSets",
+                   screen.title, screen.blockersOn, screen.blockersOff, screen.askAddAnother,
+                   screen.showDiceSets);
     }
 };
 
@@ -172,6 +157,16 @@ public:
     void checkTokenIndicator(stage::Clip& token);
 
     TokenFollow& follow() { return follow_; }
+
+    // In a game with fog: a revealing token's vision came to a point, and
+    // its lit squares are to be shown.
+    core::Signal<MapPoint, int> visionShown;
+    // The vision that a token took with it is gone: its point and the
+    // squares it alone lit.
+    core::Signal<MapPoint, const games::SquareSet&> visionTaken;
+    // A token that does not reveal stands again: it takes the look that the
+    // fog gives its squares.
+    core::Signal<stage::Clip&> unrevealingStands;
     // Sign-out, or the open map or game goes.
     void reset();
 
@@ -209,6 +204,10 @@ private:
     bool placeNewFromDrop(Drag& drag, TokenSpot spot);
     void showOwnDiceSets(const stage::ClipPtr& token);
     void spinRing(const std::weak_ptr<stage::DisplayObject>& ring, double startAlpha, bool down);
+    bool takeVision(games::Visibility* grid, const stage::DisplayObject& token);
+    void showRemoveIndicator(bool shown);
+    void markChosen(const stage::ClipPtr& chosen);
+    bool barShowsDice() const;
 
     PlacingContext ctx_;
     TokenFollow follow_;
@@ -217,6 +216,7 @@ private:
     std::unique_ptr<Drag> drag_;
     stage::Handler drop_;
     bool ownSwitch_ = false;
+    std::weak_ptr<stage::DisplayObject> chosenMarker_;  // "tPicker"
 };
 
 }  // namespace vellane::tokens
