@@ -72,26 +72,6 @@ void Startup::buildTokenPlacing() {
             .justClickToken = [placingOf](const stage::ClipPtr& t) { placingOf()->justClickToken(t); }});
 
     auto layerPointer = [this] { return layers_->app->globalToLocal(stage_.mousePosition()); };
-    tokens::PlacingScreen screen{.title = [&sh](const QString& t) { sh.bottomBar().bbTitleSays(t); },
-                                 .blockersOn = [&sh] { sh.blockers().hitBlockersOn("tokenPlacing"); },
-                                 .blockersOff = [&sh] { sh.blockers().hitBlockersOff("tokenPlacing"); },
-                                 .askAddAnother =
-                                     [&sh](const QString& message, const std::function<void()>& addAnother) {
-                                         sh.overlay().makeCancelOverlay({.btnTxt = tokens::kAddAnother});
-                                         sh.setUpBB(sh.bottomBar().titleShown(), "message", message,
-                                                    [&sh, addAnother] {
-                                                        addAnother();
-                                                        sh.overlay().clickCancelOverlay();
-                                                    });
-                                     },
-                                 .showDiceSets =
-                                     [&sh](const QString& title, bool switchBar) {
-                                         if (switchBar)
-                                             sh.setUpBB(title, "diceSetsBB", "", {});
-                                         else
-                                             sh.bottomBar().bbTitleSays(title);
-                                     }};
-
     // The token pages keep the one builder of token clips; without them the
     // placing makes its own.
     tokens::TokenBuilder* builder = play.tokenPages ? &play.tokenPages->builder() : own.builder.get();
@@ -135,8 +115,8 @@ void Startup::buildTokenPlacing() {
                         return play_->inGame && play_->inGame->fog().reveals(kind);
                     },
                 .radius = [this] { return play_->state.selectedFOWRadius; }},
-        .screen = std::move(screen),
         .shell = &sh,
+        .showing = &sh,
         .switchtodice = &sh.pages().switchtodice});
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;

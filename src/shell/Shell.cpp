@@ -131,6 +131,14 @@ void Shell::listUnset(core::UnsetHooks& unset) const {
     pages_.hooks.listUnset(unset);
 }
 
+void Shell::ask(const QString& question, const QString& button, std::function<void()> action) {
+    overlay_.makeCancelOverlay({.btnTxt = button});
+    setUpBB(bottomBar_.titleShown(), "message", question, [this, action = std::move(action)] {
+        action();
+        overlay_.clickCancelOverlay();
+    });
+}
+
 void Shell::dialog(const QString& title, const QString& message, const CancelOverlayOptions& options,
                    std::function<void()> action) {
     // The message replaces the button; it keeps the button's own action.

@@ -41,12 +41,17 @@ public:
                  std::function<void()> action = {}, bool makePrev = true, bool attention = false) {
         bottomBar_.setUpBB(title, content, message, std::move(action), makePrev, attention);
     }
-    // A part's way into its page: the page, the loading bar, a message that asks for attention.
+    // What a part shows through the shell as it works.
     void showPage(PageKey key) override { setUpPage(key); }
     void showProgress(double fraction) override { loading_.setProgress(fraction); }
     void showMessage(const QString& title, const QString& text, std::function<void()> action) override {
         setUpBB(title, "message", text, std::move(action), true, true);
     }
+    void showTitle(const QString& title) override { bottomBar_.bbTitleSays(title); }
+    void showStrip(const QString& title, const QString& kind) override { setUpBB(title, kind, "", {}); }
+    void ask(const QString& question, const QString& button, std::function<void()> action) override;
+    void raiseBlockers(const char* from) override { blockers_.hitBlockersOn(from); }
+    void lowerBlockers(const char* from) override { blockers_.hitBlockersOff(from); }
     // One step back: the bar modes over a map, then the page history.
     void appGoBack();
     // The back key (or F1): closes what lies over the page, then goes back.

@@ -100,6 +100,11 @@ struct Device : shell::Showing {
     void showMessage(const QString&, const QString& text, std::function<void()>) override {
         messages.push_back(text);
     }
+    void showTitle(const QString&) override {}
+    void showStrip(const QString&, const QString&) override {}
+    void ask(const QString&, const QString&, std::function<void()>) override {}
+    void raiseBlockers(const char*) override {}
+    void lowerBlockers(const char*) override {}
 
     void show(vellane::core::PageKey key) {
         pages.push_back(vellane::core::pageText(key));

@@ -11,6 +11,7 @@
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
 #include "platform/stage/testing/StageDriver.h"
+#include "shell/Showing.h"
 #include "storage/Schema.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -25,6 +26,23 @@ using storage::Db;
 
 class Placing : public ::testing::Test {
 protected:
+    // What the placing shows through the shell, kept.
+    struct Shown : shell::Showing {
+        explicit Shown(Placing& t) : t(t) {}
+        void showPage(core::PageKey) override {}
+        void showProgress(double) override {}
+        void showMessage(const QString&, const QString&, std::function<void()>) override {}
+        void showTitle(const QString& title) override { t.titles.push_back(title); }
+        void showStrip(const QString& title, const QString&) override { t.diceTitles.push_back(title); }
+        void ask(const QString& question, const QString&, std::function<void()> action) override {
+            t.question = question;
+            t.addAnother = std::move(action);
+        }
+        void raiseBlockers(const char*) override { ++t.blockers; }
+        void lowerBlockers(const char*) override { --t.blockers; }
+        Placing& t;
+    };
+
     static constexpr double kBarY = 900;  // the bar line is 177 above it
     static constexpr std::int64_t kUser = 12;
     static constexpr std::int64_t kHost = 40;
@@ -97,15 +115,7 @@ protected:
                                 play.open.isPlayer() ? games::Role::Player : games::Role::Cartographer);
                         },
                     .radius = [] { return 1; }},
-            .screen = {.title = [this](const QString& t) { titles.push_back(t); },
-                       .blockersOn = [this] { ++blockers; },
-                       .blockersOff = [this] { --blockers; },
-                       .askAddAnother =
-                           [this](const QString& m, std::function<void()> yes) {
-                               question = m;
-                               addAnother = std::move(yes);
-                           },
-                       .showDiceSets = [this](const QString& t, bool) { diceTitles.push_back(t); }}});
+            .showing = &shown});
         placing->visionShown.connect([this](MapPoint p, int) { shownAt.push_back(p); });
         placing->visionTaken.connect(
             [this](MapPoint p, const games::SquareSet& d) { takenAt.emplace_back(p, d); });
@@ -179,6 +189,7 @@ protected:
     stage::ClipPtr barItems = stage::Clip::make("addedContent");
     std::unique_ptr<TokenBuilder> builder;
     std::unique_ptr<tiles::RowWriter> writer;
+    Shown shown{*this};
     std::unique_ptr<TokenPlacing> placing;
     std::int64_t clockMs = 1000;
     std::int64_t zOrder = 10;

@@ -131,9 +131,9 @@ QString TokenPlacing::displayName(const stage::Clip& token) const {
 // The copy follows over the map and names itself each frame: its name is
 // asked of the database once a drag.
 void TokenPlacing::titleOverMap(const stage::Clip& copy) {
-    if (!drag_ || drag_->copy.get() != &copy) return core::callHook(ctx_.screen.title, displayName(copy));
+    if (!drag_ || drag_->copy.get() != &copy) return title(displayName(copy));
     if (drag_->shownName.isEmpty()) drag_->shownName = displayName(copy);
-    core::callHook(ctx_.screen.title, drag_->shownName);
+    title(drag_->shownName);
 }
 
 void TokenPlacing::tilt(stage::Clip& token) {
@@ -151,14 +151,14 @@ void TokenPlacing::tilt(stage::Clip& token) {
 void TokenPlacing::clickBBTokenMap(const ClipPtr& barToken) {
     markChosen(nullptr);
     if (tokenToAddToMap_ != barToken) {
-        core::callHook(ctx_.screen.title, displayName(*barToken));
+        title(displayName(*barToken));
         markChosen(barToken);
         tokenToAddToMap_ = barToken;
         if (ctx_.brush) ctx_.brush->set(tiles::BrushTool::Token);
         return;
     }
     forgetBrush();
-    core::callHook(ctx_.screen.title, boardTitle());
+    title(boardTitle());
 }
 
 void TokenPlacing::forgetBrush() {
@@ -278,15 +278,16 @@ void TokenPlacing::askAddAnother(const ClipPtr& token, int count, MapPoint store
     const QString kind = tokenInfo(*token).which;
     if (ctx_.brush) ctx_.brush->clear();
     tokenToAddToMap_ = token;
-    core::callHook(ctx_.screen.askAddAnother, limitMessage(count, kind), [this, token, count, stored] {
-        // One more for this confirmation; the limits end as they were.
-        playerMaxPC += count;
-        playerMaxNPC += count;
-        playerMaxFOE += count;
-        tokenToAddToMap_ = token;
-        addATokenToTheMap(stored, true, count);
-        if (tokenToAddToMap_ == token && (!ctx_.brush || ctx_.brush->isEmpty())) tokenToAddToMap_.reset();
-    });
+    if (ctx_.showing)
+        ctx_.showing->ask(limitMessage(count, kind), kAddAnother, [this, token, count, stored] {
+            // One more for this confirmation; the limits end as they were.
+            playerMaxPC += count;
+            playerMaxNPC += count;
+            playerMaxFOE += count;
+            tokenToAddToMap_ = token;
+            addATokenToTheMap(stored, true, count);
+            if (tokenToAddToMap_ == token && (!ctx_.brush || ctx_.brush->isEmpty())) tokenToAddToMap_.reset();
+        });
     // A tap elsewhere on the question leaves the brush empty.
     tokenToAddToMap_.reset();
 }
@@ -459,7 +460,7 @@ void TokenPlacing::moveTokenOnMap(const ClipPtr& placed) {
             drag->otherDice = true;
     }
     takeVisionAtPress(*drag);
-    core::callHook(ctx_.screen.title, displayName(*placed));
+    title(displayName(*placed));
     startDrag(std::move(drag));
 }
 
@@ -516,7 +517,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
     ctx_.listeners->addEL(*ctx_.stage, EventType::MouseUp, drop_, "cleartheholder");
     follow_.followToMap(drag->copy, [] {});
     drag->blocked = !drag->fromBar;
-    if (drag->blocked) core::callHook(ctx_.screen.blockersOn);
+    if (drag->blocked) blockersOn();
     drag_ = std::move(drag);
     core::callHook(ctx_.draggingToken, true);
 }
@@ -528,7 +529,7 @@ void TokenPlacing::cleartheholder() {
     const bool onBar = onStage.y() > ctx_.bounds().barLine();
     if (d.ownDice && !onBar) showOwnDiceSets(d.token);
     if (d.otherDice) cancelDiceBar();
-    core::callHook(ctx_.screen.blockersOn);
+    blockersOn();
     const int size = sizeOf(*d.token);
     const TokenSpot spot = snapToken(pointerOnMap(), size);
     const bool good = checkCoordsGood(spot, size, d.token.get());
@@ -548,10 +549,10 @@ void TokenPlacing::dropOnBar(Drag& d) {
         const std::int64_t now = ctx_.now();
         if (s.inGame && barShowsDice()) cancelDiceBar();
         write(s, placementRemoval(s, info.id, info.tokenOwner, now));
-        core::callHook(ctx_.screen.blockersOff);
+        blockersOff();
         if (s.inGame && d.visionAt) visionTaken.notify(*d.visionAt, d.darkened);
     } else {
-        core::callHook(ctx_.screen.blockersOff);
+        blockersOff();
     }
     ctx_.listeners->killChild(d.token);
 }
@@ -561,7 +562,7 @@ bool TokenPlacing::placeNewFromDrop(Drag& d, TokenSpot spot) {
     TokenInfo& info = tokenInfo(*d.token);
     const int count = s.inGame ? ownTokensOfKind(*ctx_.db, s, info.which) : 0;
     if (s.inGame && !cartographer() && count >= limitOf(info.which)) {
-        core::callHook(ctx_.screen.blockersOff);
+        blockersOff();
         askAddAnother(d.token, count, spot.stored);
         return false;
     }
@@ -598,11 +599,11 @@ void TokenPlacing::dropOnMap(Drag& d, TokenSpot spot) {
     if (switchtodice())
         switchtodice() = false;
     else
-        core::callHook(ctx_.screen.title, displayName(*d.token));
+        title(displayName(*d.token));
     tilt(*d.token);
     if (!cartographer()) addTokenIndicatorRing(d.token);
     checkTokenIndicator(*d.token);
-    core::callHook(ctx_.screen.blockersOff);
+    blockersOff();
 }
 
 void TokenPlacing::restoreVision(Drag& d, std::optional<TokenSpot> at) {
@@ -629,12 +630,12 @@ void TokenPlacing::refuseDrop(Drag& d) {
         if (switchtodice())
             switchtodice() = false;
         else
-            core::callHook(ctx_.screen.title, displayName(*d.token));
+            title(displayName(*d.token));
         restoreVision(d, std::nullopt);
         tilt(*d.token);
         checkTokenIndicator(*d.token);
     }
-    core::callHook(ctx_.screen.blockersOff);
+    blockersOff();
 }
 
 void TokenPlacing::clearTokenHolder() {
@@ -644,7 +645,7 @@ void TokenPlacing::clearTokenHolder() {
     if (ctx_.dragLayer)
         while (ctx_.dragLayer->numChildren() > 0)
             ctx_.listeners->killChild(ctx_.dragLayer->children().back());
-    if (d && d->blocked) core::callHook(ctx_.screen.blockersOff);
+    if (d && d->blocked) blockersOff();
     showRemoveIndicator(false);
     core::callHook(ctx_.draggingToken, false);
 }
@@ -656,11 +657,16 @@ void TokenPlacing::showOwnDiceSets(const ClipPtr& token) {
     const TokenInfo& info = tokenInfo(*token);
     const bool changed = p.dice.rollAs(info.id, info.dbID, displayName(*token));
     switchtodice() = true;
-    core::callHook(ctx_.screen.showDiceSets, diceTitle(p.dice.tokenName()), changed || !barShowsDice());
+    const QString dice = diceTitle(p.dice.tokenName());
+    if (!ctx_.showing) return;
+    if (changed || !barShowsDice())
+        ctx_.showing->showStrip(dice, "diceSetsBB");
+    else
+        ctx_.showing->showTitle(dice);
 }
 
 void TokenPlacing::justClickToken(const ClipPtr& placed) {
-    core::callHook(ctx_.screen.title, displayName(*placed));
+    title(displayName(*placed));
     switchtodice() = true;
     cancelDiceBar();
 }
@@ -741,6 +747,18 @@ void TokenPlacing::markChosen(const stage::ClipPtr& chosen) {
 
 bool TokenPlacing::barShowsDice() const {
     return ctx_.shell && ctx_.shell->pages().mapModes().shows(net::MapUse::Game, core::PageKey::diceSetsBB);
+}
+
+void TokenPlacing::title(const QString& text) {
+    if (ctx_.showing) ctx_.showing->showTitle(text);
+}
+
+void TokenPlacing::blockersOn() {
+    if (ctx_.showing) ctx_.showing->raiseBlockers("tokenPlacing");
+}
+
+void TokenPlacing::blockersOff() {
+    if (ctx_.showing) ctx_.showing->lowerBlockers("tokenPlacing");
 }
 
 }  // namespace vellane::tokens

@@ -24,7 +24,8 @@
 
 namespace vellane::shell {
 class Shell;
-}
+class Showing;
+}  // namespace vellane::shell
 
 namespace vellane::tokens {
 
@@ -36,18 +37,6 @@ struct PlacementFog {
     std::function<games::Visibility*()> grid;
     std::function<bool(const QString& kind)> reveals;
     std::function<int()> radius;
-};
-
-// What the placing reaches of the shell and the bottom bar.
-struct PlacingScreen {
-    std::function<void(const QString&)> title;  // bbTitleSays
-    std::function<void()> blockersOn;
-    std::function<void()> blockersOff;
-    // The question at a player's limit, with the "Add Another" action.
-    std::function<void(const QString& message, std::function<void()> addAnother)> askAddAnother;
-    // The bar shows one's own token's dice sets (the title, and whether the
-    // bar must switch to them).
-    std::function<void(const QString& title, bool switchBar)> showDiceSets;
 };
 
 struct PlacingContext {
@@ -76,19 +65,18 @@ struct PlacingContext {
     // The open map's next zOrder, raised by 1 at each call.
     std::function<std::int64_t()> nextZOrder;
     PlacementFog fog;
-    PlacingScreen screen;
     // The bars and pages around the map; none where the placing is built on its own.
     shell::Shell* shell = nullptr;
+    // The bar's titles, questions and strips and the blockers of a drag: the
+    // shell, or a stand-in.
+    shell::Showing* showing = nullptr;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, tokenLayer, bounds, pointer, wobbleOn,
-                           indicatorOn, draggingToken, nextZOrder, shell);
+                           indicatorOn, draggingToken, nextZOrder, shell, showing);
         unset.need("PlacingContext::fog", "grid, reveals, radius", fog.grid, fog.reveals, fog.radius);
-        unset.need("PlacingContext::screen", "title, blockersOn, blockersOff, askAddAnother, showDiceSets",
-                   screen.title, screen.blockersOn, screen.blockersOff, screen.askAddAnother,
-                   screen.showDiceSets);
     }
 };
 
@@ -208,6 +196,9 @@ private:
     void showRemoveIndicator(bool shown);
     void markChosen(const stage::ClipPtr& chosen);
     bool barShowsDice() const;
+    void title(const QString& text);
+    void blockersOn();
+    void blockersOff();
 
     PlacingContext ctx_;
     TokenFollow follow_;
