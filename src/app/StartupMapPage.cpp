@@ -177,6 +177,12 @@ void Startup::buildMapPage() {
                            const QString& text) { sh.context().formatTxt(field, &text); },
     });
     sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
+    sh.rightBar().returnTapped.connect([&page](net::MapUse use) {
+        if (use == net::MapUse::Game)
+            page.setUpGA();
+        else
+            page.setUpMA();
+    });
 
     auto& hooks = sh.pages().hooks;
     hooks.usingMapFor = [&state] { return state.open.use(); };
