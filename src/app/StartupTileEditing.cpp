@@ -88,12 +88,12 @@ void Startup::buildTileEditing() {
     auto toolbarShown = [&tiles] { return tiles.toolbar() && tiles.toolbar()->visible(); };
     sh.loading().toolbarVisible = toolbarShown;
     sh.overlay().toolbarVisible = toolbarShown;
-    furniture.toolbar = [&tiles](bool shown) {
+    page.furniture().toolbarShown.connect([&tiles](bool shown) {
         if (shown)
             tiles.setuptoolbar();
         else
             tiles.deactivatetoolbar();
-    };
+    });
 }
 
 }  // namespace vellane
