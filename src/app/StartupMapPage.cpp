@@ -135,10 +135,7 @@ void Startup::buildMapPage() {
                 services_->images->loadImg(
                     {.fileName = file, .place = std::move(place), .progressBar = false});
             },
-        .firstTimeTutor =
-            [this](const QString& key) {
-                if (play_->tutorials) play_->tutorials->showFirstTime(key);
-            },
+        .tutorials = play_->tutorials,
     });
     play_->mapPage = &page;
     if (play_->tutorials)
