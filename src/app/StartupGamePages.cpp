@@ -5,7 +5,6 @@
 #include "core/services/Services.h"
 #include "games/play/InGame.h"
 #include "games/room/GamePages.h"
-#include "maps/room/MapLibraryRules.h"
 #include "maps/room/MapRoom.h"
 #include "net/DownloadSync.h"
 #include "net/RestClient.h"
@@ -31,23 +30,10 @@ void Startup::buildGamePages() {
             .currentUser = [&session] { return session.currentUser; },
             .currentUserName = [&session] { return session.currentUserName; },
             .useMaskingOn = [&session] { return session.options.useMaskingOn; },
-            .categoryName =
-                [](std::int64_t category) { return maps::categoryWord(category).value_or(QString()); },
-            .showFirstTime =
-                [&play](const QString& page) {
-                    if (play.tutorials) play.tutorials->showFirstTime(page);
-                },
-            .putBrushDown = [&tiles] { tiles.putBrushDown(); },
+            .tutorials = play.tutorials,
         });
     play.gamePages = &gamePages;
-
-    // Entering is the game's own part, built after this one: it is looked up when a game is entered.
-    gamePages.joinGame = [&play](const storage::GameRecord& record, std::size_t, bool invitation) {
-        if (play.inGame) play.inGame->enterGame(record, invitation);
-    };
-    gamePages.enterGame = [&play](const games::EnteredGame&) {
-        if (play.inGame) play.inGame->syncGameData();
-    };
+    gamePages.roomSetUp.connect([&tiles] { tiles.putBrushDown(); });
 
     if (play.mapRoom) {
         auto& room = play.mapRoom->services();

@@ -84,13 +84,13 @@ void Startup::buildInGame() {
     shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };
     if (play.gamePages) {
         auto& rooms = *play.gamePages;
-        rooms.joinGame = [&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {
+        rooms.gameChosen.connect([&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {
             inGame.enterGame(record, invitation);
-        };
-        rooms.enterGame = [&inGame](const games::EnteredGame& game) { inGame.enterAsHost(game); };
-        rooms.dropHeldToken = [&play] {
+        });
+        rooms.gameReady.connect([&inGame](const games::EnteredGame& game) { inGame.enterAsHost(game); });
+        rooms.shownGameGone.connect([&play] {
             if (play.tokenPlacing) play.tokenPlacing->clearTokenHolder();
-        };
+        });
         inGame.titleShown.connect([&rooms](const storage::GameRecord& record, bool invitation) {
             rooms.setup().setCommonFriends({record.ownerName});
             if (invitation) rooms.invitationTapped();

@@ -14,7 +14,9 @@
 #include "platform/stage/TextField.h"
 #include "shell/Shell.h"
 #include "tiles/edit/TileEditing.h"
+#include "tokens/designer/TokenDesigner.h"
 #include "tokens/designer/TokenPages.h"
+#include "tokens/list/TokenList.h"
 #include "tokens/placing/TokenPlacing.h"
 
 #include <QDateTime>
@@ -121,17 +123,18 @@ void Startup::buildTokenPlacing() {
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;
     if (play.tokenPages) {
-        auto& hooks = play.tokenPages->mapHooks;
-        hooks.listTapOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->clickBBTokenMap(t); };
-        hooks.listPressOnMap = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenFromBB(t); };
-        hooks.mapPress = [placingOf](const stage::ClipPtr& t) { placingOf()->moveTokenOnMap(t); };
-        hooks.justClickToken = [placingOf](const stage::ClipPtr& t) { placingOf()->justClickToken(t); };
-        hooks.squareSeen = [this](QPointF at) { return !play_->inGame || play_->inGame->tokenSeen(at, 1); };
-        hooks.removeFromMap = [placingOf](std::int64_t design) { placingOf()->removeDesign(design); };
-        hooks.redrawPlaced = [placingOf](std::int64_t design, const tokens::TokenLook& look,
-                                         const QString& name, const QString& desc) {
-            placingOf()->redrawDesign(design, look, name, desc);
+        auto& pages = *play.tokenPages;
+        pages.mapHooks.squareSeen = [this](QPointF at) {
+            return !play_->inGame || play_->inGame->tokenSeen(at, 1);
         };
+        pages.listTappedOnMap.connect([placing](const stage::ClipPtr& t) { placing->clickBBTokenMap(t); });
+        pages.listPressedOnMap.connect([placing](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); });
+        pages.placedPressed.connect([placing](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); });
+        pages.othersTapped.connect([placing](const stage::ClipPtr& t) { placing->justClickToken(t); });
+        pages.list().designDeleted.connect([placing](std::int64_t design) { placing->removeDesign(design); });
+        pages.designer().resaved.connect(
+            [placing](std::int64_t design, const tokens::TokenLook& look, const QString& name,
+                      const QString& desc) { placing->redrawDesign(design, look, name, desc); });
     }
 
     if (play.mapPage) {

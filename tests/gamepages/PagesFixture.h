@@ -51,11 +51,11 @@ protected:
                                      .useMaskingOn = [this] { return masking; }});
         pages->chat.keepOnly = [this](const std::vector<std::int64_t>& ids) { chatKept = ids; };
         pages->chat.forgetGame = [this](std::int64_t id) { chatForgotten.push_back(id); };
-        pages->enterGame = [this](const games::EnteredGame& g) { entered = g; };
-        pages->joinGame = [this](const games::GameRecord& r, std::size_t, bool invitation) {
+        pages->gameReady.connect([this](const games::EnteredGame& g) { entered = g; });
+        pages->gameChosen.connect([this](const games::GameRecord& r, std::size_t, bool invitation) {
             joined = r.id;
             joinedInvitation = invitation;
-        };
+        });
     }
 
     // A map of the seat, at the service and in its maps table.

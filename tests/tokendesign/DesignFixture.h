@@ -62,7 +62,7 @@ protected:
             .makeAreYouSure = [this] { ++guardsRaised; },
             .removeAreYouSure = [this] { ++guardsLowered; },
         });
-        pages->mapHooks.removeFromMap = [this](std::int64_t id) { removedFromMap.push_back(id); };
+        pages->list().designDeleted.connect([this](std::int64_t id) { removedFromMap.push_back(id); });
     }
 
     // Creates and signs in an account; gives its id.

@@ -11,6 +11,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/InputBox.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Text.h"
 
 namespace vellane::games {
@@ -95,7 +96,7 @@ void GamePages::setUpGameOptions() {
     state.firstTimeInMapOptionsMap = true;
     runSubPageSetUp();
     wireCarousel(page);
-    if (services_.showFirstTime) services_.showFirstTime("game options");
+    if (services_.tutorials) services_.tutorials->showFirstTime("game options");
 }
 
 void GamePages::setUpNameBox(const stage::ClipPtr& page) {
@@ -238,7 +239,7 @@ void GamePages::gameEntered(const EnteredGame& game) {
     play_.mapPanY = game.mapPanY;
     if (game.created && chat.resetForNewGame) chat.resetForNewGame();
     shell_.rightBar().leadBackInto(net::MapUse::Game);
-    if (enterGame) enterGame(game);
+    gameReady.notify(game);
 }
 
 void GamePages::setUpGameDescription() {

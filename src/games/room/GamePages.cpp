@@ -76,7 +76,6 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
 
 void GamePages::listUnset(core::UnsetHooks& unset) const {
     services_.listUnset(unset);
-    VELLANE_NEED_HOOKS(unset, "GamePages", joinGame, enterGame, dropHeldToken);
     chat.listUnset(unset);
     setup_.hooks().listUnset(unset);
     check_.hooks().listUnset(unset);

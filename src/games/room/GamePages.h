@@ -6,6 +6,7 @@
 // (map, fog of war, invitations, description) up to Enter.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "games/GameRoom.h"
 #include "games/GameSetup.h"
 #include "games/InvitationCheck.h"
@@ -26,7 +27,8 @@ class RandomSource;
 }
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::core {
 struct PlayState;
 }
@@ -41,17 +43,13 @@ struct GamePagesServices {
     std::function<std::int64_t()> currentUser;
     std::function<QString()> currentUserName;
     std::function<bool()> useMaskingOn;
-    // The word of a map category ("dungeon", ...), for the art of a card; empty when unknown.
-    std::function<QString(std::int64_t category)> categoryName;
-    // A page's first-visit tutorial ("game room", "game options").
-    std::function<void(const QString& page)> showFirstTime;
-    // The tile tools: no brush in hand.
-    std::function<void()> putBrushDown;
+    // The pages' first-visit tutorials ("game room", "game options"); none: no tutorial.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "GamePagesServices", send, now, currentUser, currentUserName, useMaskingOn,
-                           categoryName, showFirstTime, putBrushDown);
+                           tutorials);
     }
 };
 
@@ -96,14 +94,15 @@ public:
     GamePages(const GamePages&) = delete;
     GamePages& operator=(const GamePages&) = delete;
 
-    // Filled by the parts built later.
-    // Another's game chosen on a slide: its title page (the record is
-    // `room().records()[index]`).
-    std::function<void(const GameRecord& record, std::size_t index, bool invitation)> joinGame;
-    // A game created or updated by its host: the full download, then its page.
-    std::function<void(const EnteredGame& game)> enterGame;
+    // Another's game chosen on a slide, to be entered by its title page (the
+    // record is `room().records()[index]`); `invitation`: from an invitation.
+    core::Signal<const GameRecord&, std::size_t, bool> gameChosen;
+    // A game created or updated by its host, to be downloaded and shown.
+    core::Signal<const EnteredGame&> gameReady;
     // The game shown was deleted by its host: a token held in a drag drops.
-    std::function<void()> dropHeldToken;
+    core::Signal<> shownGameGone;
+    // The game room is set up: nothing of a map's tools stays in hand.
+    core::Signal<> roomSetUp;
     GameChatHooks chat;
     // The hooks of the pages and of the parts they build.
     void listUnset(core::UnsetHooks& unset) const;

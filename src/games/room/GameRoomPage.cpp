@@ -8,10 +8,12 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayState.h"
 #include "games/room/RoomVisit.h"
+#include "maps/room/MapLibraryRules.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
 #include "shell/After.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Text.h"
 
 namespace vellane::games {
@@ -58,7 +60,7 @@ void GamePages::setUpGameRoom() {
     state.currentFOW = 0;
     currentGIds_.clear();
     shell_.pages().mapModes().startGame(true);
-    core::callHook(services_.putBrushDown);
+    roomSetUp.notify();
     shell_.rightBar().leadIconsToRooms();
     shiningNow_ = false;
 
@@ -94,7 +96,7 @@ void GamePages::setUpGameRoom() {
                    if (shell_.pages().currentPg() == kRoomPage)
                        shell_.setUpBB("Game Room", "message", kListFailedText, {}, true, true);
                });
-    if (services_.showFirstTime) services_.showFirstTime("game room");
+    if (services_.tutorials) services_.tutorials->showFirstTime("game room");
 }
 
 void GamePages::releaseRoomBlocker() {
@@ -228,7 +230,7 @@ stage::ClipPtr GamePages::makeSlide(const Slide& slide, const GameRecord* record
 void GamePages::addCategoryIcon(const stage::ClipPtr& slide, const GameRecord& record) {
     auto catMask = slide->child("catMask");
     const std::int64_t category = record.category.value_or(0);
-    const QString word = core::callHook(services_.categoryName, category);
+    const QString word = maps::categoryWord(category).value_or(QString());
     const std::string className = "Icon_" + word.toStdString();
     if (word.isEmpty() || !stage::ClipLibrary::shared().has(className) ||
         !core::callHook(services_.useMaskingOn)) {
@@ -309,8 +311,8 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         state.gameOptionsInd = SubPage::InvitePlayers;
         state.showMapSelect = false;
         shell_.setUpPage(core::PageKey::gameOptionsPage);
-    } else if (joinGame) {
-        joinGame(record, index, invitation);
+    } else {
+        gameChosen.notify(record, index, invitation);
     }
     if (chat.checkChat) chat.checkChat();
 }

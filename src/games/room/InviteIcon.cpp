@@ -61,7 +61,7 @@ void GamePages::tapGameRoomIcon() {
 }
 
 void GamePages::showGameGone() {
-    if (dropHeldToken) dropHeldToken();
+    shownGameGone.notify();
     // Whatever drag is under way ends where the pointer is.
     auto& stage = shell_.context().stage;
     stage.pointerUp(stage.root()->mousePosition());

@@ -9,6 +9,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/InputBox.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Text.h"
 #include "tokens/list/TokenList.h"
 
@@ -142,7 +143,7 @@ void TokenDesigner::setUpTokenPg(TokenKind kind) {
                    "upOutTokenNameField");
     registry.addEL(field, EventType::KeyUp, Handler([this] { setTokenNameField(); }), "upOutTokenNameField");
 
-    if (hooks_.firstVisitTutorial) hooks_.firstVisitTutorial();
+    if (hooks_.tutorials) hooks_.tutorials->showFirstTime("token page");
 }
 
 // Opened from an open map or game, the page becomes the bar's mode there, so
@@ -323,8 +324,7 @@ void TokenDesigner::doneTokenPg() {
                       .dbID = info.dbID,
                       .startOver = true,
                       .childOrder = 0});
-    if (!info.newToken && info.dbID && hooks_.redrawPlaced)
-        hooks_.redrawPlaced(*info.dbID, info.look, stored, info.tokenDesc);
+    if (!info.newToken && info.dbID) resaved.notify(*info.dbID, info.look, stored, info.tokenDesc);
 }
 
 void TokenDesigner::designSelectedMoved(int displayOrder) {

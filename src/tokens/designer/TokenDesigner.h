@@ -7,6 +7,7 @@
 // button starts a new one.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenExport.h"
 #include "tokens/TokenSaving.h"
@@ -17,7 +18,8 @@
 
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::storage {
 class Database;
 }
@@ -37,14 +39,10 @@ struct DesignerHooks {
     // The page was opened by the name generator with this name.
     std::function<std::optional<QString>()> generatedName;
     // The first-visit tutorial of the page, when the user has not seen it.
-    std::function<void()> firstVisitTutorial;
+    shell::Tutorials* tutorials = nullptr;
     // The right bar's guard against leaving an unsaved design.
     std::function<void()> makeAreYouSure;
     std::function<void()> removeAreYouSure;
-    // Placed tokens of an edited design are drawn again with its saved look.
-    std::function<void(std::int64_t designId, const TokenLook& look, const QString& tokenName,
-                       const QString& tokenDesc)>
-        redrawPlaced;
     // The icons that the catalogue offers, by display order; their count.
     std::function<QString(int displayOrder)> iconName;
     std::function<int()> tilMax;
@@ -56,9 +54,8 @@ struct DesignerHooks {
 
     // The token pages wire every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "DesignerHooks", generatedName, firstVisitTutorial, makeAreYouSure,
-                           removeAreYouSure, redrawPlaced, iconName, tilMax, images, useMaskingOn,
-                           tokenWobbleOn, playState);
+        VELLANE_NEED_HOOKS(unset, "DesignerHooks", generatedName, tutorials, makeAreYouSure, removeAreYouSure,
+                           iconName, tilMax, images, useMaskingOn, tokenWobbleOn, playState);
     }
 };
 
@@ -70,6 +67,9 @@ public:
     TokenDesigner(const TokenDesigner&) = delete;
     TokenDesigner& operator=(const TokenDesigner&) = delete;
     const DesignerHooks& hooks() const { return hooks_; }
+
+    // An edited design was saved: its placed tokens take its look.
+    core::Signal<std::int64_t, const TokenLook&, const QString&, const QString&> resaved;
 
     // The set-up of the shown page for a kind.
     void setUpTokenPg(TokenKind kind);

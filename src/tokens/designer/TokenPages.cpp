@@ -37,18 +37,10 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
         .randomIcon = [this] { return randomIcon(); },
         .designerPress = forward([this](const ClipPtr& t) { designer_->moveTokenOn(t); }),
         .listTap = forward([this](const ClipPtr& t) { designer_->clickBBToken(t); }),
-        .listTapOnMap = forward([this](const ClipPtr& t) {
-            if (mapHooks.listTapOnMap) mapHooks.listTapOnMap(t);
-        }),
-        .listPressOnMap = forward([this](const ClipPtr& t) {
-            if (mapHooks.listPressOnMap) mapHooks.listPressOnMap(t);
-        }),
-        .mapPress = forward([this](const ClipPtr& t) {
-            if (mapHooks.mapPress) mapHooks.mapPress(t);
-        }),
-        .justClickToken = forward([this](const ClipPtr& t) {
-            if (mapHooks.justClickToken) mapHooks.justClickToken(t);
-        }),
+        .listTapOnMap = forward([this](const ClipPtr& t) { listTappedOnMap.notify(t); }),
+        .listPressOnMap = forward([this](const ClipPtr& t) { listPressedOnMap.notify(t); }),
+        .mapPress = forward([this](const ClipPtr& t) { placedPressed.notify(t); }),
+        .justClickToken = forward([this](const ClipPtr& t) { othersTapped.notify(t); }),
         .addTMover = forward([this](const ClipPtr& t) { list_->addTMover(t); }),
     };
     builder_ = std::make_unique<TokenBuilder>(
@@ -82,39 +74,16 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
     };
     exporter_ = std::make_unique<TokenExporter>(std::move(exporting));
 
-    list_ = std::make_unique<TokenList>(
-        sh, services_.db, *builder_, *saver_, *order_,
-        TokenListHooks{
-            .onMap = [&sh] { return sh.pages().onMap(); },
-            .syncServer = services_.syncServer,
-            .loading =
-                [&sh](bool on) {
-                    if (on)
-                        sh.loading().loadingOn({.where = "tokenOrder"});
-                    else
-                        sh.loading().loadingOff("tokenOrder");
-                },
-            .createNewToken = [this] { designer_->createNewToken(); },
-            .openDesigner =
-                [&sh](TokenKind kind) { sh.pages().setUpPage(kindPageKey(kind), 0, false, false); },
-            .removeFromMap =
-                [this](std::int64_t id) {
-                    if (mapHooks.removeFromMap) mapHooks.removeFromMap(id);
-                },
-            .deleted = [&sh](TokenKind kind) { sh.pages().setUpPage(kindPageKey(kind), 0, false, false); },
-            .selectedMoved = [this](int order) { designer_->designSelectedMoved(order); }});
+    list_ = std::make_unique<TokenList>(sh, services_.db, *builder_, *saver_, *order_,
+                                        TokenListHooks{.syncServer = services_.syncServer});
 
     designer_ = std::make_unique<TokenDesigner>(
         sh, *builder_, *saver_, *list_, *exporter_,
         DesignerHooks{
             .generatedName = services_.generatedName,
-            .firstVisitTutorial = services_.firstVisitTutorial,
+            .tutorials = services_.tutorials,
             .makeAreYouSure = services_.makeAreYouSure,
             .removeAreYouSure = services_.removeAreYouSure,
-            .redrawPlaced =
-                [this](std::int64_t id, const TokenLook& look, const QString& name, const QString& desc) {
-                    if (mapHooks.redrawPlaced) mapHooks.redrawPlaced(id, look, name, desc);
-                },
             .iconName =
                 [this](int order) {
                     const storage::Rows rows = services_.db.callDB(
@@ -133,6 +102,9 @@ TokenPages::TokenPages(TokenServices services) : services_(std::move(services)) 
             .tokenWobbleOn = [this] { return core::callHook(services_.settings).tokenWobbleOn; },
             .playState = &services_.play,
         });
+
+    list_->createTapped.connect([this] { designer_->createNewToken(); });
+    list_->selectedMoved.connect([this](int order) { designer_->designSelectedMoved(order); });
 
     auto& pages = sh.pages();
     pages.registerSetUp(core::PageSetUp::setUpPCTokenPg, [this] { setUpPage(TokenKind::PC); });

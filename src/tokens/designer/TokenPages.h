@@ -6,6 +6,7 @@
 // from the list which design is chosen (see MapTokenHooks).
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenExport.h"
 #include "tokens/TokenOrder.h"
@@ -17,7 +18,8 @@
 
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::core {
 struct PlayState;
 }
@@ -45,7 +47,8 @@ struct TokenServices {
     std::function<void(std::function<void()> done)> syncServer;
     // A name from the story tools while they open a designer page with it.
     std::function<std::optional<QString>()> generatedName;
-    std::function<void()> firstVisitTutorial;
+    // The first-visit tutorial of the designer; none: no tutorial.
+    shell::Tutorials* tutorials = nullptr;
     std::function<void()> makeAreYouSure;
     std::function<void()> removeAreYouSure;
     ExportHooks exporting;
@@ -53,33 +56,17 @@ struct TokenServices {
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "TokenServices", images, settings, realisticFog, currentUser, now,
-                           syncServer, generatedName, firstVisitTutorial, makeAreYouSure, removeAreYouSure);
+                           syncServer, generatedName, tutorials, makeAreYouSure, removeAreYouSure);
     }
 };
 
-// What the map code adds to tokens; the pages built alone leave them empty.
+// What the map code tells the tokens; the pages built alone leave it empty.
 struct MapTokenHooks {
-    // A tap or a press on a token of the list over a map: the clip carries
-    // the design (tokenInfo: dbID, look, name, kind in `which`).
-    std::function<void(const stage::ClipPtr&)> listTapOnMap;
-    std::function<void(const stage::ClipPtr&)> listPressOnMap;
-    // A press on a placed token that the user may move, a tap on another's.
-    std::function<void(const stage::ClipPtr&)> mapPress;
-    std::function<void(const stage::ClipPtr&)> justClickToken;
     // Whether the fog of the open game shows the square centred there.
     std::function<bool(QPointF)> squareSeen;
-    // A design was deleted: its placed tokens leave the open map or game.
-    std::function<void(std::int64_t designId)> removeFromMap;
-    // An edited design was saved: its placed tokens take the new look.
-    std::function<void(std::int64_t designId, const TokenLook& look, const QString& storedName,
-                       const QString& tokenDesc)>
-        redrawPlaced;
 
-    // The start-up wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "MapTokenHooks", listTapOnMap, listPressOnMap, mapPress, justClickToken,
-                           squareSeen, removeFromMap, redrawPlaced);
-    }
+    // The start-up wires it.
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "MapTokenHooks", squareSeen); }
 };
 
 class TokenPages {
@@ -109,6 +96,14 @@ public:
     void listUnset(core::UnsetHooks& unset) const;
 
     MapTokenHooks mapHooks;
+
+    // Over a map: a tap or a press on a token of the list (the clip carries
+    // the design: tokenInfo's dbID, look, name, kind in `which`), a press on
+    // a placed token that the user may move, a tap on another's.
+    core::Signal<const stage::ClipPtr&> listTappedOnMap;
+    core::Signal<const stage::ClipPtr&> listPressedOnMap;
+    core::Signal<const stage::ClipPtr&> placedPressed;
+    core::Signal<const stage::ClipPtr&> othersTapped;
 
 private:
     void setUpPage(TokenKind kind);

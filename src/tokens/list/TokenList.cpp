@@ -76,17 +76,17 @@ void TokenList::getTokenList(TokenKind which) {
     list_ = list;
     lazy_.reset();
 
-    const QString kind = (hooks_.onMap() ? "Edit" : "Create") + kindCaps(which) + "token_btn";
+    const QString kind = (shell_.pages().onMap() ? "Edit" : "Create") + kindCaps(which) + "token_btn";
     auto button = stage::ClipLibrary::make(kind.toStdString());
     auto buttonHolder = holder->child("createNewToken_btn");
     shell_.context().registry.killChild(buttonHolder->childAt(0));
     button->setPosition(-9, -10);
     buttonHolder->addChildAt(button, 0);
     shell_.context().registry.addEL(button, EventType::Click, Handler([this, which] {
-                                        if (!hooks_.onMap()) {
-                                            if (hooks_.createNewToken) hooks_.createNewToken();
-                                        } else if (hooks_.openDesigner) {
-                                            hooks_.openDesigner(which);
+                                        if (!shell_.pages().onMap()) {
+                                            createTapped.notify();
+                                        } else {
+                                            openKindPage(which);
                                         }
                                     }),
                                     "createNewToken");
@@ -171,9 +171,9 @@ void TokenList::missingPlace(TokenKind which, int filesInd) {
             db_.callDB(Db::User, "Tokens", "id",
                        {"WHERE displayOrder = ? AND typeId = ? LIMIT 1", {filesInd, kindText(which)}});
         if (!rows.empty()) return rebuildAfterRepair(which);
-        hooks_.loading(true);
+        shell_.loading().loadingOn({.where = "tokenOrder"});
         order_.repairOrder(kindText(which), [this, which] {
-            hooks_.loading(false);
+            shell_.loading().loadingOff("tokenOrder");
             rebuildAfterRepair(which);
         });
     };
@@ -322,13 +322,8 @@ void TokenList::askDelete(const ClipPtr& token) {
                                "any games or maps it has been added to."),
         {.btnTxt = "Delete Token"}, [this, design, kind] {
             order_.deleteDesign(
-                kindText(kind), design,
-                [this, design] {
-                    if (hooks_.removeFromMap) hooks_.removeFromMap(design.id);
-                },
-                [this, kind] {
-                    if (hooks_.deleted) hooks_.deleted(kind);
-                });
+                kindText(kind), design, [this, design] { designDeleted.notify(design.id); },
+                [this, kind] { openKindPage(kind); });
         });
 }
 
@@ -349,12 +344,18 @@ void TokenList::move(const ClipPtr& token, int d) {
     TokenInfo& theirs = tokenInfo(*neighbour);
     mine.displayOrder += d;
     theirs.displayOrder -= d;
-    if (hooks_.selectedMoved) hooks_.selectedMoved(mine.displayOrder);
+    selectedMoved.notify(mine.displayOrder);
     checkBBChildren();
     showArrows(token);
     if (mine.dbID && theirs.dbID)
         order_.storeSwap(kindText(which_), {*mine.dbID, mine.displayOrder},
                          {*theirs.dbID, theirs.displayOrder});
+}
+
+// The kind's page, built again: over a map it is the designer's; after a
+// deletion it shows the list without the design.
+void TokenList::openKindPage(TokenKind kind) {
+    shell_.pages().setUpPage(kindPageKey(kind), 0, false, false);
 }
 
 }  // namespace vellane::tokens

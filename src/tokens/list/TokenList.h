@@ -8,6 +8,7 @@
 // locally.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "shell/LazyStrip.h"
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenListUpdate.h"
@@ -27,25 +28,11 @@ class Shell;
 namespace vellane::tokens {
 
 struct TokenListHooks {
-    std::function<bool()> onMap;
     // The download sync, then `done`.
     std::function<void(std::function<void()> done)> syncServer;
-    std::function<void(bool on)> loading;
-    // The create button: a new design off the map, the kind's designer over one.
-    std::function<void()> createNewToken;
-    std::function<void(TokenKind)> openDesigner;
-    // Takes the placed tokens of a deleted design off the open map.
-    std::function<void(std::int64_t designId)> removeFromMap;
-    // A design of the kind was deleted: the token page is built again.
-    std::function<void(TokenKind)> deleted;
-    // The chosen token moved to another place in the order.
-    std::function<void(int displayOrder)> selectedMoved;
 
     // The token pages wire every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "TokenListHooks", onMap, syncServer, loading, createNewToken, openDesigner,
-                           removeFromMap, deleted, selectedMoved);
-    }
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "TokenListHooks", syncServer); }
 };
 
 class TokenList {
@@ -56,6 +43,13 @@ public:
     TokenList(const TokenList&) = delete;
     TokenList& operator=(const TokenList&) = delete;
     const TokenListHooks& hooks() const { return hooks_; }
+
+    // The create button off a map: a new design is begun.
+    core::Signal<> createTapped;
+    // A design was deleted: its placed tokens leave the open map.
+    core::Signal<std::int64_t> designDeleted;
+    // The chosen token moved to another place in the order.
+    core::Signal<int> selectedMoved;
 
     // Builds the kind's list in the bottom bar ("tokenList-pc" and its kin).
     void getTokenList(TokenKind which);
@@ -87,6 +81,7 @@ public:
     static constexpr double kTokenY = 60;
 
 private:
+    void openKindPage(TokenKind kind);
     void buildFromRow(TokenKind which, const storage::TokenRecord& row, std::optional<int> zInd);
     void missingPlace(TokenKind which, int filesInd);
     void rebuildAfterRepair(TokenKind which);
