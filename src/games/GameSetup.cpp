@@ -39,8 +39,7 @@ const QStringList& GameSetupBody::keyOrder() {
     return keys;
 }
 
-GameSetup::GameSetup(storage::Database& db, SetupContext context, SetupHooks hooks)
-    : db_(db), ctx_(std::move(context)), hooks_(std::move(hooks)) {}
+GameSetup::GameSetup(storage::Database& db, SetupContext context) : db_(db), ctx_(std::move(context)) {}
 
 void GameSetup::startCreate() {
     mode_ = Mode::Create;
@@ -63,20 +62,20 @@ void GameSetup::reset() {
 
 void GameSetup::enter(const GameSetupBody& body) {
     if (body.invitedPlayers.isEmpty()) {
-        core::callHook(hooks_.confirmNoInvitees, [this, body] { send(body); });
+        noInvitees.notify([this, body] { send(body); });
         return;
     }
     send(body);
 }
 
 void GameSetup::send(const GameSetupBody& body) {
-    core::callHook(hooks_.blockersOn);
+    sending.notify();
     const Mode mode = mode_;
     const QString user = QString::number(ctx_.currentUser());
     const QString page = mode == Mode::Create ? "accounts/" + user + "/games"
                                               : QStringLiteral("accounts/%1/games/%2").arg(user).arg(gameId_);
     auto settle = [this, body, mode](int status, const QByteArray& answer) {
-        core::callHook(hooks_.blockersOff);
+        settled.notify();
         answered(body, mode, status, answer);
     };
     ctx_.send({.method = mode == Mode::Create ? net::Post : net::Put,
@@ -95,7 +94,7 @@ void GameSetup::answered(const GameSetupBody& body, Mode mode, int status, const
     const auto list = net::parseJSON(answer);
     const QJsonObject a = list.empty() ? QJsonObject{} : list.front().toObject();
     const bool done = mode == Mode::Create ? status == 201 : status == 200;
-    if (!done) core::callHook(hooks_.loadingOff);
+    if (!done) stayed.notify();
     if (status == 206) {
         // The game exists now: Enter updates it from here on.
         mode_ = Mode::Update;
@@ -103,7 +102,7 @@ void GameSetup::answered(const GameSetupBody& body, Mode mode, int status, const
         return;
     }
     if (!done) return;
-    core::callHook(hooks_.loadingOn);
+    accepted.notify();
     EnteredGame game{.gameId = mode == Mode::Create ? json::toInt(a.value("gameId")) : gameId_,
                      .mapId = body.mapId,
                      .mapPanX = json::toInt(a.value("mapPanX")),
@@ -149,14 +148,14 @@ void GameSetup::answered(const GameSetupBody& body, Mode mode, int status, const
 
 void GameSetup::written(const GameSetupBody& body, EnteredGame game) {
     setCommonFriends(body.invitedPlayers);
-    core::callHook(hooks_.entered, game);
+    entered.notify(game);
 }
 
 void GameSetup::badNameHandler(const QJsonObject& answer) {
     gameId_ = json::toInt(answer.value("gameId"), gameId_);
     badNames_.clear();
     for (const auto& v : answer.value("failedPlayers").toArray()) badNames_ << json::toText(v);
-    core::callHook(hooks_.unknownInvitees, badNames_);
+    unknownInvitees.notify(badNames_);
 
     QStringList addresses;
     for (const QString& name : badNames_)
@@ -165,10 +164,10 @@ void GameSetup::badNameHandler(const QJsonObject& answer) {
     const bool someNew = std::any_of(addresses.begin(), addresses.end(),
                                      [&](const QString& a) { return !sentAnEmailInvite_.contains(a); });
     if (!someNew) {
-        core::callHook(hooks_.allAddressesMailed);
+        allAddressesMailed.notify();
         return;
     }
-    core::callHook(hooks_.offerMailInvites, [this, addresses] {
+    unmailedAddresses.notify([this, addresses] {
         const QString page = QStringLiteral("accounts/%1/invite").arg(ctx_.currentUser());
         for (const QString& address : addresses) {
             if (sentAnEmailInvite_.contains(address)) continue;

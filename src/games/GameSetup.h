@@ -5,7 +5,7 @@
 // that the service does not know, inviting unknown addresses by mail once;
 // and on success writes the game's local row and keeps the common friends.
 
-#include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "games/rules/FogModes.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
@@ -41,32 +41,6 @@ struct EnteredGame {
     bool created = false;
 };
 
-struct SetupHooks {
-    std::function<void()> blockersOn;
-    std::function<void()> blockersOff;
-    // "There are no active player invitations for this game.": `go` sends.
-    std::function<void(std::function<void()> go)> confirmNoInvitees;
-    // "Some of your invitees do not exist." with the names to mark red.
-    std::function<void(const QStringList& badNames)> unknownInvitees;
-    // "Some of the emails ...": `invite` mails the addresses not yet mailed.
-    std::function<void(std::function<void()> invite)> offerMailInvites;
-    // "You have already sent invitations to all the unknown addresses. ..."
-    std::function<void()> allAddressesMailed;
-    std::function<void()> loadingOn;
-    // An answer that leaves the user on the page takes away the loading
-    // overlay that a slow request raised.
-    std::function<void()> loadingOff;
-    // The local row is written: the caller becomes the cartographer and the
-    // full download opens the game.
-    std::function<void(const EnteredGame&)> entered;
-
-    // The game pages wire every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "SetupHooks", blockersOn, blockersOff, confirmNoInvitees, unknownInvitees,
-                           offerMailInvites, allAddressesMailed, loadingOn, loadingOff, entered);
-    }
-};
-
 struct SetupContext {
     std::function<std::int64_t()> now;
     net::ServiceSend send;
@@ -86,8 +60,7 @@ class GameSetup {
 public:
     enum class Mode { Create, Update };
 
-    GameSetup(storage::Database& db, SetupContext context, SetupHooks hooks = {});
-    const SetupHooks& hooks() const { return hooks_; }
+    GameSetup(storage::Database& db, SetupContext context);
 
     // Opening the options page: a new game, or one the user hosts.
     void startCreate();
@@ -109,6 +82,25 @@ public:
     // Sign-out: addresses mailed are forgotten.
     void reset();
 
+    // Enter with nobody invited: `go` sends the game all the same.
+    core::Signal<const std::function<void()>&> noInvitees;
+    // The set-up went to the service; its answer, or its failure, came back.
+    core::Signal<> sending;
+    core::Signal<> settled;
+    // The answer leaves the user on the page.
+    core::Signal<> stayed;
+    // Some invitees are unknown: the names to mark red.
+    core::Signal<const QStringList&> unknownInvitees;
+    // "Some of the emails ...": `invite` mails the addresses not yet mailed.
+    core::Signal<const std::function<void()>&> unmailedAddresses;
+    // "You have already sent invitations to all the unknown addresses. ..."
+    core::Signal<> allAddressesMailed;
+    // The service took the game; its local row is written next.
+    core::Signal<> accepted;
+    // The local row is written: the caller becomes the cartographer and the
+    // full download opens the game.
+    core::Signal<const EnteredGame&> entered;
+
 private:
     void send(const GameSetupBody& body);
     void answered(const GameSetupBody& body, Mode mode, int status, const QByteArray& answer);
@@ -117,7 +109,6 @@ private:
 
     storage::Database& db_;
     SetupContext ctx_;
-    SetupHooks hooks_;
     Mode mode_ = Mode::Create;
     std::int64_t gameId_ = 0;
     QStringList badNames_;

@@ -9,18 +9,18 @@ namespace {
 struct SetupSeat {
     explicit SetupSeat(Seat& s)
         : seat(s),
-          setup(s.db,
-                {.now = [&s] { return s.now(); },
-                 .send = [&s](net::RestCall c) { s.rest.restAPI(std::move(c)); },
-                 .currentUser = [&s] { return s.id; },
-                 .currentUserName = [&s] { return s.name; }},
-                {.blockersOn = [this] { ++blockers; },
-                 .blockersOff = [this] { --blockers; },
-                 .confirmNoInvitees = [this](std::function<void()> go) { confirm = std::move(go); },
-                 .unknownInvitees = [this](const QStringList& names) { unknown = names; },
-                 .offerMailInvites = [this](std::function<void()> invite) { mailOffer = std::move(invite); },
-                 .allAddressesMailed = [this] { ++allMailed; },
-                 .entered = [this](const EnteredGame& g) { entered = g; }}) {}
+          setup(s.db, {.now = [&s] { return s.now(); },
+                       .send = [&s](net::RestCall c) { s.rest.restAPI(std::move(c)); },
+                       .currentUser = [&s] { return s.id; },
+                       .currentUserName = [&s] { return s.name; }}) {
+        setup.sending.connect([this] { ++blockers; });
+        setup.settled.connect([this] { --blockers; });
+        setup.noInvitees.connect([this](const std::function<void()>& go) { confirm = go; });
+        setup.unknownInvitees.connect([this](const QStringList& names) { unknown = names; });
+        setup.unmailedAddresses.connect([this](const std::function<void()>& invite) { mailOffer = invite; });
+        setup.allAddressesMailed.connect([this] { ++allMailed; });
+        setup.entered.connect([this](const EnteredGame& g) { entered = g; });
+    }
 
     void enterAndWait(const GameSetupBody& body) {
         entered.reset();

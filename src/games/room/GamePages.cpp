@@ -15,49 +15,10 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
       services_(std::move(services)),
       room_(services_.db,
             {.now = services_.now, .send = services_.send, .currentUser = services_.currentUser}),
-      setup_(
-          services_.db,
-          {.now = services_.now,
-           .send = services_.send,
-           .currentUser = services_.currentUser,
-           .currentUserName = services_.currentUserName},
-          SetupHooks{
-              .blockersOn = [this] { shell_.blockers().hitBlockersOn("gameSetup"); },
-              .blockersOff = [this] { shell_.blockers().hitBlockersOff("gameSetup"); },
-              .confirmNoInvitees =
-                  [this](std::function<void()> go) {
-                      shell_.dialog("Game Options", kNoInviteesText, {.btnTxt = "Enter Game"}, std::move(go));
-                  },
-              .unknownInvitees =
-                  [this](const QStringList&) {
-                      auto notice = shell_.pages().getTheContent("unknownInvitees")->child("enterBP");
-                      const QString text = kUnknownInviteesText;
-                      notice->setVisible(true);
-                      notice->setAlpha(1);
-                      shell_.context().formatTxt(notice->field("txt"), &text);
-                      play_.selectedGame.choose(setup_.gameId());
-                      play_.open.selectGame(setup_.gameId());
-                      checkBadNames();
-                  },
-              .offerMailInvites =
-                  [this](std::function<void()> invite) {
-                      shell_.dialog("BB", kUnknownEmailsText, {.btnTxt = "Invite Them"}, std::move(invite));
-                  },
-              .allAddressesMailed = [this] { shell_.dialog("BB", kAllMailedText, {.btnTxt = QString()}); },
-              .loadingOn =
-                  [this] {
-                      shell_.loading().loadingOn(
-                          {.where = "enterGame",
-                           .msg = shell::pickOne(
-                               random_, shell::LoadingOverlay::loadingMapMsg(shell_.context().isDesktop())),
-                           .loadingBarOn = true});
-                  },
-              .loadingOff =
-                  [this] {
-                      if (shell_.loading().loadingIsOn()) shell_.loading().loadingOff("gameSetup");
-                  },
-              .entered = [this](const EnteredGame& game) { gameEntered(game); },
-          }),
+      setup_(services_.db, {.now = services_.now,
+                            .send = services_.send,
+                            .currentUser = services_.currentUser,
+                            .currentUserName = services_.currentUserName}),
       check_(services_.send, services_.currentUser,
              CheckHooks{.iconReady = [this] { return gameRoomIcon() != nullptr; },
                         .view =
@@ -69,15 +30,48 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                                                  .gameGoneShowing = gameDeletedMsgUp};
                             },
                         .apply = [this](const CheckOutcome& outcome) { applyCheck(outcome); }}) {
+    wireSetup();
     auto& pages = shell_.pages();
     pages.registerSetUp(core::PageSetUp::setUpGameRoom, [this] { setUpGameRoom(); });
     pages.registerSetUp(core::PageSetUp::setUpGameOptions, [this] { setUpGameOptions(); });
 }
 
+// What the shell shows of a set-up on its way to the service and back.
+void GamePages::wireSetup() {
+    setup_.sending.connect([this] { shell_.blockers().hitBlockersOn("gameSetup"); });
+    setup_.settled.connect([this] { shell_.blockers().hitBlockersOff("gameSetup"); });
+    setup_.noInvitees.connect([this](const std::function<void()>& go) {
+        shell_.dialog("Game Options", kNoInviteesText, {.btnTxt = "Enter Game"}, go);
+    });
+    setup_.unknownInvitees.connect([this](const QStringList&) {
+        auto notice = shell_.pages().getTheContent("unknownInvitees")->child("enterBP");
+        const QString text = kUnknownInviteesText;
+        notice->setVisible(true);
+        notice->setAlpha(1);
+        shell_.context().formatTxt(notice->field("txt"), &text);
+        play_.selectedGame.choose(setup_.gameId());
+        play_.open.selectGame(setup_.gameId());
+        checkBadNames();
+    });
+    setup_.unmailedAddresses.connect([this](const std::function<void()>& invite) {
+        shell_.dialog("BB", kUnknownEmailsText, {.btnTxt = "Invite Them"}, invite);
+    });
+    setup_.allAddressesMailed.connect([this] { shell_.dialog("BB", kAllMailedText, {.btnTxt = QString()}); });
+    setup_.accepted.connect([this] {
+        shell_.loading().loadingOn({.where = "enterGame",
+                                    .msg = shell::pickOne(random_, shell::LoadingOverlay::loadingMapMsg(
+                                                                       shell_.context().isDesktop())),
+                                    .loadingBarOn = true});
+    });
+    setup_.stayed.connect([this] {
+        if (shell_.loading().loadingIsOn()) shell_.loading().loadingOff("gameSetup");
+    });
+    setup_.entered.connect([this](const EnteredGame& game) { gameEntered(game); });
+}
+
 void GamePages::listUnset(core::UnsetHooks& unset) const {
     services_.listUnset(unset);
     chat.listUnset(unset);
-    setup_.hooks().listUnset(unset);
     check_.hooks().listUnset(unset);
 }
 

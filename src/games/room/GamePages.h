@@ -192,6 +192,7 @@ private:
     void buildFriendRows(const stage::ClipPtr& sheet);
     void askToForgetFriend(const QString& name);
     void checkBadNames();
+    void wireSetup();
     void wirePageArrows(const stage::ClipPtr& sheet, bool backActive, bool forwardActive,
                         const std::function<void(int)>& step, const char* name);
 
