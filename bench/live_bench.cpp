@@ -123,12 +123,12 @@ int liveLatency(const bench::Report& report) {
     std::vector<std::unique_ptr<net::StreamChannel>> streams;
     for (auto& s : seats) {
         Seat* seat = s.get();
-        seat->view.tokenMoved = [&](const TokenPlacement&, const TokenPlacement& to) {
+        seat->sync.reset();
+        seat->live().tokenMoved.connect([&](const TokenPlacement&, const TokenPlacement& to) {
             const auto it = released.find({*to.row.tokenOwner, to.row.id});
             if (it == released.end()) return;
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - it->second).count());
-        };
-        seat->sync.reset();
+        });
         auto stream = std::make_unique<net::StreamChannel>(
             net::StreamOptions{.http = &http, .authToken = [seat] { return seat->rest.authToken(); }});
         stream->hooks().gameData = [seat] { seat->live().gameUpdateTimerTick(); };
@@ -195,12 +195,12 @@ int skewLatency(const bench::Report& report) {
     }
     std::optional<Clock::time_point> moved;
     std::vector<double> latencies;
-    player.view.tokenMoved = [&](const TokenPlacement&, const TokenPlacement&) {
+    player.sync.reset();
+    player.live().tokenMoved.connect([&](const TokenPlacement&, const TokenPlacement&) {
         if (moved)
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *moved).count());
         moved.reset();
-    };
-    player.sync.reset();
+    });
     net::StreamChannel stream({.http = &http, .authToken = [&] { return player.rest.authToken(); }});
     stream.hooks().gameData = [&] { player.live().gameUpdateTimerTick(); };
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", player.id));

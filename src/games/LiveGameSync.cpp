@@ -72,8 +72,7 @@ struct LiveGameSync::Round {
     io::Scheduler::Handle limit;
 };
 
-LiveGameSync::LiveGameSync(storage::Database& db, LiveContext context, LiveViewHooks view)
-    : db_(db), ctx_(std::move(context)), view_(std::move(view)) {
+LiveGameSync::LiveGameSync(storage::Database& db, LiveContext context) : db_(db), ctx_(std::move(context)) {
     if (!ctx_.scheduler) ctx_.scheduler = &io::applicationClock();
 }
 
@@ -248,7 +247,7 @@ void LiveGameSync::finishRound(const std::shared_ptr<Round>& round) {
     if (both > fetchMark(round->game))
         db_.updateDB(Db::User, ctx_.now(), "games", {{"updateToDB", n(both)}},
                      {"WHERE id = ?", {n(round->game)}}, Stamp::Off);
-    if (view_.settled) view_.settled();
+    settled.notify();
     if (std::exchange(again_, false)) startRound();
 }
 
@@ -276,11 +275,11 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
         if (!local && removedHere(row, json::toInt(o.value("updatedToDB")))) continue;
         if (local) {
             db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(local->rowid)}});
-            if (view_.tileRemoved) view_.tileRemoved(local->row);
+            tileRemoved.notify(local->row);
         }
         if (deleted) continue;
         db_.insertOrUpdateDB(Db::User, row.lastModified, "gameData", GameDataRow::columns(), row.values());
-        if (view_.tileAdded) view_.tileAdded(row);
+        tileAdded.notify(row);
     }
 }
 
@@ -349,13 +348,13 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
             const auto from = placementOf(*old);
             const auto to = placementOf(row);
             visionChange(&*from, &*to);
-            if (view_.tokenMoved) view_.tokenMoved(*from, *to);
+            tokenMoved.notify(*from, *to);
         } else {
             db_.insertOrUpdateDB(Db::User, row.lastModified, "gameData", GameDataRow::columns(),
                                  row.values());
             const auto to = placementOf(row);
             visionChange(nullptr, &*to);
-            if (view_.tokenAdded) view_.tokenAdded(*to);
+            tokenAdded.notify(*to);
         }
     }
     // Removals take effect after the answer's moves and additions.
@@ -363,7 +362,7 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
         const auto from = placementOf(l.row);
         db_.deleteFromDB(now, Db::User, "gameData", {"WHERE rowid = ?", {n(l.rowid)}});
         visionChange(&*from, nullptr);
-        if (view_.tokenRemoved) view_.tokenRemoved(*from);
+        tokenRemoved.notify(*from);
     }
 }
 
@@ -371,7 +370,7 @@ void LiveGameSync::visionChange(const TokenPlacement* from, const TokenPlacement
     const PlacementKey key = from ? PlacementKey{from->row.id, from->row.tokenOwner.value_or(0)}
                                   : PlacementKey{to->row.id, to->row.tokenOwner.value_or(0)};
     const bool held = core::callHook(ctx_.heldToken) == std::optional(key);
-    if (held && view_.endDrag) view_.endDrag();
+    if (held) heldTokenRemoved.notify();
 
     Visibility* fog = core::callHook(ctx_.fog);
     if (!fog) return;
@@ -397,7 +396,7 @@ void LiveGameSync::visionChange(const TokenPlacement* from, const TokenPlacement
     if (!delta.lost && !delta.gained) return;
     delta.lit = std::exchange(fog->added, {});
     delta.darkened = std::exchange(fog->removed, {});
-    if (view_.fogChanged) view_.fogChanged(delta);
+    fogChanged.notify(delta);
 }
 
 }  // namespace vellane::games

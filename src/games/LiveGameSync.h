@@ -13,6 +13,7 @@
 // fetch once it is back.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "games/rules/Visibility.h"
 #include "net/ServiceCall.h"
 #include "platform/io/Scheduler.h"
@@ -57,21 +58,6 @@ struct FogDelta {
     SquareSet darkened;
 };
 
-// What the map view must draw. Tiles are found on the map by layer, name and
-// zOrder; tokens by placement id and owner. Any hook left empty is skipped.
-struct LiveViewHooks {
-    std::function<void(const storage::GameDataRow& row)> tileAdded;
-    std::function<void(const storage::GameDataRow& old)> tileRemoved;
-    std::function<void(const TokenPlacement&)> tokenAdded;
-    std::function<void(const TokenPlacement& from, const TokenPlacement& to)> tokenMoved;
-    std::function<void(const TokenPlacement&)> tokenRemoved;
-    std::function<void(const FogDelta&)> fogChanged;
-    // A token that the user holds was removed by its owner: the drag ends.
-    std::function<void()> endDrag;
-    // A round of answers has been applied.
-    std::function<void()> settled;
-};
-
 struct LiveContext {
     std::function<std::int64_t()> now;
     net::ServiceSend send;
@@ -101,7 +87,7 @@ public:
     // that a lost request never stops later words from fetching.
     static constexpr std::chrono::milliseconds kRoundLimit{30'000};
 
-    LiveGameSync(storage::Database& db, LiveContext context, LiveViewHooks view = {});
+    LiveGameSync(storage::Database& db, LiveContext context);
     ~LiveGameSync();
     LiveGameSync(const LiveGameSync&) = delete;
     LiveGameSync& operator=(const LiveGameSync&) = delete;
@@ -113,7 +99,6 @@ public:
     bool fetching() const { return round_ != nullptr; }
     // The mark of a game (0 when it has none or no row).
     std::int64_t fetchMark(std::int64_t gameId) const;
-    void setView(LiveViewHooks view) { view_ = std::move(view); }
     // A row is being removed here, its copy still stored: an answer made
     // before the removal reached the service still holds it, and must not
     // bring it back. `at`, the device's time, counts only where no copy is
@@ -127,6 +112,19 @@ public:
     void rowStored(const QJsonObject& sent, const QByteArray& answer);
     // Sign-out, or leaving the game: answers still out are dropped.
     void reset();
+
+    // What the map view must draw. Tiles are found on the map by layer,
+    // name and zOrder; tokens by placement id and owner.
+    core::Signal<const storage::GameDataRow&> tileAdded;
+    core::Signal<const storage::GameDataRow&> tileRemoved;
+    core::Signal<const TokenPlacement&> tokenAdded;
+    core::Signal<const TokenPlacement&, const TokenPlacement&> tokenMoved;
+    core::Signal<const TokenPlacement&> tokenRemoved;
+    core::Signal<const FogDelta&> fogChanged;
+    // A token that the user holds was removed by its owner: the drag ends.
+    core::Signal<> heldTokenRemoved;
+    // A round of answers has been applied.
+    core::Signal<> settled;
 
 private:
     struct Round;
@@ -145,7 +143,6 @@ private:
 
     storage::Database& db_;
     LiveContext ctx_;
-    LiveViewHooks view_;
     std::map<std::int64_t, Marks> marks_;  // by game
     using RowKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool>;
     static RowKey keyOf(const storage::GameDataRow& row);

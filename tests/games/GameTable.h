@@ -130,16 +130,14 @@ struct Seat {
     LiveGameSync& live() {
         if (!sync)
             sync = std::make_unique<LiveGameSync>(
-                db,
-                LiveContext{.now = [this] { return now(); },
-                            .send = [this](net::RestCall c) { rest.restAPI(std::move(c)); },
-                            .currentUser = [this] { return id; },
-                            .currentGameId = [this] { return gameId; },
-                            .currentMapId = [this] { return mapId; },
-                            .fog = [this] { return fogOn ? &fog : nullptr; },
-                            .fogSettings = [this] { return fogSettings; },
-                            .role = [this] { return role; }},
-                view);
+                db, LiveContext{.now = [this] { return now(); },
+                                .send = [this](net::RestCall c) { rest.restAPI(std::move(c)); },
+                                .currentUser = [this] { return id; },
+                                .currentGameId = [this] { return gameId; },
+                                .currentMapId = [this] { return mapId; },
+                                .fog = [this] { return fogOn ? &fog : nullptr; },
+                                .fogSettings = [this] { return fogSettings; },
+                                .role = [this] { return role; }});
         return *sync;
     }
     // One word handled and its fetch waited for.
@@ -178,7 +176,6 @@ struct Seat {
     bool fogOn = false;
     FogSettings fogSettings{.mode = 1, .radius = 2, .allyView = 1};
     Visibility fog;
-    LiveViewHooks view;
     std::unique_ptr<LiveGameSync> sync;
 };
 

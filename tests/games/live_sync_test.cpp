@@ -66,22 +66,22 @@ TEST_F(GameTable, QuickMovesLeaveNoGhostAndEveryDrawIsUndone) {
     // What the player's view has drawn, by placement.
     std::map<std::pair<std::int64_t, std::int64_t>, MapPoint> drawn;
     std::vector<std::string> calls;
-    ann.view.tokenAdded = [&](const TokenPlacement& p) {
+    ann.live().tokenAdded.connect([&](const TokenPlacement& p) {
         EXPECT_TRUE(drawn.emplace(std::pair(p.row.id, *p.row.tokenOwner), p.position()).second)
             << "drawn twice";
         calls.push_back("add");
-    };
-    ann.view.tokenMoved = [&](const TokenPlacement& from, const TokenPlacement& to) {
+    });
+    ann.live().tokenMoved.connect([&](const TokenPlacement& from, const TokenPlacement& to) {
         auto it = drawn.find({from.row.id, *from.row.tokenOwner});
         ASSERT_NE(it, drawn.end());
         EXPECT_EQ(it->second, from.position()) << "undrawn where it stands";
         it->second = to.position();
         calls.push_back("move");
-    };
-    ann.view.tokenRemoved = [&](const TokenPlacement& p) {
+    });
+    ann.live().tokenRemoved.connect([&](const TokenPlacement& p) {
         EXPECT_EQ(drawn.erase({p.row.id, *p.row.tokenOwner}), 1u);
         calls.push_back("remove");
-    };
+    });
 
     const std::int64_t foe = host.design("foe");
     host.change(token(7, 0, 0, foe, "foe"));
@@ -159,7 +159,7 @@ TEST_F(GameTable, FogFollowsRevealingTokensAndEqualsARebuild) {
     }
     bob.fogSettings.allyView = 0;  // Bob sees only through his own
     std::vector<FogDelta> annDeltas;
-    ann.view.fogChanged = [&](const FogDelta& d) { annDeltas.push_back(d); };
+    ann.live().fogChanged.connect([&](const FogDelta& d) { annDeltas.push_back(d); });
 
     const std::int64_t pc = host.design("pc");
     ann.change(token(1, 2000, 0, ann.design("pc")));

@@ -147,7 +147,7 @@ TEST_F(GameTable, AHostsErasedTileStaysOffThoughAnOlderAnswerHoldsIt) {
     writer->stored().connect(
         [&host](const QJsonObject& sent, const QByteArray& answer) { host.live().rowStored(sent, answer); });
     int drawn = 0;
-    host.live().setView({.tileAdded = [&drawn](const GameDataRow&) { ++drawn; }});
+    host.live().tileAdded.connect([&drawn](const GameDataRow&) { ++drawn; });
 
     const auto stored = host.db.callDB(Db::User, "gameData", "*", {"WHERE id = 1 AND blob = 0"});
     ASSERT_EQ(stored.size(), 1u);

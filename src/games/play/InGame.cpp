@@ -80,29 +80,28 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
             placing.unrevealingStands.connect([this](stage::Clip& token) { fog_.lookAgain(token); })};
     }
     live_ = std::make_unique<LiveGameSync>(
-        *ctx_.db,
-        LiveContext{.now = ctx_.now,
-                    .send = ctx_.send,
-                    .currentUser = ctx_.currentUser,
-                    .currentGameId = [this] { return ctx_.play->open.shownGameId(); },
-                    .currentMapId = [this] { return ctx_.play->open.mapId(); },
-                    .queue = ctx_.queue,
-                    .fog = [this] { return fog_.grid(); },
-                    .fogSettings =
-                        [this] {
-                            return FogSettings{.mode = ctx_.play->selectedFOW,
-                                               .radius = ctx_.play->selectedFOWRadius,
-                                               .allyView = ctx_.play->selectedFOWAllyView};
-                        },
-                    .role = [this] { return role(); },
-                    .heldToken = [this]() -> std::optional<PlacementKey> {
-                        if (!ctx_.placing) return std::nullopt;
-                        const auto held = ctx_.placing->heldPlacement();
-                        if (!held) return std::nullopt;
-                        return PlacementKey{held->id, held->owner};
-                    },
-                    .scheduler = ctx_.scheduler},
-        liveView());
+        *ctx_.db, LiveContext{.now = ctx_.now,
+                              .send = ctx_.send,
+                              .currentUser = ctx_.currentUser,
+                              .currentGameId = [this] { return ctx_.play->open.shownGameId(); },
+                              .currentMapId = [this] { return ctx_.play->open.mapId(); },
+                              .queue = ctx_.queue,
+                              .fog = [this] { return fog_.grid(); },
+                              .fogSettings =
+                                  [this] {
+                                      return FogSettings{.mode = ctx_.play->selectedFOW,
+                                                         .radius = ctx_.play->selectedFOWRadius,
+                                                         .allyView = ctx_.play->selectedFOWAllyView};
+                                  },
+                              .role = [this] { return role(); },
+                              .heldToken = [this]() -> std::optional<PlacementKey> {
+                                  if (!ctx_.placing) return std::nullopt;
+                                  const auto held = ctx_.placing->heldPlacement();
+                                  if (!held) return std::nullopt;
+                                  return PlacementKey{held->id, held->owner};
+                              },
+                              .scheduler = ctx_.scheduler});
+    watchLive();
 }
 
 InGame::~InGame() {
@@ -425,22 +424,20 @@ void InGame::reset() {
 
 // --- live changes drawn ---------------------------------------------------
 
-LiveViewHooks InGame::liveView() {
-    return {.tileAdded = [this](const GameDataRow& r) { drawLiveTile(r); },
-            .tileRemoved = [this](const GameDataRow& r) { undrawLiveTile(r); },
-            .tokenAdded = [this](const TokenPlacement& p) { drawLiveToken(p); },
-            .tokenMoved =
-                [this](const TokenPlacement& from, const TokenPlacement& to) {
-                    undrawLiveToken(from);
-                    drawLiveToken(to);
-                },
-            .tokenRemoved = [this](const TokenPlacement& p) { undrawLiveToken(p); },
-            .fogChanged = [this](const FogDelta& d) { fog_.changed(d); },
-            .endDrag =
-                [this] {
-                    if (ctx_.placing) ctx_.placing->clearTokenHolder();
-                },
-            .settled = [] {}};
+void InGame::watchLive() {
+    LiveGameSync& live = *live_;
+    live.tileAdded.connect([this](const GameDataRow& r) { drawLiveTile(r); });
+    live.tileRemoved.connect([this](const GameDataRow& r) { undrawLiveTile(r); });
+    live.tokenAdded.connect([this](const TokenPlacement& p) { drawLiveToken(p); });
+    live.tokenMoved.connect([this](const TokenPlacement& from, const TokenPlacement& to) {
+        undrawLiveToken(from);
+        drawLiveToken(to);
+    });
+    live.tokenRemoved.connect([this](const TokenPlacement& p) { undrawLiveToken(p); });
+    live.fogChanged.connect([this](const FogDelta& d) { fog_.changed(d); });
+    live.heldTokenRemoved.connect([this] {
+        if (ctx_.placing) ctx_.placing->clearTokenHolder();
+    });
 }
 
 bool InGame::inWindow(MapPoint p) const {

@@ -154,7 +154,7 @@ private:
     void applyRecordToState(const storage::GameRecord& r);
     void downloadFailed(const QString& message);
     void buildMap();
-    LiveViewHooks liveView();
+    void watchLive();
     void drawLiveTile(const storage::GameDataRow& row);
     void undrawLiveTile(const storage::GameDataRow& row);
     void drawLiveToken(const TokenPlacement& p);
