@@ -44,10 +44,10 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     tapAndSettle(sheet()->child("pgID")->child("pgFwd"));  // the sheet's own carousel of modes
     EXPECT_EQ(sheet()->field("fow_title")->text(), "Encroaching Darkness");
     tapAndSettle(sheet()->child("fogOptions")->child("hit"));
-    EXPECT_EQ(play.selectedFOW, 1);
+    EXPECT_EQ(play.fog.settings().mode, 1);
     EXPECT_EQ(sheet()->field("whichFOW")->text(), "Encroaching Darkness");
     tapAndSettle(sheet()->child("fogOptions")->child("radiusSelector")->child("up"));
-    EXPECT_EQ(play.selectedFOWRadius, 7);
+    EXPECT_EQ(play.fog.radius(), 7);
     EXPECT_EQ(
         sheet()->child("fogOptions")->child("radiusSelector")->child("changedVar")->field("txt")->text(),
         "Radius 7");
@@ -163,7 +163,7 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     ASSERT_TRUE(overlayShown());
     EXPECT_TRUE(overlayMessage().contains("The Diligent Cartography Fog of War is not yet available"))
         << overlayMessage().toStdString();
-    EXPECT_EQ(play.selectedFOW, 0);
+    EXPECT_EQ(play.fog.settings().mode, 0);
     shell.overlay().clickCancelOverlay();
     settle(600);
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
@@ -172,22 +172,22 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     // Mode 1 chosen, its radius held at 1, its ally view wrapping; its button turns fog off.
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
     tapAndSettle(fog()->child("fogOptions")->child("hit"));
-    play.selectedFOWRadius = 1;
+    play.fog.setRadius(1);
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
     tapAndSettle(fog()->child("pgID")->child("pgBck"));
     auto radius = fog()->child("fogOptions")->child("radiusSelector");
     tapAndSettle(radius->child("down"));
-    EXPECT_EQ(play.selectedFOWRadius, 1);
+    EXPECT_EQ(play.fog.radius(), 1);
     EXPECT_FALSE(radius->find("rolling"));
     auto ally = fog()->child("fogOptions")->child("allyViewSelector");
     tapAndSettle(ally->child("up"));
-    EXPECT_EQ(play.selectedFOWAllyView, 0);
+    EXPECT_EQ(play.fog.settings().allyView, 0);
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Self Only");
     tapAndSettle(ally->child("down"));
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Ally View");
     EXPECT_TRUE(play.open.builtGame().rebuildAsked());
     tapAndSettle(fog()->child("fogOptions")->child("fowOnBtn"));
-    EXPECT_EQ(play.selectedFOW, 0);
+    EXPECT_EQ(play.fog.settings().mode, 0);
     EXPECT_EQ(fog()->field("whichFOW")->text(), "Total Reveal");
 }
 
