@@ -158,6 +158,12 @@ void Startup::buildMapPage() {
     });
     page.mapExport->ended.connect([&state](const QString&) { state.downloadingMap = false; });
     sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
+    sh.rightBar().returnTapped.connect([&page](net::MapUse use) {
+        if (use == net::MapUse::Game)
+            page.setUpGA();
+        else
+            page.setUpMA();
+    });
 
     auto& hooks = sh.pages().hooks;
     hooks.usingMapFor = [&state] { return state.open.use(); };
