@@ -37,8 +37,8 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
             const PageKey actual = game ? PageKey::gameActual : PageKey::mapActual;
             if (toRoom || pages.onMap() || !pages.pageReady(actual))
                 show(game ? PageKey::gameRoom : PageKey::mapRoom);
-            else if (a.reopen)
-                a.reopen(game);
+            else
+                shell.rightBar().returnTapped.notify(game ? net::MapUse::Game : net::MapUse::Map);
         };
     };
     std::vector<RBIconEntry> icons = {
