@@ -191,7 +191,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     auto& s = ctx_.state;
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
-        s.open.inGame() && s.selectedFOW != 0 && s.open.role() != core::Role::Cartographer && ctx_.revealed;
+        s.open.inGame() && s.fog.fogged() && s.open.role() != core::Role::Cartographer && ctx_.revealed;
     const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
