@@ -12,6 +12,7 @@
 #include "shell/Random.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/TokenLook.h"
 
 #include <cmath>
@@ -255,9 +256,10 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
                                   stage::Fill::solid(colour));
     }
     shape->setAlpha(visible ? m.alpha : 0);
-    if (m.blob == 0)
+    const auto kind = tiles::tileKindFromInt(m.blob);
+    if (kind == tiles::TileKind::Object)
         holder(build, "indivHolder")->addChild(shape);
-    else if (m.blob == 2)
+    else if (kind == tiles::TileKind::Edge)
         holder(build, "edgeHolder")->addChild(shape);
     else
         miniature_->addChild(shape);
