@@ -30,16 +30,15 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
     const auto roomOrReturn = [&shell, &pages, show, &a](bool game) {
         return [&shell, &pages, show, &a, game] {
             if (pages.onMap() && ask(a.chatOn) && ask(a.chatOverGame) == game) {
-                shell.bottomBar().previous();
-                run(a.removeChat);
+                run(a.removeChat);  // it gives back the bar shown before the chat
                 return;
             }
             const bool toRoom = game ? shell.rightBar().ftcRB_game() : shell.rightBar().ftcRB_map();
             const PageKey actual = game ? PageKey::gameActual : PageKey::mapActual;
             if (toRoom || pages.onMap() || !pages.pageReady(actual))
                 show(game ? PageKey::gameRoom : PageKey::mapRoom);
-            else if (a.reopen)
-                a.reopen(game);
+            else
+                shell.rightBar().returnTapped.notify(game ? net::MapUse::Game : net::MapUse::Map);
         };
     };
     std::vector<RBIconEntry> icons = {

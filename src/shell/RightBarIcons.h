@@ -17,9 +17,6 @@ class Shell;
 struct RbIconActions {
     // After a token icon: no token and no tile in hand.
     std::function<void()> clearBrushes;
-    // The map and game icons: shows the open one again (the right bar
-    // knows whether there is one to return to).
-    std::function<void(bool game)> reopen;
     std::function<bool()> chatOn;
     std::function<bool()> chatOverGame;  // the chat lies over a game, not a map
     std::function<void()> removeChat;
