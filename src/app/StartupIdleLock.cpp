@@ -7,6 +7,8 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/export/MapExport.h"
+#include "maps/page/MapPage.h"
 #include "net/StreamChannel.h"
 #include "platform/io/Scheduler.h"
 #include "platform/stage/Stage.h"
@@ -26,7 +28,8 @@ void Startup::startIdleLock() {
                                            .signedIn = session.currentUser != 0,
                                            .autoLockOn = session.options.autoLockOn,
                                            .tutorFadingIn = tutorials && tutorials->tutorOn(),
-                                           .downloadingMap = play_->state.downloadingMap};
+                                           .downloadingMap = play_->mapPage && play_->mapPage->mapExport &&
+                                                             play_->mapPage->mapExport->savingPicture()};
                                    },
                                .lock = [this] { timeoutLockApp(); }},
         account::IdleLock::kSpell,

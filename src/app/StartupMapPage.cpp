@@ -169,7 +169,6 @@ void Startup::buildMapPage() {
             },
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        .ended = [&state] { state.downloadingMap = false; },
         .formatTxt = [&sh](const stage::TextFieldPtr& field,
                            const QString& text) { sh.context().formatTxt(field, &text); },
     });

@@ -90,7 +90,7 @@ void Startup::buildMapRoom() {
                      .currentUser = accounts.session.currentUser,
                      .userName = accounts.session.currentUserName});
             },
-        .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
+        .pictures = play.mapPage ? play.mapPage->mapExport : nullptr,
         .askStoragePermission =
             [](std::function<void(bool)> answer) {
                 device::DesktopStoragePermission{}.request(std::move(answer));

@@ -122,11 +122,11 @@ protected:
                 return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
             },
         .documentsDir = dir.path(),
-        .ended = [this] { ++ended; },
         .formatTxt = [this](const stage::TextFieldPtr& field,
                             const QString& text) { shell.context().formatTxt(field, &text); }}};
 
     void exportMap(maps::ExportOptions options = {}) {
+        exporter.awaitRows();
         exporter.getDownloadableData(
             {.mapId = 7, .mapName = "Keep", .options = options, .currentUser = 42, .userName = "Ada"});
         ASSERT_TRUE(until([&] { return !exporter.running(); }, 20000));
@@ -137,7 +137,7 @@ protected:
     std::vector<double> progress;
     QString dialogTitle, chosen;
     bool cancel = false;
-    int loadingOffs = 0, ended = 0;
+    int loadingOffs = 0;
 };
 
 TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
@@ -148,7 +148,7 @@ TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
     QImageReader reader(saved("Keep.jpg"));
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(490, 420));
-    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(exporter.savingPicture());
     // A second export proposes the next free name.
     exportMap();
     EXPECT_EQ(proposals.last(), saved("Keep (1).jpg"));
@@ -226,11 +226,10 @@ TEST_F(ExportRun, EveryEndClearsTheRunAndWritesWholeOrNothing) {
         missing.clear();
         cancel = false;
         chosen.clear();
-        ended = 0;
         c.arrange();
         exportMap();
         EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(exporter.savingPicture());
         EXPECT_FALSE(QFile::exists(saved("Keep.jpg")));
     }
 }

@@ -26,10 +26,6 @@ struct PlayState {
     int mapBGColor = 1;
     bool zooming = false;  // a zoom step is rebuilding the page
 
-    // A map is being saved as a picture: the auto-lock waits. The sync before
-    // the export sets it; every end of the export clears it.
-    bool downloadingMap = false;
-
     // The fog of war of the open game.
     FogChoice fog;
 

@@ -106,9 +106,9 @@ void MapExport::later(double ms, std::function<void()> step) {
 
 void MapExport::finish(const QString& message) {
     run_.reset();
+    awaitingRows_ = false;
     if (ctx_.loadingOff) ctx_.loadingOff();
     if (!message.isEmpty() && ctx_.message) ctx_.message(message);
-    if (ctx_.ended) ctx_.ended();
 }
 
 void MapExport::getDownloadableData(const MapExportRequest& request) {

@@ -41,15 +41,13 @@ struct MapExportContext {
     std::function<QString(const QString& title, const QString& proposed)> saveDialog;
     std::function<void(const QString& folder)> openFolder;
     QString documentsDir;
-    // Every end of an export, whatever its outcome (the auto-lock may run again).
-    std::function<void()> ended;
     // Sets the title block's texts in the wording and face of the account's options.
     std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatTxt;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapExportContext", message, loadingOn, loadingIsOn, loadingOff, progress,
-                           loadingText, saveDialog, openFolder, ended, formatTxt);
+                           loadingText, saveDialog, openFolder, formatTxt);
     }
 };
 
@@ -87,6 +85,16 @@ public:
     void getDownloadableData(const MapExportRequest& request);
     bool running() const { return run_ != nullptr; }
 
+    // A picture of the map is being saved: from the sync of its rows to
+    // every end of the export, whatever its outcome. The auto-lock waits
+    // meanwhile.
+    bool savingPicture() const { return awaitingRows_ || running(); }
+    // The map's rows are syncing for a picture, which follows them.
+    void awaitRows() { awaitingRows_ = true; }
+    // The rows could not be synced, or the device keeps its storage shut:
+    // no picture follows.
+    void rowsFailed() { awaitingRows_ = false; }
+
     // Work goes in runs of `runLength` steps, as many in a row as fit in
     // `sliceMs` of the clock, then pauses so that the progress bar is
     // drawn; a pause after every run would make the wait mostly pauses.
@@ -113,6 +121,7 @@ private:
 
     MapExportContext ctx_;
     std::shared_ptr<Run> run_;
+    bool awaitingRows_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
