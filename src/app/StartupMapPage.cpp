@@ -197,7 +197,7 @@ void Startup::buildMapPage() {
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);
     });
-    sh.bottomBar().zooming = [&state] { return state.zooming; };
+    sh.bottomBar().zooming = [&state] { return state.view.zooming(); };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
     // The map lock device: made after the sync when the option is on, placed again for each layout.

@@ -84,7 +84,7 @@ void Startup::buildMapRoom() {
                 play.mapPage->mapExport->getDownloadableData(
                     {.mapId = state.open.mapId(),
                      .mapName = state.open.mapName(),
-                     .background = state.mapBGColor,
+                     .background = play.mapRoom->background(),
                      .options = {.dlMapNoGrid = flags.dlMapNoGrid,
                                  .dlMapTransparentBG = flags.dlMapTransparentBG},
                      .currentUser = accounts.session.currentUser,

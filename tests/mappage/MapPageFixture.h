@@ -59,7 +59,7 @@ protected:
     void open(qint64 mapId, int zoom = 1) {
         state.open.setUse(net::MapUse::Map);
         state.open.makeMapCurrent(mapId);
-        state.mapZoom = zoom;
+        state.view.openAtZoom(zoom);
         shell.setUpPage(PageKey::mapActual);
     }
     bool settled() {

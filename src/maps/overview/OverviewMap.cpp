@@ -317,8 +317,7 @@ void OverviewMap::moveToOVMCoords() {
     const bool empty = build_ && build_->list.marks.empty();
     const tiles::MapPoint centre = empty ? tiles::MapPoint{0, 0} : overviewCentre(local, minX_, minY_);
     auto& s = ctx_.state;
-    s.mapPanX = centre.x;
-    s.mapPanY = centre.y;
+    s.view.moveTo({centre.x, centre.y});
     const qint64 now = ctx_.now ? ctx_.now() : 0;
     const std::vector<storage::Assignment> set{
         {"mapPanX", centre.x}, {"mapPanY", centre.y}, {"lastModified", static_cast<long long>(now)}};

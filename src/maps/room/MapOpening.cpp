@@ -133,7 +133,8 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
 
     const AppArea area = services_.area ? services_.area() : AppArea{};
     const auto window = preloadWindow(
-        area, {static_cast<int>(play_.mapPanX), static_cast<int>(play_.mapPanY)}, play_.mapZoom);
+        area, {static_cast<int>(play_.view.centre().x), static_cast<int>(play_.view.centre().y)},
+        play_.view.zoom());
     const MapRows rows(*services_.db, {.mapId = play_.open.mapId(), .gameId = play_.open.shownGameId()});
     std::vector<TileRow> inWindow;
     for (auto& [point, list] : rows.rowsIn(window.x0, window.x1, window.y0, window.y1))
