@@ -215,14 +215,13 @@ void Startup::buildTokenPlacing() {
         page.viewHooks.drawToken = [placingOf](const tiles::TileRow& row, stage::Clip& layer) {
             return placingOf()->drawPlacedToken(row, layer) != nullptr;
         };
-        page.addExtension({.built = [&slot](maps::MapView& v) { slot.view = &v; },
-                           .shown = [&slot](maps::MapView& v) { slot.view = &v; },
-                           .dropped =
-                               [&slot, placingOf](maps::MapView& v) {
-                                   if (slot.view != &v) return;
-                                   placingOf()->reset();
-                                   slot.view = nullptr;
-                               }});
+        page.viewBuilt.connect([&slot](maps::MapView& v) { slot.view = &v; });
+        page.viewShown.connect([&slot](maps::MapView& v) { slot.view = &v; });
+        page.viewDropped.connect([&slot, placingOf](maps::MapView& v) {
+            if (slot.view != &v) return;
+            placingOf()->reset();
+            slot.view = nullptr;
+        });
     }
 }
 

@@ -280,6 +280,22 @@ TEST_F(Options, EachCardIsTheMapRoomsCardWithItsCategorysArt) {
     EXPECT_EQ(pages->state.currentGameMap, 1);
 }
 
+TEST_F(Options, ACardShowsItsMapsNameWholeUpToTheLongestThatCanBeTyped) {
+    Seat& host = seat("hostess");
+    const QStringList names{"Keep", "Elowen's Keep & Crypt", "The Drowned Chapel of the Salt Marsh Kin"};
+    for (int i = 0; i < names.size(); ++i) makeMap(host, i + 1, names[i]);
+    sitAt(host);
+    pages->hostGame(1, 2);
+    settle(1000);
+    auto files = sheet()->child("mapFiles");
+    for (int k = 0; k < names.size(); ++k) {
+        auto name = files->child("msh_" + std::to_string(k))->child("card")->field("txt");
+        SCOPED_TRACE(name->text().toStdString());
+        EXPECT_LE(name->textHeight(), name->boxHeight()) << "the name is cut off at the bottom";
+        EXPECT_LE(name->textWidth(), name->boxWidth());
+    }
+}
+
 TEST_F(Options, TheMapOrderSwitchesAtTheServiceAndHere) {
     Seat& host = seat("hostess");
     makeMap(host, 1, "beta");

@@ -102,34 +102,40 @@ TEST(ExportPlan, FileNamesArePlainAndNumberedWhileTaken) {
 
 class ExportRun : public MapPageFixture {
 protected:
-    maps::MapExport exporter{maps::MapExportContext{
-        .db = db,
-        .art =
-            [this](const QString& file, std::function<void(const QImage&)> place) {
-                for (const auto& m : missing)
-                    if (file.contains(m)) return;
-                QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-                img.fill(Qt::darkGreen);
-                place(img);
-            },
-        .message = [this](const QString& m) { messages << m; },
-        .loadingOff = [this] { ++loadingOffs; },
-        .progress = [this](double p) { progress.push_back(p); },
-        .saveDialog =
-            [this](const QString& title, const QString& proposed) {
-                dialogTitle = title;
-                proposals << proposed;
-                return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
-            },
-        .documentsDir = dir.path(),
-        .formatTxt = [this](const stage::TextFieldPtr& field,
-                            const QString& text) { shell.context().formatTxt(field, &text); }}};
+    maps::MapExport exporter{
+        maps::MapExportContext{.db = db,
+                               .shell = shell,
+                               .art =
+                                   [this](const QString& file, std::function<void(const QImage&)> place) {
+                                       for (const auto& m : missing)
+                                           if (file.contains(m)) return;
+                                       QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+                                       img.fill(Qt::darkGreen);
+                                       place(img);
+                                   },
+                               .progress = [this](double p) { progress.push_back(p); },
+                               .saveDialog =
+                                   [this](const QString& title, const QString& proposed) {
+                                       dialogTitle = title;
+                                       proposals << proposed;
+                                       return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
+                                   },
+                               .documentsDir = dir.path()}};
+    // Every end, with the message it showed.
+    core::Connection endings = exporter.ended.connect([this](const QString& m) {
+        if (!m.isEmpty()) messages << m;
+        ++ended;
+    });
 
+    // As an opening hands the synced map on: the picture counts as being
+    // saved from the sync to every end, whatever its outcome.
     void exportMap(maps::ExportOptions options = {}) {
         exporter.awaitRows();
         exporter.getDownloadableData(
             {.mapId = 7, .mapName = "Keep", .options = options, .currentUser = 42, .userName = "Ada"});
+        EXPECT_TRUE(exporter.savingPicture());
         ASSERT_TRUE(until([&] { return !exporter.running(); }, 20000));
+        EXPECT_FALSE(exporter.savingPicture());
     }
     QString saved(const char* name) { return dir.filePath(QString("Vellane Maps/") + name); }
 
@@ -137,7 +143,7 @@ protected:
     std::vector<double> progress;
     QString dialogTitle, chosen;
     bool cancel = false;
-    int loadingOffs = 0;
+    int ended = 0;
 };
 
 TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
@@ -148,7 +154,7 @@ TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {
     QImageReader reader(saved("Keep.jpg"));
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(490, 420));
-    EXPECT_FALSE(exporter.savingPicture());
+    EXPECT_EQ(ended, 1);
     // A second export proposes the next free name.
     exportMap();
     EXPECT_EQ(proposals.last(), saved("Keep (1).jpg"));
@@ -226,10 +232,11 @@ TEST_F(ExportRun, EveryEndClearsTheRunAndWritesWholeOrNothing) {
         missing.clear();
         cancel = false;
         chosen.clear();
+        ended = 0;
         c.arrange();
         exportMap();
         EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        EXPECT_FALSE(exporter.savingPicture());
+        EXPECT_EQ(ended, 1);
         EXPECT_FALSE(QFile::exists(saved("Keep.jpg")));
     }
 }

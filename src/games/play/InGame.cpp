@@ -9,6 +9,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/PageTable.h"
 #include "storage/Text.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/TokenClip.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -50,7 +51,10 @@ tiles::TileRow tileRowOf(const GameDataRow& r) {
 }
 
 tiles::Layer layerOfBlob(std::int64_t blob) {
-    return blob == 1 ? tiles::Layer::Area : blob == 2 ? tiles::Layer::Edge : tiles::Layer::Object;
+    const auto kind = tiles::tileKindFromInt(blob);
+    return kind == tiles::TileKind::Area   ? tiles::Layer::Area
+           : kind == tiles::TileKind::Edge ? tiles::Layer::Edge
+                                           : tiles::Layer::Object;
 }
 
 InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.scheduler) {

@@ -13,6 +13,7 @@
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/TokenLook.h"
 
 #include <cmath>
@@ -256,9 +257,10 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
                                   stage::Fill::solid(colour));
     }
     shape->setAlpha(visible ? m.alpha : 0);
-    if (m.blob == 0)
+    const auto kind = tiles::tileKindFromInt(m.blob);
+    if (kind == tiles::TileKind::Object)
         holder(build, "indivHolder")->addChild(shape);
-    else if (m.blob == 2)
+    else if (kind == tiles::TileKind::Edge)
         holder(build, "edgeHolder")->addChild(shape);
     else
         miniature_->addChild(shape);

@@ -86,6 +86,7 @@ void MapRoom::signOut() {
     baseMSF = 0;
     sortRead_ = false;  // the next account lists its maps in its own order
     play_.open.forgetAll();
+    mapBGColor_ = 1;
 }
 
 void MapRoom::setBackground(std::int64_t stored) {
