@@ -28,6 +28,14 @@ Accounts::Accounts(shell::Shell& shell, AccountServices services)
     pages.registerSetUp(core::PageSetUp::setUpCreateAccount, [this] { create_->setUpCreateAccount(); });
     // The right bar stays put under the lock, whatever overlay closes meanwhile.
     shell_.loading().rbOnYet = [this] { return session.rbOnYet && !session.appLocked; };
+    // Nobody is signed in on the title page; a user remembered from the last
+    // run is remembered no longer once home, and the intro goes.
+    pages.toTitlePage.connect([this] { session.currentUser = 0; });
+    pages.homePageLaid.connect([this] {
+        if (session.rememberMe == RememberMe::No) return;
+        session.rememberMe = RememberMe::No;
+        core::callHook(services_.introOut);
+    });
 }
 
 Accounts::~Accounts() = default;
@@ -146,10 +154,9 @@ void Accounts::backOutOfLock() {
 void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
     shell_.loading().loadingOff("backOutOfLockHandler");
     session.loggingInNow = false;
-    const auto& hooks = shell_.pages().hooks;
     if (session.currentUser != 0 && shell_.pages().currentPg() != core::PageKey::titlePage) {
         shell_.rightBar().setGrab(true);
-        if (shell_.context().layout.widescreenAspect && hooks.rightBarOpen) hooks.rightBarOpen();
+        if (shell_.context().layout.widescreenAspect) shell_.rightBar().rightBarOpen();
     }
     session.appLocked = false;
     lock_->removePage();

@@ -142,7 +142,7 @@ void TitlePage::showUpdateNotice() {
                        "clickUpdateApp");
     auto timer = std::make_shared<stage::Timer>(1000, 1);
     timer->addEventListener(EventType::TimerComplete, [timer, &shell]() mutable {
-        if (shell.pages().hooks.bottomBarClose) shell.pages().hooks.bottomBarClose();
+        shell.bottomBarMotion().bottomBarClose();
         timer.reset();
     });
     timer->start();
@@ -190,7 +190,7 @@ void TitlePage::checkCreds() {
                         .turnLoadingOff = false,
                         .tag = "checkCreds"});
     }
-    if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
+    shell.bottomBarMotion().bottomBarOpen();
 }
 
 void TitlePage::checkTheCreds(const QString& typed, const AccountRecord& record) {

@@ -39,11 +39,6 @@ void Startup::buildAccountPages() {
     auto& accounts = *shellParts_->accounts;
     // The bar's bright sweep is a mask: it follows the account's option.
     sh.bottomBar().useMaskingOn = [&accounts] { return accounts.session.options.useMaskingOn; };
-    play_->tutorials = &play_->make<shell::Tutorials>(
-        sh, shell::TutorialServices{.database = services_->database,
-                                    .rest = *services_->rest,
-                                    .currentUser = [&accounts] { return accounts.session.currentUser; },
-                                    .now = now});
     auto& tutorials = *play_->tutorials;
     // The pages built before this step learn of the tutorials now.
     shellParts_->home->firstVisitTutor = [&tutorials] { return tutorials.showFirstTime("home page"); };
@@ -58,34 +53,28 @@ void Startup::buildAccountPages() {
         sh.rightBar().leadIconsToRooms();
     };
     accounts.signingOut().connect([this] { shellParts_->home->signOut(); });
-    auto& story = shellParts_->story->services();
-    story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
-    story.runTutorial = [&tutorials](const QString& page) { tutorials.showFirstTime(page); };
 
-    // The right bar's column; the later steps fill the actions they own.
+    // The right bar's column; the later steps listen to the icons they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
-    actions.reopen = [&state, &sh](bool game) {
+    actions.reopenTapped.connect([&state, &sh](bool game) {
         state.open.setUse(game ? net::MapUse::Game : net::MapUse::Map);
         sh.setUpPage(game ? core::PageKey::gameActual : core::PageKey::mapActual);
-    };
+    });
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
     actions.chatOverGame = [&state] { return state.open.inGame(); };
-    actions.removeChat = [&sh] {
-        if (sh.pages().hooks.removeChat) sh.pages().hooks.removeChat();
-    };
-    actions.help = [&tutorials] { tutorials.clickHelp(); };
-    actions.lock = [this, &accounts] {
+    actions.helpTapped.connect([&tutorials] { tutorials.clickHelp(); });
+    actions.lockTapped.connect([this, &accounts] {
         accounts.lock().lockTheApp({});
         services_->stream->close();
-    };
-    actions.exit = [this, &sh] {
+    });
+    actions.exitTapped.connect([this, &sh] {
         core::callHook(neighbours.checkDataQueues);
         sh.dialog("Leave the Vellane",
                   sh.context().words("If your adventures have truly come to an end for now, so be it."),
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
-    };
-    actions.visitMaker = [this, &sh] {
+    });
+    actions.makerTapped.connect([this, &sh] {
         const QString site = services_->settings.links.makerSiteURL;
         sh.dialog("Fenwhistle Studios",
                   "Leave the Vellane to visit the site of\rFenwhistle Studios, industrious innovators\rof "
@@ -94,7 +83,7 @@ void Startup::buildAccountPages() {
                   {.btnTxt = "Visit FWS"}, [site] {
                       if (!site.isEmpty()) QDesktopServices::openUrl(QUrl(site));
                   });
-    };
+    });
     sh.rightBar().rbIcons = shell::makeRbIcons(sh, isIOS());
     sh.rightBar().chatOn = actions.chatOn;
 

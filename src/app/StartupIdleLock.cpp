@@ -27,12 +27,12 @@ void Startup::startIdleLock() {
                                            .autoLockOn = session.options.autoLockOn,
                                            .tutorFadingIn = tutorials && tutorials->tutorOn(),
                                            .downloadingMap = play_->state.downloadingMap};
-                                   },
-                               .lock = [this] { timeoutLockApp(); }},
+                                   }},
         account::IdleLock::kSpell,
         // The user's idleness is counted on the wall clock: a test's virtual
         // clock runs ahead of it while waiting for the service.
         &io::realTime());
+    idleLock_->spellEnded.connect([this] { timeoutLockApp(); });
     registry_->addEL(stage_, stage::EventType::MouseDown,
                      stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
 }

@@ -58,7 +58,7 @@ void Startup::buildTileEditing() {
         room->services().putBrushDown = [&tiles] { tiles.putBrushDown(); };
         room->services().forgetTileFilter = [&tiles] { tiles.palette().currentTileFilter.clear(); };
     }
-    sh.rbActions.clearBrushes = [&tiles] { tiles.putBrushDown(); };
+    sh.rbActions.tokenIconTapped.connect([&tiles] { tiles.putBrushDown(); });
     sh.pages().hooks.tilePaintbrushEmpty = [&tiles] { return tiles.brush().isEmpty(); };
 
     sh.bottomBar().addStripBuilder("tileList",

@@ -67,7 +67,7 @@ TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
 
 TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
     QStringList reopened;
-    shell.rbActions.reopen = [&](bool game) { reopened << (game ? "game" : "map"); };
+    shell.rbActions.reopenTapped.connect([&](bool game) { reopened << (game ? "game" : "map"); });
     shell.pages().registerSetUp(PageSetUp::setUpMapActual, [] {});
     build();
     world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing
@@ -178,8 +178,8 @@ TEST_F(RightBarColumn, EveryLabelStandsWithinTheWoodOfTheColumn) {
 TEST_F(RightBarColumn, TheUnsavedTokenGuardLetsTheLockThroughAndAsksBeforeAPage) {
     int locks = 0;
     QStringList shown;
-    shell.rbActions.lock = [&] { ++locks; };
-    shell.rbActions.clearBrushes = [&] { shown << "cleared"; };
+    shell.rbActions.lockTapped.connect([&] { ++locks; });
+    shell.rbActions.tokenIconTapped.connect([&] { shown << "cleared"; });
     build();
     shell.rightBar().makeAreYouSure();
     tapOver("RB_lock");
