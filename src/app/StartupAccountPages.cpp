@@ -57,10 +57,6 @@ void Startup::buildAccountPages() {
     // The right bar's column; the later steps listen to the icons they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
-    actions.reopenTapped.connect([&state, &sh](bool game) {
-        state.open.setUse(game ? net::MapUse::Game : net::MapUse::Map);
-        sh.setUpPage(game ? core::PageKey::gameActual : core::PageKey::mapActual);
-    });
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
     actions.chatOverGame = [&state] { return state.open.inGame(); };
     actions.helpTapped.connect([&tutorials] { tutorials.clickHelp(); });

@@ -135,10 +135,7 @@ void Startup::buildMapPage() {
                 services_->images->loadImg(
                     {.fileName = file, .place = std::move(place), .progressBar = false});
             },
-        .firstTimeTutor =
-            [this](const QString& key) {
-                if (play_->tutorials) play_->tutorials->showFirstTime(key);
-            },
+        .tutorials = play_->tutorials,
     });
     play_->mapPage = &page;
     if (play_->tutorials)
@@ -177,6 +174,12 @@ void Startup::buildMapPage() {
                            const QString& text) { sh.context().formatTxt(field, &text); },
     });
     sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
+    sh.rightBar().returnTapped.connect([&page](net::MapUse use) {
+        if (use == net::MapUse::Game)
+            page.setUpGA();
+        else
+            page.setUpMA();
+    });
 
     auto& hooks = sh.pages().hooks;
     hooks.usingMapFor = [&state] { return state.open.use(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/MapUse.h"
 #include "platform/stage/Glide.h"
 #include "shell/ShellContext.h"
@@ -86,6 +87,9 @@ public:
         leadBackInto(use);
     }
     void leadIconsToRooms() { ftcRB_map_ = ftcRB_game_ = true; }
+    // The map's (game's) icon was tapped off the map pages while it leads
+    // back: the map (game) left open is to show again.
+    core::Signal<net::MapUse> returnTapped;
 
     // The indicator on the tab pulses while this is set (unread chat).
     bool rbFlashing = false;

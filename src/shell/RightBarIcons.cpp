@@ -36,7 +36,7 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
             if (toRoom || pages.onMap() || !pages.pageReady(actual))
                 show(game ? PageKey::gameRoom : PageKey::mapRoom);
             else
-                a.reopenTapped.notify(game);
+                shell.rightBar().returnTapped.notify(game ? net::MapUse::Game : net::MapUse::Map);
         };
     };
     std::vector<RBIconEntry> icons = {

@@ -20,9 +20,6 @@ struct RbIconActions {
 
     // A token icon has shown its page (no token and no tile stays in hand).
     core::Signal<> tokenIconTapped;
-    // The map or game icon asks for the one left open (the right bar knows
-    // whether there is one to return to).
-    core::Signal<bool> reopenTapped;
     // The map or game icon over the chat on its own page: the chat closes.
     core::Signal<> chatDismissed;
     core::Signal<> chatTapped;

@@ -81,6 +81,31 @@ protected:
     }
     // The remark of a roll read off its overlay, as the chat's text carries it.
     static QString remark(const QStringList& read) { return read[3].isEmpty() ? QString() : "\r" + read[3]; }
+    // A foe of the host's own placed on the game's map at the service, as
+    // the host's device stores it; the device learns of it at the sign-in.
+    void placeHostsFoe(const QString& name) {
+        const auto design = host.answer({.method = vellane::net::Post,
+                                         .page = host.path("tokens"),
+                                         .body = QJsonObject{{"typeId", "foe"},
+                                                             {"tokenName", name},
+                                                             {"tIcon", "bow.png"},
+                                                             {"lastModified", static_cast<qint64>(++clock)}}})
+                                .value("tokenId")
+                                .toInteger();
+        ASSERT_GT(design, 0) << "the service made no design";
+        const QJsonObject row =
+            vellane::testing::gameTokenRow(game, 1, 1, "foe", design, host.id, ++clock, 100, 0);
+        ASSERT_LT(
+            host.call({.method = vellane::net::Put, .page = host.path("gameDataTest"), .body = row}).status,
+            300);
+    }
+    stage::ClipPtr placedTokens() { return sub(app->app().layers().maps, "tokens"); }
+    // The strip that the bottom bar shows, by its name.
+    std::string barStrip() {
+        auto parchment = sub(bar(), "parchment");
+        if (!parchment || parchment->numChildren() == 0) return "(none)";
+        return parchment->childAt(parchment->numChildren() - 1)->name();
+    }
     QJsonArray rollsAt(vellane::testing::ServiceAccount& who) {
         QJsonArray out;
         for (const auto& r : roomAt(who))
@@ -292,6 +317,42 @@ TEST_F(DiceInUse, AfterTheGamesMapTheRollerOpensOnTheGame) {
     ASSERT_TRUE(app->until([&] { return line(0) && app->settled(); }));
     EXPECT_EQ(header(), "Raid");
     EXPECT_TRUE(WholeApp::present(sub(line(0), "visibleToggle")));
+}
+
+// The host taps his own foe for its dice, leaves for another page and comes
+// back by the right bar's game icon: the game shows his foes again, and back
+// leaves it for the page he came from, as the dice sets are not a mode to
+// come back to.
+TEST_F(DiceInUse, BackInTheGameByTheRightBarTheHostFindsHisFoesRatherThanATokensDice) {
+    ASSERT_NO_FATAL_FAILURE(placeHostsFoe("Gaoler"));
+    ASSERT_TRUE(app->signIn("host", "1234"));
+    ASSERT_TRUE(app->onPage(PageKey::homePage));
+    passTutorial();
+    // The host goes in through the game's options.
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(app->onPage(PageKey::gameRoom));
+    passTutorial();
+    ASSERT_TRUE(app->tapWhenShown([&] { return besideText("Raid", "enterGame_btn"); }));
+    ASSERT_TRUE(app->onPage(PageKey::gameOptionsPage));
+    passTutorial();
+    ASSERT_TRUE(app->tapWhenShown([&] { return app->driver().find("enter_btn"); }));
+    ASSERT_TRUE(app->onPage(PageKey::gameActual, 60'000)) << overlayMessage().toStdString();
+    passTutorial();
+    ASSERT_TRUE(app->until([&] { return placedTokens() && placedTokens()->numChildren() == 1; }))
+        << "the foe is not on the map";
+    ASSERT_TRUE(app->tapWhenShown([&] { return placedTokens()->childAt(0); }));
+    ASSERT_TRUE(app->until([&] { return barStrip() == "diceSetsBB" && app->settled(); }))
+        << barStrip() << " / " << barTitle().toStdString();
+    EXPECT_EQ(barTitle(), "Gaoler's Dice");
+
+    ASSERT_TRUE(app->take("RB_config"));
+    ASSERT_TRUE(app->onPage(PageKey::config));
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    ASSERT_TRUE(app->onPage(PageKey::gameActual)) << app->page().toStdString();
+    app->run(1000);
+    EXPECT_EQ(barStrip(), "tokenList") << barTitle().toStdString();
+    back();
+    EXPECT_TRUE(app->onPage(PageKey::config, 10'000)) << app->page().toStdString();
 }
 
 }  // namespace

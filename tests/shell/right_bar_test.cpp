@@ -67,7 +67,8 @@ TEST_F(RightBarColumn, AnIconShowsItsPageOnceItsOwnerHasRegisteredIt) {
 
 TEST_F(RightBarColumn, TheMapIconReturnsToTheOpenMapOrGoesToTheRoom) {
     QStringList reopened;
-    shell.rbActions.reopenTapped.connect([&](bool game) { reopened << (game ? "game" : "map"); });
+    shell.rightBar().returnTapped.connect(
+        [&](vellane::net::MapUse use) { reopened << (use == vellane::net::MapUse::Game ? "game" : "map"); });
     shell.pages().registerSetUp(PageSetUp::setUpMapActual, [] {});
     build();
     world.driver.tap(holder()->child("RB_map"));  // the room is not built yet: nothing

@@ -93,8 +93,7 @@ protected:
                                                .shortcuts = shortcuts,
                                                .send = send(),
                                                .now = [this] { return now(); },
-                                               .currentUser = [this] { return user; },
-                                               .rebuildMap = [this] { page->buildOutTheMap(); }});
+                                               .currentUser = [this] { return user; }});
         play.tiles = tiles.get();
         wire();
     }

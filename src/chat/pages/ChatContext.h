@@ -53,16 +53,13 @@ struct ChatServices {
     std::function<stage::ClipPtr(const TokenFace&, const stage::ClipPtr& dest, double x, double y)> makeToken;
     // The right bar's chat button, null while the right bar has none.
     std::function<stage::ClipPtr()> chatButton;
-    // The game selected in the game room or the chat (0 for none); unset:
-    // the play state's own field.
-    std::function<std::int64_t&()> selectedGame;
     // The first visit's tutorial of the chat; none shows none.
     shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "ChatServices", currentUser, currentUserName, makeToken, chatButton,
-                           selectedGame, tutorials);
+                           tutorials);
     }
 };
 

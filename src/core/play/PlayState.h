@@ -8,6 +8,7 @@
 
 #include "core/play/DiceChoice.h"
 #include "core/play/OpenPlay.h"
+#include "core/play/SelectedGame.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,9 +37,9 @@ struct PlayState {
 
     // The game and token the dice roller rolls for.
     DiceChoice dice;
-    // The game last opened, joined or created, or the room chosen in the
-    // chat while no game is open; 0 for none.
-    std::int64_t currentSelectedGameId = 0;
+    // The game last opened, joined or created, or the chat's room while no
+    // game is open.
+    SelectedGame selectedGame;
 
     // Forgets the open map and game (the right bar's icons are told apart).
     void forgetOpenMapAndGame() { open.forget(); }

@@ -40,15 +40,12 @@ struct DiceServices {
     std::function<std::int64_t()> now;
     std::function<stage::ClipPtr(const chat::TokenFace&, const stage::ClipPtr& dest, double x, double y)>
         makeToken;
-    // The game selected in the game room or the chat; unset: the play state's own field.
-    std::function<std::int64_t&()> selectedGame;
     // The first visit's tutorial of the dice sets; none shows none.
     shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, selectedGame,
-                           tutorials);
+        VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, tutorials);
     }
 };
 
@@ -131,7 +128,6 @@ private:
     void upDiceSets();
     bool onGameSubPage() const { return gameIndex_ >= 0; }
     void syncContext();
-    std::int64_t& selectedGame();
 
     // The lines.
     void addDiceSetLines(const stage::ClipPtr& list);

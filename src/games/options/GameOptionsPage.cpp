@@ -230,8 +230,8 @@ void GamePages::setMapBG() {
 void GamePages::gameEntered(const EnteredGame& game) {
     if (game.created) shell_.pages().mapModes().startGame(true);
     // The bars over the game's map are titled with its name.
-    currentSelectedGameId = game.gameId;
-    play_.open.hostGame(currentSelectedGameId, game.mapId);
+    play_.selectedGame.choose(game.gameId);
+    play_.open.hostGame(game.gameId, game.mapId);
     play_.open.describeGame(state.currentGameName, services_.currentUser());
     play_.mapZoom = static_cast<int>(game.lastZoom);
     play_.mapPanX = game.mapPanX;

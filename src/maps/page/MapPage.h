@@ -23,7 +23,8 @@ struct PlayState;
 }
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::stage {
 class Stage;
 }
@@ -69,13 +70,14 @@ struct MapPageContext {
     // The overview map's colours of the tiles, and the token icons it loads.
     std::function<const std::map<QString, storage::OverviewMark>&()> overviewColours;
     tiles::ArtLoader icons;
-    // Shows a page's first-visit tutorial ("map actual", "game actual", "overview map").
-    std::function<void(const QString& recordKey)> firstTimeTutor;
+    // The first-visit tutorials ("map actual", "game actual", "overview map");
+    // none in a run without them.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapPageContext", catalogue, art, now, random, isDesktop, options,
-                           currentUser, currentUserName, overviewColours, icons, firstTimeTutor);
+                           currentUser, currentUserName, overviewColours, icons);
     }
 };
 
@@ -110,9 +112,6 @@ public:
     // Whether the tile list has a filter chosen (the bar then shows the
     // palette rather than the filters); the tile tools answer.
     std::function<bool()> tileFilterChosen;
-    // Hooks of every new zoom (the lock's refusal, the overview map, ...);
-    // the page gives each one left empty its own.
-    MapZoomHooks zoomHooks;
     // The page's hooks and those of the parts it owns that the start-up must wire.
     void listUnset(core::UnsetHooks& unset) const;
 
