@@ -87,7 +87,7 @@ void Accounts::takeOptions(const AccountRecord& r) {
     s.lastLoginDays = r.lastLoginDays;
     s.options = r.options;
     shell_.context().readabilityMode = r.options.readabilityMode;
-    if (services_.optionsApplied) services_.optionsApplied();
+    optionsApplied.notify();
 }
 
 void Accounts::makeNewUserDB(bool rememberPasscode) {
@@ -224,7 +224,7 @@ void Accounts::deleteStep(const std::shared_ptr<std::vector<QStringList>>& folde
     if (folder >= folders->size()) {
         session.pastUser.clear();
         shell_.blockers().release(hold);
-        if (services_.restartApp) services_.restartApp();
+        resetDone.notify();
         // A restart that skips the catalogue closes nothing: the title page shows anyway.
         shell_.loading().loadingOff("restartApp");
         return;

@@ -149,9 +149,8 @@ void TitlePage::showUpdateNotice() {
 }
 
 void TitlePage::clickExitApp() {
-    accounts_.shell().dialog("BB", kExitMsg, {.btnTxt = "Exit", .aboveBlockers = true}, [this] {
-        if (accounts_.services().exitApp) accounts_.services().exitApp();
-    });
+    accounts_.shell().dialog("BB", kExitMsg, {.btnTxt = "Exit", .aboveBlockers = true},
+                             [this] { accounts_.exitConfirmed.notify(); });
 }
 
 void TitlePage::clickChangeFont() {

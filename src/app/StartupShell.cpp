@@ -122,8 +122,6 @@ void Startup::buildShell() {
             .now = now,
             .introOut = [this] { intro_->introOut1Start(); },
             .openUrl = openUrl,
-            .exitApp = [this] { appExitNow(); },
-            .goBack = [&sh] { sh.appGoBack(); },
             .syncServer =
                 [this](bool firstTime, std::function<void()> done) {
                     shellParts_->syncDone = std::move(done);
@@ -144,6 +142,7 @@ void Startup::buildShell() {
             .reviewerPasscode = s.settings.reviewerPasscode,
         });
     auto& accounts = *parts.accounts;
+    accounts.exitConfirmed.connect([this] { appExitNow(); });
     account::wireRestHooks(s.rest->hooks(), sh, accounts, *intro_);
     parts.home = std::make_unique<shell::HomePage>(
         sh, shell::HomeServices{.rest = *s.rest,

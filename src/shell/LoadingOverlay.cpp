@@ -151,7 +151,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     clip->child("loadingBar")->setVisible(options.loadingBarOn);
     loadingIsOn_ = true;
-    core::callHook(pointerBusy);
+    raised.notify();
 }
 
 void LoadingOverlay::loadingOff(const char*) {
@@ -159,7 +159,7 @@ void LoadingOverlay::loadingOff(const char*) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->stop();
     loadingIsOn_ = false;
-    core::callHook(pointerIdle);
+    lowered.notify();
     auto clip = overlay();
     if (!clip) return;
     std::weak_ptr<stage::Clip> weak = clip;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -51,10 +52,10 @@ public:
     // (after the user has entered the application).
     std::function<bool()> rbOnYet;
     std::function<bool()> toolbarVisible;
-    // The desktop pointer's loading turn, from the overlay's showing to its
-    // going; empty where the system's own pointer shows.
-    std::function<void()> pointerBusy;
-    std::function<void()> pointerIdle;
+    // The overlay has come up, and has been taken down (the desktop
+    // pointer's loading turn runs between).
+    core::Signal<> raised;
+    core::Signal<> lowered;
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "LoadingOverlay", rbOnYet, toolbarVisible);
     }

@@ -16,9 +16,9 @@ Shell::Shell(ShellContext context)
       loading_(ctx_, rightBar_),
       pages_(ctx_, blockers_, bottomBar_, motion_, rightBar_, overlay_) {
     bottomBar_.setOverlay(&overlay_);
-    bottomBar_.contentShown = [this] {
+    bottomBar_.contentShown.connect([this] {
         if (isMapPage(pages_.currentPg())) pages_.setGoBack(true);
-    };
+    });
     bottomBar_.rightBarCovers = [this] {
         // On a narrow screen a page opens the bar after its message is laid
         // out: the page's entry tells whether it will stand open.
