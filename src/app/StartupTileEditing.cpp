@@ -67,9 +67,9 @@ void Startup::buildTileEditing() {
     hooks.otherChanges = [&tiles](const std::vector<tiles::SceneChange>& changes) {
         tiles.otherChanges(changes);
     };
-    page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
-                       .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },
-                       .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});
+    page.viewBuilt.connect([&tiles](maps::MapView& v) { tiles.viewBuilt(v); });
+    page.viewShown.connect([&tiles](maps::MapView& v) { tiles.viewShown(v); });
+    page.viewDropped.connect([&tiles](maps::MapView& v) { tiles.viewDropped(v); });
     auto& furniture = page.furniture().hooks();
     furniture.toolbarOnMap = [&state] { return !state.open.isPlayer(); };
     // Overlays raised over a map make room for its toolbar.

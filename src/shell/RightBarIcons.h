@@ -20,7 +20,8 @@ struct RbIconActions {
 
     // A token icon has shown its page (no token and no tile stays in hand).
     core::Signal<> tokenIconTapped;
-    // The map or game icon over the chat on its own page: the chat closes.
+    // The map or game icon over the chat on its own page: the chat closes
+    // and the bar shown before it comes back.
     core::Signal<> chatDismissed;
     core::Signal<> chatTapped;
     core::Signal<> helpTapped;

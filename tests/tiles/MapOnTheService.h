@@ -113,9 +113,9 @@ protected:
             drawnTokens.push_back(row);
             return true;
         };
-        page->addExtension({.built = [this](maps::MapView& v) { tiles->viewBuilt(v); },
-                            .shown = [this](maps::MapView& v) { tiles->viewShown(v); },
-                            .dropped = [this](maps::MapView& v) { tiles->viewDropped(v); }});
+        page->viewBuilt.connect([this](maps::MapView& v) { tiles->viewBuilt(v); });
+        page->viewShown.connect([this](maps::MapView& v) { tiles->viewShown(v); });
+        page->viewDropped.connect([this](maps::MapView& v) { tiles->viewDropped(v); });
         shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page->setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page->offMap(); });

@@ -151,7 +151,6 @@ void MapPage::setUpMapActual() {
             s.open.markBuilt();
             freshBuild();
         } else {
-            s.enteringGame = false;
             returnToBuiltPage();
         }
         const auto owner =
@@ -265,8 +264,7 @@ void MapPage::buildView() {
 void MapPage::finishBuild() {
     view_->attach(ctx_.stage);
     makeZoom();
-    for (const auto& e : extensions_)
-        if (e.built) e.built(*view_);
+    viewBuilt.notify(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
     if (ctx_.tutorials)
         ctx_.tutorials->showFirstTime(ctx_.state.open.inGame() ? "game actual" : "map actual");
@@ -276,8 +274,7 @@ void MapPage::finishBuild() {
         tokenLayerOff("build");
     fadeInMapActual();
     slideRulersIn(view_->content()->x());
-    for (const auto& e : extensions_)
-        if (e.shown) e.shown(*view_);
+    viewShown.notify(*view_);
 }
 
 // The new page fades in over the page shown before, which then goes, and
@@ -331,8 +328,7 @@ void MapPage::slideRulersIn(double contentX) {
 
 void MapPage::dropView(std::unique_ptr<MapView> view) {
     view->detach();
-    for (const auto& e : extensions_)
-        if (e.dropped) e.dropped(*view);
+    viewDropped.notify(*view);
     retiring_.push_back(std::move(view));
 }
 
@@ -421,8 +417,7 @@ void MapPage::returnToBuiltPage() {
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);
     fadeOutPageBelow();
-    for (const auto& e : extensions_)
-        if (e.shown) e.shown(*view_);
+    viewShown.notify(*view_);
 }
 
 void MapPage::fadeOutPageBelow() {

@@ -34,16 +34,6 @@ class Database;
 
 namespace vellane::maps {
 
-// What a feature does on the map page.
-struct MapPageExtension {
-    // A fresh build has drawn its squares (the view is complete).
-    std::function<void(MapView&)> built;
-    // The page shows, freshly built or returned to.
-    std::function<void(MapView&)> shown;
-    // The view is about to go (a newer page replaced it, or sign-out).
-    std::function<void(MapView&)> dropped;
-};
-
 // The options of the signed-in account that the page reads at each build.
 struct MapPageOptions {
     bool mapCenterPinOn = true;
@@ -98,8 +88,13 @@ public:
     // A drag of the map or its glide is under way (the desktop pointer shows it).
     bool draggingMap() const { return view_ && view_->draggingMap; }
 
-    // Features register once at start-up.
-    void addExtension(MapPageExtension extension) { extensions_.push_back(std::move(extension)); }
+    // What the features on the page (the tile tools, the tokens, the games'
+    // fog) act on: a fresh build has drawn its squares (the view is
+    // complete); the page shows, freshly built or returned to; a view is
+    // about to go (a newer page replaced it, or sign-out).
+    core::Signal<MapView&> viewBuilt;
+    core::Signal<MapView&> viewShown;
+    core::Signal<MapView&> viewDropped;
     // Hooks every new view is built with (drawToken, squareAlpha, ...);
     // features set theirs before the first build.
     MapViewHooks viewHooks;
@@ -165,7 +160,6 @@ private:
     MapLockDevice lock_;
     MapFurniture furniture_;
     OverviewMap overview_;
-    std::vector<MapPageExtension> extensions_;
     std::unique_ptr<MapView> view_;
     std::unique_ptr<MapZoom> zoom_;
     // Views whose pages still fade out under the new one.
