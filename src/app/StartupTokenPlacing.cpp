@@ -119,6 +119,7 @@ void Startup::buildTokenPlacing() {
                 .radius = [this] { return play_->state.fog.radius(); }},
         .shell = &sh,
         .showing = &sh,
+        .mapPage = play.mapPage,
         .switchtodice = &sh.pages().switchtodice});
     own.settings.useMaskingOn = accounts.session.options.useMaskingOn;
     play.tokenPlacing = placing;

@@ -2,6 +2,7 @@
 
 #include "FWS/FwsMath.h"
 #include "core/events/ListenerRegistry.h"
+#include "maps/page/MapPage.h"
 #include "maps/view/MapView.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
@@ -171,7 +172,7 @@ void TokenPlacing::moveTokenFromBB(const ClipPtr& barToken) {
     if (ctx_.brush) ctx_.brush->clear();
     // The tokens take the pointer again, the toolbar shows every tool off,
     // the overview map closes.
-    if (ctx_.shell) core::callHook(ctx_.shell->pages().hooks.tokenLayer, true);
+    if (ctx_.mapPage) ctx_.mapPage->tokenLayerOn("dragOutOfBar");
     const TokenInfo& from = tokenInfo(*barToken);
     auto holder = stage::Clip::make("newTokenHolder");
     ClipPtr token = ctx_.builder->makeToken({.look = from.look,
@@ -511,7 +512,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
                                           .tokenOwner = info.tokenOwner,
                                           .id = info.id});
     // The map shows at 1 / zoom: so does the copy.
-    const int zoom = std::max(1, ctx_.play->mapZoom);
+    const int zoom = std::max(1, ctx_.play->view.zoom());
     drag->copy->setScale(drag->copy->scaleX() / zoom);
     tokenInfo(*drag->copy).tokenCount = info.tokenCount;
     ctx_.listeners->addEL(*ctx_.stage, EventType::MouseUp, drop_, "cleartheholder");

@@ -26,6 +26,9 @@ namespace vellane::shell {
 class Shell;
 class Showing;
 }  // namespace vellane::shell
+namespace vellane::maps {
+class MapPage;
+}
 
 namespace vellane::tokens {
 
@@ -70,12 +73,14 @@ struct PlacingContext {
     // The bar's titles, questions and strips and the blockers of a drag: the
     // shell, or a stand-in.
     shell::Showing* showing = nullptr;
+    // The map page, whose tokens take the pointer again when a drag leaves the bar.
+    maps::MapPage* mapPage = nullptr;
     bool* switchtodice = nullptr;  // the shell's; none: the placing keeps its own
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "PlacingContext", now, currentUser, tokenLayer, bounds, pointer, wobbleOn,
-                           indicatorOn, draggingToken, nextZOrder, shell, showing);
+                           indicatorOn, draggingToken, nextZOrder, shell, showing, mapPage);
         unset.need("PlacingContext::fog", "grid, reveals, radius", fog.grid, fog.reveals, fog.radius);
     }
 };
