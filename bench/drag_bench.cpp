@@ -81,8 +81,8 @@ struct TokenWorld {
         world.page->viewHooks.drawToken = [this](const tiles::TileRow& row, stage::Clip& layer) {
             return placing->drawPlacedToken(row, layer) != nullptr;
         };
-        world.page->addExtension({.built = [this](maps::MapView& v) { view = &v; },
-                                  .shown = [this](maps::MapView& v) { view = &v; }});
+        world.page->viewBuilt.connect([this](maps::MapView& v) { view = &v; });
+        world.page->viewShown.connect([this](maps::MapView& v) { view = &v; });
     }
 
     // Designs of every kind and size, and kTokens placements of them on

@@ -127,12 +127,11 @@ int exportMap(const bench::Report& report) {
     QString written;
     maps::MapExport exporter(
         {.db = world.db,
+         .shell = *world.shell,
          .art = [&](const QString& file,
                     const std::function<void(const QImage&)>& place) { world.art(file, place); },
-         .message = [](const QString&) {},
          .saveDialog = [&](const QString&, const QString& proposed) { return written = proposed; },
-         .documentsDir = world.dir.path(),
-         .formatTxt = [](const stage::TextFieldPtr& field, const QString& text) { field->setText(text); }});
+         .documentsDir = world.dir.path()});
     // On the real clock, as the user waits: every pause counts. Once with
     // the pictures still on disk, then again with them in memory, as for
     // the map just viewed.

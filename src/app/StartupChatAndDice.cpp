@@ -129,9 +129,6 @@ void Startup::buildChatAndDice() {
     // The game room keeps the chat's rooms in step with its list. A room
     // empties when its game has been left, not when leaving is asked.
     if (auto* room = play_->gamePages) {
-        auto selected = [room]() -> std::int64_t& { return room->currentSelectedGameId; };
-        chat.services().selectedGame = selected;
-        dice.services().selectedGame = selected;
         room->chat = {.forgetGame = [](std::int64_t) {},
                       .keepOnly = [&chat](const std::vector<std::int64_t>& ids) { chat.gamesListed(ids); },
                       .leftGame = [&chat](std::int64_t id) { chat.gameDeleted(id); },

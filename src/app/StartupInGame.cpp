@@ -162,9 +162,9 @@ void Startup::buildInGame() {
         page.viewHooks.squareAlpha = [&inGame](tiles::MapPoint p) { return inGame.squareAlpha(p); };
         page.viewHooks.revealed = [&inGame](tiles::MapPoint p) { return inGame.revealed(p); };
         page.viewSignals.moved.connect([&inGame](QPointF at) { inGame.mapMoved(at); });
-        page.addExtension({.built = [&inGame](maps::MapView& v) { inGame.mapBuilt(v); },
-                           .shown = [&inGame](maps::MapView& v) { inGame.mapShown(v); },
-                           .dropped = [&inGame](maps::MapView& v) { inGame.mapDropped(v); }});
+        page.viewBuilt.connect([&inGame](maps::MapView& v) { inGame.mapBuilt(v); });
+        page.viewShown.connect([&inGame](maps::MapView& v) { inGame.mapShown(v); });
+        page.viewDropped.connect([&inGame](maps::MapView& v) { inGame.mapDropped(v); });
     }
 }
 

@@ -135,47 +135,28 @@ void Startup::buildMapPage() {
                 services_->images->loadImg(
                     {.fileName = file, .place = std::move(place), .progressBar = false});
             },
-        .firstTimeTutor =
-            [this](const QString& key) {
-                if (play_->tutorials) play_->tutorials->showFirstTime(key);
-            },
+        .tutorials = play_->tutorials,
     });
     play_->mapPage = &page;
     if (play_->tutorials)
         play_->tutorials->services().onOverviewMap = [&page] { return page.overview().onOverviewMap; };
     page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
         .db = s.database,
+        .shell = sh,
         .art =
             [this](const QString& file, std::function<void(const QImage&)> place) {
                 services_->images->loadImg(
                     {.fileName = file, .place = std::move(place), .progressBar = false});
             },
-        .message =
-            [&sh](const QString& message) {
-                sh.overlay().makeCancelOverlay({.btnTxt = ""});
-                sh.setUpBB(
-                    "BB", "message", sh.context().words(message),
-                    [&sh] { sh.overlay().clickCancelOverlay(); }, true, true);
-            },
-        .loadingOn =
-            [&sh] { sh.loading().loadingOn({.where = "getDownloadableData", .loadingBarOn = true}); },
-        .loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); },
-        .loadingOff = [&sh] { sh.loading().loadingOff("getDownloadableData"); },
         .progress = [&sh](double f) { sh.loading().setProgress(f); },
-        .loadingText =
-            [&sh](const QString& text) {
-                sh.loading().loadingOn({.where = "getDownloadableData", .msg = text, .loadingBarOn = true});
-            },
         .saveDialog =
             [](const QString& title, const QString& proposed) {
                 return QFileDialog::getSaveFileName(nullptr, title, proposed);
             },
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        .ended = [&state] { state.downloadingMap = false; },
-        .formatTxt = [&sh](const stage::TextFieldPtr& field,
-                           const QString& text) { sh.context().formatTxt(field, &text); },
     });
+    page.mapExport->ended.connect([&state](const QString&) { state.downloadingMap = false; });
     sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
     sh.rightBar().returnTapped.connect([&page](net::MapUse use) {
         if (use == net::MapUse::Game)

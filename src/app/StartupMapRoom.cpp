@@ -52,11 +52,11 @@ void Startup::buildMapRoom() {
         .currentUserName = [&accounts] { return accounts.session.currentUserName; },
         .now = now,
         .mapZoomedInOn = [&accounts] { return accounts.session.options.mapZoomedInOn; },
-        .mapSortChanged = [&accounts](const QString& sort) { accounts.session.mapSort = sort; },
         .openLink = [](const QString& link) { return device::SystemLinks{}.open(link); },
         .battleMapArchiveUrl = s.settings.links.battleMapsURL,
         .downloadPageUrl = s.settings.links.downloadPageURL,
         .submissionMail = s.settings.links.submissionMail,
+        .tutorials = play.tutorials,
     };
     maps::MapOpeningServices opening{
         .rest = s.rest.get(),
@@ -97,12 +97,9 @@ void Startup::buildMapRoom() {
             },
     };
     if (!play.mapPage || !play.mapPage->mapExport) opening.exportMap = nullptr;
-    if (auto* tutorials = play.tutorials) {
-        room.tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };
-        room.runTutorial = [tutorials](const QString& page) { tutorials->showFirstTime(page); };
-    }
     play.mapRoom = &play.make<maps::MapRoom>(sh, play.state, std::move(room), std::move(opening));
     auto& mapRoom = *play.mapRoom;
+    mapRoom.sortChosen.connect([&accounts](const QString& sort) { accounts.session.mapSort = sort; });
 
     auto& pages = sh.pages();
     pages.registerSetUp(core::PageSetUp::setUpMapRoom, [&mapRoom] { mapRoom.setUpMapRoom(); });

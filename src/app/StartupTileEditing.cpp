@@ -4,6 +4,7 @@
 #include "core/diagnostics/Trace.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/options/MapOptionsPage.h"
 #include "maps/page/MapPage.h"
 #include "maps/room/MapRoom.h"
 #include "net/RestClient.h"
@@ -28,23 +29,6 @@ void Startup::buildTileEditing() {
         .now = [] { return static_cast<qint64>(core::getNow()); },
         .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
         .desktop = isDesktop(),
-        .rebuildMap = [&page] { page.buildOutTheMap(); },
-        .openMapOptions =
-            [this, &sh](bool exportFirst) {
-                if (exportFirst && play_->mapRoom) play_->mapRoom->exportFirst = true;
-                sh.setUpPage(core::PageKey::mapRoom2);
-            },
-        .tokenLayer =
-            [&page](bool on) {
-                if (on)
-                    page.tokenLayerOn("tiles");
-                else
-                    page.tokenLayerOff("tiles");
-            },
-        .firstVisitTutorial =
-            [this](const QString& key) {
-                if (play_->tutorials) play_->tutorials->showFirstTime(key);
-            },
     });
     play_->tiles = &tiles;
     // The tile tools' memory lasts for the run, until the account signs out.
@@ -55,8 +39,12 @@ void Startup::buildTileEditing() {
     page.setUpDone.connect([&tiles] { tiles.putBrushDown(); });
     page.tileFilterChosen = [&tiles] { return !tiles.palette().currentTileFilter.isEmpty(); };
     if (auto* room = play_->mapRoom) {
-        room->services().putBrushDown = [&tiles] { tiles.putBrushDown(); };
-        room->services().forgetTileFilter = [&tiles] { tiles.palette().currentTileFilter.clear(); };
+        room->opened.connect([&tiles] {
+            tiles.palette().currentTileFilter.clear();
+            tiles.putBrushDown();
+        });
+        room->mapChosen.connect([&tiles] { tiles.putBrushDown(); });
+        room->optionsPage().settingUp.connect([&tiles] { tiles.putBrushDown(); });
     }
     sh.rbActions.clearBrushes = [&tiles] { tiles.putBrushDown(); };
     sh.pages().hooks.tilePaintbrushEmpty = [&tiles] { return tiles.brush().isEmpty(); };
@@ -79,21 +67,21 @@ void Startup::buildTileEditing() {
     hooks.otherChanges = [&tiles](const std::vector<tiles::SceneChange>& changes) {
         tiles.otherChanges(changes);
     };
-    page.addExtension({.built = [&tiles](maps::MapView& v) { tiles.viewBuilt(v); },
-                       .shown = [&tiles](maps::MapView& v) { tiles.viewShown(v); },
-                       .dropped = [&tiles](maps::MapView& v) { tiles.viewDropped(v); }});
+    page.viewBuilt.connect([&tiles](maps::MapView& v) { tiles.viewBuilt(v); });
+    page.viewShown.connect([&tiles](maps::MapView& v) { tiles.viewShown(v); });
+    page.viewDropped.connect([&tiles](maps::MapView& v) { tiles.viewDropped(v); });
     auto& furniture = page.furniture().hooks();
     furniture.toolbarOnMap = [&state] { return !state.open.isPlayer(); };
     // Overlays raised over a map make room for its toolbar.
     auto toolbarShown = [&tiles] { return tiles.toolbar() && tiles.toolbar()->visible(); };
     sh.loading().toolbarVisible = toolbarShown;
     sh.overlay().toolbarVisible = toolbarShown;
-    furniture.toolbar = [&tiles](bool shown) {
+    page.furniture().toolbarShown.connect([&tiles](bool shown) {
         if (shown)
             tiles.setuptoolbar();
         else
             tiles.deactivatetoolbar();
-    };
+    });
 }
 
 }  // namespace vellane

@@ -306,22 +306,20 @@ void OutgoingQueue::finish(Line& line, const std::shared_ptr<Write>& write) {
 
 // --- queuing -----------------------------------------------------------------
 
+// The change goes by the place it was made, which its writer names: a
+// map's change sent after a game was opened still goes to the map.
 void OutgoingQueue::pushQueue(const QueuedChange& change) {
     const std::int64_t when = change.lastMod != 0 ? change.lastMod : ctx_.now();
-    const MapUse use = ctx_.usingMapFor();
+    const ChangeScope& scope = change.scope;
     const std::int64_t user = ctx_.currentUser();
-    const QueueType type = use == MapUse::Map ? QueueType::Map : QueueType::Game;
+    const QueueType type = change.inGame() ? QueueType::Game : QueueType::Map;
 
     if (change.centerMap) {
         const auto held = static_cast<double>(pending_.size());
         pushDataQueue(type, change.fromWhere);
-        QJsonObject json{{"lastModified", d(when)},
-                         {"id", d(change.itemId)},
-                         {"changeType", "centerMap"},
-                         {"XX", d(change.xx)},
-                         {"YY", d(change.yy)},
-                         {"mapId", d(use == MapUse::Map ? change.typeId : ctx_.currentMapId())}};
-        if (use == MapUse::Game) json["gameId"] = d(change.typeId);
+        QJsonObject json{{"lastModified", d(when)}, {"id", d(change.itemId)}, {"changeType", "centerMap"},
+                         {"XX", d(change.xx)},      {"YY", d(change.yy)},     {"mapId", d(scope.mapId)}};
+        if (change.inGame()) json["gameId"] = d(scope.gameId);
         QJsonObject body{{"id", held}, {"verb", "PUT"}, {"json", json}};
         auto write = std::make_shared<Write>();
         write->start = [this, user, body](const std::function<void()>& done) {
@@ -335,33 +333,33 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
 
     if (change.verb == Verb::Delete) {
         pushDataQueue(type, change.fromWhere);  // a queued copy goes out first
-        if (use == MapUse::Map) {
-            queueDeletion(change.typeId, change.itemId, when);
+        if (!change.inGame()) {
+            queueDeletion(scope.mapId, change.itemId, when);
         } else {
             auto write = std::make_shared<Write>();
             const QJsonObject body{{"lastModified", d(when)},
                                    {"id", d(change.itemId)},
-                                   {"gameId", d(ctx_.currentGameId())},
-                                   {"mapId", d(ctx_.currentMapId())},
+                                   {"gameId", d(scope.gameId)},
+                                   {"mapId", d(scope.mapId)},
                                    {"deleted", 1}};
             write->start = [this, user, body](const std::function<void()>& done) {
                 ctx_.send(gameRowCall(user, body, "gameRowDelete", done, ctx_.gameRowStored));
             };
-            write->rows.insert({ctx_.currentGameId(), change.itemId});
+            write->rows.insert({scope.gameId, change.itemId});
             enqueue(*gameLine_, write);
         }
         return;
     }
 
-    if (use == MapUse::Map)
-        queueMapRow(change, when);
-    else
+    if (change.inGame())
         sendGameRow(change);
+    else
+        queueMapRow(change, when);
 }
 
 void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
     const Rows rows = db_.callDB(Db::User, "mapData", "*",
-                                 {"WHERE id = ? AND mapId = ?", {n(change.itemId), n(change.typeId)}});
+                                 {"WHERE id = ? AND mapId = ?", {n(change.itemId), n(change.scope.mapId)}});
     if (rows.empty()) {
         if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
@@ -383,10 +381,10 @@ void OutgoingQueue::queueMapRow(const QueuedChange& change, std::int64_t when) {
 
 void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     // Players may give their rows the same ids: the row is ours on this map.
-    const Rows rows =
-        db_.callDB(Db::User, "gameData", "*",
-                   {"WHERE id = ? AND gameId = ? AND mapId = ? AND tokenOwner = ? LIMIT 1",
-                    {n(change.itemId), n(change.typeId), n(ctx_.currentMapId()), n(ctx_.currentUser())}});
+    const Rows rows = db_.callDB(
+        Db::User, "gameData", "*",
+        {"WHERE id = ? AND gameId = ? AND mapId = ? AND tokenOwner = ? LIMIT 1",
+         {n(change.itemId), n(change.scope.gameId), n(change.scope.mapId), n(ctx_.currentUser())}});
     if (rows.empty()) {
         if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
         return;
@@ -398,7 +396,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     write->start = [this, user, body](const std::function<void()>& done) {
         ctx_.send(gameRowCall(user, body, "gameRow", done, ctx_.gameRowStored));
     };
-    write->rows.insert({change.typeId, change.itemId});
+    write->rows.insert({change.scope.gameId, change.itemId});
     enqueue(*gameLine_, write);
     if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
 }

@@ -62,10 +62,18 @@ struct QueueTimings {
 
 enum class Verb { Put, Delete };
 
+// Where a change was made: a map of the user's own, or the map of a game.
+// A change goes by its own place, whatever is open when it is sent.
+struct ChangeScope {
+    MapUse use = MapUse::Map;
+    std::int64_t mapId = 0;
+    std::int64_t gameId = 0;  // in a game
+};
+
 // One call of pushQueue: a row already written (or deleted) locally.
 struct QueuedChange {
     std::int64_t itemId = 0;  // the row's id; 0 for a recentring
-    std::int64_t typeId = 0;  // map id on a map, game id in a game
+    ChangeScope scope;
     Verb verb = Verb::Put;
     bool centerMap = false;
     std::int64_t xx = 0, yy = 0;  // a recentring's shift
@@ -74,6 +82,8 @@ struct QueuedChange {
     bool hbOff = false;
     QString fromWhere = QStringLiteral("dunno");
     std::int64_t lastMod = 0;  // the change time when not 0
+
+    bool inGame() const { return scope.use == MapUse::Game; }
 };
 
 class OutgoingQueue : public QObject {

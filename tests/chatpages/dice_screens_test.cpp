@@ -69,7 +69,7 @@ TEST_F(DiceScreens, SubPagesRunFromTheDefaultsThroughCharactersAndGames) {
     shell.setUpPage(PageKey::homePage);
     settleAll();
     EXPECT_FALSE(dice->diceSetsOn());
-    play.currentSelectedGameId = game;
+    play.selectedGame.choose(game);
     openDicePage();
     EXPECT_EQ(header(), "Raid") << "the game selected opens";
     dice->clickPgChange(1);
@@ -221,7 +221,7 @@ TEST_F(DiceScreens, AGamesTrayHoldsTheUsersOwnPlacedTokensNumberedByCopyAndLearn
     const auto ogre = placeToken("Ogre", 1, 1);
     placeToken("Ogre", 2, 2);
     placeToken("Ogre Chief", 3, 1);
-    play.currentSelectedGameId = game;
+    play.selectedGame.choose(game);
     play.dice.hostNamed(std::nullopt);
     openDicePage();
     ASSERT_TRUE(until([&] { return idle() && dice->trayLabels().size() == 3; }));
@@ -240,7 +240,7 @@ TEST_F(DiceScreens, AGamesTrayHoldsTheUsersOwnPlacedTokensNumberedByCopyAndLearn
 
 TEST_F(DiceScreens, AHiddenRollInTheGameReachesTheHostAloneAndShowsItsOverlay) {
     storeGame();
-    play.currentSelectedGameId = game;
+    play.selectedGame.choose(game);
     openDicePage();
     ASSERT_EQ(header(), "Raid");
     ASSERT_TRUE(until([&] { return idle() && line(0); }));

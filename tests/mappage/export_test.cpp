@@ -102,29 +102,30 @@ TEST(ExportPlan, FileNamesArePlainAndNumberedWhileTaken) {
 
 class ExportRun : public MapPageFixture {
 protected:
-    maps::MapExport exporter{maps::MapExportContext{
-        .db = db,
-        .art =
-            [this](const QString& file, std::function<void(const QImage&)> place) {
-                for (const auto& m : missing)
-                    if (file.contains(m)) return;
-                QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-                img.fill(Qt::darkGreen);
-                place(img);
-            },
-        .message = [this](const QString& m) { messages << m; },
-        .loadingOff = [this] { ++loadingOffs; },
-        .progress = [this](double p) { progress.push_back(p); },
-        .saveDialog =
-            [this](const QString& title, const QString& proposed) {
-                dialogTitle = title;
-                proposals << proposed;
-                return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
-            },
-        .documentsDir = dir.path(),
-        .ended = [this] { ++ended; },
-        .formatTxt = [this](const stage::TextFieldPtr& field,
-                            const QString& text) { shell.context().formatTxt(field, &text); }}};
+    maps::MapExport exporter{
+        maps::MapExportContext{.db = db,
+                               .shell = shell,
+                               .art =
+                                   [this](const QString& file, std::function<void(const QImage&)> place) {
+                                       for (const auto& m : missing)
+                                           if (file.contains(m)) return;
+                                       QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+                                       img.fill(Qt::darkGreen);
+                                       place(img);
+                                   },
+                               .progress = [this](double p) { progress.push_back(p); },
+                               .saveDialog =
+                                   [this](const QString& title, const QString& proposed) {
+                                       dialogTitle = title;
+                                       proposals << proposed;
+                                       return cancel ? QString() : chosen.isEmpty() ? proposed : chosen;
+                                   },
+                               .documentsDir = dir.path()}};
+    // Every end, with the message it showed.
+    core::Connection endings = exporter.ended.connect([this](const QString& m) {
+        if (!m.isEmpty()) messages << m;
+        ++ended;
+    });
 
     void exportMap(maps::ExportOptions options = {}) {
         exporter.getDownloadableData(
@@ -137,7 +138,7 @@ protected:
     std::vector<double> progress;
     QString dialogTitle, chosen;
     bool cancel = false;
-    int loadingOffs = 0, ended = 0;
+    int ended = 0;
 };
 
 TEST_F(ExportRun, AOneSquareMapIsSavedAsAJpegOfSevenBySixSquares) {

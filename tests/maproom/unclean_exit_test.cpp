@@ -73,7 +73,7 @@ TEST_F(UncleanExit, QueuedRowsOfAKilledRunSurviveTheNextOpeningAndReachTheServic
         queue = earlier.get();
         for (int id : {1, 2}) {
             writeRow(id, "barrel");
-            earlier->pushQueue({.itemId = id, .typeId = 4});
+            earlier->pushQueue({.itemId = id, .scope = {.mapId = 4}});
         }
         earlier->checkDataQueues();
         ASSERT_TRUE(until([&] { return earlier->inFlight() == 0 && serviceIds().size() == 2; }));
@@ -82,9 +82,9 @@ TEST_F(UncleanExit, QueuedRowsOfAKilledRunSurviveTheNextOpeningAndReachTheServic
     {
         auto killed = makeQueue();
         writeRow(3, "barrel");
-        killed->pushQueue({.itemId = 3, .typeId = 4});
+        killed->pushQueue({.itemId = 3, .scope = {.mapId = 4}});
         writeRow(4, "token");
-        killed->pushQueue({.itemId = 4, .typeId = 4});
+        killed->pushQueue({.itemId = 4, .scope = {.mapId = 4}});
     }
     const auto local = [&] {
         return mine.db.callDB(Db::User, "mapData", "id", {"WHERE mapId = ?", {std::int64_t{4}}});
@@ -114,7 +114,7 @@ TEST_F(UncleanExit, RowsErasedByAKilledRunStayErasedAndTheServiceForgetsThem) {
         queue = earlier.get();
         for (int id : {1, 2, 3}) {
             writeRow(id, "barrel");
-            earlier->pushQueue({.itemId = id, .typeId = 4});
+            earlier->pushQueue({.itemId = id, .scope = {.mapId = 4}});
         }
         earlier->checkDataQueues();
         ASSERT_TRUE(until([&] { return earlier->inFlight() == 0 && serviceIds().size() == 3; }));
@@ -124,7 +124,7 @@ TEST_F(UncleanExit, RowsErasedByAKilledRunStayErasedAndTheServiceForgetsThem) {
         queue = killed.get();
         for (int id : {2, 3}) {
             mine.db.deleteFromDB(++clock, Db::User, "mapData", {"WHERE mapId = 4 AND id = ?", {id}});
-            killed->pushQueue({.itemId = id, .typeId = 4, .verb = net::Verb::Delete});
+            killed->pushQueue({.itemId = id, .scope = {.mapId = 4}, .verb = net::Verb::Delete});
         }
     }
     const auto local = [&] {

@@ -49,18 +49,16 @@ protected:
     stage::ClipPtr sextant = stage::ClipLibrary::make("Sextant");
     QStringList texts;
     int overviews = 0, oops = 0, overlayOff = 0, rebuilds = 0;
-    maps::MapZoom zoom{view,
-                       db,
-                       {.sextant = sextant, .now = [] { return qint64(5); }},
-                       {.lockedOops = [this](const QString&) { ++oops; },
-                        .wheelText = [this](const QString& t) { texts << t; },
-                        .wheelOverlayOff = [this] { ++overlayOff; },
-                        .openOverview = [this] { ++overviews; },
-                        .rebuild =
-                            [this](int z, MapPoint pan) {
-                                ++rebuilds;
-                                view.rebuild(z, pan);
-                            }}};
+    maps::MapZoom zoom{view, db, {.sextant = sextant, .now = [] { return qint64(5); }}};
+    // What the map page does on the zoom's events, counted.
+    std::vector<core::Connection> listeners{zoom.refused.connect([this](const QString&) { ++oops; }),
+                                            zoom.wheelLevel.connect([this](const QString& t) { texts << t; }),
+                                            zoom.wheelEndedUnchanged.connect([this] { ++overlayOff; }),
+                                            zoom.held.connect([this] { ++overviews; }),
+                                            zoom.chosen.connect([this](int z, MapPoint pan) {
+                                                ++rebuilds;
+                                                view.rebuild(z, pan);
+                                            })};
 };
 
 TEST_F(MapZoomTest, TheButtonsStoreTheLevelAndRebuildTheViewAtIt) {

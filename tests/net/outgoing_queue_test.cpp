@@ -39,8 +39,10 @@ protected:
     void change(std::int64_t id, const QString& name = "cairn") {
         const auto t = now();
         writeTile(id, mapId, name, t);
-        queue->pushQueue({.itemId = id, .typeId = mapId, .verb = Verb::Put});
+        queue->pushQueue({.itemId = id, .scope = {.mapId = mapId}, .verb = Verb::Put});
     }
+    // Where the test's changes are made: the map or game it has open.
+    ChangeScope here() const { return {.use = use, .mapId = mapId, .gameId = gameId}; }
     std::vector<QJsonObject> bodyRows(const RestCall& r) {
         std::vector<QJsonObject> out;
         for (const auto& v : bodyOf(r).toArray()) out.push_back(v.toObject());
@@ -86,7 +88,7 @@ TEST_F(OutgoingQueueTest, DeletionWaitsForTheBatchThatCarriesTheRow) {
     change(1);
     change(2);
     db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {2, 3}});
-    queue->pushQueue({.itemId = 2, .typeId = 3, .verb = Verb::Delete});
+    queue->pushQueue({.itemId = 2, .scope = {.mapId = 3}, .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits its turn
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3");
     const auto batch = bodyRows(service.sent.front());
@@ -137,7 +139,7 @@ TEST_F(OutgoingQueueTest, AnUnansweredBatchHoldsBackOnlyWritesOfItsOwnRows) {
     // The deletion of 6 goes at once; that of 3 waits for the batch carrying 3.
     for (int id : {3, 6}) {
         db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {id, 3}});
-        queue->pushQueue({.itemId = id, .typeId = 3, .verb = Verb::Delete});
+        queue->pushQueue({.itemId = id, .scope = {.mapId = 3}, .verb = Verb::Delete});
     }
     ASSERT_EQ(service.sent.size(), 3u) << pages().join("\n").toStdString();
     EXPECT_EQ(pageOf(service.sent.back()), "accounts/7/mapSwath/3/delete");
@@ -155,10 +157,10 @@ TEST_F(OutgoingQueueTest, AnUnansweredBatchHoldsBackOnlyWritesOfItsOwnRows) {
     db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "a", 7, 5});
     db.insertDB(Db::User, now(), "gameData", cols, {2, 3, 11, "b", 7, 5});
     service.sent.clear();
-    queue->pushQueue({.itemId = 1, .typeId = 11});
-    queue->pushQueue({.itemId = 2, .typeId = 11});
+    queue->pushQueue({.itemId = 1, .scope = here()});
+    queue->pushQueue({.itemId = 2, .scope = here()});
     ASSERT_EQ(service.sent.size(), 2u) << pages().join("\n").toStdString();
-    queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
+    queue->pushQueue({.itemId = 1, .scope = here(), .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 2u) << "the deletion waits for the change of its row";
     ASSERT_TRUE(answerCall("accounts/7/gameDataTest", "\"tileName\":\"a\"", 200));
     ASSERT_EQ(service.sent.size(), 2u);
@@ -175,7 +177,7 @@ TEST_F(OutgoingQueueTest, ADeletionStaysStoredUntilConfirmedAndGoesAgainAfterThe
     service.answer(200);  // all three reached the service
     for (int id = 1; id <= 3; ++id) {
         db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = ? AND mapId = ?", {id, 3}});
-        queue->pushQueue({.itemId = id, .typeId = 3, .verb = Verb::Delete});
+        queue->pushQueue({.itemId = id, .scope = {.mapId = 3}, .verb = Verb::Delete});
     }
     EXPECT_EQ(queue->deletedMapRows(3), (std::set<std::int64_t>{1, 2, 3}));
     service.answer(500);  // the deletion of 1 refused
@@ -295,7 +297,7 @@ TEST_F(OutgoingQueueTest, NothingPassesToTheNextAccount) {
 TEST_F(OutgoingQueueTest, RecentringSendsTheQueueFirstAndCountsIt) {
     change(1);
     change(2);
-    queue->pushQueue({.typeId = 3, .centerMap = true, .xx = -100, .yy = 200});
+    queue->pushQueue({.scope = {.mapId = 3}, .centerMap = true, .xx = -100, .yy = 200});
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);
     const QJsonObject body = bodyOf(service.sent.front()).toObject();
@@ -307,7 +309,7 @@ TEST_F(OutgoingQueueTest, RecentringSendsTheQueueFirstAndCountsIt) {
 
 TEST_F(OutgoingQueueTest, EmptyQueueAndMissingRowSendNothing) {
     queue->checkDataQueues();
-    queue->pushQueue({.itemId = 99, .typeId = 3, .hbOff = true});
+    queue->pushQueue({.itemId = 99, .scope = {.mapId = 3}, .hbOff = true});
     EXPECT_TRUE(service.log.empty());
     EXPECT_EQ(blockersOff, 1);
 }
@@ -319,8 +321,8 @@ TEST_F(OutgoingQueueTest, GameRowsGoAtOnceAndOnlyOurs) {
     db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "theirs", 9, 5});
     db.insertDB(Db::User, now(), "gameData", cols, {1, 3, 11, "ours", 7, 5});
     db.insertDB(Db::User, now(), "gameData", cols, {2, 3, 11, "ours too", 7, 5});
-    queue->pushQueue({.itemId = 1, .typeId = 11});
-    queue->pushQueue({.itemId = 2, .typeId = 11});
+    queue->pushQueue({.itemId = 1, .scope = here()});
+    queue->pushQueue({.itemId = 2, .scope = here()});
     EXPECT_EQ(queue->queued(), 0u);
     ASSERT_EQ(service.sent.size(), 2u);
     EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/gameDataTest");
@@ -328,7 +330,7 @@ TEST_F(OutgoingQueueTest, GameRowsGoAtOnceAndOnlyOurs) {
     EXPECT_EQ(bodyOf(service.sent.back()).toObject()["tileName"].toString(), "ours too");
     service.answer(200);
     service.answer(500);
-    queue->pushQueue({.itemId = 1, .typeId = 11, .verb = Verb::Delete});
+    queue->pushQueue({.itemId = 1, .scope = here(), .verb = Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);
     EXPECT_EQ(bodyOf(service.sent.front()).toObject()["deleted"].toInt(), 1);
     EXPECT_EQ(bodyOf(service.sent.front()).toObject()["gameId"].toInt(), 11);

@@ -99,10 +99,10 @@ TEST_F(SyncWithService, QueuedEditsReachTheServiceAndASecondDeviceDownloadsTheMa
     for (int id = 1; id <= 10; ++id) {
         first.db.insertDB(Db::User, now(), "mapData", {"id", "mapId", "XX", "YY", "tileName", "lastModified"},
                           {id, 1, id * 100, 0, "cairn", now()});
-        queue.pushQueue({.itemId = id, .typeId = 1});
+        queue.pushQueue({.itemId = id, .scope = {.mapId = 1}});
     }
     first.db.deleteFromDB(now(), Db::User, "mapData", {"WHERE id = 10", {}});
-    queue.pushQueue({.itemId = 10, .typeId = 1, .verb = Verb::Delete});
+    queue.pushQueue({.itemId = 10, .scope = {.mapId = 1}, .verb = Verb::Delete});
     ASSERT_TRUE(waitUntil([&] {
         const Rows stored = first.db.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = 1", {}});
         return !stored.empty() && stored.front()["jSON"].toText().isEmpty() && rest.inFlight() == 0;

@@ -33,7 +33,7 @@ struct Device {
                 return tokens::TokenScene{
                     .onMap = true,
                     .inGame = play.open.inGame(),
-                    .fogOn = play.open.inGame() && play.selectedFOW != 0,
+                    .fogOn = play.open.inGame() && play.fog.fogged(),
                     .realisticFog = realistic,
                     .cartographer = !play.open.isPlayer(),
                     .currentUser = this->seat.id,
@@ -75,7 +75,7 @@ struct Device {
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
-                    .radius = [this] { return play.selectedFOWRadius; },
+                    .radius = [this] { return play.fog.radius(); },
                     .shown = [this](MapPoint p, int s) { game->fog().shown(p, s); },
                     .taken = [this](MapPoint p, const SquareSet& d) { game->fog().taken(p, d); },
                     .lookAgain = [this](stage::Clip& t) { game->fog().lookAgain(t); }}});
@@ -128,9 +128,7 @@ struct Device {
     // every entry ends in.
     void open(int fowType, int radius, int allyView) {
         play.open.openGame(seat.gameId, seat.mapId);
-        play.selectedFOW = fowType;
-        play.selectedFOWRadius = radius;
-        play.selectedFOWAllyView = allyView;
+        play.fog.take({.mode = fowType, .radius = radius, .allyView = allyView});
         play.open.setRole(seat.role);
         ASSERT_TRUE(game->syncGameData());
         ASSERT_TRUE(waitUntil([&] { return pages.contains("game actual") || !messages.isEmpty(); }));

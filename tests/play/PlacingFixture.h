@@ -45,7 +45,7 @@ protected:
             [this] {
                 return TokenScene{.onMap = true,
                                   .inGame = play.open.inGame(),
-                                  .fogOn = play.open.inGame() && play.selectedFOW != 0,
+                                  .fogOn = play.open.inGame() && play.fog.fogged(),
                                   .realisticFog = true,
                                   .cartographer = !play.open.isPlayer(),
                                   .currentUser = kUser};
@@ -136,7 +136,7 @@ protected:
         play.open.setUse(net::MapUse::Game);
         play.open.selectGame(7);
         play.open.setRole(player ? core::Role::Player : core::Role::Cartographer);
-        play.selectedFOW = fogMode;
+        play.fog.chooseMode(fogMode);
         fogOn = fogMode != 0;
     }
     // A tap on the map at a point (map units: the token layer sits at the origin).

@@ -27,7 +27,7 @@ TEST_F(Placing, TapsPlaceTheBrushTokenAndNumberItsInstances) {
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_EQ(queued[2].verb, net::Verb::Put);
     EXPECT_EQ(queued[2].itemId, 3);
-    EXPECT_EQ(queued[2].typeId, 3);
+    EXPECT_EQ(queued[2].scope.mapId, 3);
     EXPECT_TRUE(sent.empty()) << "a map's rows go through the queue";
     ASSERT_EQ(placed().size(), 3u);
     EXPECT_EQ(tokenInfo(*placed()[2]).tokenCount, 3);

@@ -27,15 +27,16 @@ protected:
                              .now = [this] { return now(); }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
     }
-    // The queue of a device signed in as account 7 with map 3 open; a second
-    // one over the same database is the next start of the application.
+    // The queue of a device signed in as account 7 with map 3 open (or a
+    // game on it); a second one over the same database is the next start of
+    // the application.
     net::QueueContext queueContext() {
         return {.now = [this] { return now(); },
                 .send = service.sender(),
                 .currentUser = [] { return 7; },
-                .usingMapFor = [] { return net::MapUse::Map; },
+                .usingMapFor = [this] { return openUse; },
                 .currentMapId = [] { return 3; },
-                .currentGameId = [] { return 0; }};
+                .currentGameId = [this] { return openGame; }};
     }
     TileRow row(qint64 id, const char* name, int kind = 1, qint64 owner = 7) {
         TileRow r;
@@ -59,6 +60,8 @@ protected:
     std::unique_ptr<net::OutgoingQueue> queue;
     std::unique_ptr<RowWriter> writer;
     const RowScope scope{.mapId = 3, .owner = 7};
+    net::MapUse openUse = net::MapUse::Map;
+    qint64 openGame = 0;
 };
 
 }  // namespace
@@ -148,6 +151,25 @@ TEST_F(WriterTest, BatchesOfOtherRowsGoSideBySideAndAFailedBatchGoesIntoTheQueue
     EXPECT_EQ(bodyOf(service.sent.front()).toArray().size(), 2);
 }
 
+// A batch refused after its user went into a game on the same map: its
+// deletions still go to the map, never as removals of the game's rows of
+// those ids, and stay owed until the service has them.
+TEST_F(WriterTest, ARefusedBatchOfAMapGoesToTheMapThoughAGameIsOpenByThen) {
+    writer->writeBatch(
+        3, {.time = 10, .localDeletes = {1, 4}, .serviceDeletes = {4}, .rows = {row(1, "grass")}});
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    openUse = net::MapUse::Game;
+    openGame = 9;
+    service.answer(500);
+    service.awaitRequest();
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(pageOf(service.sent.front()), "accounts/7/mapSwath/3/delete");
+    EXPECT_EQ(bodyOf(service.sent.front()).toArray(), QJsonArray{4});
+    EXPECT_EQ(queue->deletedMapRows(3), std::set<std::int64_t>{4});
+    EXPECT_TRUE(queue->holdsMapRow(3, 1)) << "the batch's row waits in the map queue";
+}
+
 // A run that ends while a batch is on its way: the next start sends its rows
 // and the opening's prune spares them, since they were stored as unconfirmed
 // with the rows themselves.
@@ -197,7 +219,7 @@ TEST_F(WriterTest, ARowErasedWhileItsBatchWaitsDoesNotGoOut) {
     writer->writeBatch(3, {.time = 11, .localDeletes = {3}, .rows = {row(2, "grass"), row(3, "grass")}});
     ASSERT_EQ(service.sent.size(), 1u);  // the second shares row 3: it waits
     db.deleteFromDB(now(), Db::User, "mapData", {"WHERE mapId = 3 AND id = 3", {}});
-    queue->pushQueue({.itemId = 3, .typeId = 3, .verb = net::Verb::Delete});
+    queue->pushQueue({.itemId = 3, .scope = {.mapId = 3}, .verb = net::Verb::Delete});
     ASSERT_EQ(service.sent.size(), 1u);  // the deletion waits for both batches
     service.answer(200);
     ASSERT_EQ(service.sent.size(), 1u);

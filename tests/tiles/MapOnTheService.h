@@ -93,8 +93,7 @@ protected:
                                                .shortcuts = shortcuts,
                                                .send = send(),
                                                .now = [this] { return now(); },
-                                               .currentUser = [this] { return user; },
-                                               .rebuildMap = [this] { page->buildOutTheMap(); }});
+                                               .currentUser = [this] { return user; }});
         play.tiles = tiles.get();
         wire();
     }
@@ -114,9 +113,9 @@ protected:
             drawnTokens.push_back(row);
             return true;
         };
-        page->addExtension({.built = [this](maps::MapView& v) { tiles->viewBuilt(v); },
-                            .shown = [this](maps::MapView& v) { tiles->viewShown(v); },
-                            .dropped = [this](maps::MapView& v) { tiles->viewDropped(v); }});
+        page->viewBuilt.connect([this](maps::MapView& v) { tiles->viewBuilt(v); });
+        page->viewShown.connect([this](maps::MapView& v) { tiles->viewShown(v); });
+        page->viewDropped.connect([this](maps::MapView& v) { tiles->viewDropped(v); });
         shell.pages().registerSetUp(PageSetUp::setUpHomePg, [] {});
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page->setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page->offMap(); });

@@ -14,12 +14,12 @@ protected:
     void SetUp() override {
         // As the start-up shows the toolbar with the rulers.
         page->furniture().hooks().toolbarOnMap = [] { return true; };
-        page->furniture().hooks().toolbar = [this](bool shown) {
+        page->furniture().toolbarShown.connect([this](bool shown) {
             if (shown)
                 tiles->setuptoolbar();
             else
                 tiles->deactivatetoolbar();
-        };
+        });
         signUpWithAMap("toolkeeper");
         ASSERT_TRUE(open());
         settle(1000);  // the toolbar slides in after the rulers

@@ -95,14 +95,14 @@ int main(int argc, char** argv) {
     stage.root()->addChild(sextant);
     stage.root()->addChild(glassRing);
     maps::MapZoom zoom(view, db,
-                       {.sextant = sextant,
-                        .glassRingHit = glassRing->child("glassRingHit"),
-                        .now = [] { return QDateTime::currentMSecsSinceEpoch(); }},
-                       {.rebuild = [&](int z, maps::MapPoint p) {
-                           view.rebuild(z, p);
-                           numberTheRulers();
-                           zoom.arm();
-                       }});
+                       {.sextant = sextant, .glassRingHit = glassRing->child("glassRingHit"), .now = [] {
+                            return QDateTime::currentMSecsSinceEpoch();
+                        }});
+    zoom.chosen.connect([&](int z, maps::MapPoint p) {
+        view.rebuild(z, p);
+        numberTheRulers();
+        zoom.arm();
+    });
     zoom.attach(stage);
     zoom.arm();
     stage.addEventListener(stage::EventType::MouseWheel,

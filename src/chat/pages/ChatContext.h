@@ -54,9 +54,6 @@ struct ChatServices {
     std::function<stage::ClipPtr()> chatButton;
     // Closes the map's overview when the chat opens over it.
     std::function<void()> killOverviewMap;
-    // The game selected in the game room or the chat (0 for none); unset:
-    // the play state's own field.
-    std::function<std::int64_t&()> selectedGame;
     // True once the user has dismissed the page's tutorial; unset counts as seen.
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
@@ -64,7 +61,7 @@ struct ChatServices {
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "ChatServices", currentUser, currentUserName, makeToken, chatButton,
-                           killOverviewMap, selectedGame, tutorSeen, runTutorial);
+                           killOverviewMap, tutorSeen, runTutorial);
     }
 };
 

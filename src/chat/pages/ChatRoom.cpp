@@ -179,9 +179,7 @@ void ChatRoom::chooseRoom(bool gamesChat) {
         if (auto at = positionOf(play.open.gameId())) index = *at;
     if (index >= static_cast<int>(keys.size())) index = 0;
     const auto key = roomKey();
-    if (play.open.gameId() == 0 && key)
-        (ctx_.services.selectedGame ? ctx_.services.selectedGame()
-                                    : ctx_.services.play->currentSelectedGameId) = *key;
+    if (play.open.gameId() == 0 && key) ctx_.services.play->selectedGame.chatShows(*key);
     ctx_.store.setShown(true, key);
 }
 

@@ -7,7 +7,9 @@
 // the one instance.
 
 #include "core/play/DiceChoice.h"
+#include "core/play/FogChoice.h"
 #include "core/play/OpenPlay.h"
+#include "core/play/SelectedGame.h"
 
 #include <QString>
 #include <cstdint>
@@ -28,17 +30,14 @@ struct PlayState {
     // the export sets it; every end of the export clears it.
     bool downloadingMap = false;
 
-    // The fog of war of the open game (0: none).
-    int selectedFOW = 0;
-    int selectedFOWRadius = 0;
-    int selectedFOWAllyView = 0;
-    bool enteringGame = false;
+    // The fog of war of the open game.
+    FogChoice fog;
 
     // The game and token the dice roller rolls for.
     DiceChoice dice;
-    // The game last opened, joined or created, or the room chosen in the
-    // chat while no game is open; 0 for none.
-    std::int64_t currentSelectedGameId = 0;
+    // The game last opened, joined or created, or the chat's room while no
+    // game is open.
+    SelectedGame selectedGame;
 
     // Forgets the open map and game (the right bar's icons are told apart).
     void forgetOpenMapAndGame() { open.forget(); }

@@ -80,10 +80,6 @@ void DicePages::syncContext() {
         .tokenDbId = services_.play->dice.designKey(), .gameIndex = gameIndex_, .diceSetsOn = diceSetsOn_};
 }
 
-std::int64_t& DicePages::selectedGame() {
-    return services_.selectedGame ? services_.selectedGame() : services_.play->currentSelectedGameId;
-}
-
 ClipPtr DicePages::subPage() const {
     // While two cross-fade, the newer one is the one worked on.
     auto content = shell_.pages().getTheContent("dice sets");
@@ -110,8 +106,8 @@ void DicePages::setUpDiceRoller() {
                                                     {.clause = "ORDER BY lastModified DESC"}))
             games_.push_back({row["id"].toInt(), row["gameName"].toText()});
     auto& play = *services_.play;
-    if (const auto selected = selectedGame(); selected != -1 && selected != 0)
-        play.dice.showSubPage(core::RollerGame::game(selected));
+    if (const auto selected = play.selectedGame.id(); selected && *selected != -1)
+        play.dice.showSubPage(core::RollerGame::game(*selected));
     const auto at = std::find_if(games_.begin(), games_.end(),
                                  [&](const Game& g) { return play.dice.rollerGame().gameId() == g.id; });
     if (at != games_.end()) {
@@ -317,7 +313,7 @@ void DicePages::signOut() {
     roller_.forgetLastRoll();
     overlay_.killRollOverlay();
     services_.play->dice.reset();
-    selectedGame() = 0;
+    services_.play->selectedGame.forget();
     seenReminder_ = false;
     diceSetsOn_ = false;
     ++subPageRun_;

@@ -43,15 +43,13 @@ struct DiceServices {
     std::function<void()> openDicePage;
     // The map's tools put away before a roll: the brush, the token layer, the toolbar.
     std::function<void()> putMapToolsAway;
-    // The game selected in the game room or the chat; unset: the play state's own field.
-    std::function<std::int64_t&()> selectedGame;
     std::function<bool(const QString& page)> tutorSeen;
     std::function<void(const QString& page)> runTutorial;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, openDicePage,
-                           putMapToolsAway, selectedGame, tutorSeen, runTutorial);
+                           putMapToolsAway, tutorSeen, runTutorial);
     }
 };
 
@@ -131,7 +129,6 @@ private:
     void upDiceSets();
     bool onGameSubPage() const { return gameIndex_ >= 0; }
     void syncContext();
-    std::int64_t& selectedGame();
 
     // The lines.
     void addDiceSetLines(const stage::ClipPtr& list);

@@ -35,8 +35,8 @@ GamePages::GamePages(shell::Shell& shell, core::PlayState& play, fws::RandomSour
                       notice->setVisible(true);
                       notice->setAlpha(1);
                       shell_.context().formatTxt(notice->field("txt"), &text);
-                      currentSelectedGameId = setup_.gameId();
-                      play_.open.selectGame(currentSelectedGameId);
+                      play_.selectedGame.choose(setup_.gameId());
+                      play_.open.selectGame(setup_.gameId());
                       checkBadNames();
                   },
               .offerMailInvites =
@@ -93,7 +93,7 @@ void GamePages::checkInviteChatStatus(bool doRest) {
 
 void GamePages::signOut() {
     state = {};
-    currentSelectedGameId = 0;
+    play_.selectedGame.forget();
     totalpopup = false;
     gameDeletedMsgUp = false;
     currentGIds_.clear();

@@ -126,7 +126,6 @@ public:
     GameSetup& setup() { return setup_; }
     InvitationCheck& invitationCheck() { return check_; }
     GameSetupState state;
-    std::int64_t currentSelectedGameId = 0;
     bool totalpopup = false;  // the map room refused a fifth game
     bool gameDeletedMsgUp = false;
     const std::vector<std::int64_t>& currentGIds() const { return currentGIds_; }

@@ -294,14 +294,13 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         state.currentGameDesc = storage::unDBizeText(record.description);
         state.currentGameMapDesc = record.mapDescription;
         state.mapBGColor = record.currentBackgroundColor.value_or(1);
-        play_.selectedFOW = state.currentFOW = record.fowType;
-        play_.selectedFOWRadius = record.fowRadius;
-        play_.selectedFOWAllyView = record.allyView;
+        play_.fog.take({.mode = record.fowType, .radius = record.fowRadius, .allyView = record.allyView});
+        state.currentFOW = record.fowType;
         setMapBG();
         state.currentGameMap = record.mapId;
         state.invitedPlayers = record.invitedPlayers;
-        currentSelectedGameId = record.id;
-        play_.open.selectGame(currentSelectedGameId);
+        play_.selectedGame.choose(record.id);
+        play_.open.selectGame(record.id);
         play_.mapZoom = static_cast<int>(record.lastZoom);
         play_.mapPanX = record.mapPanX;
         play_.mapPanY = record.mapPanY;
@@ -331,7 +330,7 @@ void GamePages::deleteTheGame(const Slide& slide, const QString& owner) {
 
 void GamePages::leaveGame(std::int64_t gameId, std::int64_t pressedAt) {
     play_.open.selectGame(gameId);
-    if (currentSelectedGameId == gameId) currentSelectedGameId = 0;
+    play_.selectedGame.left(gameId);
     const auto& counts = check_.counts();
     if (auto icon = gameRoomIcon(); icon && counts.newInviteAmt == 0) {
         if (auto badge = icon->find("numberOf")) badge->setVisible(false);

@@ -6,6 +6,7 @@
 #include "platform/stage/Render.h"
 #include "platform/stage/SpriteCache.h"
 #include "platform/stage/TextField.h"
+#include "shell/Shell.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 #include "tiles/rules/SceneChange.h"
@@ -104,11 +105,20 @@ void MapExport::later(double ms, std::function<void()> step) {
     });
 }
 
+// Raised again, without text, if something closed it.
+void MapExport::raiseLoading() {
+    auto& loading = ctx_.shell.loading();
+    if (!loading.loadingIsOn()) loading.loadingOn({.where = "getDownloadableData", .loadingBarOn = true});
+}
+
 void MapExport::finish(const QString& message) {
     run_.reset();
-    if (ctx_.loadingOff) ctx_.loadingOff();
-    if (!message.isEmpty() && ctx_.message) ctx_.message(message);
-    if (ctx_.ended) ctx_.ended();
+    auto& shell = ctx_.shell;
+    shell.loading().loadingOff("getDownloadableData");
+    if (!message.isEmpty())
+        shell.dialog("BB", shell.context().words(message), {.btnTxt = ""},
+                     [&shell] { shell.overlay().clickCancelOverlay(); });
+    ended.notify(message);
 }
 
 void MapExport::getDownloadableData(const MapExportRequest& request) {
@@ -216,7 +226,7 @@ void MapExport::readExtent(Run& run) {
 
 void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
     if (run != run_) return;
-    if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
+    raiseLoading();
     const auto& o = run->request.options;
     const std::string cls =
         "ParchPart_" + std::to_string(run->request.background) + (o.dlMapNoGrid ? "_nogrid" : "");
@@ -257,7 +267,7 @@ void MapExport::placeSquares(const std::shared_ptr<Run>& run, int from) {
 
 void MapExport::requestArt(const std::shared_ptr<Run>& run, std::size_t from) {
     if (run != run_) return;
-    if (ctx_.loadingIsOn && ctx_.loadingOn && !ctx_.loadingIsOn()) ctx_.loadingOn();
+    raiseLoading();
     const double began = stage::Clock::current().now();
     std::size_t to = from;
     do {
@@ -299,7 +309,7 @@ void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
     auto title = makeOrPlain("MapDownloadLogo");
     const auto write = [this, &title](const char* name, const QString& text) {
         auto field = std::dynamic_pointer_cast<stage::TextField>(title->find(name));
-        if (field) ctx_.formatTxt(field, text);
+        if (field) ctx_.shell.context().formatTxt(field, &text);
     };
     write("mapName", storage::unDBizeText(run->request.mapName));
     write("mapCreator", makerLine(run->request.currentUser, storage::unDBizeText(run->request.userName)));
@@ -308,8 +318,9 @@ void MapExport::drawAndSave(const std::shared_ptr<Run>& run) {
     title->setPosition(0, run->pixels.height() / kExportScale);
     run->picture->addChild(title);
 
-    const bool showing = ctx_.loadingIsOn && ctx_.loadingIsOn();
-    if (showing && ctx_.loadingText) ctx_.loadingText(kSavingMsg);
+    auto& loading = ctx_.shell.loading();
+    const bool showing = loading.loadingIsOn();
+    if (showing) loading.loadingOn({.where = "getDownloadableData", .msg = kSavingMsg, .loadingBarOn = true});
     later(showing ? kSavingPauseMs : 0, [this, run] { drawPicture(run); });
 }
 

@@ -8,6 +8,7 @@
 // folder "Vellane Maps" and written whole or not at all.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "maps/export/ExportPlan.h"
 #include "tiles/view/TileClips.h"
 
@@ -19,6 +20,9 @@
 namespace vellane::storage {
 class Database;
 }
+namespace vellane::shell {
+class Shell;
+}
 
 namespace vellane::maps {
 
@@ -29,27 +33,20 @@ struct ExportOptions {
 
 struct MapExportContext {
     storage::Database& db;
+    // The loading overlay with its bar and texts, the message at the end over
+    // the modal overlay, and the title block's wording and face.
+    shell::Shell& shell;
     tiles::ArtLoader art;
-    // The bottom bar's message over the modal overlay; the loading overlay closes with it.
-    std::function<void(const QString& message)> message;
-    std::function<void()> loadingOn;  // raised again, without text, if something closed it
-    std::function<bool()> loadingIsOn;
-    std::function<void()> loadingOff;
+    // How far the export has come, 0 to 1, on the loading overlay's bar.
     std::function<void(double)> progress;
-    std::function<void(const QString&)> loadingText;
     // The save dialog on the proposed path: the chosen path, or nothing on cancel.
     std::function<QString(const QString& title, const QString& proposed)> saveDialog;
     std::function<void(const QString& folder)> openFolder;
     QString documentsDir;
-    // Every end of an export, whatever its outcome (the auto-lock may run again).
-    std::function<void()> ended;
-    // Sets the title block's texts in the wording and face of the account's options.
-    std::function<void(const stage::TextFieldPtr& field, const QString& text)> formatTxt;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "MapExportContext", message, loadingOn, loadingIsOn, loadingOff, progress,
-                           loadingText, saveDialog, openFolder, ended, formatTxt);
+        VELLANE_NEED_HOOKS(unset, "MapExportContext", progress, saveDialog, openFolder);
     }
 };
 
@@ -86,6 +83,9 @@ public:
     // after a cancelled save dialog.
     void getDownloadableData(const MapExportRequest& request);
     bool running() const { return run_ != nullptr; }
+    // Every end of an export, whatever its outcome (the auto-lock may run
+    // again), with the message it showed: empty after a cancelled dialog.
+    core::Signal<QString> ended;
 
     // Work goes in runs of `runLength` steps, as many in a row as fit in
     // `sliceMs` of the clock, then pauses so that the progress bar is
@@ -107,6 +107,7 @@ private:
     void drawPicture(const std::shared_ptr<Run>& run);
     void awaitEncoding(const std::shared_ptr<Run>& run);
     void save(Run& run, const QByteArray& bytes);
+    void raiseLoading();
     void finish(const QString& message);
     bool sliceSpent(double began) const;
     void later(double ms, std::function<void()> step);

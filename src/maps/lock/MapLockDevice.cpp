@@ -5,6 +5,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
+#include "shell/Shell.h"
 
 namespace vellane::maps {
 
@@ -36,7 +37,7 @@ double MapLockDevice::restY() const {
 
 void MapLockDevice::setLocked(bool on) {
     locked_ = on;
-    if (ctx_.lockChanged) ctx_.lockChanged(on);
+    holdChanged.notify(on);
 }
 
 void MapLockDevice::setUpMapLocker() {
@@ -46,7 +47,7 @@ void MapLockDevice::setUpMapLocker() {
     auto& app = *ctx_.layers.app;
     app.addChildAt(locker_, app.childIndex(*ctx_.layers.frame) + 1);
     for (const char* hit : kHits)
-        ctx_.registry.addEL(
+        ctx_.shell.context().registry.addEL(
             locker_->child(hit), stage::EventType::Click, [this] { toggle(); }, "toggleMapLocker");
     setMapLockerXY();
     for (const char* hit : kHits) locker_->child(hit)->setAlpha(0);
@@ -93,7 +94,7 @@ void MapLockDevice::slide(double prongX, double prongY, double seconds, const st
 }
 
 void MapLockDevice::toggle() {
-    if (!locker_ || (ctx_.pageBlockers && ctx_.pageBlockers() > 0) || !(ctx_.onMap && ctx_.onMap())) return;
+    if (!locker_ || ctx_.shell.blockers().depth() > 0 || !ctx_.shell.pages().onMap()) return;
     if (locked_)
         disengageMapLocker();
     else
@@ -102,31 +103,31 @@ void MapLockDevice::toggle() {
 
 void MapLockDevice::engageMapLocker() {
     if (!locker_) return;
-    if (ctx_.blockersOn) ctx_.blockersOn("engageMapLocker");
-    if (ctx_.killMomentum) ctx_.killMomentum();
+    ctx_.shell.blockers().hitBlockersOn("engageMapLocker");
+    engaging.notify();
     // The hold begins when the slide has ended.
     slide(ctx_.layout.leftAlign(), ctx_.layout.topAlign(), kSlide,
           [this, alive = std::weak_ptr<bool>(alive_)] {
               if (!alive.lock()) return;
               setLocked(true);
-              if (ctx_.blockersOff) ctx_.blockersOff("engageMapLocker");
+              ctx_.shell.blockers().hitBlockersOff("engageMapLocker");
           });
 }
 
 void MapLockDevice::disengageMapLocker() {
     if (!locker_) return;
-    if (ctx_.blockersOn) ctx_.blockersOn("disengageMapLocker");
+    ctx_.shell.blockers().hitBlockersOn("disengageMapLocker");
     slide(restX(), restY(), kSlide, [this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.lock()) return;
         setLocked(false);
-        if (ctx_.blockersOff) ctx_.blockersOff("disengageMapLocker");
+        ctx_.shell.blockers().hitBlockersOff("disengageMapLocker");
     });
 }
 
 void MapLockDevice::removeMapLocker() {
     setLocked(false);
     if (!locker_) return;
-    if (ctx_.blockersOn) ctx_.blockersOn("removeMapLocker");
+    ctx_.shell.blockers().hitBlockersOn("removeMapLocker");
     auto going = locker_;
     locker_.reset();
     const double left = ctx_.layout.leftAlign(), top = ctx_.layout.topAlign();
@@ -144,8 +145,8 @@ void MapLockDevice::removeMapLocker() {
                   .ease = Ease::SineOut,
                   .onComplete = [this, going, alive = std::weak_ptr<bool>(alive_)] {
                       if (!alive.lock()) return;
-                      ctx_.registry.killChild(going);
-                      if (ctx_.blockersOff) ctx_.blockersOff("removeMapLocker");
+                      ctx_.shell.context().registry.killChild(going);
+                      ctx_.shell.blockers().hitBlockersOff("removeMapLocker");
                   }});
 }
 
@@ -153,10 +154,12 @@ void MapLockDevice::checkMapLockedOops(const QString&) {
     if (++mapLockedOopsCount != mapLockedOopsMax) return;
     mapLockedOopsCount = 0;
     mapLockedOopsMax += 3;
-    if (ctx_.lockedMessage)
-        ctx_.lockedMessage([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.lock()) disengageMapLocker();
-        });
+    auto& shell = ctx_.shell;
+    shell.dialog("Map Is Locked", "The map is currently locked from movement.", {.btnTxt = "Unlock Map"},
+                 [&shell, this, alive = std::weak_ptr<bool>(alive_)] {
+                     if (alive.lock()) disengageMapLocker();
+                     shell.overlay().clickCancelOverlay();
+                 });
 }
 
 void MapLockDevice::prongsOut(double xdiff, double ydiff) {

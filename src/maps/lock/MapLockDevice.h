@@ -7,7 +7,7 @@
 // and the recentre tool refuse; every third refusal, then every sixth,
 // ninth ... after it, offers to unlock.
 
-#include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "platform/stage/Clip.h"
 
 #include <QString>
@@ -18,36 +18,23 @@
 namespace vellane::core {
 struct Layers;
 struct Layout;
-class ListenerRegistry;
 }  // namespace vellane::core
+namespace vellane::shell {
+class Shell;
+}
 
 namespace vellane::maps {
 
 struct MapLockContext {
     core::Layers& layers;
     const core::Layout& layout;
-    core::ListenerRegistry& registry;
-    std::function<void(const char*)> blockersOn, blockersOff;
-    std::function<int()> pageBlockers;  // input blockers up
-    std::function<bool()> onMap;        // the map page shows
-    // Stops the map's glide and stores its centre (on engaging).
-    std::function<void()> killMomentum;
-    // The hold changed: the view (and every view built later) follows it.
-    std::function<void(bool locked)> lockChanged;
-    // "Map Is Locked", with the unlock button.
-    std::function<void(std::function<void()> unlock)> lockedMessage;
-
-    // The start-up wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "MapLockContext", blockersOn, blockersOff, pageBlockers, onMap,
-                           killMomentum, lockChanged, lockedMessage);
-    }
+    // Its input blockers, the page shown and the "Map Is Locked" message.
+    shell::Shell& shell;
 };
 
 class MapLockDevice {
 public:
     explicit MapLockDevice(MapLockContext context);
-    const MapLockContext& context() const { return ctx_; }
     ~MapLockDevice();
 
     void setUpMapLocker();
@@ -62,6 +49,11 @@ public:
     // edges, and back to rest or, while held, to the engaged places.
     void prongsOut(double xdiff, double ydiff);
     void prongsIn(bool engageLock);
+
+    // A hold begins: the map's glide stops and its centre is stored.
+    core::Signal<> engaging;
+    // The hold changed: the view (and every view built later) follows it.
+    core::Signal<bool> holdChanged;
 
     bool mapCurrentlyLocked() const { return locked_; }
     const stage::ClipPtr& clip() const { return locker_; }

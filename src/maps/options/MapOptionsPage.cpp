@@ -92,7 +92,7 @@ void MapOptionsPage::setUp() {
         // The game is forgotten: the right bar's game icon leads to the game room.
         room_.shell().rightBar().leadToRoom(net::MapUse::Game);
     }
-    core::callHook(room_.services().putBrushDown);
+    settingUp.notify();
     loadFromRow();
 
     mR2Options_.clear();
@@ -151,8 +151,7 @@ void MapOptionsPage::setUp() {
             page->child("dupMap_btn"), [this] { hitDupMap(); }, "hitDupMap");
     }
     parseIcons();
-    if (auto& s = room_.services(); s.tutorSeen && !s.tutorSeen("map options") && s.runTutorial)
-        s.runTutorial("map options");
+    room_.firstVisitTutorial("map options");
 }
 
 void MapOptionsPage::hover(const ClipPtr& page, const char* area, const char* mark) {

@@ -5,6 +5,7 @@
 // duplicates maps; its Export sub-page saves, shares and submits the map.
 // Done saves and goes back, Enter saves and opens the map.
 
+#include "core/hooks/Signal.h"
 #include "platform/stage/Clip.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
 
     // The page table's set-up ("map room 2").
     void setUp();
+    // The page is being set up: no brush stays in hand.
+    core::Signal<> settingUp;
 
     // One sub-page of the carousel.
     struct SubPage {

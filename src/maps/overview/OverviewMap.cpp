@@ -11,6 +11,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "tokens/TokenLook.h"
 
@@ -82,7 +83,7 @@ void OverviewMap::makeOverviewMap() {
     if (onOverviewMap) return;
     auto& l = ctx_.layout;
     listenToSextant(true);
-    if (ctx_.mapClicks) ctx_.mapClicks(false);
+    showing.notify(true);
     onOverviewMap = true;
 
     // The backdrop: the home page's ground under a blank page, dimmed.
@@ -156,7 +157,7 @@ void OverviewMap::makeOverviewMap() {
                  .loadingBarOn = true});
         });
     makeMarks(build, 0);
-    if (ctx_.firstTimeTutor) ctx_.firstTimeTutor("overview map");
+    if (ctx_.tutorials) ctx_.tutorials->showFirstTime("overview map");
 }
 
 ClipPtr OverviewMap::holder(Build& build, const char* name) {
@@ -190,7 +191,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     auto& s = ctx_.state;
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
-        s.open.inGame() && s.selectedFOW != 0 && s.open.role() != core::Role::Cartographer && ctx_.revealed;
+        s.open.inGame() && s.fog.fogged() && s.open.role() != core::Role::Cartographer && ctx_.revealed;
     const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
@@ -327,7 +328,7 @@ void OverviewMap::moveToOVMCoords() {
         ctx_.db.updateDB(Db::User, now, "maps", set, {"WHERE id = ?", {bound(s.open.mapId())}});
     s.open.requestRebuild();
     killOverviewMap();
-    if (ctx_.rebuild) ctx_.rebuild();
+    centreChosen.notify();
 }
 
 void OverviewMap::killOverviewMap(bool insta) {
@@ -346,7 +347,7 @@ void OverviewMap::killOverviewMap(bool insta) {
         auto remove = [this, going, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.lock()) return;
             ctx_.shell.context().registry.killChild(going);
-            if (ctx_.mapClicks && ctx_.shell.pages().onMap()) ctx_.mapClicks(true);
+            if (ctx_.shell.pages().onMap()) showing.notify(false);
         };
         if (insta) {
             going->setAlpha(0);

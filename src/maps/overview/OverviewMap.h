@@ -6,6 +6,7 @@
 // closes it, as do the sextant's buttons and every page change.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "maps/overview/OverviewMarks.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Handler.h"
@@ -22,7 +23,8 @@ struct PlayState;
 }  // namespace vellane::core
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::stage {
 class Stage;
 }
@@ -48,16 +50,12 @@ struct OverviewContext {
     std::function<bool(tiles::MapPoint)> revealed;
     // The sextant's two buttons, which close the miniature while it shows.
     std::function<stage::ClipPtr()> sextant;
-    // The map page again around the new centre (a rebuild).
-    std::function<void()> rebuild;
-    std::function<void(const QString& recordKey)> firstTimeTutor;
-    // The zoom and glass-ring clicks: off while the miniature shows, back after.
-    std::function<void(bool on)> mapClicks;
+    // Its first-visit tutorial; none in a run without tutorials.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "OverviewContext", colours, useMaskingOn, now, revealed, sextant, rebuild,
-                           firstTimeTutor, mapClicks);
+        VELLANE_NEED_HOOKS(unset, "OverviewContext", colours, useMaskingOn, now, revealed, sextant);
     }
 };
 
@@ -66,6 +64,12 @@ public:
     explicit OverviewMap(OverviewContext context);
     const OverviewContext& context() const { return ctx_; }
     ~OverviewMap();
+
+    // The miniature opens (true) or has gone over the map page (false): the
+    // zoom and glass-ring clicks wait while it shows.
+    core::Signal<bool> showing;
+    // A tap chose a new centre, stored: the map page is built again around it.
+    core::Signal<> centreChosen;
 
     void makeOverviewMap();
     void killOverviewMap(bool insta = false);

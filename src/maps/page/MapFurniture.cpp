@@ -3,6 +3,7 @@
 #include "maps/zoom/ZoomSteps.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
+#include "shell/Blockers.h"
 
 namespace vellane::maps {
 
@@ -25,8 +26,9 @@ stage::ClipPtr fill(const stage::ClipPtr& layer, const char* className, QPointF 
 
 }  // namespace
 
-MapFurniture::MapFurniture(core::Layers& layers, const core::Layout& layout, MapFurnitureHooks hooks)
-    : layers_(layers), layout_(layout), hooks_(std::move(hooks)) {
+MapFurniture::MapFurniture(core::Layers& layers, const core::Layout& layout, shell::Blockers& blockers,
+                           MapFurnitureHooks hooks)
+    : layers_(layers), layout_(layout), blockers_(blockers), hooks_(std::move(hooks)) {
     hRuler_ = fill(layers_.hRuler, "HRuler");
     vRuler_ = fill(layers_.vRuler, "VRuler");
     for (auto* layer : {&layers_.hRuler, &layers_.vRuler}) {
@@ -64,7 +66,7 @@ RulerSlide MapFurniture::offMap() const {
 void MapFurniture::toggleRulers(const RulerSlide& slide) {
     const int mine = ++slides_;
     rulers_->unsetReference();
-    if (!sliding_ && hooks_.blockersOn) hooks_.blockersOn("toggleRulers");
+    if (!sliding_) blockers_.hitBlockersOn("toggleRulers");
     sliding_ = true;
     const double left = layout_.leftAlign(), top = layout_.topAlign();
     const double xdiff = vRulerXBase() - left, ydiff = hRulerYBase() - top;
@@ -89,14 +91,14 @@ void MapFurniture::toggleRulers(const RulerSlide& slide) {
     stage::tween(gears_->child("hGear"), {{TweenProperty::Y, kGearY - ydiff - 40}}, out);
     stage::tween(layers_.glassRingHit, {{TweenProperty::X, left - 26}, {TweenProperty::Y, top - 26}}, out);
     stage::tween(layers_.sextant, {{TweenProperty::X, left - 55}, {TweenProperty::Y, top - 55}}, out);
-    if (hooks_.prongsOut) hooks_.prongsOut(xdiff, ydiff);
+    slidingOut.notify(xdiff, ydiff);
 }
 
 void MapFurniture::slideIn(const RulerSlide& slide) {
-    if (slide.onMap && hooks_.rebuiltOnMap) hooks_.rebuiltOnMap();
+    if (slide.onMap) outOnMap.notify();
     const bool toolbar = slide.onMap && hooks_.toolbarOnMap && hooks_.toolbarOnMap();
     layers_.toolbar->setVisible(toolbar);
-    if (hooks_.toolbar) hooks_.toolbar(toolbar);
+    toolbarShown.notify(toolbar);
     rulers_->rebuild(slide.width, slide.height, {slide.x, slide.y}, slide.onMap ? slide.zoom : 1,
                      slide.firstSquare);
 
@@ -107,8 +109,8 @@ void MapFurniture::slideIn(const RulerSlide& slide) {
     then.onComplete = [this, onMap = slide.onMap, mine] {
         if (mine != slides_) return;
         sliding_ = false;
-        if (hooks_.slidIn) hooks_.slidIn(onMap);
-        if (hooks_.blockersOff) hooks_.blockersOff("toggleRulers");
+        slidIn.notify(onMap);
+        blockers_.hitBlockersOff("toggleRulers");
     };
     if (toolbar)
         stage::tween(layers_.toolbar, {{TweenProperty::X, left + 4}},
@@ -122,7 +124,7 @@ void MapFurniture::slideIn(const RulerSlide& slide) {
     stage::tween(gears_->child("hGear"), {{TweenProperty::Y, kGearY}}, in);
     for (const auto& corner : {layers_.sextant, layers_.glassRingHit})
         stage::tween(corner, {{TweenProperty::X, left}, {TweenProperty::Y, top}}, in);
-    if (hooks_.prongsIn) hooks_.prongsIn(slide.engageLock);
+    slidingIn.notify(slide.engageLock);
     if (auto ring = sextant_->find("zoomRing"))
         ring->setRotation(zoomRingRotation(slide.onMap ? slide.zoom : 1));
 }

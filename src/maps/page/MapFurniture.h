@@ -8,11 +8,16 @@
 #include "core/Layers.h"
 #include "core/Layout.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "maps/rulers/MapRulers.h"
 #include "platform/stage/Clip.h"
 
 #include <functional>
 #include <memory>
+
+namespace vellane::shell {
+class Blockers;
+}
 
 namespace vellane::maps {
 
@@ -28,33 +33,35 @@ struct RulerSlide {
 };
 
 struct MapFurnitureHooks {
-    std::function<void(const char*)> blockersOn, blockersOff;
-    // The slide-in has ended: on a map the zoom and glass-ring clicks listen again.
-    std::function<void(bool onMap)> slidIn;
-    // The map lock device's prongs follow the rulers out (by the rulers'
-    // distances from the area's edges) and back in.
-    std::function<void(double xdiff, double ydiff)> prongsOut;
-    std::function<void(bool engageLock)> prongsIn;
-    // The slide-out has ended on a map: the gears step once from the content.
-    std::function<void()> rebuiltOnMap;
-    // The map editor's toolbar: whether it shows on the map, and its arming.
+    // Whether the map editor's toolbar shows on the map.
     std::function<bool()> toolbarOnMap;
-    std::function<void(bool shown)> toolbar;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "MapFurnitureHooks", blockersOn, blockersOff, slidIn, prongsOut, prongsIn,
-                           rebuiltOnMap, toolbarOnMap, toolbar);
+        VELLANE_NEED_HOOKS(unset, "MapFurnitureHooks", toolbarOnMap);
     }
 };
 
 class MapFurniture {
 public:
-    MapFurniture(core::Layers& layers, const core::Layout& layout, MapFurnitureHooks hooks);
+    MapFurniture(core::Layers& layers, const core::Layout& layout, shell::Blockers& blockers,
+                 MapFurnitureHooks hooks = {});
 
     // Off the map, as at start-up and whenever a full page replaces the map.
     RulerSlide offMap() const;
     void toggleRulers(const RulerSlide& slide);
+
+    // The slide-out begins, by the rulers' distances from the area's edges
+    // (the map lock device's prongs follow them out).
+    core::Signal<double, double> slidingOut;
+    // The slide-out has ended on a map, before the segments are numbered again.
+    core::Signal<> outOnMap;
+    // The map editor's toolbar shows with this slide-in, or not.
+    core::Signal<bool> toolbarShown;
+    // The slide-in begins; held, the lock device's prongs go to their engaged places.
+    core::Signal<bool> slidingIn;
+    // The slide-in has ended: on a map the zoom and glass-ring clicks listen again.
+    core::Signal<bool> slidIn;
 
     MapRulers& rulers() { return *rulers_; }
     // The parts that own the toolbar set its hooks at start-up.
@@ -70,6 +77,7 @@ private:
 
     core::Layers& layers_;
     const core::Layout& layout_;
+    shell::Blockers& blockers_;
     MapFurnitureHooks hooks_;
     stage::ClipPtr hRuler_, vRuler_, gears_, sextant_, glassRing_, glassRingHit_;
     std::unique_ptr<MapRulers> rulers_;

@@ -8,6 +8,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 
@@ -29,54 +30,8 @@ long long bound(qint64 v) {
 
 MapPage::MapPage(MapPageContext context)
     : ctx_(std::move(context)),
-      lock_({.layers = ctx_.layers,
-             .layout = ctx_.layout,
-             .registry = ctx_.shell.context().registry,
-             .blockersOn = [this](const char* from) { ctx_.shell.blockers().hitBlockersOn(from); },
-             .blockersOff = [this](const char* from) { ctx_.shell.blockers().hitBlockersOff(from); },
-             .pageBlockers = [this] { return ctx_.shell.blockers().depth(); },
-             .onMap = [this] { return ctx_.shell.pages().onMap(); },
-             .killMomentum =
-                 [this] {
-                     if (view_) view_->killMomentum(true);
-                 },
-             .lockChanged =
-                 [this](bool locked) {
-                     if (view_) view_->mapCurrentlyLocked = locked;
-                 },
-             .lockedMessage =
-                 [this](const std::function<void()>& unlock) {
-                     auto& shell = ctx_.shell;
-                     shell.overlay().makeCancelOverlay({.btnTxt = "Unlock Map"});
-                     shell.setUpBB(
-                         "Map Is Locked", "message", "The map is currently locked from movement.",
-                         [&shell, unlock] {
-                             unlock();
-                             shell.overlay().clickCancelOverlay();
-                         },
-                         true, true);
-                 }}),
-      furniture_(ctx_.layers, ctx_.layout,
-                 {.blockersOn = [this](const char* from) { ctx_.shell.blockers().hitBlockersOn(from); },
-                  .blockersOff = [this](const char* from) { ctx_.shell.blockers().hitBlockersOff(from); },
-                  .slidIn =
-                      [this](bool onMap) {
-                          if (!zoom_) return;
-                          if (onMap)
-                              zoom_->arm();
-                          else
-                              zoom_->disarm();
-                      },
-                  .prongsOut = [this](double xdiff, double ydiff) { lock_.prongsOut(xdiff, ydiff); },
-                  .prongsIn = [this](bool engageLock) { lock_.prongsIn(engageLock); },
-                  .rebuiltOnMap =
-                      [this] {
-                          if (!view_) return;
-                          const auto c = view_->content();
-                          furniture_.rulers().moveRulerGears(
-                              static_cast<int>(c->x() - ctx_.layout.appWidth / 2.0),
-                              static_cast<int>(c->y() - ctx_.layout.appHeight / 2.0));
-                      }}),
+      lock_({.layers = ctx_.layers, .layout = ctx_.layout, .shell = ctx_.shell}),
+      furniture_(ctx_.layers, ctx_.layout, ctx_.shell.blockers()),
       overview_(
           {.stage = ctx_.stage,
            .layers = ctx_.layers,
@@ -93,17 +48,32 @@ MapPage::MapPage(MapPageContext context)
            .now = ctx_.now,
            .revealed = [this](tiles::MapPoint p) { return !viewHooks.revealed || viewHooks.revealed(p); },
            .sextant = [this] { return furniture_.sextant(); },
-           .rebuild = [this] { buildOutTheMap(); },
-           .firstTimeTutor =
-               [this](const QString& recordKey) { core::callHook(ctx_.firstTimeTutor, recordKey); },
-           .mapClicks =
-               [this](bool on) {
-                   if (!zoom_) return;
-                   if (on)
-                       zoom_->arm();
-                   else
-                       zoom_->disarm();
-               }}) {
+           .tutorials = ctx_.tutorials}) {
+    lock_.engaging.connect([this] {
+        if (view_) view_->killMomentum(true);
+    });
+    lock_.holdChanged.connect([this](bool locked) {
+        if (view_) view_->mapCurrentlyLocked = locked;
+    });
+    furniture_.slidingOut.connect([this](double xdiff, double ydiff) { lock_.prongsOut(xdiff, ydiff); });
+    furniture_.outOnMap.connect([this] {
+        if (!view_) return;
+        const auto c = view_->content();
+        furniture_.rulers().moveRulerGears(static_cast<int>(c->x() - ctx_.layout.appWidth / 2.0),
+                                           static_cast<int>(c->y() - ctx_.layout.appHeight / 2.0));
+    });
+    furniture_.slidingIn.connect([this](bool engageLock) { lock_.prongsIn(engageLock); });
+    // The zoom's clicks listen only while nothing covers the map.
+    const auto mapClicks = [this](bool on) {
+        if (!zoom_) return;
+        if (on)
+            zoom_->arm();
+        else
+            zoom_->disarm();
+    };
+    furniture_.slidIn.connect(mapClicks);
+    overview_.showing.connect([mapClicks](bool shows) { mapClicks(!shows); });
+    overview_.centreChosen.connect([this] { buildOutTheMap(); });
     viewSignals.moved.connect([this](QPointF at) {
         furniture_.rulers().follow(at);
         furniture_.rulers().moveRulerGears(static_cast<int>(at.x() - ctx_.layout.appWidth / 2.0),
@@ -128,7 +98,6 @@ void MapPage::listUnset(core::UnsetHooks& unset) const {
     ctx_.listUnset(unset);
     viewHooks.listUnset(unset);
     furniture_.hooks().listUnset(unset);
-    lock_.context().listUnset(unset);
     overview_.context().listUnset(unset);
     if (mapExport) mapExport->context().listUnset(unset);
     VELLANE_NEED_HOOKS(unset, "MapPage", tileFilterChosen);
@@ -182,7 +151,6 @@ void MapPage::setUpMapActual() {
             s.open.markBuilt();
             freshBuild();
         } else {
-            s.enteringGame = false;
             returnToBuiltPage();
         }
         const auto owner =
@@ -296,18 +264,17 @@ void MapPage::buildView() {
 void MapPage::finishBuild() {
     view_->attach(ctx_.stage);
     makeZoom();
-    for (const auto& e : extensions_)
-        if (e.built) e.built(*view_);
+    viewBuilt.notify(*view_);
     ctx_.shell.loading().loadingOff("setUpMapActual");
-    core::callHook(ctx_.firstTimeTutor, ctx_.state.open.inGame() ? "game actual" : "map actual");
+    if (ctx_.tutorials)
+        ctx_.tutorials->showFirstTime(ctx_.state.open.inGame() ? "game actual" : "map actual");
     if (tokenLayerActive_)
         tokenLayerOn("build");
     else
         tokenLayerOff("build");
     fadeInMapActual();
     slideRulersIn(view_->content()->x());
-    for (const auto& e : extensions_)
-        if (e.shown) e.shown(*view_);
+    viewShown.notify(*view_);
 }
 
 // The new page fades in over the page shown before, which then goes, and
@@ -361,71 +328,67 @@ void MapPage::slideRulersIn(double contentX) {
 
 void MapPage::dropView(std::unique_ptr<MapView> view) {
     view->detach();
-    for (const auto& e : extensions_)
-        if (e.dropped) e.dropped(*view);
+    viewDropped.notify(*view);
     retiring_.push_back(std::move(view));
 }
 
 void MapPage::makeZoom() {
     auto& s = ctx_.state;
-    MapZoomHooks hooks = zoomHooks;
     auto& shell = ctx_.shell;
-    if (!hooks.loadingIsOn) hooks.loadingIsOn = [&shell] { return shell.loading().loadingIsOn(); };
-    if (!hooks.loadingOn)
-        hooks.loadingOn = [this, &shell] {
-            const auto& tips = shell::LoadingOverlay::loadingMapMsg(core::callHook(ctx_.isDesktop));
-            shell.loading().loadingOn(
-                {.where = "zoom",
-                 .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
-                 .loadingAlpha = 0.5});
-        };
-    if (!hooks.openOverview) hooks.openOverview = [this] { overview_.makeOverviewMap(); };
-    if (!hooks.lockedOops) hooks.lockedOops = [this](const QString& what) { lock_.checkMapLockedOops(what); };
-    if (!hooks.blockersOn) hooks.blockersOn = [&shell] { shell.blockers().hitBlockersOn("sextant"); };
-    if (!hooks.blockersOff) hooks.blockersOff = [&shell] { shell.blockers().hitBlockersOff("sextant"); };
+    zoom_ = std::make_unique<MapZoom>(
+        *view_, ctx_.db,
+        MapZoomOptions{.sextant = furniture_.sextant(),
+                       .glassRingHit = furniture_.glassRingHit(),
+                       .player = s.open.isPlayer(),
+                       .currentUser = core::callHook(ctx_.currentUser),
+                       .now = ctx_.now,
+                       .loadingIsOn = [&shell] { return shell.loading().loadingIsOn(); }});
+    auto& zoom = *zoom_;
+    zoom.stepping.connect([this, &shell] {
+        const auto& tips = shell::LoadingOverlay::loadingMapMsg(core::callHook(ctx_.isDesktop));
+        shell.loading().loadingOn({.where = "zoom",
+                                   .msg = shell.context().words(shell::pickOne(shell.context().random, tips)),
+                                   .loadingAlpha = 0.5});
+    });
+    zoom.refused.connect([this](const QString& what) { lock_.checkMapLockedOops(what); });
+    zoom.held.connect([this, &shell] {
+        shell.blockers().hitBlockersOn("sextant");
+        overview_.makeOverviewMap();
+    });
+    zoom.letGo.connect([&shell] { shell.blockers().hitBlockersOff("sextant"); });
     // A wheel zoom is collected under a dialog without words that shows the level
     // chosen so far and keeps clicks off the map until the zoom is made.
-    if (!hooks.wheelOverlayOn)
-        hooks.wheelOverlayOn = [this, &shell] {
-            auto& overlay = shell.overlay();
-            overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}});
-            // Only the level shows: no empty sheet under it.
-            overlay.clip()->child("msg")->setVisible(false);
-            shell.context().registry.addEL(overlay.clip(), stage::EventType::MouseWheel,
-                                           stage::Handler([this](stage::Event& e) {
-                                               if (zoom_ && zoom_->scrollingZoom)
-                                                   zoom_->wheelZoom(e.pointer.wheelLines);
-                                           }),
-                                           "wheelZoom");
-        };
-    if (!hooks.wheelText)
-        hooks.wheelText = [&shell](const QString& text) {
-            shell.overlay().clip()->field("zoomTxt")->setText(text);
-        };
-    if (!hooks.wheelOverlayOff) hooks.wheelOverlayOff = [&shell] { shell.overlay().removeCancelOverlay(); };
-    hooks.rebuild = [this](int zoom, MapPoint pan) {
+    zoom.wheelStarted.connect([this, &shell] {
+        auto& overlay = shell.overlay();
+        overlay.makeCancelOverlay({.addListener = false, .btnTxt = {}});
+        // Only the level shows: no empty sheet under it.
+        overlay.clip()->child("msg")->setVisible(false);
+        shell.context().registry.addEL(overlay.clip(), stage::EventType::MouseWheel,
+                                       stage::Handler([this](stage::Event& e) {
+                                           if (zoom_ && zoom_->scrollingZoom)
+                                               zoom_->wheelZoom(e.pointer.wheelLines);
+                                       }),
+                                       "wheelZoom");
+    });
+    zoom.wheelLevel.connect(
+        [&shell](const QString& text) { shell.overlay().clip()->field("zoomTxt")->setText(text); });
+    zoom.wheelEndedUnchanged.connect([&shell] { shell.overlay().removeCancelOverlay(); });
+    zoom.chosen.connect([this](int level, MapPoint pan) {
         auto& st = ctx_.state;
         if (zoom_) {
             glassRingPCTknGo_ = zoom_->glassRingPCTknGo;
             updateGRPCTG_ = zoom_->updateGRPCTG;
         }
-        st.mapZoom = zoom;
+        st.mapZoom = level;
         st.mapPanX = pan.x;
         st.mapPanY = pan.y;
-        st.zooming = zoom != view_->zoom();
+        st.zooming = level != view_->zoom();
         st.open.requestRebuild();
         buildOutTheMap();
-    };
-    zoom_ = std::make_unique<MapZoom>(*view_, ctx_.db,
-                                      MapZoomOptions{.sextant = furniture_.sextant(),
-                                                     .glassRingHit = furniture_.glassRingHit(),
-                                                     .player = s.open.isPlayer(),
-                                                     .currentUser = core::callHook(ctx_.currentUser),
-                                                     .now = ctx_.now},
-                                      std::move(hooks));
-    zoom_->glassRingPCTknGo = glassRingPCTknGo_;
-    zoom_->updateGRPCTG = updateGRPCTG_;
-    zoom_->attach(ctx_.stage);
+    });
+    zoom.glassRingPCTknGo = glassRingPCTknGo_;
+    zoom.updateGRPCTG = updateGRPCTG_;
+    zoom.attach(ctx_.stage);
 }
 
 void MapPage::listenToWheel() {
@@ -454,8 +417,7 @@ void MapPage::returnToBuiltPage() {
     setMapBB();
     slideRulersIn(view_->content()->x() + 5);
     fadeOutPageBelow();
-    for (const auto& e : extensions_)
-        if (e.shown) e.shown(*view_);
+    viewShown.notify(*view_);
 }
 
 void MapPage::fadeOutPageBelow() {

@@ -23,7 +23,8 @@ struct PlayState;
 }
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::stage {
 class Stage;
 }
@@ -32,16 +33,6 @@ class Database;
 }
 
 namespace vellane::maps {
-
-// What a feature does on the map page.
-struct MapPageExtension {
-    // A fresh build has drawn its squares (the view is complete).
-    std::function<void(MapView&)> built;
-    // The page shows, freshly built or returned to.
-    std::function<void(MapView&)> shown;
-    // The view is about to go (a newer page replaced it, or sign-out).
-    std::function<void(MapView&)> dropped;
-};
 
 // The options of the signed-in account that the page reads at each build.
 struct MapPageOptions {
@@ -69,13 +60,14 @@ struct MapPageContext {
     // The overview map's colours of the tiles, and the token icons it loads.
     std::function<const std::map<QString, storage::OverviewMark>&()> overviewColours;
     tiles::ArtLoader icons;
-    // Shows a page's first-visit tutorial ("map actual", "game actual", "overview map").
-    std::function<void(const QString& recordKey)> firstTimeTutor;
+    // The first-visit tutorials ("map actual", "game actual", "overview map");
+    // none in a run without them.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapPageContext", catalogue, art, now, random, isDesktop, options,
-                           currentUser, currentUserName, overviewColours, icons, firstTimeTutor);
+                           currentUser, currentUserName, overviewColours, icons);
     }
 };
 
@@ -96,8 +88,13 @@ public:
     // A drag of the map or its glide is under way (the desktop pointer shows it).
     bool draggingMap() const { return view_ && view_->draggingMap; }
 
-    // Features register once at start-up.
-    void addExtension(MapPageExtension extension) { extensions_.push_back(std::move(extension)); }
+    // What the features on the page (the tile tools, the tokens, the games'
+    // fog) act on: a fresh build has drawn its squares (the view is
+    // complete); the page shows, freshly built or returned to; a view is
+    // about to go (a newer page replaced it, or sign-out).
+    core::Signal<MapView&> viewBuilt;
+    core::Signal<MapView&> viewShown;
+    core::Signal<MapView&> viewDropped;
     // Hooks every new view is built with (drawToken, squareAlpha, ...);
     // features set theirs before the first build.
     MapViewHooks viewHooks;
@@ -110,9 +107,6 @@ public:
     // Whether the tile list has a filter chosen (the bar then shows the
     // palette rather than the filters); the tile tools answer.
     std::function<bool()> tileFilterChosen;
-    // Hooks of every new zoom (the lock's refusal, the overview map, ...);
-    // the page gives each one left empty its own.
-    MapZoomHooks zoomHooks;
     // The page's hooks and those of the parts it owns that the start-up must wire.
     void listUnset(core::UnsetHooks& unset) const;
 
@@ -166,7 +160,6 @@ private:
     MapLockDevice lock_;
     MapFurniture furniture_;
     OverviewMap overview_;
-    std::vector<MapPageExtension> extensions_;
     std::unique_ptr<MapView> view_;
     std::unique_ptr<MapZoom> zoom_;
     // Views whose pages still fade out under the new one.

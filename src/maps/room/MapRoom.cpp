@@ -10,6 +10,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/Random.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 
@@ -100,8 +101,9 @@ MapRoom::Holder MapRoom::blankHolder() {
 }
 
 void MapRoom::firstVisitTutorial(const QString& page) {
-    if (!services_.tutorSeen || services_.tutorSeen(page)) return;
-    if (services_.runTutorial) services_.runTutorial(page);
+    auto* tutorials = services_.tutorials;
+    if (!tutorials || tutorials->seen(page)) return;
+    tutorials->showFirstTime(page);
 }
 
 // --- the page ---------------------------------------------------------------
@@ -109,8 +111,7 @@ void MapRoom::firstVisitTutorial(const QString& page) {
 void MapRoom::setUpMapRoom() {
     if (play_.open.gameId() != 0) play_.open.forgetAll();
     shell_.pages().mapModes().startMap();
-    core::callHook(services_.forgetTileFilter);
-    core::callHook(services_.putBrushDown);
+    opened.notify();
     play_.open.setRole(core::Role::Cartographer);
     shell_.rightBar().leadIconsToRooms();
 
@@ -185,7 +186,7 @@ void MapRoom::showSortButtons(const ClipPtr& page) {
 void MapRoom::clickSort(MapSort sort) {
     baseMSF = 0;
     mapSort = sort;
-    if (services_.mapSortChanged) services_.mapSortChanged(sortText(sort));
+    sortChosen.notify(sortText(sort));
     setUpMapRoom();
     // Kept on the device whatever the service answers, and also when no
     // answer ever comes: a connection that is down leaves the request to be
@@ -330,7 +331,7 @@ void MapRoom::loadMapActual(const Holder& holder) {
 }
 
 void MapRoom::loadMap(const Holder& holder) {
-    if (!play_.zooming) core::callHook(services_.putBrushDown);
+    if (!play_.zooming) mapChosen.notify();
     play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
     play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;

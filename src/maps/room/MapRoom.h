@@ -7,6 +7,7 @@
 // page edits, and owns the options page, the import page and the opening
 // of a map.
 
+#include "core/hooks/Signal.h"
 #include "maps/room/MapLibraryRules.h"
 #include "maps/room/MapOpening.h"
 #include "maps/room/MapsTable.h"
@@ -26,7 +27,8 @@ class Database;
 }
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::core {
 struct PlayState;
 }
@@ -44,28 +46,21 @@ struct MapRoomServices {
     std::function<std::int64_t()> now;
     // The option "Start Zoomed In".
     std::function<bool()> mapZoomedInOn;
-    // The sort chosen, for the signed-in state that the next sign-in's sync stores.
-    std::function<void(const QString& sort)> mapSortChanged;
     // Opens a web address or a mail link in the system's programs.
     std::function<bool(const QString& link)> openLink;
     QString battleMapArchiveUrl;
     QString downloadPageUrl;
     QString submissionMail;
-    // True once the page's first-visit tutorial was dismissed; unset counts as seen.
-    std::function<bool(const QString& page)> tutorSeen;
-    std::function<void(const QString& page)> runTutorial;
+    // The first-visit tutorials; none in a run without them.
+    shell::Tutorials* tutorials = nullptr;
     // The game pages: a new game on a map, or the room's notice of too many games.
     std::function<void(std::int64_t mapId)> hostGame;
     std::function<void()> tooManyGames;
-    // The tile tools: no brush in hand; the tile list back to its filters.
-    std::function<void()> putBrushDown;
-    std::function<void()> forgetTileFilter;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapRoomServices", currentUser, currentUserName, now, mapZoomedInOn,
-                           mapSortChanged, openLink, tutorSeen, runTutorial, hostGame, tooManyGames,
-                           putBrushDown, forgetTileFilter);
+                           openLink, hostGame, tooManyGames);
     }
 };
 
@@ -89,6 +84,13 @@ class MapRoom {
 public:
     MapRoom(shell::Shell& shell, core::PlayState& play, MapRoomServices services, MapOpeningServices opening);
     ~MapRoom();
+
+    // The room is set up: no brush stays in hand, the tile list is back to its filters.
+    core::Signal<> opened;
+    // A map is chosen to open, not by a zoom step: no brush stays in hand.
+    core::Signal<> mapChosen;
+    // The sort chosen, for the signed-in state that the next sign-in's sync stores.
+    core::Signal<QString> sortChosen;
 
     // The page table's set-ups.
     void setUpMapRoom();
@@ -127,6 +129,8 @@ public:
     MapsTable& table() { return table_; }
     MapRoomServices& services() { return services_; }
     MapOptionsPage& optionsPage() { return *options_; }
+    // A page's first-visit tutorial ("map room", "map options") unless the account has seen it.
+    void firstVisitTutorial(const QString& page);
     shell::Shell& shell() { return shell_; }
     core::PlayState& play() { return play_; }
 
@@ -153,7 +157,6 @@ private:
     void deleteMSF(const Holder& holder);
     void hostGameOn(const Holder& holder);
     Holder blankHolder();
-    void firstVisitTutorial(const QString& page);
 
     shell::Shell& shell_;
     core::PlayState& play_;

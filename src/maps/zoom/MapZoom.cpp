@@ -16,8 +16,8 @@ constexpr double kRingSeconds = 0.35;
 
 }  // namespace
 
-MapZoom::MapZoom(MapView& view, storage::Database& db, MapZoomOptions options, MapZoomHooks hooks)
-    : view_(view), db_(db), options_(std::move(options)), hooks_(std::move(hooks)) {
+MapZoom::MapZoom(MapView& view, storage::Database& db, MapZoomOptions options)
+    : view_(view), db_(db), options_(std::move(options)) {
     scrollZoomTimer_ = std::make_unique<stage::Timer>(kWheelGestureMs, 1);
     scrollZoomTimer_->addEventListener(EventType::TimerComplete, Handler(this, &MapZoom::sztDone));
     holdSextantTimer_ = std::make_unique<stage::Timer>(kHoldMs, 1);
@@ -83,12 +83,12 @@ void MapZoom::mapZoomOut() {
 
 void MapZoom::step(int to) {
     if (view_.mapCurrentlyLocked) {
-        if (hooks_.lockedOops) hooks_.lockedOops(QStringLiteral("zoom in or out"));
+        refused.notify(QStringLiteral("zoom in or out"));
         return;
     }
     zooming = true;
     view_.killMomentum(false);
-    if (hooks_.loadingOn) hooks_.loadingOn();
+    stepping.notify();
     listenForClicks(false);
     auto ring = options_.sextant->find("zoomRing");
     auto done = [this, to, alive = std::weak_ptr<bool>(alive_)] {
@@ -103,10 +103,7 @@ void MapZoom::step(int to) {
 }
 
 void MapZoom::rebuild(int zoom, MapPoint pan) {
-    if (hooks_.rebuild)
-        hooks_.rebuild(zoom, pan);
-    else
-        view_.rebuild(zoom, pan);
+    chosen.notify(zoom, pan);
 }
 
 void MapZoom::store(const std::vector<storage::Assignment>& set) {
@@ -125,23 +122,23 @@ void MapZoom::store(const std::vector<storage::Assignment>& set) {
 // --- the wheel ------------------------------------------------------------
 
 void MapZoom::wheelZoom(int delta) {
-    if ((hooks_.loadingIsOn && hooks_.loadingIsOn()) || view_.mapCurrentlyLocked) return;
+    if ((options_.loadingIsOn && options_.loadingIsOn()) || view_.mapCurrentlyLocked) return;
     view_.killMomentum(false);
     if (!scrollingZoom) {
         newZoom = view_.zoom();
         scrollingZoom = true;
-        if (hooks_.wheelOverlayOn) hooks_.wheelOverlayOn();
+        wheelStarted.notify();
     }
     scrollZoomTimer_->reset();
     scrollZoomTimer_->start();
     newZoom = wheelStep(newZoom, delta);
-    if (hooks_.wheelText) hooks_.wheelText(zoomPercent(newZoom));
+    wheelLevel.notify(zoomPercent(newZoom));
 }
 
 void MapZoom::sztDone() {
     scrollingZoom = false;
     if (newZoom == view_.zoom()) {
-        if (hooks_.wheelOverlayOff) hooks_.wheelOverlayOff();
+        wheelEndedUnchanged.notify();
         return;
     }
     step(newZoom);
@@ -168,20 +165,19 @@ void MapZoom::heldSextant() {
     }
     // The release neither zooms nor reaches the overview map.
     listenForClicks(false);
-    if (hooks_.blockersOn) hooks_.blockersOn();
-    if (hooks_.openOverview) hooks_.openOverview();
+    held.notify();
 }
 
 void MapZoom::upSextant() {
     if (stage_) stage_->removeEventListener(EventType::MouseUp, Handler(this, &MapZoom::upSextant));
-    if (hooks_.blockersOff) hooks_.blockersOff();
+    letGo.notify();
 }
 
 // --- the glass ring -----------------------------------------------------------
 
 void MapZoom::clickGlassRing() {
     if (view_.mapCurrentlyLocked) {
-        if (hooks_.lockedOops) hooks_.lockedOops(QStringLiteral("move the map"));
+        refused.notify(QStringLiteral("move the map"));
         return;
     }
     view_.killMomentum(false);

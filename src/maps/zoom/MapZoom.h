@@ -5,6 +5,7 @@
 // brings the view home. A zoom stores the level and builds the view again
 // around the stored centre; it never scales the built view.
 
+#include "core/hooks/Signal.h"
 #include "maps/view/MapView.h"
 #include "maps/zoom/ZoomSteps.h"
 #include "platform/stage/Clip.h"
@@ -17,32 +18,19 @@
 
 namespace vellane::maps {
 
-struct MapZoomHooks {
-    std::function<bool()> loadingIsOn;
-    std::function<void()> loadingOn;  // a tip, at half alpha
-    // A refusal while the map lock device holds the map ("zoom in or out", "move the map").
-    std::function<void(const QString& words)> lockedOops;
-    // The modal overlay that collects a wheel gesture, and its "zoomTxt".
-    std::function<void()> wheelOverlayOn;
-    std::function<void(const QString& text)> wheelText;
-    std::function<void()> wheelOverlayOff;
-    std::function<void()> openOverview;
-    std::function<void()> blockersOn, blockersOff;
-    // Builds the map page again; by default the view rebuilds itself.
-    std::function<void(int zoom, MapPoint pan)> rebuild;
-};
-
 struct MapZoomOptions {
     stage::ClipPtr sextant;  // children zoomIn, zoomOut, zoomRing, hit
     stage::ClipPtr glassRingHit;
     bool player = false;  // a player in a game: the glass ring visits own tokens
     qint64 currentUser = 0;
     std::function<qint64()> now;
+    // A loading overlay is up: the wheel does nothing.
+    std::function<bool()> loadingIsOn;
 };
 
 class MapZoom {
 public:
-    MapZoom(MapView& view, storage::Database& db, MapZoomOptions options, MapZoomHooks hooks = {});
+    MapZoom(MapView& view, storage::Database& db, MapZoomOptions options);
     ~MapZoom();
     MapZoom(const MapZoom&) = delete;
     MapZoom& operator=(const MapZoom&) = delete;
@@ -58,6 +46,21 @@ public:
     void wheelZoom(int delta);
     void sztDone();
     void clickGlassRing();
+
+    // A zoom or move refused while the map lock device holds the map
+    // ("zoom in or out", "move the map").
+    core::Signal<QString> refused;
+    // A step to a new level begins (its ring turns before the level is stored).
+    core::Signal<> stepping;
+    // A wheel gesture begins, reaches a level (its percentage) and ends where it began.
+    core::Signal<> wheelStarted;
+    core::Signal<QString> wheelLevel;
+    core::Signal<> wheelEndedUnchanged;
+    // The sextant was held (the overview map's gesture), and then let go.
+    core::Signal<> held;
+    core::Signal<> letGo;
+    // A level and centre chosen and stored: the view is built again at them.
+    core::Signal<int, MapPoint> chosen;
 
     bool zooming = false;
     bool scrollingZoom = false;
@@ -78,7 +81,6 @@ private:
     MapView& view_;
     storage::Database& db_;
     MapZoomOptions options_;
-    MapZoomHooks hooks_;
     std::unique_ptr<stage::Timer> scrollZoomTimer_;
     std::unique_ptr<stage::Timer> holdSextantTimer_;
     stage::Stage* stage_ = nullptr;

@@ -52,9 +52,7 @@ void TileEditing::setuptoolbar() {
             reg.addEL(clip, EventType::Click,
                       handlerFor(name,
                                  [this, exportFirst] {
-                                     return Handler([this, exportFirst] {
-                                         if (ctx_.openMapOptions) ctx_.openMapOptions(exportFirst);
-                                     });
+                                     return Handler([this, exportFirst] { openMapOptions(exportFirst); });
                                  }),
                       "clicktbgoto");
         }
@@ -205,7 +203,7 @@ void TileEditing::eraseEntireMap() {
     rows->eraseMap(s.open.mapId(), [this, alive] {
         if (!alive.lock()) return;
         ctx_.play.state.open.requestRebuild();
-        if (ctx_.rebuildMap) ctx_.rebuildMap();
+        rebuildMap();
     });
 }
 

@@ -131,7 +131,7 @@ void TileEditing::recenterTheMap(MapPoint square) {
     s.open.requestRebuild();
     // Rebuilt as a zoom is, the "center map" tool stays in hand.
     s.zooming = true;
-    if (ctx_.rebuildMap) ctx_.rebuildMap();
+    rebuildMap();
 }
 
 // The token chosen in the token list goes where the map was tapped.

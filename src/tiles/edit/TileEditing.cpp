@@ -4,6 +4,8 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/shortcuts/ShortcutFile.h"
+#include "maps/page/MapPage.h"
+#include "maps/room/MapRoom.h"
 #include "maps/view/MapView.h"
 #include "net/ImageLoader.h"
 #include "net/OutgoingQueue.h"
@@ -11,6 +13,7 @@
 #include "platform/stage/Stage.h"
 #include "shell/After.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "tiles/palette/PaletteRows.h"
 #include "tiles/rows/RowWriter.h"
 #include "tokens/placing/TokenPlacing.h"
@@ -62,7 +65,6 @@ TileEditing::TileEditing(TileEditingContext context)
                        },
                    .tokenLayer = [this](bool on) { tokenLayer(on); },
                    .roommaker = [this] { clickRoommaker(); },
-                   .goBack = [this] { ctx_.shell.appGoBack(); },
                    .pushMapBB = [this](core::PageKey mode) { pushMapBB(mode); },
                    .openTilesets =
                        [this] {
@@ -96,21 +98,18 @@ TileEditing::TileEditing(TileEditingContext context)
                                               return v ? v->engine().rand(high, 0) : 0;
                                           },
                                       .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
-      tilesets_(
-          {.shell = ctx_.shell,
-           .db = ctx_.db,
-           .images = ctx_.images,
-           .palette = palette_,
-           .send = ctx_.send,
-           .now = ctx_.now,
-           .currentUser = ctx_.currentUser,
-           .random = [this](int high) { return randomUpTo(high); },
-           .brush = [this] { return brush_.tilePaintbrush(); },
-           .clearBrush = [this] { putBrushDown(); },
-           .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
-           .pushTilesetsOnMapBB =
-               [this] { ctx_.shell.pages().mapModes().push(net::MapUse::Map, core::PageKey::tilesetsPage); },
-           .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
+      tilesets_({.shell = ctx_.shell,
+                 .db = ctx_.db,
+                 .images = ctx_.images,
+                 .palette = palette_,
+                 .send = ctx_.send,
+                 .now = ctx_.now,
+                 .currentUser = ctx_.currentUser,
+                 .random = [this](int high) { return randomUpTo(high); },
+                 .brush = [this] { return brush_.tilePaintbrush(); },
+                 .clearBrush = [this] { putBrushDown(); },
+                 .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
+                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
       keys_(ShortcutHooks{
           .active =
               [this] {
@@ -190,11 +189,25 @@ QString TileEditing::mapTitle() const {
 }
 
 void TileEditing::tokenLayer(bool on) {
-    if (ctx_.tokenLayer) ctx_.tokenLayer(on);
+    auto* page = ctx_.play.mapPage;
+    if (!page) return;
+    if (on)
+        page->tokenLayerOn("tiles");
+    else
+        page->tokenLayerOff("tiles");
 }
 
 void TileEditing::firstVisitTutorial(const QString& page) {
-    if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial(page);
+    if (auto* tutorials = ctx_.play.tutorials) tutorials->showFirstTime(page);
+}
+
+void TileEditing::rebuildMap() {
+    if (auto* page = ctx_.play.mapPage) page->buildOutTheMap();
+}
+
+void TileEditing::openMapOptions(bool exportFirst) {
+    if (exportFirst && ctx_.play.mapRoom) ctx_.play.mapRoom->exportFirst = true;
+    ctx_.shell.setUpPage(core::PageKey::mapRoom2);
 }
 
 void TileEditing::pushMapBB(core::PageKey mode) {

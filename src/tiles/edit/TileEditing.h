@@ -55,20 +55,10 @@ struct TileEditingContext {
     std::function<qint64()> now;
     std::function<qint64()> currentUser;
     bool desktop = true;
-    // Rebuilds the open map afresh around the origin (after the whole map was erased).
-    std::function<void()> rebuildMap;
-    // The map options page; on its export sub-page when asked.
-    std::function<void(bool exportFirst)> openMapOptions;
-    // The map's tokens shown and pressable, or dimmed and out of reach.
-    std::function<void(bool on)> tokenLayer;
-    // Shows a page's first-visit tutorial ("tilesets page", "roommaker")
-    // unless the account has seen it.
-    std::function<void(const QString& page)> firstVisitTutorial;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "TileEditingContext", send, now, currentUser, rebuildMap, openMapOptions,
-                           tokenLayer, firstVisitTutorial);
+        VELLANE_NEED_HOOKS(unset, "TileEditingContext", send, now, currentUser);
     }
 };
 
@@ -129,8 +119,14 @@ public:
 private:
     maps::MapView* view() const;
     QString mapTitle() const;
+    // The map's tokens shown and pressable, or dimmed and out of reach.
     void tokenLayer(bool on);
+    // A page's first-visit tutorial ("tilesets page", "roommaker") unless the account has seen it.
     void firstVisitTutorial(const QString& page);
+    // The open map built afresh around the origin (after the whole map was erased).
+    void rebuildMap();
+    // The map options page; on its export sub-page when asked.
+    void openMapOptions(bool exportFirst);
 
     // What the rules hand back beside the tiles (SceneNotices.cpp).
     void showNotice(const Notice& notice);

@@ -244,7 +244,7 @@ void TilePalette::armLead(const stage::ClipPtr& strip) {
     auto& reg = shell_.context().registry;
     reg.addEL(lead->child("roommaker_btn"), EventType::Click, Handler([this] { hooks_.roommaker(); }),
               "clickRoommaker");
-    reg.addEL(lead->child("back_btn"), EventType::Click, Handler([this] { hooks_.goBack(); }),
+    reg.addEL(lead->child("back_btn"), EventType::Click, Handler([this] { shell_.appGoBack(); }),
               "appGoBackClick");
     dressBackButton(lead);
 }

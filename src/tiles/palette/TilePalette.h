@@ -42,7 +42,6 @@ struct PaletteHooks {
     std::function<void()> quietTools;
     std::function<void(bool on)> tokenLayer;
     std::function<void()> roommaker;
-    std::function<void()> goBack;
     // Pushes a bottom-bar mode onto the open map's (game's) history.
     std::function<void(core::PageKey mode)> pushMapBB;
     // The palette found nothing over the map: the tilesets page is offered.
@@ -53,8 +52,7 @@ struct PaletteHooks {
     // The tile editing wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "PaletteHooks", overMap, mapTitle, chooseTile, putBrushDown, brush,
-                           quietTools, tokenLayer, roommaker, goBack, pushMapBB, openTilesets,
-                           favouritesHint);
+                           quietTools, tokenLayer, roommaker, pushMapBB, openTilesets, favouritesHint);
     }
 };
 

@@ -48,6 +48,11 @@ storage::Filter tileRowFilter(const RowScope& s, const TileRow& r) {
     return {clause, values};
 }
 
+// Where the queue sends a change: where it was made, not what is open then.
+net::ChangeScope placeOf(const RowScope& s) {
+    return {.use = s.inGame ? net::MapUse::Game : net::MapUse::Map, .mapId = s.mapId, .gameId = s.gameId};
+}
+
 // A placed token's row: by id and owner, on the open map (and game).
 storage::Filter tokenRowFilter(const RowScope& s, const TileRow& r) {
     if (s.inGame)
@@ -92,7 +97,7 @@ void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& chang
         for (const RowChange& c : changes)
             if (c.row.isTile())
                 push({.itemId = c.row.id,
-                      .typeId = scope.inGame ? scope.gameId : scope.mapId,
+                      .scope = placeOf(scope),
                       .verb = c.kind == RowChange::Kind::Delete ? net::Verb::Delete : net::Verb::Put,
                       .zz = c.row.zOrder,
                       .fromWhere = QStringLiteral("tileEngine"),
@@ -162,7 +167,7 @@ void RowWriter::send(const RowScope& scope, const RowChange& c) {
     }
     const bool removal = c.kind == RowChange::Kind::Delete;
     push({.itemId = c.row.id,
-          .typeId = scope.mapId,
+          .scope = {.mapId = scope.mapId},
           .verb = removal ? net::Verb::Delete : net::Verb::Put,
           .zz = removal ? 0 : c.row.zOrder});
 }
@@ -215,7 +220,7 @@ void RowWriter::recentre(qint64 mapId, MapPoint square, qint64 now) {
         t.commit();
     }
     push({.itemId = 0,
-          .typeId = mapId,
+          .scope = {.mapId = mapId},
           .verb = net::Verb::Put,
           .centerMap = true,
           .xx = square.x,
@@ -357,7 +362,7 @@ void RowWriter::sendSwath(const std::shared_ptr<Batch>& b, net::Method method, c
 void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
     for (qint64 id : b->rows.serviceDeletes)
         push({.itemId = id,
-              .typeId = b->mapId,
+              .scope = {.mapId = b->mapId},
               .verb = net::Verb::Delete,
               .fromWhere = QStringLiteral("swathRetry"),
               .lastMod = b->rows.time});

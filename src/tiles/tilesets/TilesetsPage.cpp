@@ -76,7 +76,7 @@ bool TilesetsPage::shown() const {
 
 void TilesetsPage::setUpTilesetsPg() {
     ctx_.palette.tileListHolderX = 0;
-    if (ctx_.mapOpened()) ctx_.pushTilesetsOnMapBB();
+    if (ctx_.mapOpened()) ctx_.shell.pages().mapModes().push(net::MapUse::Map, core::PageKey::tilesetsPage);
     ctx_.clearBrush();
     auto page = content();
     if (!page) return;

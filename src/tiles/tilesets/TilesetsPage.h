@@ -38,13 +38,12 @@ struct TilesetsContext {
     std::function<QString()> brush;
     std::function<void()> clearBrush;
     std::function<bool()> mapOpened;  // a map was opened since the home page
-    std::function<void()> pushTilesetsOnMapBB;
     std::function<void()> firstVisitTutorial;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "TilesetsContext", send, now, currentUser, random, brush, clearBrush,
-                           mapOpened, pushTilesetsOnMapBB, firstVisitTutorial);
+                           mapOpened, firstVisitTutorial);
     }
 };
 
