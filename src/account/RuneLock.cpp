@@ -110,6 +110,9 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     page_->setBlendMode(stage::BlendMode::Layer);
     page_->setAlpha(0);
     ctx.layers.lockPageHolder->addChild(page_);
+    // A dialog of the page left open beneath the lock would take the lock's
+    // words and, at the bar's next tap, give the page's bar back under it.
+    if (mode_ == LockMode::Locked && shell.overlay().cancelOverlayOn()) shell.overlay().clickCancelOverlay();
     setUpBar(options.fromWhere);
     const auto opening = opening_;
     stage::tween(page_, {{TweenProperty::Alpha, 1}},
@@ -117,7 +120,7 @@ void RuneLock::lockTheApp(const LockOptions& options) {
                       if (opening == opening_ && page_) installSwipe();
                   }});
     // Nothing of the right bar is to be reached while the lock is up.
-    if (shell.pages().hooks.rightBarClose) shell.pages().hooks.rightBarClose();
+    shell.rightBar().rightBarClose();
     shell.rightBar().setGrab(false);
 }
 
@@ -268,7 +271,7 @@ void RuneLock::makeBBCodeReadout(const QString& text) {
     ctx.formatTxt(field, &text);
     readout->child("iconHolder")->setX(l.leftAlign() + l.appWidth / 2.0);
     shell.bottomBar().addContent(readout);
-    if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
+    shell.bottomBarMotion().bottomBarOpen();
 }
 
 void RuneLock::takeRune(int n) {

@@ -84,13 +84,13 @@ void Startup::buildMapRoom() {
                 play.mapPage->mapExport->getDownloadableData(
                     {.mapId = state.open.mapId(),
                      .mapName = state.open.mapName(),
-                     .background = state.mapBGColor,
+                     .background = play.mapRoom->background(),
                      .options = {.dlMapNoGrid = flags.dlMapNoGrid,
                                  .dlMapTransparentBG = flags.dlMapTransparentBG},
                      .currentUser = accounts.session.currentUser,
                      .userName = accounts.session.currentUserName});
             },
-        .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
+        .pictures = play.mapPage ? play.mapPage->mapExport : nullptr,
         .askStoragePermission =
             [](std::function<void(bool)> answer) {
                 device::DesktopStoragePermission{}.request(std::move(answer));

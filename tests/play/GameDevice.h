@@ -9,6 +9,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "games/play/InGame.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
@@ -44,9 +45,20 @@ struct Device {
                 icon.fill(Qt::white);
                 place(icon);
             }});
+        queue = std::make_unique<net::OutgoingQueue>(
+            seat.db,
+            net::QueueContext{
+                .now = [this] { return this->seat.now(); },
+                .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+                .currentUser = [this] { return this->seat.id; },
+                .usingMapFor = [this] { return play.open.use(); },
+                .currentMapId = [this] { return play.open.mapId(); },
+                .currentGameId = [this] { return play.open.gameId(); },
+                .gameRowStored = [this](const QJsonObject& sent,
+                                        const QByteArray& answer) { rows->gameRowStored(sent, answer); }});
         rows = std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{
             .db = seat.db,
-            .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+            .queue = [this] { return queue.get(); },
             .queueRow = [](const net::QueuedChange&) {},
             .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
             .currentUser = [this] { return this->seat.id; },
@@ -108,7 +120,7 @@ struct Device {
                                  .catalogue = &catalogue,
                                  .art = [](const QString&, std::function<void(const QImage&)>) {},
                                  .zoom = 1,
-                                 .pan = {int(play.mapPanX), int(play.mapPanY)},
+                                 .pan = {int(play.view.centre().x), int(play.view.centre().y)},
                                  .editor = seat.id,
                                  .host = !play.open.isPlayer(),
                                  .now = [this] { return seat.now(); }},
@@ -192,6 +204,7 @@ struct Device {
     stage::ClipPtr fogLayer = stage::Clip::make("fowOverlay");
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<net::OutgoingQueue> queue;
     std::unique_ptr<tiles::RowWriter> rows;
     std::unique_ptr<TokenPlacing> placing;
     std::unique_ptr<InGame> game;

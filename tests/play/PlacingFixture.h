@@ -60,9 +60,20 @@ protected:
                        .listPressOnMap = [this](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); },
                        .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); },
                        .justClickToken = [this](const stage::ClipPtr& t) { placing->justClickToken(t); }});
+        queue = std::make_unique<net::OutgoingQueue>(
+            db, net::QueueContext{.now = [this] { return clockMs; },
+                                  .send = [this](net::RestCall c) { sent.push_back(c); },
+                                  .currentUser = [] { return kUser; },
+                                  .usingMapFor = [this] { return play.open.use(); },
+                                  .currentMapId = [this] { return play.open.mapId(); },
+                                  .currentGameId = [this] { return play.open.gameId(); },
+                                  .gameRowStored =
+                                      [this](const QJsonObject& sent, const QByteArray& answer) {
+                                          writer->gameRowStored(sent, answer);
+                                      }});
         writer = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = db,
-                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                                    .queue = [this] { return queue.get(); },
                                     .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
                                     .send = [this](net::RestCall c) { sent.push_back(c); },
                                     .currentUser = [] { return kUser; },
@@ -177,6 +188,7 @@ protected:
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     stage::ClipPtr barItems = stage::Clip::make("addedContent");
     std::unique_ptr<TokenBuilder> builder;
+    std::unique_ptr<net::OutgoingQueue> queue;  // a game's token rows go in its game line
     std::unique_ptr<tiles::RowWriter> writer;
     std::unique_ptr<TokenPlacing> placing;
     std::int64_t clockMs = 1000;
