@@ -75,30 +75,30 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
-        .stopInactiveTimer = [this] { pauseIdleLock(); },
-        .restartInactiveTimer = [this] { resumeIdleLock(); },
-        .exportMap =
-            [&play, &accounts] {
-                const auto& state = play.state;
-                const auto& flags = play.mapRoom->exportFlags;
-                play.mapPage->mapExport->getDownloadableData(
-                    {.mapId = state.open.mapId(),
-                     .mapName = state.open.mapName(),
-                     .background = state.mapBGColor,
-                     .options = {.dlMapNoGrid = flags.dlMapNoGrid,
-                                 .dlMapTransparentBG = flags.dlMapTransparentBG},
-                     .currentUser = accounts.session.currentUser,
-                     .userName = accounts.session.currentUserName});
-            },
         .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
         .askStoragePermission =
             [](std::function<void(bool)> answer) {
                 device::DesktopStoragePermission{}.request(std::move(answer));
             },
     };
-    if (!play.mapPage || !play.mapPage->mapExport) opening.exportMap = nullptr;
     play.mapRoom = &play.make<maps::MapRoom>(sh, play.state, std::move(room), std::move(opening));
     auto& mapRoom = *play.mapRoom;
+    auto& mapOpening = mapRoom.opening();
+    mapOpening.syncStarted.connect([this] { pauseIdleLock(); });
+    mapOpening.syncEnded.connect([this] { resumeIdleLock(); });
+    if (play.mapPage && play.mapPage->mapExport)
+        mapOpening.readyToExport.connect([&play, &accounts] {
+            const auto& state = play.state;
+            const auto& flags = play.mapRoom->exportFlags;
+            play.mapPage->mapExport->getDownloadableData(
+                {.mapId = state.open.mapId(),
+                 .mapName = state.open.mapName(),
+                 .background = state.mapBGColor,
+                 .options = {.dlMapNoGrid = flags.dlMapNoGrid,
+                             .dlMapTransparentBG = flags.dlMapTransparentBG},
+                 .currentUser = accounts.session.currentUser,
+                 .userName = accounts.session.currentUserName});
+        });
     mapRoom.sortChosen.connect([&accounts](const QString& sort) { accounts.session.mapSort = sort; });
 
     auto& pages = sh.pages();
