@@ -13,28 +13,10 @@
 #include "platform/device/SystemServices.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
-#include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
 
 namespace vellane {
-
-namespace {
-// The tile rules' view of the catalogue, made again when the catalogue changed.
-struct CatalogueView {
-    std::size_t madeFrom = 0;
-    tiles::TileCatalogue view;
-    const tiles::TileCatalogue* of(const net::Catalogue& catalogue) {
-        if (madeFrom != catalogue.tiles.size() || madeFrom == 0) {
-            std::vector<storage::TileEntry> entries;
-            for (const auto& [name, entry] : catalogue.tiles) entries.push_back(entry);
-            view = tiles::catalogueOf(entries);
-            madeFrom = catalogue.tiles.size();
-        }
-        return &view;
-    }
-};
-}  // namespace
 
 void Startup::buildMapRoom() {
     auto& s = *services_;
@@ -43,7 +25,6 @@ void Startup::buildMapRoom() {
     auto& play = *play_;
     const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     const auto user = [&accounts] { return accounts.session.currentUser; };
-    auto catalogue = std::make_shared<CatalogueView>();
 
     maps::MapRoomServices room{
         .db = &s.database,
@@ -64,8 +45,9 @@ void Startup::buildMapRoom() {
         .images = s.images.get(),
         .currentUser = user,
         .now = now,
-        .catalogue = [this, catalogue]() -> const tiles::TileCatalogue* {
-            return services_->catalogue ? catalogue->of(services_->catalogue->catalogue()) : nullptr;
+        // The map page's view of the catalogue, once the catalogue sync has begun.
+        .catalogue = [this, &play]() -> const tiles::TileCatalogue* {
+            return services_->catalogue && play.mapPage ? &play.mapPage->context().catalogue() : nullptr;
         },
         .area =
             [this] {
