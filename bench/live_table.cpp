@@ -97,7 +97,7 @@ int playTable() {
     if (!sitDown(*app, player.name))
         return std::cerr << "live: not in the game, on " << app->page().toStdString() << '\n', 1;
     const auto& play = app->app().play().state;
-    say("fogged", play.selectedFOW != 0 ? 1 : 0);
+    say("fogged", play.fog.fogged() ? 1 : 0);
 
     auto& stage = app->stage();
     app->toSystemClock();

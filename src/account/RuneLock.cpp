@@ -110,6 +110,9 @@ void RuneLock::lockTheApp(const LockOptions& options) {
     page_->setBlendMode(stage::BlendMode::Layer);
     page_->setAlpha(0);
     ctx.layers.lockPageHolder->addChild(page_);
+    // A dialog of the page left open beneath the lock would take the lock's
+    // words and, at the bar's next tap, give the page's bar back under it.
+    if (mode_ == LockMode::Locked && shell.overlay().cancelOverlayOn()) shell.overlay().clickCancelOverlay();
     setUpBar(options.fromWhere);
     const auto opening = opening_;
     stage::tween(page_, {{TweenProperty::Alpha, 1}},

@@ -65,7 +65,7 @@ void Startup::buildGamePages() {
 
     shellParts_->sync->hooks().checkInviteChatStatus = [&gamePages] { gamePages.checkInviteChatStatus(); };
     services_->stream->hooks().inviteStatus = [&gamePages, &session, &play] {
-        if (!session.appLocked && session.currentUser != 0 && !play.state.enteringGame)
+        if (!session.appLocked && session.currentUser != 0 && !(play.inGame && play.inGame->enteringGame()))
             gamePages.checkInviteChatStatus();
     };
     shellParts_->accounts->signingOut().connect([&gamePages] { gamePages.signOut(); });

@@ -73,6 +73,7 @@ void Startup::buildShell() {
     };
     auto& images = s.images->hooks();
     images.currentPage = [&sh] { return core::pageText(sh.pages().currentPg()); };
+    images.placeholderPage = [&sh] { return core::takesTilePlaceholders(sh.pages().currentPg()); };
     images.hitBlockersOn = [&sh] { sh.blockers().hitBlockersOn("loadImg"); };
     images.hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("loadImg"); };
     images.loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };

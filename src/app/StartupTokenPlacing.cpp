@@ -53,7 +53,7 @@ void Startup::buildTokenPlacing() {
             const core::PlayState& p = play_->state;
             return tokens::TokenScene{.onMap = sh.pages().onMap(),
                                       .inGame = p.open.inGame(),
-                                      .fogOn = p.open.inGame() && p.selectedFOW != 0,
+                                      .fogOn = p.open.inGame() && p.fog.fogged(),
                                       .realisticFog = accounts.session.options.realisticFOW,
                                       .cartographer = !p.open.isPlayer(),
                                       .currentUser = accounts.session.currentUser,
@@ -179,7 +179,7 @@ void Startup::buildTokenPlacing() {
                     [this](const QString& kind) {
                         return play_->inGame && play_->inGame->fog().reveals(kind);
                     },
-                .radius = [this] { return play_->state.selectedFOWRadius; },
+                .radius = [this] { return play_->state.fog.radius(); },
                 .shown =
                     [this](tiles::MapPoint at, int size) {
                         if (play_->inGame) play_->inGame->fog().shown(at, size);

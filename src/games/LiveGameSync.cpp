@@ -40,7 +40,7 @@ std::optional<Local> localRow(storage::Database& db, const QString& where, const
 // The stored copy of a row: tiles are matched by id alone, tokens with
 // their owner.
 std::optional<Local> copyOf(storage::Database& db, const GameDataRow& row) {
-    if (row.blob == static_cast<int>(storage::TileKind::Token))
+    if (row.kind() == storage::TileKind::Token)
         return localRow(db, "WHERE gameId = ? AND mapId = ? AND id = ? AND tokenOwner = ? AND blob = 999",
                         {n(row.gameId), n(row.mapId), n(row.id), n(row.tokenOwner.value_or(0))});
     return localRow(db, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
@@ -96,7 +96,7 @@ std::int64_t LiveGameSync::fetchMark(std::int64_t gameId) const {
 }
 
 LiveGameSync::RowKey LiveGameSync::keyOf(const GameDataRow& row) {
-    const bool token = row.blob == static_cast<int>(storage::TileKind::Token);
+    const bool token = row.kind() == storage::TileKind::Token;
     return {row.gameId, row.mapId, row.id, token ? row.tokenOwner.value_or(0) : 0, token};
 }
 
@@ -134,7 +134,7 @@ void LiveGameSync::rowStored(const QJsonObject& sent, const QByteArray& answer) 
     const std::int64_t stamp = json::toInt(stored.value("lastModified"));
     GameDataRow row = GameDataRow::fromJson(sent);
     row.gameId = json::toInt(sent.value("gameId"));
-    const bool token = row.blob == static_cast<int>(storage::TileKind::Token);
+    const bool token = row.kind() == storage::TileKind::Token;
     const bool removal = json::toFlag(sent.value("deleted"));
     if (stamp <= 0 && !removal) return;
     const auto local = copyOf(db_, row);
@@ -262,7 +262,7 @@ void LiveGameSync::applyTiles(Round& round, const std::vector<QJsonValue>& rows)
         row.gameId = round.game;
         const bool deleted = json::toFlag(o.value("deleted"));
         round.newest.tiles = std::max(round.newest.tiles, json::toInt(o.value("updatedToDB")));
-        if (row.blob == static_cast<int>(storage::TileKind::Token)) continue;
+        if (row.kind() == storage::TileKind::Token) continue;
 
         // Tiles are the host's: matched by id alone, never a token of that id.
         const auto local = localRow(db_, "WHERE gameId = ? AND mapId = ? AND id = ? AND blob <> 999",
@@ -304,7 +304,7 @@ void LiveGameSync::applyTokens(Round& round, const std::vector<QJsonValue>& rows
         GameDataRow row = GameDataRow::fromJson(o);
         row.gameId = round.game;
         row.tileName = QStringLiteral("token");
-        row.blob = static_cast<int>(storage::TileKind::Token);
+        row.blob = storage::storedKind(storage::TileKind::Token);
         row.rotationInt = 0;
         row.tType = QStringLiteral("null");
         row.mapObjectType = json::toText(o.value("typeId"));

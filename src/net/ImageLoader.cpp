@@ -14,15 +14,9 @@
 namespace vellane::net {
 
 void ImageLoaderHooks::listUnset(core::UnsetHooks& unset) const {
-    VELLANE_NEED_HOOKS(unset, "ImageLoaderHooks", currentPage, hitBlockersOn, hitBlockersOff, loadingIsOn,
-                       loadingOn, loadingOff, loadingProgress);
+    VELLANE_NEED_HOOKS(unset, "ImageLoaderHooks", currentPage, placeholderPage, hitBlockersOn, hitBlockersOff,
+                       loadingIsOn, loadingOn, loadingOff, loadingProgress);
 }
-
-namespace {
-
-const QStringList kPlaceholderPages{"map actual", "game actual", "tilesets page"};
-
-}  // namespace
 
 std::optional<TileArtName> tileArtName(const QString& lowerName) {
     if (!lowerName.startsWith(QStringLiteral("tilesets/")) || !lowerName.endsWith(QStringLiteral(".png")))
@@ -83,12 +77,13 @@ void ImageLoader::loadImg(ImageRequest ask) {
         releaseUnshown();
     }
     askedOnTurn_.insert(r->name, pageTurns_);
-    if (hasDest && kPlaceholderPages.contains(page) && r->name.contains(QStringLiteral("tilesets/")) &&
+    const bool placeholderPage = core::callHook(hooks_.placeholderPage);
+    if (hasDest && placeholderPage && r->name.contains(QStringLiteral("tilesets/")) &&
         r->ask.addPlaceholder) {
         r->ask.addPlaceholder(!r->name.contains('_'));
         r->hasPlaceholder = true;
     }
-    if (!preloadLoading_ && hasDest && !kPlaceholderPages.contains(page)) {
+    if (!preloadLoading_ && hasDest && !placeholderPage) {
         const QPointer<ImageLoader> self(this);
         r->overlayDelay = io::applicationClock().after(std::chrono::milliseconds{overlayDelayMs}, [self] {
             if (!self || self->preloadLoading_ || core::callHook(self->hooks_.loadingIsOn)) return;

@@ -24,7 +24,10 @@ struct ImageLoaderHooks {
     QString storageRoot;   // ends in "/", behind the environment's prefix
     QByteArray filesPath;  // the file server's base address, without a final "/"
     io::HttpClient* http = nullptr;
-    std::function<QString()> currentPage;
+    std::function<QString()> currentPage;  // the page shown: a change lets unshown pictures go
+    // Whether the page shown puts a placeholder where a tile picture is on
+    // its way, rather than raising the loading overlay.
+    std::function<bool()> placeholderPage;
     std::function<void()> hitBlockersOn;
     std::function<void()> hitBlockersOff;
     std::function<bool()> loadingIsOn;

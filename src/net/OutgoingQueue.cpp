@@ -401,6 +401,16 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     if (change.hbOff) core::callHook(ctx_.hitBlockersOff);
 }
 
+void OutgoingQueue::pushGameRow(const QJsonObject& row, const QString& tag) {
+    const std::int64_t user = ctx_.currentUser();
+    auto write = std::make_shared<Write>();
+    write->start = [this, user, row, tag](const std::function<void()>& done) {
+        ctx_.send(gameRowCall(user, row, tag, done, ctx_.gameRowStored));
+    };
+    write->rows.insert({row.value("gameId").toInteger(), row.value("id").toInteger()});
+    enqueue(*gameLine_, write);
+}
+
 // --- deletions ---------------------------------------------------------------
 
 void OutgoingQueue::queueDeletion(std::int64_t mapId, std::int64_t id, std::int64_t when) {

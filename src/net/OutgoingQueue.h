@@ -3,12 +3,12 @@
 // Changed tile and token rows on their way to the service.
 //
 // On a map, changed rows wait in the map queue and go out in batches; in a
-// game, each row goes at once. Rows stay stored in mapDataQueue row 1 until
-// the service confirms them, so an exit or a crash loses none: they go out
-// after the next unlock. A map row's deletion is stored there too, and sent
-// again until the service confirms it, so that an erased tile never comes
-// back with the next download. Writes of one kind go out one at a time, in
-// order, so a deletion never overtakes the batch that carries the row.
+// game, each row, tile or token, goes at once, after an unanswered write of
+// the same row: the service keeps changes in the order they reach it. Rows stay stored in mapDataQueue row 1
+// until the service confirms them, so an exit or a crash loses none: they go out after the next unlock. A map
+// row's deletion is stored there too, and sent again until the service confirms it, so that an erased tile
+// never comes back with the next download. Writes of one kind go out one at a time, in order, so a deletion
+// never overtakes the batch that carries the row.
 
 #include "core/hooks/RequiredHooks.h"
 #include "net/MapUse.h"
@@ -95,6 +95,10 @@ public:
 
     const QueueContext& context() const { return ctx_; }
     void pushQueue(const QueuedChange& change);
+    // A game row that its writer made whole, in the form the service takes
+    // (a placed token's): it goes in the game line like the rows read back
+    // here, and its answer is told through `gameRowStored`.
+    void pushGameRow(const QJsonObject& row, const QString& tag);
     void pushDataQueue(QueueType type, const QString& fromWhere = QStringLiteral("dunno"));
     void checkDataQueues();
     void updateServerPans();

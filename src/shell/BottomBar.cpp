@@ -10,6 +10,7 @@
 #include "storage/Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellane::shell {
 
@@ -125,7 +126,9 @@ void BottomBar::buildNormally(const QString& title, const QString& content, cons
         current_ = next;
     }
     bbTitleSays(next.title);
+    const bool outer = std::exchange(keeping_, makePrev);
     buildContent(next.content, next.message, attentionNeeded);
+    keeping_ = outer;
     if (next.action) makeBBButton(next.action);
 }
 
@@ -140,6 +143,10 @@ void BottomBar::buildContent(const QString& kind, const QString& message, bool a
             return;
         }
     }
+}
+
+void BottomBar::showsKind(const QString& kind) {
+    if (keeping_) current_.content = kind;
 }
 
 void BottomBar::makeBBMessage(const QString& message, bool attentionNeeded) {

@@ -51,6 +51,9 @@ public:
     void makeBBButton(const std::function<void()>& doWhat);
     // Puts a strip that another part built as the newest content and fades to it.
     void addContent(const stage::ClipPtr& content);
+    // A builder that shows another kind than the one asked for names the
+    // kind it shows, so that the state kept is the one on the bar.
+    void showsKind(const QString& kind);
     void bbFade();
     void bbTitleSays(const QString& saysWhat, bool hb = true);
     void clearPreviousHistory(bool clearCurrent = false);
@@ -91,6 +94,8 @@ private:
     BBState current_;
     std::vector<BBState> history_;
     std::vector<std::pair<QString, StripBuilder>> builders_;
+    // Set while the content of a state that is kept is being built.
+    bool keeping_ = false;
     std::uint64_t fadeRun_ = 0;
     std::uint64_t fadeDone_ = 0;
     // Tweens outlive this object; their ends check it is still there.

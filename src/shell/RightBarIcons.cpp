@@ -30,8 +30,7 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
     const auto roomOrReturn = [&shell, &pages, show, &a](bool game) {
         return [&shell, &pages, show, &a, game] {
             if (pages.onMap() && ask(a.chatOn) && ask(a.chatOverGame) == game) {
-                shell.bottomBar().previous();
-                run(a.removeChat);
+                run(a.removeChat);  // it gives back the bar shown before the chat
                 return;
             }
             const bool toRoom = game ? shell.rightBar().ftcRB_game() : shell.rightBar().ftcRB_map();

@@ -334,6 +334,22 @@ TEST_F(ChatInUse, OnTheGamesMapTheNewestMessagePopsUpAndViewAllOpensItsRoomOverT
     EXPECT_TRUE(app->app().layers().maps->visible());
 }
 
+TEST_F(ChatInUse, ClosedByTheGameRoomIconOverItsGameTheChatGivesTheGamesBarBack) {
+    enter();
+    enterGame();
+    const QString gameTitle = barTitle();
+    const QString gameMessage = barMessage();
+    openChat();
+    ASSERT_EQ(barTitle(), "Chat");
+
+    ASSERT_TRUE(app->take("RB_gameRoom"));
+    app->run(800);
+    EXPECT_EQ(app->app().layers().chatHolder->numChildren(), 0);
+    EXPECT_EQ(app->page(), "game actual");
+    EXPECT_EQ(barTitle(), gameTitle);
+    EXPECT_EQ(barMessage(), gameMessage);
+}
+
 TEST_F(ChatInUse, ALongRoomStandsOnTheBottomLineAndPilesFourOlderBubblesAtTheTop) {
     for (int i = 1; i <= 14; ++i) say(host, QString("Line %1 of the tale.").arg(i), everyone(), false);
     enter();

@@ -2,6 +2,7 @@
 // real service: its sub-pages, the lines that edit a set and what leaving
 // the page stores, and rolls off and in the game, public and hidden.
 
+#include "account/IdleLock.h"
 #include "support/PlayerAtTable.h"
 
 using vellane::core::PageKey;
@@ -306,6 +307,36 @@ TEST_F(DiceInUse, AGamesTrayHoldsMirasPlacedCopiesAndTheChosenOneRollsIntoTheCha
     // The copy's sets are the design's, stored under it.
     EXPECT_EQ(column(QString("SELECT dsName FROM diceSets WHERE tokenId = %1").arg(ogre).toUtf8()),
               QStringList{"Dice Set 1"});
+}
+
+// The lock that a spell without input brings, coming while a new message
+// pops up over the game's map with Boris' dice in the bar: the lock's words
+// take the bar, and neither the dialog nor the dice stay within reach under
+// the lock.
+TEST_F(DiceInUse, TheIdleLockOverAPopupTakesTheBarAndLeavesTheDiceOutOfReach) {
+    placeToken("Boris", 1, 1);
+    enter();
+    enterGame();
+    auto tokens = std::dynamic_pointer_cast<stage::Clip>(app->driver().find("tokens"));
+    ASSERT_TRUE(tokens && tokens->numChildren() == 1) << "Boris is not on the map";
+    ASSERT_TRUE(app->tapWhenShown([&] { return tokens->childAt(0); }));
+    auto edit = [&] { return sub(sub(bar(), "diceSetsBB"), "edit_btn"); };
+    ASSERT_TRUE(app->until([&] { return edit() && shows(edit()); }, 5000)) << "no dice in the bar";
+    say(host, "Look behind you.", QString::number(mira.id) + ":", true);
+    ASSERT_TRUE(app->until([&] { return shows(app->dialogButton()); }, 15'000)) << "no popup";
+    app->run(600);
+
+    app->app().idleLock()->hooks().lock();  // the spell has run out
+    ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
+    app->run(1500);
+    EXPECT_EQ(barTitle(), "Locked");
+    EXPECT_TRUE(
+        barMessage().startsWith("Greatness waits not on the idle, mira... The Vellane has locked itself"))
+        << barMessage().toStdString();
+    // A dialog left beneath the lock would take the bar's next tap and give
+    // the dice back.
+    EXPECT_FALSE(overlayUp()) << "a dialog stays up under the lock";
+    EXPECT_FALSE(edit() && shows(edit())) << "the dice bar takes taps under the lock";
 }
 
 TEST_F(DiceInUse, AfterTheGamesMapTheRollerOpensOnTheGame) {

@@ -44,10 +44,10 @@ TEST_F(Options, CreatingAGameFromTheRoomWithAnUnknownInviteeThenEnteringIt) {
     tapAndSettle(sheet()->child("pgID")->child("pgFwd"));  // the sheet's own carousel of modes
     EXPECT_EQ(sheet()->field("fow_title")->text(), "Encroaching Darkness");
     tapAndSettle(sheet()->child("fogOptions")->child("hit"));
-    EXPECT_EQ(play.selectedFOW, 1);
+    EXPECT_EQ(play.fog.settings().mode, 1);
     EXPECT_EQ(sheet()->field("whichFOW")->text(), "Encroaching Darkness");
     tapAndSettle(sheet()->child("fogOptions")->child("radiusSelector")->child("up"));
-    EXPECT_EQ(play.selectedFOWRadius, 7);
+    EXPECT_EQ(play.fog.radius(), 7);
     EXPECT_EQ(
         sheet()->child("fogOptions")->child("radiusSelector")->child("changedVar")->field("txt")->text(),
         "Radius 7");
@@ -163,7 +163,7 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     ASSERT_TRUE(overlayShown());
     EXPECT_TRUE(overlayMessage().contains("The Diligent Cartography Fog of War is not yet available"))
         << overlayMessage().toStdString();
-    EXPECT_EQ(play.selectedFOW, 0);
+    EXPECT_EQ(play.fog.settings().mode, 0);
     shell.overlay().clickCancelOverlay();
     settle(600);
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
@@ -172,22 +172,22 @@ TEST_F(Options, FogSheetWrapsItsModesAndRefusesTheUnbuiltOnes) {
     // Mode 1 chosen, its radius held at 1, its ally view wrapping; its button turns fog off.
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
     tapAndSettle(fog()->child("fogOptions")->child("hit"));
-    play.selectedFOWRadius = 1;
+    play.fog.setRadius(1);
     tapAndSettle(fog()->child("pgID")->child("pgFwd"));
     tapAndSettle(fog()->child("pgID")->child("pgBck"));
     auto radius = fog()->child("fogOptions")->child("radiusSelector");
     tapAndSettle(radius->child("down"));
-    EXPECT_EQ(play.selectedFOWRadius, 1);
+    EXPECT_EQ(play.fog.radius(), 1);
     EXPECT_FALSE(radius->find("rolling"));
     auto ally = fog()->child("fogOptions")->child("allyViewSelector");
     tapAndSettle(ally->child("up"));
-    EXPECT_EQ(play.selectedFOWAllyView, 0);
+    EXPECT_EQ(play.fog.settings().allyView, 0);
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Self Only");
     tapAndSettle(ally->child("down"));
     EXPECT_EQ(ally->child("changedVar")->field("txt")->text(), "Ally View");
     EXPECT_TRUE(play.open.builtGame().rebuildAsked());
     tapAndSettle(fog()->child("fogOptions")->child("fowOnBtn"));
-    EXPECT_EQ(play.selectedFOW, 0);
+    EXPECT_EQ(play.fog.settings().mode, 0);
     EXPECT_EQ(fog()->field("whichFOW")->text(), "Total Reveal");
 }
 
@@ -278,6 +278,22 @@ TEST_F(Options, EachCardIsTheMapRoomsCardWithItsCategorysArt) {
     EXPECT_FALSE(cardOf(0)->bounds(nullptr).intersects(cardOf(1)->bounds(nullptr))) << "each in its place";
     tapAndSettle(files->child("msh_1"));
     EXPECT_EQ(pages->state.currentGameMap, 1);
+}
+
+TEST_F(Options, ACardShowsItsMapsNameWholeUpToTheLongestThatCanBeTyped) {
+    Seat& host = seat("hostess");
+    const QStringList names{"Keep", "Elowen's Keep & Crypt", "The Drowned Chapel of the Salt Marsh Kin"};
+    for (int i = 0; i < names.size(); ++i) makeMap(host, i + 1, names[i]);
+    sitAt(host);
+    pages->hostGame(1, 2);
+    settle(1000);
+    auto files = sheet()->child("mapFiles");
+    for (int k = 0; k < names.size(); ++k) {
+        auto name = files->child("msh_" + std::to_string(k))->child("card")->field("txt");
+        SCOPED_TRACE(name->text().toStdString());
+        EXPECT_LE(name->textHeight(), name->boxHeight()) << "the name is cut off at the bottom";
+        EXPECT_LE(name->textWidth(), name->boxWidth());
+    }
 }
 
 TEST_F(Options, TheMapOrderSwitchesAtTheServiceAndHere) {

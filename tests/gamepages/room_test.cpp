@@ -74,6 +74,24 @@ TEST_F(Room, SlidesKeepTheServicesOrderThenTheLocalGamesFollowTheList) {
     EXPECT_EQ(play.open.gameId(), own);
 }
 
+TEST_F(Room, TheLongestNamesOfAHostAndAGameShowWholeOnTheirCards) {
+    const QString longest = "WilhelminaFeatherstonehaw";  // 25 characters, the most a name may have
+    Seat& host = seat(longest);
+    Seat& ann = seat("ann");
+    makeMap(host, 1, "Keep");
+    hostAt(host, "The Siege of Blackwater", {"ann"});
+    sitAt(ann);
+    openRoom();
+    const auto shown = slides();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const char* field : {"inviter", "gameName"}) {
+        auto text = shown[0]->field(field);
+        SCOPED_TRACE(text->text().toStdString());
+        EXPECT_LE(text->textWidth(), text->boxWidth()) << field << " is cut off";
+    }
+    EXPECT_EQ(shown[0]->field("inviter")->text(), longest);
+}
+
 TEST_F(Room, AnswerThatIsNoListDeletesNothingAndSaysSo) {
     Seat& ann = seat("ann");
     staleGame(ann, 999);

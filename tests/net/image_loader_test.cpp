@@ -1,5 +1,7 @@
 #include "net/ImageLoader.h"
 
+#include "core/pages/PageKey.h"
+
 #include "FakeService.h"
 #include "FileServer.h"
 #include "storage/TempDir.h"
@@ -29,17 +31,18 @@ protected:
         ensureApp();
         root = tmp.file("_dev") + "/";
         for (const char* f : {"tilesets", "bbicons", "x1icons"}) QDir().mkpath(root + f);
-        loader =
-            std::make_unique<ImageLoader>(ImageLoaderHooks{.storageRoot = root,
-                                                           .filesPath = files.base(),
-                                                           .http = &http,
-                                                           .currentPage = [this] { return page; },
-                                                           .hitBlockersOn = [this] { ++blockers; },
-                                                           .hitBlockersOff = [this] { --blockers; },
-                                                           .loadingIsOn = [this] { return overlay; },
-                                                           .loadingOn = [this] { overlay = true; },
-                                                           .loadingOff = [this] { overlay = false; },
-                                                           .loadingProgress = [this](double p) { bar = p; }});
+        loader = std::make_unique<ImageLoader>(
+            ImageLoaderHooks{.storageRoot = root,
+                             .filesPath = files.base(),
+                             .http = &http,
+                             .currentPage = [this] { return core::pageText(page); },
+                             .placeholderPage = [this] { return core::takesTilePlaceholders(page); },
+                             .hitBlockersOn = [this] { ++blockers; },
+                             .hitBlockersOff = [this] { --blockers; },
+                             .loadingIsOn = [this] { return overlay; },
+                             .loadingOn = [this] { overlay = true; },
+                             .loadingOff = [this] { overlay = false; },
+                             .loadingProgress = [this](double p) { bar = p; }});
     }
     // Waits until `done` holds or a few seconds have passed.
     template <typename F>
@@ -54,7 +57,7 @@ protected:
     FileServer files;
     io::HttpClient http;
     std::unique_ptr<ImageLoader> loader;
-    QString page = "home page";
+    core::PageKey page = core::PageKey::homePage;  // as the shell tells it
     int blockers = 0;
     bool overlay = false;
     double bar = 0;
@@ -119,9 +122,9 @@ TEST_F(ImageLoaderTest, PicturesThatNothingShowsAreLetGoWhenThePageChanges) {
     };
     load("shown", true);
     load("dropped", false);
-    page = "map room";
+    page = core::PageKey::mapRoom;
     load("preloaded", false);
-    page = "map actual";
+    page = core::PageKey::mapActual;
     load("new", false);
     for (const auto& [name, kept] :
          {std::pair{"shown", true}, {"dropped", false}, {"preloaded", true}, {"new", true}})
@@ -133,7 +136,7 @@ TEST_F(ImageLoaderTest, PicturesThatNothingShowsAreLetGoWhenThePageChanges) {
 
 TEST_F(ImageLoaderTest, FiveFailedTriesPlaceNothingAndLeaveNoBlocker) {
     bool placed = false;
-    page = "map actual";
+    page = core::PageKey::mapActual;
     int placeholders = 0;
     loader->loadImg({.fileName = "tilesets/none_x_1.png",
                      .place = [&](const QImage&) { placed = true; },

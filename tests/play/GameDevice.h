@@ -9,6 +9,7 @@
 #include "core/events/ListenerRegistry.h"
 #include "games/play/InGame.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/testing/Application.h"
@@ -33,7 +34,7 @@ struct Device {
                 return tokens::TokenScene{
                     .onMap = true,
                     .inGame = play.open.inGame(),
-                    .fogOn = play.open.inGame() && play.selectedFOW != 0,
+                    .fogOn = play.open.inGame() && play.fog.fogged(),
                     .realisticFog = realistic,
                     .cartographer = !play.open.isPlayer(),
                     .currentUser = this->seat.id,
@@ -44,9 +45,20 @@ struct Device {
                 icon.fill(Qt::white);
                 place(icon);
             }});
+        queue = std::make_unique<net::OutgoingQueue>(
+            seat.db,
+            net::QueueContext{
+                .now = [this] { return this->seat.now(); },
+                .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+                .currentUser = [this] { return this->seat.id; },
+                .usingMapFor = [this] { return play.open.use(); },
+                .currentMapId = [this] { return play.open.mapId(); },
+                .currentGameId = [this] { return play.open.gameId(); },
+                .gameRowStored = [this](const QJsonObject& sent,
+                                        const QByteArray& answer) { rows->gameRowStored(sent, answer); }});
         rows = std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{
             .db = seat.db,
-            .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+            .queue = [this] { return queue.get(); },
             .queueRow = [](const net::QueuedChange&) {},
             .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
             .currentUser = [this] { return this->seat.id; },
@@ -75,7 +87,7 @@ struct Device {
             .nextZOrder = [this] { return view ? view->engine().currTileZIndex++ : std::int64_t{1}; },
             .fog = {.grid = [this] { return game->fog().grid(); },
                     .reveals = [this](const QString& k) { return game->fog().reveals(k); },
-                    .radius = [this] { return play.selectedFOWRadius; },
+                    .radius = [this] { return play.fog.radius(); },
                     .shown = [this](MapPoint p, int s) { game->fog().shown(p, s); },
                     .taken = [this](MapPoint p, const SquareSet& d) { game->fog().taken(p, d); },
                     .lookAgain = [this](stage::Clip& t) { game->fog().lookAgain(t); }}});
@@ -128,9 +140,7 @@ struct Device {
     // every entry ends in.
     void open(int fowType, int radius, int allyView) {
         play.open.openGame(seat.gameId, seat.mapId);
-        play.selectedFOW = fowType;
-        play.selectedFOWRadius = radius;
-        play.selectedFOWAllyView = allyView;
+        play.fog.take({.mode = fowType, .radius = radius, .allyView = allyView});
         play.open.setRole(seat.role);
         ASSERT_TRUE(game->syncGameData());
         ASSERT_TRUE(waitUntil([&] { return pages.contains("game actual") || !messages.isEmpty(); }));
@@ -194,6 +204,7 @@ struct Device {
     stage::ClipPtr fogLayer = stage::Clip::make("fowOverlay");
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<net::OutgoingQueue> queue;
     std::unique_ptr<tiles::RowWriter> rows;
     std::unique_ptr<TokenPlacing> placing;
     std::unique_ptr<InGame> game;

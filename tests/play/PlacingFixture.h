@@ -45,7 +45,7 @@ protected:
             [this] {
                 return TokenScene{.onMap = true,
                                   .inGame = play.open.inGame(),
-                                  .fogOn = play.open.inGame() && play.selectedFOW != 0,
+                                  .fogOn = play.open.inGame() && play.fog.fogged(),
                                   .realisticFog = true,
                                   .cartographer = !play.open.isPlayer(),
                                   .currentUser = kUser};
@@ -60,9 +60,20 @@ protected:
                        .listPressOnMap = [this](const stage::ClipPtr& t) { placing->moveTokenFromBB(t); },
                        .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); },
                        .justClickToken = [this](const stage::ClipPtr& t) { placing->justClickToken(t); }});
+        queue = std::make_unique<net::OutgoingQueue>(
+            db, net::QueueContext{.now = [this] { return clockMs; },
+                                  .send = [this](net::RestCall c) { sent.push_back(c); },
+                                  .currentUser = [] { return kUser; },
+                                  .usingMapFor = [this] { return play.open.use(); },
+                                  .currentMapId = [this] { return play.open.mapId(); },
+                                  .currentGameId = [this] { return play.open.gameId(); },
+                                  .gameRowStored =
+                                      [this](const QJsonObject& sent, const QByteArray& answer) {
+                                          writer->gameRowStored(sent, answer);
+                                      }});
         writer = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = db,
-                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
+                                    .queue = [this] { return queue.get(); },
                                     .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
                                     .send = [this](net::RestCall c) { sent.push_back(c); },
                                     .currentUser = [] { return kUser; },
@@ -136,7 +147,7 @@ protected:
         play.open.setUse(net::MapUse::Game);
         play.open.selectGame(7);
         play.open.setRole(player ? core::Role::Player : core::Role::Cartographer);
-        play.selectedFOW = fogMode;
+        play.fog.chooseMode(fogMode);
         fogOn = fogMode != 0;
     }
     // A tap on the map at a point (map units: the token layer sits at the origin).
@@ -177,6 +188,7 @@ protected:
     stage::ClipPtr dragLayer = stage::Clip::make("tokenDragHolder");
     stage::ClipPtr barItems = stage::Clip::make("addedContent");
     std::unique_ptr<TokenBuilder> builder;
+    std::unique_ptr<net::OutgoingQueue> queue;  // a game's token rows go in its game line
     std::unique_ptr<tiles::RowWriter> writer;
     std::unique_ptr<TokenPlacing> placing;
     std::int64_t clockMs = 1000;

@@ -3,6 +3,8 @@
 
 #include "PlacingFixture.h"
 
+#include <QCoreApplication>
+
 namespace vellane::tokens::testing {
 namespace {
 
@@ -188,7 +190,12 @@ TEST_F(Placing, AGameSendsEachChangeAtOnce) {
     EXPECT_EQ(lastBody().value("mapObjectType").toString(), "foe");
     EXPECT_TRUE(queued.empty());
 
+    // The removal follows the placing's answer: the service keeps changes in
+    // the order they reach it, and would keep a placing that came after.
     dragToken(placed()[0], {0, kBarY - 50});
+    ASSERT_EQ(sent.size(), 1u);
+    sent[0].success({200, R"({"lastModified": 1500})"});
+    QCoreApplication::processEvents();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(lastBody().value("deleted").toInt(), 1);
     EXPECT_EQ(lastBody().value("tokenId").toInt(), 0);

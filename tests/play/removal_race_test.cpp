@@ -30,21 +30,20 @@ void PrintTo(const Race& race, std::ostream* out) {
     *out << race.name;
 }
 
-class RemovalRace : public GameTable, public ::testing::WithParamInterface<Race> {
-protected:
-    // The device's requests are answered and its fetches applied.
-    static void quiet(Device& d) {
-        ASSERT_TRUE(waitUntil([&] { return d.seat.rest.inFlight() == 0 && !d.game->live().fetching(); }));
-        Device::settle();
-    }
-    static std::optional<GameDataRow> placed(Seat& s, std::int64_t owner, std::int64_t id) {
-        const auto rows = s.db.callDB(
-            Db::User, "gameData", "*",
-            {"WHERE gameId = ? AND tokenOwner = ? AND id = ? AND blob = 999", {s.gameId, owner, id}});
-        if (rows.empty()) return std::nullopt;
-        return GameDataRow::fromRow(rows.front());
-    }
-};
+// The device's requests are answered and its fetches applied.
+void quiet(Device& d) {
+    ASSERT_TRUE(waitUntil([&] { return d.seat.rest.inFlight() == 0 && !d.game->live().fetching(); }));
+    Device::settle();
+}
+std::optional<GameDataRow> placed(Seat& s, std::int64_t owner, std::int64_t id) {
+    const auto rows =
+        s.db.callDB(Db::User, "gameData", "*",
+                    {"WHERE gameId = ? AND tokenOwner = ? AND id = ? AND blob = 999", {s.gameId, owner, id}});
+    if (rows.empty()) return std::nullopt;
+    return GameDataRow::fromRow(rows.front());
+}
+
+class RemovalRace : public GameTable, public ::testing::WithParamInterface<Race> {};
 
 TEST_P(RemovalRace, ATokenTakenOffStaysOffThoughAnOlderAnswerHoldsIt) {
     const Race& race = GetParam();
@@ -111,6 +110,46 @@ INSTANTIATE_TEST_SUITE_P(Clocks, RemovalRace,
                                            Race{"TheHostsMoveClockBehind", -2 * kHour, true},
                                            Race{"TheHostsMoveClockAhead", 3 * kHour, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A player takes his token off again while the service has yet to answer
+// its placing. The service keeps changes in the order they reach it: a
+// removal that overtook the placing would find nothing to remove, and the
+// placing, stored after it, would stand for the host and every other player.
+TEST_F(GameTable, ATokenTakenOffBeforeItsPlacingIsAnsweredStaysGone) {
+    Seat& host = seat("hostess");
+    Seat& bob = seat("bob");
+    startGame(host, {&bob}, 1);
+    RecordingRelay relay(service);
+    bob.rest.setApiBase(relay.base() + "api/");
+    Device hostDevice(host), bobDevice(bob);
+    hostDevice.open(0, 2, 1);
+    bobDevice.open(0, 2, 1);
+
+    relay.hold = [](const vellane::testing::ReceivedRequest& r) {
+        return r.method == "PUT" && r.target.contains("gameDataTest") && !r.body.contains("\"deleted\"");
+    };
+    bobDevice.place(bob.design("pc"), "pc", {0, -200});
+    ASSERT_TRUE(waitUntil([&] { return relay.heldCount() == 1; }));
+    const auto mine = bob.db.callDB(Db::User, "gameData", "id", {"WHERE tokenOwner = ?", {bob.id}});
+    ASSERT_EQ(mine.size(), 1u);
+    const std::int64_t id = mine.front()["id"].toInt();
+    const auto own = bobDevice.tokenOnMap(bob.id, id);
+    ASSERT_TRUE(own);
+    bobDevice.drag(own, std::nullopt);
+    EXPECT_FALSE(placed(bob, bob.id, id));
+    Device::settle();
+
+    relay.hold = [](const vellane::testing::ReceivedRequest&) { return false; };
+    relay.release(0);
+    ASSERT_TRUE(waitUntil([&] { return relay.answers().size() == relay.count(); }));
+    quiet(bobDevice);
+    hostDevice.word();
+    quiet(hostDevice);
+    EXPECT_EQ(relay.sent("PUT", "gameDataTest").size(), 2u);
+    EXPECT_FALSE(placed(host, bob.id, id)) << "the placing stands at the service";
+    EXPECT_FALSE(hostDevice.tokenOnMap(bob.id, id));
+    EXPECT_EQ(bob.rows(), host.rows());
+}
 
 // The host erases a tile of her game with the tile tools' writer; the
 // removal goes through the outgoing queue and is slow to reach the service,

@@ -77,7 +77,7 @@ TEST_F(PlayTable, APlayerEntersAndTokensGoBothWays) {
     EXPECT_TRUE(p.open.isPlayer());
     EXPECT_EQ(p.open.gameId(), host.gameId);
     EXPECT_EQ(p.open.mapId(), 1);
-    EXPECT_FALSE(p.enteringGame) << "the game page is shown";
+    EXPECT_FALSE(annDevice.game->enteringGame()) << "the game page is shown";
     EXPECT_TRUE(p.open.builtGame().rebuildAsked()) << "entering builds the page afresh";
     ASSERT_TRUE(annDevice.tokenOnMap(host.id, 1)) << "the host's foe is drawn";
     EXPECT_TRUE(LocalGameRow::read(ann.db, host.gameId).has_value());
@@ -157,9 +157,7 @@ TEST_F(PlayTable, FogHidesWhatThePlayersPCCannotSee) {
     Device hostDevice(host);
     hostDevice.play.open.setUse(net::MapUse::Game);
     hostDevice.play.open.openGame(host.gameId, 1);
-    hostDevice.play.selectedFOW = 1;
-    hostDevice.play.selectedFOWRadius = 2;
-    hostDevice.play.selectedFOWAllyView = 1;
+    hostDevice.play.fog.take({.mode = 1, .radius = 2, .allyView = 1});
     hostDevice.play.open.setRole(core::Role::Cartographer);
     ASSERT_TRUE(hostDevice.game->syncGameData());
     ASSERT_TRUE(waitUntil([&] { return hostDevice.pages.contains("game actual"); }));
@@ -218,7 +216,7 @@ TEST_F(PlayTable, AResavedDesignStandsAndSeesAsAFreshBuildAndADeletedOneTakesIts
     const auto record = invite(host, ann, 1);
     Device annDevice(ann);
     enter(annDevice, record);
-    const int radius = annDevice.play.selectedFOWRadius;
+    const int radius = annDevice.play.fog.radius();
     Visibility* grid = annDevice.game->fog().grid();
     ASSERT_TRUE(grid);
     const std::int64_t pc = ann.design("pc");

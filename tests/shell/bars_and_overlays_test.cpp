@@ -52,6 +52,24 @@ TEST_F(BarsAndOverlays, PreviousGoesBackAndTwoInARowAlternate) {
     EXPECT_EQ(barMessage(), "second");
 }
 
+// A strip that shows another kind than the one asked for: the state kept
+// carries the kind shown, and a state shown without being kept changes
+// nothing that is kept.
+TEST_F(BarsAndOverlays, TheKindABuilderShowsIsTheKindKept) {
+    auto& bar = shell.bottomBar();
+    bar.addStripBuilder("asked", [&bar](const QString&) { bar.showsKind("shown"); });
+    bar.setUpBB("A", "message", "first");
+    bar.setUpBB("B", "asked", "");
+    settle();
+    EXPECT_EQ(bar.current().content, "shown");
+    EXPECT_EQ(bar.history().back().content, "message");
+    bar.setUpBB("C", "message", "kept");
+    bar.setUpBB("D", "asked", "", {}, false);
+    settle();
+    EXPECT_EQ(bar.current().content, "message");
+    EXPECT_EQ(bar.current().title, "C");
+}
+
 TEST_F(BarsAndOverlays, BBKeepsTheTitleShownAndRecordsItsText) {
     auto& bar = shell.bottomBar();
     bar.setUpBB("Map Room", "message", "one");

@@ -3,6 +3,7 @@
 // and a door holds input back meanwhile.
 
 #include "../net/FileServer.h"
+#include "core/pages/PageKey.h"
 #include "net/ImageLoader.h"
 #include "platform/stage/testing/Application.h"
 #include "tiles/view/TileClips.h"
@@ -33,7 +34,8 @@ protected:
     void SetUp() override {
         stage::testing::ensureApplication();
         QDir().mkpath(dir.path() + "/tilesets");
-        loader.hooks().currentPage = [this] { return page; };
+        loader.hooks().currentPage = [this] { return core::pageText(page); };
+        loader.hooks().placeholderPage = [this] { return core::takesTilePlaceholders(page); };
         loader.hooks().hitBlockersOn = [this] { ++blockers; };
         loader.hooks().hitBlockersOff = [this] { --blockers; };
     }
@@ -72,7 +74,7 @@ protected:
     net::ImageLoader loader{
         net::ImageLoaderHooks{.storageRoot = dir.path() + "/", .filesPath = files.base(), .http = &http}};
     stage::ClipPtr layer = stage::Clip::make("edge");
-    QString page = "map actual";
+    core::PageKey page = core::PageKey::mapActual;  // as the shell tells it
     int blockers = 0;
 };
 
@@ -93,7 +95,7 @@ TEST_F(TileLoading, ADoorOnItsWayShowsItsStandInAndHoldsInputUntilItsPictureCome
 
 TEST_F(TileLoading, OffTheMapPagesAPictureOnItsWayHasNoStandIn) {
     files.hold("/tilesets/wooddoor_x_1.png");
-    page = "home page";
+    page = core::PageKey::homePage;
     auto tiles = clips();
     tiles.apply({door()});
     EXPECT_FALSE(tiles.clipOf(tiles::Layer::Edge, 1)->find("tileLoading"));

@@ -5,6 +5,7 @@
 
 #include "core/play/PlayParts.h"
 #include "platform/stage/KeyCodes.h"
+#include "shell/Shell.h"
 #include "support/AppInUse.h"
 #include "tiles/edit/TileEditing.h"
 
@@ -806,6 +807,27 @@ TEST_F(TilesInUse, AnotherMapOpenedFromTheRoomStartsWithItsFilterListAndNoToolIn
         << "the palette of the filter chosen on the other map";
     EXPECT_EQ(app->app().play().tiles->brush().tilePaintbrush(), "");
     EXPECT_EQ(frameOf("tb_erasetile"), 1);
+}
+
+// Over the map a palette asked for with no filter chosen is the filter list,
+// and the bar records that it shows the filter list, on the map's way in and
+// on the way back from the rooms.
+TEST_F(TilesInUse, APaletteWithNoFilterOverTheMapIsTheFilterListAndIsRecordedSo) {
+    ASSERT_NO_FATAL_FAILURE(openNewMap());
+    const auto& bar = app->app().shell().bottomBar();
+    const auto filterList = [&] { return deep(barContent(), "tileFilter_basic") != nullptr; };
+    ASSERT_TRUE(app->until(filterList, 5000));
+    EXPECT_EQ(bar.current().content, "tileFiltering") << "on the way in";
+
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        return WholeApp::sub(deepClip(deepClip(barContent(), "mapTools_overlay"), "roommaker_btn"), "hit");
+    }));
+    ASSERT_TRUE(app->until([&] { return deepClip(barContent(), "roommaker_overlay") != nullptr; }, 5000));
+    ASSERT_TRUE(app->tapWhenShown([&] {
+        return WholeApp::sub(deepClip(deepClip(barContent(), "roommaker_overlay"), "back_btn"), "hit");
+    }));
+    ASSERT_TRUE(app->until(filterList, 5000));
+    EXPECT_EQ(bar.current().content, "tileFiltering") << "back from the rooms";
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ inline bool isMapPage(PageKey key) {
 inline bool isMapPage(std::optional<PageKey> key) {
     return key && isMapPage(*key);
 }
+// The pages on which a tile picture on its way shows a placeholder in its
+// place, and no loading overlay: the map, the game and the tilesets page.
+inline bool takesTilePlaceholders(std::optional<PageKey> key) {
+    return isMapPage(key) || key == PageKey::tilesetsPage;
+}
 // The designer pages of the three kinds of token.
 inline bool isTokenPage(PageKey key) {
     return key == PageKey::pcTokenPage || key == PageKey::npcTokenPage || key == PageKey::foeTokenPage;

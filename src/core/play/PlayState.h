@@ -7,6 +7,7 @@
 // the one instance.
 
 #include "core/play/DiceChoice.h"
+#include "core/play/FogChoice.h"
 #include "core/play/OpenPlay.h"
 #include "core/play/SelectedGame.h"
 
@@ -29,11 +30,8 @@ struct PlayState {
     // the export sets it; every end of the export clears it.
     bool downloadingMap = false;
 
-    // The fog of war of the open game (0: none).
-    int selectedFOW = 0;
-    int selectedFOWRadius = 0;
-    int selectedFOWAllyView = 0;
-    bool enteringGame = false;
+    // The fog of war of the open game.
+    FogChoice fog;
 
     // The game and token the dice roller rolls for.
     DiceChoice dice;

@@ -20,8 +20,9 @@ using storage::Value;
 namespace {
 
 constexpr double kInactiveAlpha = 0.35;
-constexpr double kCardWidth = 120;    // a card's place in the six-card grid
-constexpr double kCardNameSize = 14;  // its name, as shown
+constexpr double kCardWidth = 120;      // a card's place in the six-card grid
+constexpr double kCardNameSize = 14;    // its name, as shown
+constexpr double kCardNameDepth = 104;  // its name's box, in the card's units: down to the card's foot
 
 // What a card holder carries of its map.
 struct CardMap {
@@ -72,12 +73,23 @@ stage::ClipPtr mapCard(const CardMap& map) {
     const double scale = kCardWidth / art.width();
     card->setScale(scale);
     card->setX(-(art.left() + art.width() / 2) * scale);
-    // The name keeps a readable size however far the card is shrunk.
+    // The name keeps a readable size however far the card is shrunk, and
+    // takes the room of the hidden actions below it.
     auto name = card->field("txt");
     auto format = name->format();
     format.size = kCardNameSize / scale;
     name->setFormat(format);
+    name->setBoxSize(name->boxWidth(), kCardNameDepth);
     return card;
+}
+
+// A name too long for its box at that size is set smaller until it stands whole.
+void fitCardName(stage::TextField& name) {
+    auto format = name.format();
+    while (format.size > 1 && (name.textHeight() > name.boxHeight() || name.textWidth() > name.boxWidth())) {
+        format.size -= 1;
+        name.setFormat(format);
+    }
 }
 
 }  // namespace
@@ -141,6 +153,7 @@ void GamePages::setUpChooseAMap() {
         holder->data<CardMap>() = map;
         auto card = mapCard(map);
         shell_.context().formatTxt(card->field("txt"), &map.mapName);
+        fitCardName(*card->field("txt"));
         if (auto placeholder = holder->find("placeholder")) registry.killChild(placeholder);
         holder->addChild(card);
         std::weak_ptr<stage::Clip> weak = holder;

@@ -61,14 +61,15 @@ void GamePages::setUpFogOfWar() {
     };
     auto selectThisFOW = [this, again] {
         play_.open.requestGameRebuild();
-        again([this] { play_.selectedFOW = chooseFogMode(play_.selectedFOW, state.currentFOW); });
+        again([this] { play_.fog.chooseMode(chooseFogMode(play_.fog.settings().mode, state.currentFOW)); });
     };
 
     auto options = sheet->child("fogOptions");
     auto hit = options->child("hit");
     auto radius = options->child("radiusSelector");
     auto ally = options->child("allyViewSelector");
-    const FogOptionState look = fogOptionState(play_.selectedFOW, state.currentFOW);
+    const core::FogSettings fog = play_.fog.settings();
+    const FogOptionState look = fogOptionState(fog.mode, state.currentFOW);
     options->setAlpha(look == FogOptionState::Chosen ? 1 : kDimmedOptions);
     hit->setVisible(look != FogOptionState::Chosen);
     options->child("fowOnBtn")->gotoAndStop(look == FogOptionState::Chosen ? 1 : 2);
@@ -100,17 +101,17 @@ void GamePages::setUpFogOfWar() {
     fitToBox(*desc);
     ctx.formatTxt(options->child("fOW")->field("fow_examples"), &shown.examples);
     sheet->field("fow_title")->setText(shown.name);
-    sheet->field("whichFOW")->setText(fogMode(play_.selectedFOW).name);
+    sheet->field("whichFOW")->setText(fogMode(fog.mode).name);
     sheet->child("pgID")->child("idLine")->field("txt")->setText(QString());
 
     radius->setVisible(state.currentFOW != 0);
     ally->setVisible(state.currentFOW != 0);
     auto allyLabel = ally->child("changedVar");
-    allyLabel->field("txt")->setText(allyViewName(play_.selectedFOWAllyView));
-    allyLabel->data<SelectorValue>() = {play_.selectedFOWAllyView, 1};
+    allyLabel->field("txt")->setText(allyViewName(fog.allyView));
+    allyLabel->data<SelectorValue>() = {fog.allyView, 1};
     auto radiusLabel = radius->child("changedVar");
-    radiusLabel->field("txt")->setText(radiusText(play_.selectedFOWRadius));
-    radiusLabel->data<SelectorValue>() = {play_.selectedFOWRadius, kMaxRadius};
+    radiusLabel->field("txt")->setText(radiusText(fog.radius));
+    radiusLabel->data<SelectorValue>() = {fog.radius, kMaxRadius};
 
     auto header = sheet->child("pgID");
     for (const auto& [arrow, step] : {std::pair{"pgFwd", 1}, std::pair{"pgBck", -1}}) {
@@ -133,11 +134,11 @@ void GamePages::clickChangeVar(const stage::ClipPtr& selector, int step, bool al
     QString text;
     if (allyView) {
         next = stepAllyView(value.val, step);
-        play_.selectedFOWAllyView = next.value;
+        play_.fog.setAllyView(next.value != 0);
         text = allyViewName(next.value);
     } else {
         next = stepRadius(value.val, step);
-        play_.selectedFOWRadius = next.value;
+        play_.fog.setRadius(next.value);
         text = radiusText(next.value);
     }
     if (!next.changed) return;

@@ -47,9 +47,7 @@ const QString& pickFrom(fws::RandomSource& random, const QStringList& list) {
 
 void GamePages::freshSetup() {
     state = GameSetupState{};
-    play_.selectedFOW = kNewGameFog.mode;
-    play_.selectedFOWRadius = kNewGameFog.radius;
-    play_.selectedFOWAllyView = kNewGameFog.allyView;
+    play_.fog.take(kNewGameFog);
     setup_.startCreate();
 }
 
@@ -211,14 +209,12 @@ GameSetupBody GamePages::body() const {
             .gameDesc = state.currentGameDesc,
             .invitedPlayers = state.invitedPlayers,
             .backgroundColor = state.mapBGColor,
-            .fog = {.mode = play_.selectedFOW,
-                    .radius = play_.selectedFOWRadius,
-                    .allyView = play_.selectedFOWAllyView}};
+            .fog = play_.fog.settings()};
 }
 
 void GamePages::setGamePageBackground() {
-    shell_.pages().pageDict[core::PageKey::gameActual].page =
-        gamePageBackground(shell_.context().layout.widescreenAspect, play_.selectedFOW, state.mapBGColor);
+    shell_.pages().pageDict[core::PageKey::gameActual].page = gamePageBackground(
+        shell_.context().layout.widescreenAspect, play_.fog.settings().mode, state.mapBGColor);
 }
 
 void GamePages::setMapBG() {

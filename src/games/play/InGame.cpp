@@ -9,6 +9,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/PageTable.h"
 #include "storage/Text.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/TokenClip.h"
 #include "tokens/placing/TokenPlacing.h"
 
@@ -50,7 +51,10 @@ tiles::TileRow tileRowOf(const GameDataRow& r) {
 }
 
 tiles::Layer layerOfBlob(std::int64_t blob) {
-    return blob == 1 ? tiles::Layer::Area : blob == 2 ? tiles::Layer::Edge : tiles::Layer::Object;
+    const auto kind = tiles::tileKindFromInt(blob);
+    return kind == tiles::TileKind::Area   ? tiles::Layer::Area
+           : kind == tiles::TileKind::Edge ? tiles::Layer::Edge
+                                           : tiles::Layer::Object;
 }
 
 InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.scheduler) {
@@ -78,12 +82,7 @@ InGame::InGame(InGameContext context) : ctx_(std::move(context)), fog_(ctx_.sche
                     .currentMapId = [this] { return ctx_.play->open.mapId(); },
                     .flushStoredGameQueue = ctx_.flushStoredGameQueue,
                     .fog = [this] { return fog_.grid(); },
-                    .fogSettings =
-                        [this] {
-                            return FogSettings{.mode = ctx_.play->selectedFOW,
-                                               .radius = ctx_.play->selectedFOWRadius,
-                                               .allyView = ctx_.play->selectedFOWAllyView};
-                        },
+                    .fogSettings = [this] { return ctx_.play->fog.settings(); },
                     .role = [this] { return role(); },
                     .heldToken = [this]() -> std::optional<PlacementKey> {
                         if (!ctx_.placing) return std::nullopt;
@@ -105,15 +104,14 @@ Role InGame::role() const {
 
 FogFacts InGame::fogFacts() const {
     const core::PlayState& p = *ctx_.play;
-    return {
-        .inGame = p.open.inGame(),
-        .gameId = p.open.gameId(),
-        .mapId = p.open.mapId(),
-        .settings = {.mode = p.selectedFOW, .radius = p.selectedFOWRadius, .allyView = p.selectedFOWAllyView},
-        .role = role(),
-        .realistic = core::callHook(ctx_.screen.realisticFog),
-        .mapZoom = p.mapZoom,
-        .zooming = p.zooming};
+    return {.inGame = p.open.inGame(),
+            .gameId = p.open.gameId(),
+            .mapId = p.open.mapId(),
+            .settings = p.fog.settings(),
+            .role = role(),
+            .realistic = core::callHook(ctx_.screen.realisticFog),
+            .mapZoom = p.mapZoom,
+            .zooming = p.zooming};
 }
 
 // The visibility belongs to the map the view builds: it is made afresh
@@ -133,9 +131,7 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
     p.mapZoom = int(r.lastZoom);
     p.mapPanX = r.mapPanX;
     p.mapPanY = r.mapPanY;
-    p.selectedFOW = r.fowType;
-    p.selectedFOWRadius = r.fowRadius;
-    p.selectedFOWAllyView = r.allyView;
+    p.fog.take({.mode = r.fowType, .radius = r.fowRadius, .allyView = r.allyView});
 }
 
 void InGameScreen::listUnset(core::UnsetHooks& unset) const {
@@ -206,7 +202,7 @@ void InGame::setUpGameTitlePage() {
 void InGame::joinGameActual() {
     if (!entering_) return;
     core::PlayState& p = *ctx_.play;
-    p.enteringGame = true;
+    enteringGame_ = true;
     core::callHook(ctx_.screen.inviteCheck);
     p.open.setRole(core::Role::Player);
     core::callHook(ctx_.screen.startGameBar, false);
@@ -231,7 +227,7 @@ void InGame::joinGameActual() {
                    [this, alive](const net::RestFailure&) {
                        if (auto a = alive.lock(); !a || !*a) return;
                        // Nothing was opened: the title page stays, and says so.
-                       ctx_.play->enteringGame = false;
+                       enteringGame_ = false;
                        core::callHook(ctx_.screen.loadingOff);
                        core::callHook(ctx_.screen.message, ctx_.play->open.gameName(),
                                       QStringLiteral("The game could not be joined just now. Tap Enter to "
@@ -263,7 +259,7 @@ void InGame::enterAsHost(const EnteredGame& game) {
 
 void InGame::downloadFailed(const QString& message) {
     // The wiped game is not opened: its next rows would overwrite real ones.
-    ctx_.play->enteringGame = false;
+    enteringGame_ = false;
     core::callHook(ctx_.screen.loadingOff);
     core::callHook(ctx_.screen.message, ctx_.play->open.gameName(), message, [this] { syncGameData(); });
 }
@@ -294,7 +290,7 @@ void InGame::mapBuilt(maps::MapView& view) {
 void InGame::mapShown(maps::MapView& view) {
     view_ = &view;
     fog_.setView(&view);
-    ctx_.play->enteringGame = false;
+    enteringGame_ = false;
     if (ctx_.play->open.inGame()) {
         ensureFog();
         fog_.activate(fogFacts());
@@ -329,7 +325,7 @@ void InGame::frame() {
     if (!watching_) return;
     const core::PlayState& p = *ctx_.play;
     const bool offer = watch_.onFrame(ctx_.now(), {.inGame = p.open.inGame(),
-                                                   .fogged = p.selectedFOW != 0,
+                                                   .fogged = p.fog.fogged(),
                                                    .realisticFog = core::callHook(ctx_.screen.realisticFog)});
     if (offer) core::callHook(ctx_.screen.offerBlockFog, [this] { clickSwitchFOW(); });
 }
@@ -371,6 +367,7 @@ void InGame::reset() {
     download_->reset();
     fog_.forget();
     entering_.reset();
+    enteringGame_ = false;
     view_ = nullptr;
     watching_ = false;
     fogStale_ = true;

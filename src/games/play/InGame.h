@@ -153,6 +153,9 @@ public:
     GameDownload& download() { return *download_; }
     FogPainter& painter() { return *painter_; }
     const std::optional<storage::GameRecord>& entering() const { return entering_; }
+    // A game is being entered: from the acceptance sent until its page shows
+    // or the way in fails. The invitation check waits meanwhile.
+    bool enteringGame() const { return enteringGame_; }
 
 private:
     games::Role role() const;
@@ -176,6 +179,7 @@ private:
     core::FrameRateWatch watch_;
     bool watching_ = false;
     std::optional<storage::GameRecord> entering_;
+    bool enteringGame_ = false;
     bool fogStale_ = true;
     maps::MapView* view_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -294,9 +294,8 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         state.currentGameDesc = storage::unDBizeText(record.description);
         state.currentGameMapDesc = record.mapDescription;
         state.mapBGColor = record.currentBackgroundColor.value_or(1);
-        play_.selectedFOW = state.currentFOW = record.fowType;
-        play_.selectedFOWRadius = record.fowRadius;
-        play_.selectedFOWAllyView = record.allyView;
+        play_.fog.take({.mode = record.fowType, .radius = record.fowRadius, .allyView = record.allyView});
+        state.currentFOW = record.fowType;
         setMapBG();
         state.currentGameMap = record.mapId;
         state.invitedPlayers = record.invitedPlayers;

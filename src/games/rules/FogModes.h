@@ -2,6 +2,7 @@
 
 // The fog of war modes a game can have, and the settings of the open game.
 
+#include "core/play/FogChoice.h"
 #include "core/play/Role.h"
 
 #include <QString>
@@ -34,14 +35,9 @@ const FogMode& fogMode(int key);
 // `fowallyviews`: "Self Only", "Ally View".
 const QString& allyViewName(int allyView);
 
-// The fog settings of the open game (`selectedFOW`, `selectedFOWRadius`,
-// `selectedFOWAllyView`), and those of a newly created game.
-struct FogSettings {
-    int mode = 1;
-    int radius = 6;
-    int allyView = 1;
-    bool operator==(const FogSettings&) const = default;
-};
+// The fog settings as a game's row numbers them (the open game's are
+// `core::FogChoice`), and those of a newly created game.
+using FogSettings = core::FogSettings;
 inline constexpr FogSettings kNewGameFog{.mode = 0, .radius = 6, .allyView = 1};
 
 // Only two states matter to what players see: no fog, and fog (modes 2 and 3

@@ -46,7 +46,8 @@ std::optional<ExportLayers> drawingEntries(const std::vector<ExportRow>& rows) {
     for (const ExportRow& row : rows) {
         if (!isTile(row)) continue;
         anyTile = true;
-        const bool edge = row.blob == 2;
+        const auto kind = tiles::tileKindFromInt(row.blob);
+        const bool edge = kind == tiles::TileKind::Edge;
         if (!edge && !taken.insert({row.tileName, row.x, row.y}).second) continue;
         ExportEntry e{.x = row.x,
                       .y = row.y,
@@ -56,11 +57,11 @@ std::optional<ExportLayers> drawingEntries(const std::vector<ExportRow>& rows) {
                       .art = exportArtCode(row.tType),
                       .zOrder = row.zOrder,
                       .id = row.id};
-        if (row.blob == 1)
+        if (kind == tiles::TileKind::Area)
             layers.area.push_back(std::move(e));
         else if (edge)
             layers.edge.push_back(std::move(e));
-        else if (row.blob == 0)
+        else if (kind == tiles::TileKind::Object)
             layers.object.push_back(std::move(e));
     }
     if (!anyTile) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
+#include "tiles/rules/TileCodes.h"
 #include "tokens/TokenLook.h"
 
 #include <cmath>
@@ -191,7 +192,7 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
     auto& s = ctx_.state;
     // Under fog a player sees nothing of a square the grid does not reveal.
     const bool fogged =
-        s.open.inGame() && s.selectedFOW != 0 && s.open.role() != core::Role::Cartographer && ctx_.revealed;
+        s.open.inGame() && s.fog.fogged() && s.open.role() != core::Role::Cartographer && ctx_.revealed;
     const auto seen = [&](int tSize) { return !fogged || overviewMarkSeen(m, tSize, ctx_.revealed); };
     ClipPtr mark;
     if (m.kind == Kind::Token) {
@@ -256,9 +257,10 @@ void OverviewMap::makeMark(Build& build, const OverviewMarkItem& m) {
                                   stage::Fill::solid(colour));
     }
     shape->setAlpha(visible ? m.alpha : 0);
-    if (m.blob == 0)
+    const auto kind = tiles::tileKindFromInt(m.blob);
+    if (kind == tiles::TileKind::Object)
         holder(build, "indivHolder")->addChild(shape);
-    else if (m.blob == 2)
+    else if (kind == tiles::TileKind::Edge)
         holder(build, "edgeHolder")->addChild(shape);
     else
         miniature_->addChild(shape);

@@ -151,7 +151,6 @@ void MapPage::setUpMapActual() {
             s.open.markBuilt();
             freshBuild();
         } else {
-            s.enteringGame = false;
             returnToBuiltPage();
         }
         const auto owner =

@@ -193,7 +193,7 @@ void MapView::addAMapSquare(MapPoint p, const std::vector<TileRow>* rows) {
 }
 
 void MapView::loadRow(const TileRow& row) {
-    if (row.blob == static_cast<int>(tiles::TileKind::Token)) {
+    if (row.kind() == tiles::TileKind::Token) {
         dropToken(row);
         return;
     }

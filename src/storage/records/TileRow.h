@@ -4,6 +4,7 @@
 // The service keeps the same rows under the same ids.
 
 #include "platform/io/Sqlite.h"
+#include "storage/records/TileKind.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringList>
@@ -14,8 +15,6 @@
 
 namespace vellane::storage {
 
-enum class TileKind : int { Object = 0, Area = 1, Edge = 2, Token = 999 };
-
 struct TileRow {
     std::int64_t id = 0;
     std::int64_t mapId = 0;
@@ -23,7 +22,7 @@ struct TileRow {
     std::int64_t YY = 0;
     QString tileName;
     std::int64_t zOrder = 0;
-    std::int64_t blob = 0;  // a TileKind
+    std::int64_t blob = 0;  // a TileKind as stored: see kind()
     std::int64_t rotationInt = 0;
     std::int64_t whichTile = 0;
     QString tType;
@@ -34,6 +33,7 @@ struct TileRow {
     std::int64_t shiftY = 0;
     std::int64_t lastModified = 0;
 
+    std::optional<TileKind> kind() const { return tileKindFromInt(blob); }
     bool operator==(const TileRow&) const = default;
 };
 

@@ -46,11 +46,14 @@ const std::vector<storage::TileEntry>& TilePalette::catalogue() {
 }
 
 void TilePalette::buildStrip(const QString& kind) {
-    if (kind.startsWith("tileFiltering") ||
-        (kind.startsWith("tileList") && shell_.pages().onMap() && currentTileFilter.isEmpty()))
-        getTileFiltering();
-    else
-        getTileList(currentTileFilter);
+    const bool filters =
+        kind.startsWith("tileFiltering") ||
+        (kind.startsWith("tileList") && shell_.pages().onMap() && currentTileFilter.isEmpty());
+    if (!filters) return getTileList(currentTileFilter);
+    // Over the map, a palette with no filter chosen is the filter list, and
+    // the bar keeps it as such.
+    shell_.bottomBar().showsKind(QStringLiteral("tileFiltering"));
+    getTileFiltering();
 }
 
 // --- the filter list -------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tiles/rows/GameTokenPush.h"
 
+#include "storage/records/TileKind.h"
+
 namespace vellane::tiles {
 
 QString sentKind(const QString& kind) {
@@ -33,7 +35,7 @@ QJsonObject GameTokenPush::toJson() const {
                   {"YY", stored.y},
                   {"mapObjectType", sentKind(kind)},
                   {"zOrder", qint64(zOrder)},
-                  {"blob", 999},
+                  {"blob", storage::storedKind(storage::TileKind::Token)},
                   {"tokenOwner", qint64(owner)},
                   {"tType", "NULL"},
                   {"XX", stored.x},

@@ -172,10 +172,14 @@ void RowWriter::send(const RowScope& scope, const RowChange& c) {
           .zz = removal ? 0 : c.row.zOrder});
 }
 
-// The answer carries the service's time of the change, which the local row
-// takes; a refused change (410) changes nothing here.
+// In the queue's game line, like the game's tiles: after an unanswered write
+// of the same token, so that a removal never reaches the service before the
+// placing it takes back. The answer carries the service's time of the
+// change, which the local row takes; a refused change (410) changes nothing
+// here.
 void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
-    if (!ctx_.send) return;
+    auto* queue = ctx_.queue();
+    if (!queue) return;
     const TileRow& r = c.row;
     const GameTokenPush push =
         c.kind == RowChange::Kind::Delete
@@ -190,20 +194,7 @@ void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
                             .owner = r.tokenOwner,
                             .id = r.id,
                             .whichTile = r.whichTile};
-    const QJsonObject body = push.toJson();
-    std::weak_ptr<bool> alive = alive_;
-    ctx_.send({.method = net::Put,
-               .page = QStringLiteral("accounts/%1/gameDataTest").arg(ctx_.currentUser()),
-               .success =
-                   [this, alive, body](const net::RestReply& reply) {
-                       if (alive.lock()) stored_.notify(body, reply.body);
-                   },
-               .body = QJsonValue(body),
-               .fail = [](const net::RestFailure&) {},
-               .loadingOverlay = false,
-               .withResponse = true,
-               .turnLoadingOff = false,
-               .tag = QStringLiteral("gameToken")});
+    queue->pushGameRow(push.toJson(), QStringLiteral("gameToken"));
 }
 
 void RowWriter::recentre(qint64 mapId, MapPoint square, qint64 now) {

@@ -2,11 +2,11 @@
 
 // The one road of a changed row of the open map or game, tile or token:
 // stored here, then sent. The tile tools' changes of one press and a
-// token's put, move or removal are written in one transaction; a map's rows
-// and a game's tiles are handed to the outgoing queue, a game's token goes
-// to the service at once. A row of a game removed here is announced while
-// its copy is still stored, so that the live sync keeps older answers from
-// bringing it back.
+// token's put, move or removal are written in one transaction and handed to
+// the outgoing queue: a map's rows wait in its map queue, a game's go at
+// once in its game line (a token in the form the service takes for one). A
+// row of a game removed here is announced while its copy is still stored,
+// so that the live sync keeps older answers from bringing it back.
 //
 // The batches of a swath or room are written locally in bulk and sent to the
 // service one batch after another, in the outgoing queue's line among the
@@ -85,8 +85,7 @@ public:
     // `at` is this device's time of the removal.
     core::Signal<const storage::GameDataRow&, std::int64_t>& removing() { return removing_; }
     // The service stored a game row sent from here (`sent`, as it went out)
-    // and answered its time of the change: the game's token writes and the
-    // queue's game rows alike.
+    // and answered its time of the change: the queue tells it of each.
     core::Signal<const QJsonObject&, const QByteArray&>& stored() { return stored_; }
     void gameRowStored(const QJsonObject& sent, const QByteArray& answer) { stored_.notify(sent, answer); }
 

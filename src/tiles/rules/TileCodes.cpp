@@ -45,21 +45,6 @@ QString without(QStringView code, QStringView word) {
 
 }  // namespace
 
-std::optional<TileKind> tileKindFromInt(int value) {
-    switch (value) {
-        case 0:
-            return TileKind::Object;
-        case 1:
-            return TileKind::Area;
-        case 2:
-            return TileKind::Edge;
-        case 999:
-            return TileKind::Token;
-        default:
-            return std::nullopt;
-    }
-}
-
 Suffix suffixOf(QStringView code) {
     if (code.contains(u"door", Qt::CaseInsensitive)) return Suffix::Door;
     if (code.contains(u"window", Qt::CaseInsensitive)) return Suffix::Window;

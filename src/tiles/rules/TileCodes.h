@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/records/TileKind.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -7,10 +9,9 @@
 
 namespace vellane::tiles {
 
-// The kind of a tile row (column `blob`); tokens share the tables.
-enum class TileKind { Object = 0, Area = 1, Edge = 2, Token = 999 };
-
-std::optional<TileKind> tileKindFromInt(int value);
+// The kind of a tile row, as the storage reads it.
+using storage::TileKind;
+using storage::tileKindFromInt;
 
 // The four sides of a square, in the order of the digits of a code.
 enum class Side { North = 0, East = 1, South = 2, West = 3 };

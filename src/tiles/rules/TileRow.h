@@ -29,7 +29,11 @@ struct TileRow {
 
     MapPoint point() const { return {XX, YY}; }
     // Tokens live in the same tables; the tile rules never touch them.
-    bool isTile() const { return blob == 0 || blob == 1 || blob == 2; }
+    std::optional<TileKind> kind() const { return tileKindFromInt(blob); }
+    bool isTile() const {
+        const auto k = kind();
+        return k && *k != TileKind::Token;
+    }
 
     friend bool operator==(const TileRow&, const TileRow&) = default;
 

@@ -184,7 +184,7 @@ TokenScene TokenPages::scene() const {
     if (!seen) seen = [](QPointF) { return true; };
     return {.onMap = services_.shell.pages().onMap(),
             .inGame = play.open.inGame(),
-            .fogOn = play.selectedFOW != 0,
+            .fogOn = play.fog.fogged(),
             .realisticFog = core::callHook(services_.realisticFog),
             .cartographer = !play.open.isPlayer(),
             .currentUser = services_.currentUser(),
