@@ -125,7 +125,7 @@ public:
         db.updateDB(vellane::storage::Db::User, 1, "maps", {{"mapPanX", pan.x}, {"mapPanY", pan.y}},
                     {"WHERE id = ?", {static_cast<long long>(mapId)}});
         state.open.makeMapCurrent(mapId);
-        state.mapZoom = zoom;
+        state.view.openAtZoom(zoom);
         shell->setUpPage(PageKey::mapActual);
         driver.advance(2);  // the build
     }

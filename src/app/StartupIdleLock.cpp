@@ -7,6 +7,8 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "maps/export/MapExport.h"
+#include "maps/page/MapPage.h"
 #include "net/StreamChannel.h"
 #include "platform/io/Scheduler.h"
 #include "platform/stage/Stage.h"
@@ -26,13 +28,14 @@ void Startup::startIdleLock() {
                                            .signedIn = session.currentUser != 0,
                                            .autoLockOn = session.options.autoLockOn,
                                            .tutorFadingIn = tutorials && tutorials->tutorOn(),
-                                           .downloadingMap = play_->state.downloadingMap};
-                                   },
-                               .lock = [this] { timeoutLockApp(); }},
+                                           .downloadingMap = play_->mapPage && play_->mapPage->mapExport &&
+                                                             play_->mapPage->mapExport->savingPicture()};
+                                   }},
         account::IdleLock::kSpell,
         // The user's idleness is counted on the wall clock: a test's virtual
         // clock runs ahead of it while waiting for the service.
         &io::realTime());
+    idleLock_->spellEnded.connect([this] { timeoutLockApp(); });
     registry_->addEL(stage_, stage::EventType::MouseDown,
                      stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
 }

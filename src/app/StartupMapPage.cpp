@@ -151,7 +151,6 @@ void Startup::buildMapPage() {
         .openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         .documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
     });
-    page.mapExport->ended.connect([&state](const QString&) { state.downloadingMap = false; });
     sh.pages().registerSetUp(core::PageSetUp::setUpMapActual, [&page] { page.setUpMapActual(); });
     sh.rightBar().returnTapped.connect([&page](net::MapUse use) {
         if (use == net::MapUse::Game)
@@ -164,12 +163,12 @@ void Startup::buildMapPage() {
     hooks.usingMapFor = [&state] { return state.open.use(); };
     hooks.userRole = [&state] { return state.open.role(); };
     hooks.mapTitle = [&state] { return state.open.shownName(); };
-    hooks.tokenLayer = [&page](bool on) {
+    sh.pages().mapModeShown.connect([&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");
         else
             page.tokenLayerOff("setUpPage");
-    };
+    });
     sh.pages().leftMap.connect([&page] { page.offMap(); });
     sh.pages().changing.connect([&queue, &page, &session] {
         page.overview().killOverviewMap();
@@ -177,7 +176,7 @@ void Startup::buildMapPage() {
         if (session.currentUser != 0) queue.updateServerPans();
         if (auto* view = page.view()) view->killMomentum(false);
     });
-    sh.bottomBar().zooming = [&state] { return state.zooming; };
+    sh.bottomBar().zooming = [&state] { return state.view.zooming(); };
     sh.back.usingMapFor = hooks.usingMapFor;
     sh.back.mapTitle = hooks.mapTitle;
     // The map lock device: made after the sync when the option is on, placed again for each layout.

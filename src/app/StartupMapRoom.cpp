@@ -57,7 +57,7 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
-        .downloadingMap = [&play](bool on) { play.state.downloadingMap = on; },
+        .pictures = play.mapPage ? play.mapPage->mapExport : nullptr,
         .askStoragePermission =
             [](std::function<void(bool)> answer) {
                 device::DesktopStoragePermission{}.request(std::move(answer));
@@ -75,7 +75,7 @@ void Startup::buildMapRoom() {
             play.mapPage->mapExport->getDownloadableData(
                 {.mapId = state.open.mapId(),
                  .mapName = state.open.mapName(),
-                 .background = state.mapBGColor,
+                 .background = play.mapRoom->background(),
                  .options = {.dlMapNoGrid = flags.dlMapNoGrid,
                              .dlMapTransparentBG = flags.dlMapTransparentBG},
                  .currentUser = accounts.session.currentUser,

@@ -127,10 +127,15 @@ protected:
         ++ended;
     });
 
+    // As an opening hands the synced map on: the picture counts as being
+    // saved from the sync to every end, whatever its outcome.
     void exportMap(maps::ExportOptions options = {}) {
+        exporter.awaitRows();
         exporter.getDownloadableData(
             {.mapId = 7, .mapName = "Keep", .options = options, .currentUser = 42, .userName = "Ada"});
+        EXPECT_TRUE(exporter.savingPicture());
         ASSERT_TRUE(until([&] { return !exporter.running(); }, 20000));
+        EXPECT_FALSE(exporter.savingPicture());
     }
     QString saved(const char* name) { return dir.filePath(QString("Vellane Maps/") + name); }
 

@@ -72,8 +72,8 @@ TEST_F(MapPageFixture, ADragMovesTheMapAndStoresTheNewCentre) {
     EXPECT_GT(view->pan().y, 0);
     EXPECT_EQ(stored(7, "mapPanX"), view->pan().x);
     EXPECT_EQ(stored(7, "mapPanY"), view->pan().y);
-    EXPECT_EQ(state.mapPanX, view->pan().x);
-    EXPECT_EQ(state.mapPanY, view->pan().y);
+    EXPECT_EQ(state.view.centre().x, view->pan().x);
+    EXPECT_EQ(state.view.centre().y, view->pan().y);
     EXPECT_EQ(shell.blockers().depth(), 0);
 }
 
@@ -109,8 +109,8 @@ TEST_F(MapPageFixture, AListenerOfThePageHearsEveryViewWhetherBuiltBeforeOrAfter
     ASSERT_FALSE(pans.empty());
     EXPECT_EQ(pans.back(), second);
     EXPECT_NE(std::find(pans.begin(), pans.end(), first), pans.end());
-    EXPECT_EQ(state.mapPanX, second.x);
-    EXPECT_EQ(state.mapPanY, second.y);
+    EXPECT_EQ(state.view.centre().x, second.x);
+    EXPECT_EQ(state.view.centre().y, second.y);
 }
 
 TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {
@@ -125,11 +125,11 @@ TEST_F(MapPageFixture, TheZoomButtonBuildsTheMapAgainAtTheNextLevel) {
     EXPECT_DOUBLE_EQ(world.layers.loadingHolder->find("loading")->alpha(), 0.9);
     ASSERT_TRUE(until([&] { return page.view() != before && settled(); }));
     EXPECT_EQ(page.view()->zoom(), 2);
-    EXPECT_EQ(state.mapZoom, 2);
+    EXPECT_EQ(state.view.zoom(), 2);
     EXPECT_EQ(stored(7, "lastZoom"), 2);
     EXPECT_DOUBLE_EQ(page.view()->content()->scaleX(), 0.5);
     EXPECT_EQ(tileZOrders(*page.view(), "indiv"), (std::vector<qint64>{3}));
-    EXPECT_FALSE(state.zooming);
+    EXPECT_FALSE(state.view.zooming());
     // The older page has gone with its view; the back page stays.
     EXPECT_EQ(world.layers.maps->numChildren(), 2);
     EXPECT_TRUE(core::isMapBackPage(*world.layers.maps->childAt(0)));

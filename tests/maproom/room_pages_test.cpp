@@ -115,7 +115,7 @@ TEST_F(RoomPages, TheDescriptionIsTrimmedAndEnterOpensTheNewMap) {
     EXPECT_EQ(shownMap, rows[0]["id"].toInt());
     EXPECT_EQ(rows[0]["mapDescription"].toText(), "A bog, it<SINGLE-QUOTE>s wet");
     EXPECT_EQ(rows[0]["lastZoom"].toInt(), 1);
-    EXPECT_EQ(play.mapZoom, 1);
+    EXPECT_EQ(play.view.zoom(), 1);
     EXPECT_FALSE(shell.rightBar().ftcRB_map());
 
     // A description left at a placeholder's words counts as none.
@@ -188,6 +188,22 @@ TEST_F(RoomPages, OptionsOpenedForAnotherMapReadItsOwnRow) {
     waitForService();
     EXPECT_EQ(localMaps(mine.db)[1]["mapName"].toText(), "Moor");
     EXPECT_EQ(localMaps(mine.db)[1]["category"].toInt(), 4);
+}
+
+// A stored background with no parchment of its number (from another
+// version, say) shows the first parchment, and the options read from its row
+// mark that one, as the map page draws it.
+TEST_F(RoomPages, OptionsReadFromARowWithAnUnknownBackgroundMarkTheFirstParchment) {
+    addMap(1, "Keep", 2, 3);
+    addMap(2, "Moor", 4, 9);
+    room->loadMap({.name = "Keep", .category = "castle", .id = 1, .background = 3});
+    shell.setUpPage(PageKey::mapRoom);
+    play.open.makeMapCurrent(2);
+    open(PageKey::mapRoom2);
+    EXPECT_EQ(room->background(), 1);
+    EXPECT_EQ(subPage()->child("parchPart_btn1")->currentFrame(), 2);
+    EXPECT_EQ(subPage()->child("parchPart_btn3")->currentFrame(), 1);
+    EXPECT_EQ(shell.pages().pageDict[PageKey::mapActual].page, "Blank_pgNoVignette_1");
 }
 
 TEST_F(RoomPages, OptionsOpenedFromAGameForgetItSoTheGameIconLeadsToTheGameRoom) {
@@ -290,8 +306,8 @@ TEST_F(RoomPages, ASheafOpensItsMapOnTheMapPageAfterTheRowsAreIn) {
     tapAndSettle(sheaf(0)->child("loadMapBtn"));
     ASSERT_TRUE(until([&] { return mapPageShown > 0; }));
     EXPECT_EQ(shownMap, 4);
-    EXPECT_EQ(play.mapZoom, 2);
-    EXPECT_EQ(play.mapBGColor, 1);  // a stored 0 opens with 1
+    EXPECT_EQ(play.view.zoom(), 2);
+    EXPECT_EQ(room->background(), 1);  // a stored 0 opens with 1
     EXPECT_EQ(play.open.use(), net::MapUse::Map);
     EXPECT_EQ(localRows(4), 5u);
     EXPECT_EQ(shell.bottomBar().titleShown(), "Fen's End");

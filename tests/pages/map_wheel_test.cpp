@@ -33,13 +33,13 @@ TEST_F(SignedIn, TheWheelShowsTheLevelItChoosesAndHoldsTheMapUntilItZooms) {
     app->run(100);
     EXPECT_EQ(dialogText("zoomTxt"), "25%");
     EXPECT_TRUE(within(app->stage().hitTest(middle), dialog())) << "a click would reach the map";
-    EXPECT_EQ(app->app().play().state.mapZoom, 1) << "the map zoomed before the wheel stopped";
+    EXPECT_EQ(app->app().play().state.view.zoom(), 1) << "the map zoomed before the wheel stopped";
     // The zoom is made after the wheel has rested; its rebuild may take a
     // loaded machine a while.
-    EXPECT_TRUE(app->until([&] { return app->app().play().state.mapZoom != 1; }))
+    EXPECT_TRUE(app->until([&] { return app->app().play().state.view.zoom() != 1; }))
         << "the map never zoomed after the wheel stopped";
     ASSERT_TRUE(app->onPage(PageKey::mapActual));
-    EXPECT_EQ(app->app().play().state.mapZoom, 4);
+    EXPECT_EQ(app->app().play().state.view.zoom(), 4);
     EXPECT_TRUE(app->until([&] { return !WholeApp::present(dialog()); }, 5000)) << "the readout stays up";
 }
 

@@ -120,7 +120,7 @@ struct Device {
                                  .catalogue = &catalogue,
                                  .art = [](const QString&, std::function<void(const QImage&)>) {},
                                  .zoom = 1,
-                                 .pan = {int(play.mapPanX), int(play.mapPanY)},
+                                 .pan = {int(play.view.centre().x), int(play.view.centre().y)},
                                  .editor = seat.id,
                                  .host = !play.open.isPlayer(),
                                  .now = [this] { return seat.now(); }},

@@ -131,7 +131,7 @@ TEST_F(Placing, TheDragCopyShowsAtTheMapsZoom) {
     tapMap({0, 0});
     placing->forgetBrush();
     const double full = tokenWidth(*placed()[0]);
-    play.mapZoom = 4;
+    play.view.openAtZoom(4);
     stage.pointerMove({0, 0});
     placing->moveTokenOnMap(placed()[0]);
     auto copy = std::static_pointer_cast<stage::Clip>(dragLayer->childAt(0));

@@ -169,10 +169,8 @@ protected:
         s.open.setUse(net::MapUse::Map);
         s.open.makeMapCurrent(kMapId);
         s.open.renameMap("The Drowned Vaults");
-        s.mapZoom = 1;
         const auto stored = db.callDB(Db::User, "maps", "mapPanX, mapPanY", {"WHERE id = ?", {kMapId}});
-        s.mapPanX = stored.front()["mapPanX"].toInt();
-        s.mapPanY = stored.front()["mapPanY"].toInt();
+        s.view.openAt({stored.front()["mapPanX"].toInt(), stored.front()["mapPanY"].toInt()}, 1);
         shell.setUpPage(PageKey::mapActual);
         return until([&] {
             return page->view() && shell.blockers().depth() == 0 && !shell.loading().loadingIsOn() &&

@@ -229,9 +229,7 @@ void GamePages::gameEntered(const EnteredGame& game) {
     play_.selectedGame.choose(game.gameId);
     play_.open.hostGame(game.gameId, game.mapId);
     play_.open.describeGame(state.currentGameName, services_.currentUser());
-    play_.mapZoom = static_cast<int>(game.lastZoom);
-    play_.mapPanX = game.mapPanX;
-    play_.mapPanY = game.mapPanY;
+    play_.view.openAt({game.mapPanX, game.mapPanY}, static_cast<int>(game.lastZoom));
     if (game.created && chat.resetForNewGame) chat.resetForNewGame();
     shell_.rightBar().leadBackInto(net::MapUse::Game);
     if (enterGame) enterGame(game);

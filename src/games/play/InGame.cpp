@@ -110,8 +110,8 @@ FogFacts InGame::fogFacts() const {
             .settings = p.fog.settings(),
             .role = role(),
             .realistic = core::callHook(ctx_.screen.realisticFog),
-            .mapZoom = p.mapZoom,
-            .zooming = p.zooming};
+            .mapZoom = p.view.zoom(),
+            .zooming = p.view.zooming()};
 }
 
 // The visibility belongs to the map the view builds: it is made afresh
@@ -128,9 +128,7 @@ void InGame::applyRecordToState(const storage::GameRecord& r) {
     core::PlayState& p = *ctx_.play;
     p.open.selectGame(r.id);
     p.open.describeGame(storage::unDBizeText(r.gameName), r.ownerId);
-    p.mapZoom = int(r.lastZoom);
-    p.mapPanX = r.mapPanX;
-    p.mapPanY = r.mapPanY;
+    p.view.openAt({r.mapPanX, r.mapPanY}, int(r.lastZoom));
     p.fog.take({.mode = r.fowType, .radius = r.fowRadius, .allyView = r.allyView});
 }
 
@@ -250,9 +248,7 @@ bool InGame::syncGameData() {
 void InGame::enterAsHost(const EnteredGame& game) {
     core::PlayState& p = *ctx_.play;
     p.open.hostGame(game.gameId, game.mapId);
-    p.mapPanX = game.mapPanX;
-    p.mapPanY = game.mapPanY;
-    p.mapZoom = int(game.lastZoom);
+    p.view.openAt({game.mapPanX, game.mapPanY}, int(game.lastZoom));
     core::callHook(ctx_.screen.startGameBar, true);
     syncGameData();
 }

@@ -301,9 +301,7 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
         state.invitedPlayers = record.invitedPlayers;
         play_.selectedGame.choose(record.id);
         play_.open.selectGame(record.id);
-        play_.mapZoom = static_cast<int>(record.lastZoom);
-        play_.mapPanX = record.mapPanX;
-        play_.mapPanY = record.mapPanY;
+        play_.view.openAt({record.mapPanX, record.mapPanY}, static_cast<int>(record.lastZoom));
         setup_.startUpdate(record.id, record.invitedPlayers);
         state.gameOptionsInd = SubPage::InvitePlayers;
         state.showMapSelect = false;

@@ -113,6 +113,7 @@ void MapExport::raiseLoading() {
 
 void MapExport::finish(const QString& message) {
     run_.reset();
+    awaitingRows_ = false;
     auto& shell = ctx_.shell;
     shell.loading().loadingOff("getDownloadableData");
     if (!message.isEmpty())

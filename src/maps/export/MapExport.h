@@ -83,6 +83,16 @@ public:
     // after a cancelled save dialog.
     void getDownloadableData(const MapExportRequest& request);
     bool running() const { return run_ != nullptr; }
+
+    // A picture of the map is being saved: from the sync of its rows to
+    // every end of the export, whatever its outcome. The auto-lock waits
+    // meanwhile.
+    bool savingPicture() const { return awaitingRows_ || running(); }
+    // The map's rows are syncing for a picture, which follows them.
+    void awaitRows() { awaitingRows_ = true; }
+    // The rows could not be synced, or the device keeps its storage shut:
+    // no picture follows.
+    void rowsFailed() { awaitingRows_ = false; }
     // Every end of an export, whatever its outcome (the auto-lock may run
     // again), with the message it showed: empty after a cancelled dialog.
     core::Signal<QString> ended;
@@ -114,6 +124,7 @@ private:
 
     MapExportContext ctx_;
     std::shared_ptr<Run> run_;
+    bool awaitingRows_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -69,20 +69,17 @@ void MapOptionsPage::loadFromRow() {
     panX_ = row ? row->mapPanX : 0;
     panY_ = row ? row->mapPanY : 0;
     lastZoom_ = row ? static_cast<int>(row->lastZoom) : 1;
-    play.mapPanX = panX_;
-    play.mapPanY = panY_;
-    play.mapZoom = lastZoom_;
+    play.view.openAt({panX_, panY_}, lastZoom_);
     if (!row || isNewMap()) return;
     play.open.renameMap(storage::unDBizeText(row->mapName));
     current.category = categoryWord(row->category).value_or("generic");
     current.description = storage::unDBizeText(row->mapDescription);
-    play.mapBGColor = static_cast<int>(row->backgroundColor);
+    room_.setBackground(row->backgroundColor);
     current.unchangedName = play.open.mapName();
     current.unchangedCategory = current.category;
     current.unchangedId = play.open.mapId();
     current.unchangedDesc = current.description;
-    current.unchangedBackground = play.mapBGColor;
-    room_.setMapBG();
+    current.unchangedBackground = room_.background();
 }
 
 void MapOptionsPage::setUp() {
@@ -235,7 +232,7 @@ void MapOptionsPage::setUpBaseMap(const ClipPtr& sub) {
 
 void MapOptionsPage::resetParchPartBtns(const ClipPtr& sub) {
     for (const auto& button : childrenNamed(sub, kNumberedButton))
-        button->gotoAndStop(numberAfter(button, kNumberedButton) == room_.play().mapBGColor ? 2 : 1);
+        button->gotoAndStop(numberAfter(button, kNumberedButton) == room_.background() ? 2 : 1);
 }
 
 void MapOptionsPage::setUpMapBackground(const ClipPtr& sub) {
@@ -247,8 +244,7 @@ void MapOptionsPage::setUpMapBackground(const ClipPtr& sub) {
             [this, weak, n] {
                 auto& play = room_.play();
                 play.open.forgetBuiltMap();  // the map page builds its display again, on the new ground
-                play.mapBGColor = n;
-                room_.setMapBG();
+                room_.setBackground(n);
                 if (auto s = weak.lock()) resetParchPartBtns(s);
             },
             "clickPP");
@@ -331,7 +327,7 @@ void MapOptionsPage::hitDoneEnter(bool enter) {
     const MapFields fields{.name = play.open.mapName(),
                            .category = categoryIndex(current.category),
                            .description = current.description,
-                           .background = play.mapBGColor};
+                           .background = room_.background()};
     const std::int64_t now = s.now();
     const auto user = QString::number(s.currentUser());
 
@@ -379,7 +375,7 @@ void MapOptionsPage::moveOnToMap(bool enter) {
     }
     room_.shell().rightBar().leadBackInto(net::MapUse::Map);
     const auto row = room_.table().row(play.open.mapId());
-    play.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
+    play.view.openAtZoom(row ? static_cast<int>(row->lastZoom) : 1);
     play.open.setUse(net::MapUse::Map);
     room_.opening().syncMapData();
 }
@@ -408,7 +404,7 @@ void MapOptionsPage::duplicateTheMap() {
     const MapFields fields{.name = play.open.mapName(),
                            .category = cat_,
                            .description = room_.current.description,
-                           .background = play.mapBGColor};
+                           .background = room_.background()};
     const auto copy = room_.table().addCopy(source, fields, panX_, panY_, lastZoom_, now);
     s.rest->restAPI(
         {.method = net::Post,

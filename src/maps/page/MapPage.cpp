@@ -3,6 +3,7 @@
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayState.h"
+#include "maps/room/MapLibraryRules.h"
 #include "platform/stage/Clock.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/Tween.h"
@@ -80,10 +81,7 @@ MapPage::MapPage(MapPageContext context)
                                            static_cast<int>(at.y() - ctx_.layout.appHeight / 2.0));
     });
     viewSignals.pressed.connect([this] { furniture_.rulers().setReference(); });
-    viewSignals.pansStored.connect([this](MapPoint pan) {
-        ctx_.state.mapPanX = pan.x;
-        ctx_.state.mapPanY = pan.y;
-    });
+    viewSignals.pansStored.connect([this](MapPoint pan) { ctx_.state.view.moveTo({pan.x, pan.y}); });
 }
 
 void MapPage::forwardViewSignals(MapView& view) {
@@ -158,7 +156,7 @@ void MapPage::setUpMapActual() {
         s.dice.enteredGame(s.open.gameId(),
                            owner.empty() ? std::nullopt : std::optional(owner.front()["ownerId"].toInt()));
     }
-    if (!s.zooming) setUpDone.notify();
+    if (!s.view.zooming()) setUpDone.notify();
 }
 
 void MapPage::readPans() {
@@ -168,8 +166,7 @@ void MapPage::readPans() {
                                       : ctx_.db.callDB(Db::User, "maps", "mapPanX, mapPanY",
                                                        {"WHERE id = ?", {bound(s.open.mapId())}});
     if (rows.empty()) return;
-    s.mapPanX = rows.front()["mapPanX"].toInt();
-    s.mapPanY = rows.front()["mapPanY"].toInt();
+    s.view.moveTo({rows.front()["mapPanX"].toInt(), rows.front()["mapPanY"].toInt()});
 }
 
 int MapPage::backgroundOf() const {
@@ -178,8 +175,7 @@ int MapPage::backgroundOf() const {
                                                        {"WHERE id = ?", {bound(s.open.gameId())}})
                                       : ctx_.db.callDB(Db::User, "maps", "backgroundColor [n]",
                                                        {"WHERE id = ?", {bound(s.open.mapId())}});
-    const int n = rows.empty() ? 1 : static_cast<int>(rows.front()["n"].toInt());
-    return n >= 1 && n <= 6 ? n : 1;  // a stored 0 reads as 1
+    return rows.empty() ? 1 : backgroundNumber(rows.front()["n"].toInt());
 }
 
 AppArea MapPage::area() const {
@@ -244,8 +240,8 @@ void MapPage::buildView() {
                        .catalogue = &ctx_.catalogue(),
                        .art = ctx_.art,
                        .area = area(),
-                       .zoom = s.mapZoom,
-                       .pan = {static_cast<int>(s.mapPanX), static_cast<int>(s.mapPanY)},
+                       .zoom = s.view.zoom(),
+                       .pan = {static_cast<int>(s.view.centre().x), static_cast<int>(s.view.centre().y)},
                        .background = backgroundOf(),
                        .centrePin = options.mapCenterPinOn,
                        .editor = core::callHook(ctx_.currentUser),
@@ -311,7 +307,7 @@ void MapPage::setMapBB() {
     const auto& entry =
         ctx_.shell.pages().pageDict[s.open.inGame() ? core::PageKey::gameActual : core::PageKey::mapActual];
     ctx_.shell.setUpBB(title, entry.bbContent, entry.bbMessage, {}, true, true);
-    s.zooming = false;
+    s.view.stepShown();
 }
 
 void MapPage::slideRulersIn(double contentX) {
@@ -379,10 +375,7 @@ void MapPage::makeZoom() {
             glassRingPCTknGo_ = zoom_->glassRingPCTknGo;
             updateGRPCTG_ = zoom_->updateGRPCTG;
         }
-        st.mapZoom = level;
-        st.mapPanX = pan.x;
-        st.mapPanY = pan.y;
-        st.zooming = level != view_->zoom();
+        st.view.stepTo(level, {pan.x, pan.y}, level != view_->zoom());
         st.open.requestRebuild();
         buildOutTheMap();
     });

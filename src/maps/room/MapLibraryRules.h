@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -15,6 +16,13 @@
 namespace vellane::maps {
 
 inline constexpr int kCategoryCount = 11;
+
+// A map's background: the number of one of its six parchments. A stored 0,
+// or a number with no parchment, reads as the first.
+inline constexpr int kBackgroundCount = 6;
+inline int backgroundNumber(std::int64_t stored) {
+    return stored >= 1 && stored <= kBackgroundCount ? static_cast<int>(stored) : 1;
+}
 
 // The category words by index; the index is what the tables and the service store.
 const std::array<QString, kCategoryCount>& mapCategories();

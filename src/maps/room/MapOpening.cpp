@@ -1,6 +1,7 @@
 #include "maps/room/MapOpening.h"
 
 #include "core/play/PlayState.h"
+#include "maps/export/MapExport.h"
 #include "maps/open/MapPreload.h"
 #include "maps/open/MapRowSync.h"
 #include "maps/view/MapRows.h"
@@ -54,11 +55,11 @@ void MapOpening::syncMapData(bool download) {
                              : shell_.context().words(shell::pickOne(
                                    shell_.context().random, shell::LoadingOverlay::loadingMapMsg(desktop)));
     if (!download) return syncRows(false, text);
-    call(services_.downloadingMap, true);
+    if (services_.pictures) services_.pictures->awaitRows();
     if (desktop || !services_.askStoragePermission) return syncRows(true, text);
     services_.askStoragePermission([this, text](bool granted) {
         if (granted) return syncRows(true, text);
-        call(services_.downloadingMap, false);
+        if (services_.pictures) services_.pictures->rowsFailed();
         syncEnded.notify();
         permissionRefused();
     });
@@ -101,7 +102,7 @@ void MapOpening::syncRows(bool download, const QString& text) {
             play_.open.setUse(net::MapUse::Map);
             if (!download) return buildOutTheMap();
             if (readyToExport.listenerCount() > 0) return readyToExport.notify();
-            call(services_.downloadingMap, false);
+            if (services_.pictures) services_.pictures->rowsFailed();
             shell_.loading().loadingOff("syncMapData");
         },
         [this, download](int) { syncFailed(download); });
@@ -111,7 +112,8 @@ void MapOpening::syncFailed(bool download) {
     // Nothing opens on rows the device does not have: the service's own rows
     // would be overwritten by the ids a blank map gives out.
     syncEnded.notify();
-    if (download) call(services_.downloadingMap, false);
+    if (download)
+        if (services_.pictures) services_.pictures->rowsFailed();
     shell_.loading().loadingOff("syncMapData");
     shell_.setUpBB(
         "BB", "message", kSyncFailed, [this, download] { syncMapData(download); }, true, true);
@@ -131,7 +133,8 @@ void MapOpening::buildOutTheMap(bool zooming, bool fullLoad) {
 
     const AppArea area = services_.area ? services_.area() : AppArea{};
     const auto window = preloadWindow(
-        area, {static_cast<int>(play_.mapPanX), static_cast<int>(play_.mapPanY)}, play_.mapZoom);
+        area, {static_cast<int>(play_.view.centre().x), static_cast<int>(play_.view.centre().y)},
+        play_.view.zoom());
     const MapRows rows(*services_.db, {.mapId = play_.open.mapId(), .gameId = play_.open.shownGameId()});
     std::vector<TileRow> inWindow;
     for (auto& [point, list] : rows.rowsIn(window.x0, window.x1, window.y0, window.y1))

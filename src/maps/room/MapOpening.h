@@ -34,6 +34,8 @@ struct PlayState;
 
 namespace vellane::maps {
 
+class MapExport;
+
 struct MapOpeningServices {
     net::RestClient* rest = nullptr;
     storage::Database* db = nullptr;
@@ -45,15 +47,16 @@ struct MapOpeningServices {
     std::function<AppArea()> area;
     // The upload queue: rows of the map still on their way to the service.
     std::function<net::OutgoingQueue*()> queue;
-    // Set while an export's sync runs; the export clears it when it ends.
-    std::function<void(bool)> downloadingMap;
+    // The export that a download hands the synced map to; it counts as
+    // saving from the sync on. None: the map cannot be exported.
+    MapExport* pictures = nullptr;
     // On a touch device an export first asks to write to the device's storage.
     std::function<void(std::function<void(bool granted)>)> askStoragePermission;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapOpeningServices", currentUser, now, catalogue, area, queue,
-                           downloadingMap, askStoragePermission);
+                           askStoragePermission);
     }
 };
 

@@ -86,10 +86,16 @@ void MapRoom::signOut() {
     baseMSF = 0;
     sortRead_ = false;  // the next account lists its maps in its own order
     play_.open.forgetAll();
+    mapBGColor_ = 1;
+}
+
+void MapRoom::setBackground(std::int64_t stored) {
+    mapBGColor_ = backgroundNumber(stored);
+    setMapBG();
 }
 
 void MapRoom::setMapBG() {
-    const QString n = QString::number(play_.mapBGColor <= 0 ? 1 : play_.mapBGColor);
+    const QString n = QString::number(mapBGColor_);
     const QString cls = QStringLiteral("Blank_") + (shell_.context().layout.widescreenAspect ? "ws" : "pg") +
                         "NoVignette_" + n;
     for (const auto key : {core::PageKey::mapActual, core::PageKey::gameActual})
@@ -320,29 +326,28 @@ void MapRoom::fillSheaf(const ClipPtr& holderClip, const Holder& holder) {
 void MapRoom::loadMapActual(const Holder& holder) {
     play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
-    play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;
-    setMapBG();
+    setBackground(holder.background);
     const auto row = table_.row(holder.id);
-    play_.mapZoom = row ? static_cast<int>(row->lastZoom) : 1;
-    play_.mapPanX = row ? row->mapPanX : 0;
-    play_.mapPanY = row ? row->mapPanY : 0;
+    if (row)
+        play_.view.openAt({row->mapPanX, row->mapPanY}, static_cast<int>(row->lastZoom));
+    else
+        play_.view.openAt({}, 1);
     play_.open.setUse(net::MapUse::Map);
     opening_.syncMapData();
 }
 
 void MapRoom::loadMap(const Holder& holder) {
-    if (!play_.zooming) mapChosen.notify();
+    if (!play_.view.zooming()) mapChosen.notify();
     play_.open.chooseMap(holder.id, holder.name);
     current.category = holder.category;
-    play_.mapBGColor = holder.background <= 0 ? 1 : holder.background;
-    setMapBG();
+    setBackground(holder.background);
     const auto row = holder.id ? table_.row(holder.id) : std::nullopt;
     current.description = row ? storage::unDBizeText(row->mapDescription) : QString();
     current.unchangedName = play_.open.mapName();
     current.unchangedCategory = current.category;
     current.unchangedId = play_.open.mapId();
     current.unchangedDesc = current.description;
-    current.unchangedBackground = play_.mapBGColor;
+    current.unchangedBackground = mapBGColor_;
     shell_.setUpPage(core::PageKey::mapRoom2);
 }
 

@@ -97,8 +97,11 @@ public:
     void setUpMapRoom2();
     void setUpGetSharedMap();
 
-    // The page background of both map pages for the current background.
-    void setMapBG();
+    // The current map's background (`mapBGColor`), which the options page
+    // and the export show; setting it, from its stored number, sets the
+    // page background of both map pages.
+    int background() const { return mapBGColor_; }
+    void setBackground(std::int64_t stored);
     // Makes a holder's map current and opens its options.
     struct Holder {
         QString name;  // shown form
@@ -157,6 +160,7 @@ private:
     void deleteMSF(const Holder& holder);
     void hostGameOn(const Holder& holder);
     Holder blankHolder();
+    void setMapBG();
 
     shell::Shell& shell_;
     core::PlayState& play_;
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<MapOptionsPage> options_;
     std::unique_ptr<SharedMapImport> import_;
     std::weak_ptr<stage::Clip> wiredRoom_;
+    int mapBGColor_ = 1;
     // The signed-in account's sort is read from the user table at the first
     // visit after a sign-in; the chip choice lasts for the whole run.
     bool sortRead_ = false;

@@ -196,7 +196,7 @@ void TileEditing::eraseEntireMap() {
     eraseButtonOff_ = false;
     auto& s = ctx_.play.state;
     if (s.open.inGame()) return;
-    s.mapPanX = s.mapPanY = 0;
+    s.view.moveTo({});
     auto* rows = ctx_.play.rows;
     if (!rows) return;
     std::weak_ptr<bool> alive = alive_;

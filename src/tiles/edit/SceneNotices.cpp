@@ -126,11 +126,10 @@ void TileEditing::recenterTheMap(MapPoint square) {
          .msg = ctx_.shell.context().words(shell::pickOne(ctx_.shell.context().random, tips)),
          .loadingAlpha = 0.85,
          .loadingBarOn = true});
-    s.mapPanX = s.mapPanY = 0;
     if (auto* rows = ctx_.play.rows) rows->recentre(s.open.mapId(), square, ctx_.now());
     s.open.requestRebuild();
     // Rebuilt as a zoom is, the "center map" tool stays in hand.
-    s.zooming = true;
+    s.view.recentre();
     rebuildMap();
 }
 

@@ -527,7 +527,7 @@ void TokenPlacing::startDrag(std::unique_ptr<Drag> drag) {
                                           .tokenOwner = info.tokenOwner,
                                           .id = info.id});
     // The map shows at 1 / zoom: so does the copy.
-    const int zoom = std::max(1, ctx_.play->mapZoom);
+    const int zoom = std::max(1, ctx_.play->view.zoom());
     drag->copy->setScale(drag->copy->scaleX() / zoom);
     tokenInfo(*drag->copy).tokenCount = info.tokenCount;
     ctx_.listeners->addEL(*ctx_.stage, EventType::MouseUp, drop_, "cleartheholder");
