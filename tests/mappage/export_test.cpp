@@ -131,9 +131,9 @@ protected:
     // saved from the sync to every end, whatever its outcome.
     void exportMap(maps::ExportOptions options = {}) {
         exporter.awaitRows();
+        EXPECT_TRUE(exporter.savingPicture());
         exporter.getDownloadableData(
             {.mapId = 7, .mapName = "Keep", .options = options, .currentUser = 42, .userName = "Ada"});
-        EXPECT_TRUE(exporter.savingPicture());
         ASSERT_TRUE(until([&] { return !exporter.running(); }, 20000));
         EXPECT_FALSE(exporter.savingPicture());
     }
