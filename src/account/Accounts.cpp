@@ -28,6 +28,14 @@ Accounts::Accounts(shell::Shell& shell, AccountServices services)
     pages.registerSetUp(core::PageSetUp::setUpCreateAccount, [this] { create_->setUpCreateAccount(); });
     // The right bar stays put under the lock, whatever overlay closes meanwhile.
     shell_.loading().rbOnYet = [this] { return session.rbOnYet && !session.appLocked; };
+    // Nobody is signed in on the title page; a user remembered from the last
+    // run is remembered no longer once home, and the intro goes.
+    pages.toTitlePage.connect([this] { session.currentUser = 0; });
+    pages.homePageLaid.connect([this] {
+        if (session.rememberMe == RememberMe::No) return;
+        session.rememberMe = RememberMe::No;
+        core::callHook(services_.introOut);
+    });
 }
 
 Accounts::~Accounts() = default;
@@ -79,7 +87,7 @@ void Accounts::takeOptions(const AccountRecord& r) {
     s.lastLoginDays = r.lastLoginDays;
     s.options = r.options;
     shell_.context().readabilityMode = r.options.readabilityMode;
-    if (services_.optionsApplied) services_.optionsApplied();
+    optionsApplied.notify();
 }
 
 void Accounts::makeNewUserDB(bool rememberPasscode) {
@@ -146,10 +154,9 @@ void Accounts::backOutOfLock() {
 void Accounts::backOutOfLockHandler(bool loggingIn, bool uNfail) {
     shell_.loading().loadingOff("backOutOfLockHandler");
     session.loggingInNow = false;
-    const auto& hooks = shell_.pages().hooks;
     if (session.currentUser != 0 && shell_.pages().currentPg() != core::PageKey::titlePage) {
         shell_.rightBar().setGrab(true);
-        if (shell_.context().layout.widescreenAspect && hooks.rightBarOpen) hooks.rightBarOpen();
+        if (shell_.context().layout.widescreenAspect) shell_.rightBar().rightBarOpen();
     }
     session.appLocked = false;
     lock_->removePage();
@@ -217,7 +224,7 @@ void Accounts::deleteStep(const std::shared_ptr<std::vector<QStringList>>& folde
     if (folder >= folders->size()) {
         session.pastUser.clear();
         shell_.blockers().release(hold);
-        if (services_.restartApp) services_.restartApp();
+        resetDone.notify();
         // A restart that skips the catalogue closes nothing: the title page shows anyway.
         shell_.loading().loadingOff("restartApp");
         return;

@@ -46,18 +46,13 @@ struct AccountServices {
     std::function<std::int64_t()> now;
     std::function<void()> introOut;  // ends the intro; harmless once it is gone
     std::function<void(const QString& url)> openUrl;
-    std::function<void()> exitApp;
     QString storageRoot;  // ends in "/"
-    // Runs the start-up chain again under a new intro, after a reset.
-    std::function<void()> restartApp;
-    std::function<void()> goBack;  // the back navigation
     // The download sync of an entry; `done` runs at its end.
     std::function<void(bool firstTime, std::function<void()> done)> syncServer;
     std::function<void(std::int64_t account)> openStream;
     std::function<void()> closeStream;
     std::function<void(const std::vector<QJsonValue>& answer)> setAnnc;
-    std::function<void()> sendQueues;      // the upload queues, before a lock
-    std::function<void()> optionsApplied;  // the account's options are in force (sign-in)
+    std::function<void()> sendQueues;  // the upload queues, before a lock
     bool isIOS = false;
     QString termsUrl;
     QString reviewerName;  // the app-store reviewer; none when empty
@@ -70,8 +65,8 @@ struct AccountServices {
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "AccountServices", now, introOut, openUrl, exitApp, restartApp, goBack,
-                           syncServer, openStream, closeStream, setAnnc, sendQueues, optionsApplied);
+        VELLANE_NEED_HOOKS(unset, "AccountServices", now, introOut, openUrl, syncServer, openStream,
+                           closeStream, setAnnc, sendQueues);
     }
 };
 
@@ -112,6 +107,13 @@ public:
     // every part that keeps signed-in state connects here and puts it back
     // to its start-up value.
     core::Signal<>& signingOut() { return signingOut_; }
+    // The account's options are in force (at sign-in).
+    core::Signal<> optionsApplied;
+    // The title page's exit was confirmed.
+    core::Signal<> exitConfirmed;
+    // The reset has deleted every local file: the start-up chain runs again
+    // under a new intro.
+    core::Signal<> resetDone;
     // The reset: asks, signs out, deletes every local file, starts afresh.
     void clickResetApp();
     void resetTheApp();

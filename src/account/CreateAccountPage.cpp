@@ -100,9 +100,7 @@ void CreateAccountPage::setUpCreateAccount() {
     page->field("nameLimit")->setVisible(true);
     showNameLimit();
 
-    reg.addEL(page->child("back_btn"), EventType::Click, Handler([this] {
-                  if (accounts_.services().goBack) accounts_.services().goBack();
-              }),
+    reg.addEL(page->child("back_btn"), EventType::Click, Handler([this] { accounts_.shell().appGoBack(); }),
               "hitTheBackButton");
     reg.addEL(page->child("enter_btn"), EventType::Click, Handler([this] {
                   if (state_ == SubmitState::Ready) naEnterClick();

@@ -49,9 +49,7 @@ void ForgotLoginPage::setUpForgotLogin() {
                   if (ready_) flEnter();
               }),
               "flEnter");
-    reg.addEL(page->child("back_btn"), EventType::Click, Handler([this] {
-                  if (accounts_.services().goBack) accounts_.services().goBack();
-              }),
+    reg.addEL(page->child("back_btn"), EventType::Click, Handler([this] { accounts_.shell().appGoBack(); }),
               "hitTheBackButton");
 }
 
@@ -78,9 +76,7 @@ void ForgotLoginPage::flEnter() {
                                 "us" +
                                     contactAt(accounts_.services().contactMail) +
                                     " if you do not receive an email.",
-                                {.btnTxt = "Okay"}, [this] {
-                                    if (accounts_.services().goBack) accounts_.services().goBack();
-                                });
+                                {.btnTxt = "Okay"}, [this] { accounts_.shell().appGoBack(); });
                         },
                     .fail =
                         [this, alive, typed](const net::RestFailure&) {

@@ -27,7 +27,7 @@ void IdleLock::stop() {
 
 void IdleLock::timeoutLockApp() {
     if (hooks_.facts && idleLockDue(hooks_.facts())) {
-        if (hooks_.lock) hooks_.lock();
+        spellEnded.notify();
         return;
     }
     startSpell();

@@ -6,6 +6,7 @@
 // full spell again.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "platform/io/Scheduler.h"
 
 #include <chrono>
@@ -26,10 +27,9 @@ bool idleLockDue(const IdleFacts& facts);
 
 struct IdleLockHooks {
     std::function<IdleFacts()> facts;
-    std::function<void()> lock;  // the lock itself, its bar words and the stream closed
 
-    // The start-up wires both.
-    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "IdleLockHooks", facts, lock); }
+    // The start-up wires it.
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "IdleLockHooks", facts); }
 };
 
 class IdleLock {
@@ -49,6 +49,9 @@ public:
     void stop();
     bool running() const { return timer_.pending(); }
     const IdleLockHooks& hooks() const { return hooks_; }
+    // A spell ran out at a moment when locking is due (the lock itself, its
+    // bar words and the stream's close follow).
+    core::Signal<> spellEnded;
 
 private:
     void timeoutLockApp();

@@ -120,7 +120,7 @@ void RuneLock::lockTheApp(const LockOptions& options) {
                       if (opening == opening_ && page_) installSwipe();
                   }});
     // Nothing of the right bar is to be reached while the lock is up.
-    if (shell.pages().hooks.rightBarClose) shell.pages().hooks.rightBarClose();
+    shell.rightBar().rightBarClose();
     shell.rightBar().setGrab(false);
 }
 
@@ -271,7 +271,7 @@ void RuneLock::makeBBCodeReadout(const QString& text) {
     ctx.formatTxt(field, &text);
     readout->child("iconHolder")->setX(l.leftAlign() + l.appWidth / 2.0);
     shell.bottomBar().addContent(readout);
-    if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
+    shell.bottomBarMotion().bottomBarOpen();
 }
 
 void RuneLock::takeRune(int n) {

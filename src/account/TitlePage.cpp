@@ -142,16 +142,15 @@ void TitlePage::showUpdateNotice() {
                        "clickUpdateApp");
     auto timer = std::make_shared<stage::Timer>(1000, 1);
     timer->addEventListener(EventType::TimerComplete, [timer, &shell]() mutable {
-        if (shell.pages().hooks.bottomBarClose) shell.pages().hooks.bottomBarClose();
+        shell.bottomBarMotion().bottomBarClose();
         timer.reset();
     });
     timer->start();
 }
 
 void TitlePage::clickExitApp() {
-    accounts_.shell().dialog("BB", kExitMsg, {.btnTxt = "Exit", .aboveBlockers = true}, [this] {
-        if (accounts_.services().exitApp) accounts_.services().exitApp();
-    });
+    accounts_.shell().dialog("BB", kExitMsg, {.btnTxt = "Exit", .aboveBlockers = true},
+                             [this] { accounts_.exitConfirmed.notify(); });
 }
 
 void TitlePage::clickChangeFont() {
@@ -190,7 +189,7 @@ void TitlePage::checkCreds() {
                         .turnLoadingOff = false,
                         .tag = "checkCreds"});
     }
-    if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
+    shell.bottomBarMotion().bottomBarOpen();
 }
 
 void TitlePage::checkTheCreds(const QString& typed, const AccountRecord& record) {

@@ -189,12 +189,12 @@ void Startup::wireShellToCore() {
     neighbours.removeCancelOverlay = [&sh] { sh.overlay().removeCancelOverlay(); };
     if (!customCursor_) return;
     auto& cursor = *customCursor_;
-    sh.loading().pointerBusy = [&cursor] {
+    sh.loading().raised.connect([&cursor] {
         if (cursor.customCursorOn) cursor.toggleCursorOn();
-    };
-    sh.loading().pointerIdle = [&cursor] {
+    });
+    sh.loading().lowered.connect([&cursor] {
         if (cursor.customCursorOn) cursor.cursorLoadingOff("loadingOff");
-    };
+    });
     cursor.setLoadingIsOn([&sh] { return sh.loading().loadingIsOn(); });
 }
 

@@ -39,49 +39,35 @@ void Startup::buildAccountPages() {
     auto& accounts = *shellParts_->accounts;
     // The bar's bright sweep is a mask: it follows the account's option.
     sh.bottomBar().useMaskingOn = [&accounts] { return accounts.session.options.useMaskingOn; };
-    play_->tutorials = &play_->make<shell::Tutorials>(
-        sh, shell::TutorialServices{.database = services_->database,
-                                    .rest = *services_->rest,
-                                    .currentUser = [&accounts] { return accounts.session.currentUser; },
-                                    .now = now});
     auto& tutorials = *play_->tutorials;
     // The pages built before this step learn of the tutorials now.
-    shellParts_->home->firstVisitTutor = [&tutorials] { return tutorials.showFirstTime("home page"); };
     shellParts_->home->homeTutorOn = [&tutorials] { return tutorials.homeTutorOn(); };
     auto& home = shellParts_->home->services();
     home.database = &services_->database;
     home.now = now;
     home.deviceOS = deviceOS();
     home.contactMail = services_->settings.links.contactMail;
-    home.forgetOpenMapAndGame = [this, &sh] {
-        play_->state.forgetOpenMapAndGame();
-        sh.rightBar().leadIconsToRooms();
-    };
+    home.open = &play_->state.open;
+    home.tutorials = &tutorials;
     accounts.signingOut().connect([this] { shellParts_->home->signOut(); });
-    auto& story = shellParts_->story->services();
-    story.tutorSeen = [&tutorials](const QString& page) { return tutorials.seen(page); };
-    story.runTutorial = [&tutorials](const QString& page) { tutorials.showFirstTime(page); };
 
-    // The right bar's column; the later steps fill the actions they own.
+    // The right bar's column; the later steps listen to the icons they own.
     auto& state = play_->state;
     auto& actions = sh.rbActions;
     actions.chatOn = [&sh] { return sh.pages().hooks.chatOn && sh.pages().hooks.chatOn(); };
     actions.chatOverGame = [&state] { return state.open.inGame(); };
-    actions.removeChat = [&sh] {
-        if (sh.pages().hooks.removeChat) sh.pages().hooks.removeChat();
-    };
-    actions.help = [&tutorials] { tutorials.clickHelp(); };
-    actions.lock = [this, &accounts] {
+    actions.helpTapped.connect([&tutorials] { tutorials.clickHelp(); });
+    actions.lockTapped.connect([this, &accounts] {
         accounts.lock().lockTheApp({});
         services_->stream->close();
-    };
-    actions.exit = [this, &sh] {
+    });
+    actions.exitTapped.connect([this, &sh] {
         core::callHook(neighbours.checkDataQueues);
         sh.dialog("Leave the Vellane",
                   sh.context().words("If your adventures have truly come to an end for now, so be it."),
                   {.btnTxt = "Exit"}, [this] { appExitNow(); });
-    };
-    actions.visitMaker = [this, &sh] {
+    });
+    actions.makerTapped.connect([this, &sh] {
         const QString site = services_->settings.links.makerSiteURL;
         sh.dialog("Fenwhistle Studios",
                   "Leave the Vellane to visit the site of\rFenwhistle Studios, industrious innovators\rof "
@@ -90,7 +76,7 @@ void Startup::buildAccountPages() {
                   {.btnTxt = "Visit FWS"}, [site] {
                       if (!site.isEmpty()) QDesktopServices::openUrl(QUrl(site));
                   });
-    };
+    });
     sh.rightBar().rbIcons = shell::makeRbIcons(sh, isIOS());
     sh.rightBar().chatOn = actions.chatOn;
 
@@ -110,59 +96,51 @@ void Startup::buildOptionsAndAbout() {
     as.contactMail = links.contactMail;
     as.patchNotesUrl = links.patchNotesURL;
     as.storageRoot = services_->storageRoot;
-    as.restartApp = [this] { restartApp(); };
+    accounts.resetDone.connect([this] { restartApp(); });
     // The account's sound options drive the player.
-    as.optionsApplied = [this, &accounts] {
+    const auto applyOptions = [this, &accounts] {
         soundsOn = accounts.session.options.soundsOn;
         currentVolume = static_cast<int>(accounts.session.options.currentVolume);
         useMaskingOn_ = accounts.session.options.useMaskingOn;
     };
+    accounts.optionsApplied.connect(applyOptions);
     auto& pages = play_->make<account::AccountPages>(
-        accounts,
-        account::OptionsServices{
-            .desktop = isDesktop(),
-            .soundChanged =
-                [this, &accounts] {
-                    accounts.services().optionsApplied();
-                    sounds().adjustAll();
-                },
-            .playPageTurn = [this] { makeSound("Snd_PageTurn", 8, true); },
-            .landscapeModeOn = [this] { return landscapeModeOn(); },
-            .clickLSbtn = [this] { clickLSbtn(); },
-            // The map page is built after the options; the device is found when switched.
-            .mapLockDevice =
-                [this](bool on) {
-                    if (!play_->mapPage) return;
-                    if (on)
-                        play_->mapPage->lockDevice().setUpMapLocker();
-                    else
-                        play_->mapPage->lockDevice().removeMapLocker();
-                },
-            // The pin of the map built last shows or hides at once; later maps read the option.
-            .mapCenterPin =
-                [this](bool on) {
-                    auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
-                    if (!view || !view->content()) return;
-                    if (auto pin = view->content()->find("MapPin00")) pin->setVisible(on);
-                },
-            .forgetOpenMapAndGame =
-                [&state, &sh] {
-                    state.forgetOpenMapAndGame();
-                    sh.rightBar().leadIconsToRooms();
-                    state.open.forgetAll();
-                },
-            .useMasking = [this](bool on) { useMaskingOn_ = on; },
-            .cursor = [this] { return customCursor_ ? customCursor_->theCustCursor : QString(); },
-            .setCursor =
-                [this](const QString& graphic) {
-                    if (!customCursor_) return;
-                    services_->database.updateDB(storage::Db::App, now(), "cursor", {{"graphic", graphic}});
-                    customCursor_->theCustCursor = graphic;
-                    // The old pointer leaves the stage before the new one comes.
-                    if (customCursor_->customCursor) registry_->killChild(customCursor_->customCursor);
-                    customCursor_->setUpCustomCursor();
-                },
-            .shortcuts = shortcuts_.get()});
+        accounts, account::OptionsServices{
+                      .desktop = isDesktop(),
+                      .playPageTurn = [this] { makeSound("Snd_PageTurn", 8, true); },
+                      .landscapeModeOn = [this] { return landscapeModeOn(); },
+                      .cursor = [this] { return customCursor_ ? customCursor_->theCustCursor : QString(); },
+                      .shortcuts = shortcuts_.get(),
+                      .open = &state.open});
+    auto& options = pages.options();
+    options.soundSwitched.connect([this, applyOptions] {
+        applyOptions();
+        sounds().adjustAll();
+    });
+    options.landscapeConfirmed.connect([this] { clickLSbtn(); });
+    // The map page is built after the options; the device is found when switched.
+    options.mapLockSwitched.connect([this](bool on) {
+        if (!play_->mapPage) return;
+        if (on)
+            play_->mapPage->lockDevice().setUpMapLocker();
+        else
+            play_->mapPage->lockDevice().removeMapLocker();
+    });
+    // The pin of the map built last shows or hides at once; later maps read the option.
+    options.centerPinSwitched.connect([this](bool on) {
+        auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
+        if (!view || !view->content()) return;
+        if (auto pin = view->content()->find("MapPin00")) pin->setVisible(on);
+    });
+    options.maskingSwitched.connect([this](bool on) { useMaskingOn_ = on; });
+    options.cursorChosen.connect([this](const QString& graphic) {
+        if (!customCursor_) return;
+        services_->database.updateDB(storage::Db::App, now(), "cursor", {{"graphic", graphic}});
+        customCursor_->theCustCursor = graphic;
+        // The old pointer leaves the stage before the new one comes.
+        if (customCursor_->customCursor) registry_->killChild(customCursor_->customCursor);
+        customCursor_->setUpCustomCursor();
+    });
     play_->accountPages = &pages;
 
     // Sign-out: the shell's and the options' part; later parts add theirs.

@@ -84,12 +84,10 @@ void Startup::buildChatAndDice() {
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .makeToken = makeFace,
                            .chatButton = chatButton,
-                           .killOverviewMap =
-                               [this] {
-                                   if (play_->mapPage) play_->mapPage->overview().killOverviewMap();
-                               }},
+                           .tutorials = play_->tutorials},
         random);
     play_->chat = &chat;
+    chat.roomOpening.connect([this] { play_->mapPage->overview().killOverviewMap(); });
 
     auto& tiles = *play_->tiles;
     auto& dice = play_->make<dice::DicePages>(
@@ -102,22 +100,16 @@ void Startup::buildChatAndDice() {
                            .currentUserName = [&accounts] { return accounts.session.currentUserName; },
                            .now = [] { return QDateTime::currentMSecsSinceEpoch(); },
                            .makeToken = makeFace,
-                           .openDicePage = [&sh] { sh.setUpPage(core::PageKey::dicesets); },
-                           .putMapToolsAway =
-                               [&sh, &tiles] {
-                                   tiles.putBrushDown();
-                                   if (sh.pages().onMap() && sh.pages().hooks.tokenLayer)
-                                       sh.pages().hooks.tokenLayer(true);
-                               }},
+                           .tutorials = play_->tutorials},
         random);
     play_->dice = &dice;
+    dice.overMap.connect([this, &sh, &tiles] {
+        tiles.putBrushDown();
+        if (sh.pages().onMap()) play_->mapPage->tokenLayerOn("diceOverMap");
+    });
 
-    // The page framework's questions and the stream's word.
-    auto& hooks = sh.pages().hooks;
-    hooks.chatOn = [&chat] { return chat.chatOn(); };
-    hooks.removeChat = [&chat] { chat.removeChat(true, false); };
-    hooks.diceSetsOn = [&dice] { return dice.diceSetsOn(); };
-    hooks.saveDiceSets = [&dice] { dice.leaveDicePage(); };
+    // The page framework's question and the stream's word.
+    sh.pages().hooks.chatOn = [&chat] { return chat.chatOn(); };
     s.stream->hooks().chat = [&chat] { chat.streamSaidChat(); };
 
     // Sign-out takes the chat, the dice and what was on screen of them.
@@ -135,19 +127,13 @@ void Startup::buildChatAndDice() {
                       .resetForNewGame = [&chat] { chat.gameJoinedOrCreated(); },
                       .checkChat = [&chat] { chat.checkChat(); }};
     }
-    sh.rbActions.toggleChat = [&chat] { chat.clickRB_chat(); };
+    sh.rbActions.chatTapped.connect([&chat] { chat.clickRB_chat(); });
     // The map and game icons over their own page close only the chat, and
     // the bar shown before it comes back.
-    sh.rbActions.removeChat = [&chat] { chat.closeAndRestoreBar(); };
+    sh.rbActions.chatDismissed.connect([&chat] { chat.closeAndRestoreBar(); });
     sh.back.chatBack = [&chat] { return chat.pressBack(); };
-    if (auto* tutorials = play_->tutorials) {
-        chat.services().tutorSeen = [tutorials](const QString& page) { return tutorials->seen(page); };
-        chat.services().runTutorial = [tutorials](const QString& page) { tutorials->showFirstTime(page); };
-        dice.services().tutorSeen = chat.services().tutorSeen;
-        dice.services().runTutorial = chat.services().runTutorial;
-        // Help over the open chat explains the chat.
-        tutorials->services().chatOn = [&chat] { return chat.chatOn(); };
-    }
+    // Help over the open chat explains the chat.
+    play_->tutorials->services().chatOn = [&chat] { return chat.chatOn(); };
 }
 
 }  // namespace vellane

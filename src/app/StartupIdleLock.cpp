@@ -30,12 +30,12 @@ void Startup::startIdleLock() {
                                            .tutorFadingIn = tutorials && tutorials->tutorOn(),
                                            .downloadingMap = play_->mapPage && play_->mapPage->mapExport &&
                                                              play_->mapPage->mapExport->savingPicture()};
-                                   },
-                               .lock = [this] { timeoutLockApp(); }},
+                                   }},
         account::IdleLock::kSpell,
         // The user's idleness is counted on the wall clock: a test's virtual
         // clock runs ahead of it while waiting for the service.
         &io::realTime());
+    idleLock_->spellEnded.connect([this] { timeoutLockApp(); });
     registry_->addEL(stage_, stage::EventType::MouseDown,
                      stage::Handler(idleLock_.get(), &account::IdleLock::notInactiveAmI), "notInactiveAmI");
 }

@@ -168,12 +168,12 @@ void Startup::buildMapPage() {
     hooks.usingMapFor = [&state] { return state.open.use(); };
     hooks.userRole = [&state] { return state.open.role(); };
     hooks.mapTitle = [&state] { return state.open.shownName(); };
-    hooks.tokenLayer = [&page](bool on) {
+    sh.pages().mapModeShown.connect([&page](bool on) {
         if (on)
             page.tokenLayerOn("setUpPage");
         else
             page.tokenLayerOff("setUpPage");
-    };
+    });
     sh.pages().leftMap.connect([&page] { page.offMap(); });
     sh.pages().changing.connect([&queue, &page, &session] {
         page.overview().killOverviewMap();

@@ -10,6 +10,7 @@
 #include "core/Intro.h"
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/play/PlayParts.h"
 #include "core/services/Services.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
@@ -23,6 +24,7 @@
 #include "shell/ServiceTexts.h"
 #include "shell/Shell.h"
 #include "shell/Welcome.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/PasscodeCipher.h"
 #include "storage/Text.h"
 #include "story/StoryTools.h"
@@ -121,8 +123,6 @@ void Startup::buildShell() {
             .now = now,
             .introOut = [this] { intro_->introOut1Start(); },
             .openUrl = openUrl,
-            .exitApp = [this] { appExitNow(); },
-            .goBack = [&sh] { sh.appGoBack(); },
             .syncServer =
                 [this](bool firstTime, std::function<void()> done) {
                     shellParts_->syncDone = std::move(done);
@@ -143,6 +143,7 @@ void Startup::buildShell() {
             .reviewerPasscode = s.settings.reviewerPasscode,
         });
     auto& accounts = *parts.accounts;
+    accounts.exitConfirmed.connect([this] { appExitNow(); });
     account::wireRestHooks(s.rest->hooks(), sh, accounts, *intro_);
     parts.home = std::make_unique<shell::HomePage>(
         sh, shell::HomeServices{.rest = *s.rest,
@@ -167,19 +168,20 @@ void Startup::buildShell() {
             .words(shell::pickOne(sh.context().random, list))
             .replace("<USER>", session.currentUserName);
     };
-    hooks.nobodySignedIn = [&session] { session.currentUser = 0; };
     hooks.rememberMeSet = [&session] { return session.rememberMe != account::RememberMe::No; };
-    hooks.firstHomePage = [this, &session] {
-        session.rememberMe = account::RememberMe::No;
-        intro_->introOut1Start();
-    };
     session.pastUser = pastUser_;
+    play_->tutorials = &play_->make<shell::Tutorials>(
+        sh, shell::TutorialServices{.database = s.database,
+                                    .rest = *s.rest,
+                                    .currentUser = [&accounts] { return accounts.session.currentUser; },
+                                    .now = now});
     const QString relay = s.settings.relay.isEmpty() ? s.settings.service : s.settings.relay;
     parts.story = std::make_unique<story::StoryTools>(
         sh,
         story::StoryServices{
             .currentEmail = [&accounts] { return accounts.session.currentEmail; },
             .currentUserName = [&accounts] { return accounts.session.currentUserName; },
+            .tutorials = play_->tutorials,
             .http = &s.http,
             .relayBase = relay,
             .relayCode = s.settings.relayCode,
@@ -190,11 +192,11 @@ void Startup::buildShell() {
 
     sh.back.appLocked = [&session] { return session.appLocked; };
     sh.back.loggingInNow = [&session] { return session.loggingInNow; };
-    sh.back.leaveSignInLock = [&accounts, &session] {
+    sh.back.pressedOnSignIn.connect([&accounts, &session] {
         // As the bar's way back does: the stream closes and nobody is signed in.
         accounts.backOutOfLock();
         session.firstTimeUnlocking = true;
-    };
+    });
     registry_->addEL(stage_, stage::EventType::KeyDown, stage::Handler(&sh, &shell::Shell::pressBackOnPhone),
                      "pressBackOnPhone");
     // The right bar's column is built with the account pages (StartupAccountPages.cpp).

@@ -46,7 +46,7 @@ void Startup::buildTileEditing() {
         room->mapChosen.connect([&tiles] { tiles.putBrushDown(); });
         room->optionsPage().settingUp.connect([&tiles] { tiles.putBrushDown(); });
     }
-    sh.rbActions.clearBrushes = [&tiles] { tiles.putBrushDown(); };
+    sh.rbActions.tokenIconTapped.connect([&tiles] { tiles.putBrushDown(); });
     sh.pages().hooks.tilePaintbrushEmpty = [&tiles] { return tiles.brush().isEmpty(); };
 
     sh.bottomBar().addStripBuilder("tileList",

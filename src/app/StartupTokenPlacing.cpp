@@ -99,10 +99,7 @@ void Startup::buildTokenPlacing() {
                 indicator->setX(layout_.appWidth / 2.0 + layout_.leftAlign());
                 parchment->addChild(indicator);
             },
-        .dragOutOfBar =
-            [&sh] {
-                if (sh.pages().hooks.tokenLayer) sh.pages().hooks.tokenLayer(true);
-            },
+        .dragOutOfBar = [this] { play_->mapPage->tokenLayerOn("dragOutOfBar"); },
         .showDiceSets =
             [&sh](const QString& title, bool switchBar) {
                 if (switchBar)

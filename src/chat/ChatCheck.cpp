@@ -35,28 +35,28 @@ void ChatCheck::checkChat(std::optional<std::int64_t> count) {
     }
     notReady_.succeeded();
     if (*games == 0) {
-        hooks_.chatIsOn(false);
+        usable.notify(false);
         return;
     }
     const QString base = "accounts/" + QString::number(hooks_.currentUser()) + "/chat";
     rest_.restAPI(
         {.page = base + "/ts",
-         .success = [this, count](const net::RestReply& reply) { counted(newChatsIn(reply.body), count); },
+         .success = [this, count](const net::RestReply& reply) { gotCount(newChatsIn(reply.body), count); },
          .loadingOverlay = false,
          .conditional = {{"If-Modified-Since", store_.rooms().lastChatToDB}},
          .turnLoadingOff = false,
          .tag = "chat/ts"});
-    hooks_.chatIsOn(true);
+    usable.notify(true);
 }
 
-void ChatCheck::counted(std::int64_t count, std::optional<std::int64_t> shown) {
+void ChatCheck::gotCount(std::int64_t count, std::optional<std::int64_t> shown) {
     if (hooks_.onMap() && hooks_.currentGameId() != 0 && !hooks_.chatOn() && count > 0) {
         rest_.restAPI({.page = "accounts/" + QString::number(hooks_.currentUser()) + "/chat",
                        .success = [this](const net::RestReply& reply) { gotChats(reply.body); },
                        .conditional = {{"If-Modified-Since", store_.rooms().lastChatToDB}},
                        .tag = "chat popup"});
     }
-    hooks_.showBadge(badgeFor(shown.value_or(count)));
+    counted.notify(badgeFor(shown.value_or(count)));
 }
 
 void ChatCheck::gotChats(const QByteArray& body) {
@@ -71,7 +71,7 @@ void ChatCheck::gotChats(const QByteArray& body) {
         if (key != game || records.empty()) continue;
         const auto lines = popupLines(
             records.back(), {.account = hooks_.currentUser(), .userName = hooks_.currentUserName()});
-        if (lines) hooks_.popup(*lines);
+        if (lines) newestOnMap.notify(*lines);
         return;
     }
 }

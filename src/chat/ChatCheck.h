@@ -7,6 +7,7 @@
 #include "chat/rules/Badge.h"
 #include "chat/rules/Wording.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/Retry.h"
 
 #include <cstdint>
@@ -33,14 +34,10 @@ struct ChatCheckHooks {
     std::function<bool()> onMap;
     std::function<std::int64_t()> currentGameId;
     std::function<bool()> chatOn;
-    // The button can open the chat (alpha 1) or not (alpha 0.5).
-    std::function<void(bool)> chatIsOn;
-    std::function<void(const Badge&)> showBadge;
-    std::function<void(const PopupLines&)> popup;
 
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "ChatCheckHooks", currentUser, currentUserName, buttonReady, onMap,
-                           currentGameId, chatOn, chatIsOn, showBadge, popup);
+                           currentGameId, chatOn);
     }
 };
 
@@ -54,8 +51,15 @@ public:
     void checkChat(std::optional<std::int64_t> count = std::nullopt);
     const ChatCheckHooks& hooks() const { return hooks_; }
 
+    // Whether the chat can be opened: the user has games to chat in.
+    core::Signal<bool> usable;
+    // The new records counted, or the count given instead.
+    core::Signal<const Badge&> counted;
+    // On a game's map with the chat closed: the game's newest message.
+    core::Signal<const PopupLines&> newestOnMap;
+
 private:
-    void counted(std::int64_t count, std::optional<std::int64_t> shown);
+    void gotCount(std::int64_t count, std::optional<std::int64_t> shown);
     void gotChats(const QByteArray& body);
     std::optional<std::int64_t> gameRows() const;
 

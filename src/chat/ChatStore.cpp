@@ -32,7 +32,7 @@ void ChatStore::fetchChatters(const std::function<void()>& then, bool evenAfterF
                        },
                    .fail =
                        [this, then, evenAfterFailure](const net::RestFailure&) {
-                           core::callHook(hooks_.settled);
+                           settled.notify();
                            if (then && evenAfterFailure) then();
                        },
                    .loadingOverlay = false,
@@ -46,7 +46,7 @@ void ChatStore::openChat(const std::function<void()>& ready) {
     auto chattersThenReady = [this, ready] {
         fetchChatters(
             [this, ready] {
-                core::callHook(hooks_.settled);
+                settled.notify();
                 if (ready) ready();
             },
             true);
@@ -66,7 +66,7 @@ void ChatStore::openChat(const std::function<void()>& ready) {
                        },
                    .fail =
                        [this, ready](const net::RestFailure&) {
-                           core::callHook(hooks_.settled);
+                           settled.notify();
                            if (ready) ready();
                        },
                    .conditional = {{"If-Modified-Since", rooms_.lastChatToDB}},
@@ -92,7 +92,7 @@ void ChatStore::updateChatRS(const QByteArray& body) {
     const auto& room = rooms_.rooms[*shown_];
     if (chatOn_ && shownCount_ < room.size()) {
         shownCount_ = room.size();
-        core::callHook(hooks_.moreToShow);
+        moreToShow.notify();
     }
 }
 
@@ -104,13 +104,13 @@ void ChatStore::post(const QJsonObject& chatPostBody, const std::function<void(b
                            // A refusal comes with its status; it is no answer to merge.
                            const bool taken = isAnswer(reply.status);
                            if (taken) updateChatRS(reply.body);
-                           core::callHook(hooks_.settled);
+                           settled.notify();
                            if (done) done(taken);
                        },
                    .body = chatPostBody,
                    .fail =
                        [this, done](const net::RestFailure&) {
-                           core::callHook(hooks_.settled);
+                           settled.notify();
                            if (done) done(false);
                        },
                    // A slow answer shows the loading overlay while the composer waits.

@@ -7,6 +7,7 @@
 
 #include "chat/rules/ChatRooms.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 
 #include <QtCore/QJsonObject>
 
@@ -21,14 +22,9 @@ namespace vellane::chat {
 
 struct ChatStoreHooks {
     std::function<std::int64_t()> currentUser;
-    // The overlay's room has records that its bubble list does not show yet.
-    std::function<void()> moreToShow;
-    // An answer came, good or not. Empty in the application: each caller
-    // releases its own hold, and the client lowers the loading overlay.
-    std::function<void()> settled;
 
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "ChatStoreHooks", currentUser, moreToShow);
+        VELLANE_NEED_HOOKS(unset, "ChatStoreHooks", currentUser);
     }
 };
 
@@ -69,6 +65,12 @@ public:
     void clear();
 
     const ChatStoreHooks& hooks() const { return hooks_; }
+
+    // The overlay's room has records that its bubble list does not show yet.
+    core::Signal<> moreToShow;
+    // An answer came, good or not. Nobody listens in the application: each
+    // caller releases its own hold, and the client lowers the loading overlay.
+    core::Signal<> settled;
 
 private:
     QString path(const QString& below) const;

@@ -250,7 +250,7 @@ void BottomBar::finishFade(const stage::DisplayObjectPtr& old) {
     while (parch->numChildren() >= 3) ctx_.registry.killChild(parch->childAt(1));
     for (std::uint64_t i = 0; i < fadeRun_ - fadeDone_; ++i) blockers_.hitBlockersOff("bbFade");
     fadeDone_ = fadeRun_;
-    core::callHook(contentShown);
+    contentShown.notify();
 }
 
 void BottomBar::bbTitleSays(const QString& saysWhatIn, bool hb) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -67,15 +68,15 @@ public:
     void addStripBuilder(const QString& kindPrefix, StripBuilder builder);
 
     std::function<bool()> zooming;
-    // Runs when a content has faded in: over a map, the back key may act
-    // again once its mode is shown.
-    std::function<void()> contentShown;
+    // A content has faded in (over a map, the back key may act again once
+    // its mode is shown).
+    core::Signal<> contentShown;
     std::function<bool()> useMaskingOn;
     // How much of the area's right edge the right bar hides beside the page
     // shown; the shell answers it.
     std::function<double()> rightBarCovers;
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "BottomBar", zooming, contentShown, useMaskingOn);
+        VELLANE_NEED_HOOKS(unset, "BottomBar", zooming, useMaskingOn);
     }
     // Placed by the frame layout.
     void placeFrame();

@@ -2,10 +2,12 @@
 
 #include "core/Layers.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/play/OpenPlay.h"
 #include "net/RestClient.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Tween.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 
 #include <QJsonObject>
@@ -71,14 +73,17 @@ void HomePage::setAnnc(const std::vector<QJsonValue>& answer, bool loadAnnc) {
 
 void HomePage::setUpHomePg() {
     auto& ctx = shell_.context();
-    if (services_.forgetOpenMapAndGame) services_.forgetOpenMapAndGame();
+    if (auto* open = services_.open) {
+        open->forget();
+        shell_.rightBar().leadIconsToRooms();
+    }
     auto page = shell_.pages().getTheContent("home page");
     auto rip = page->child("pageRip");
     const QString version = services_.versionT + services_.versionN;
     ctx.formatTxt(rip->field("versionNumber"), &version);
     rip->setScale(1 / r);
     rip->setPosition(ctx.layout.rightAlign() / r, ctx.layout.bottomAlign() / r);
-    core::callHook(firstVisitTutor);
+    if (auto* tutorials = services_.tutorials) tutorials->showFirstTime("home page");
     setUpAnnc();
     placeCrest(page);
     const auto account = services_.currentUser();

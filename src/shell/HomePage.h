@@ -17,8 +17,13 @@ class RestClient;
 namespace vellane::storage {
 class Database;
 }
+namespace vellane::core {
+class OpenPlay;
+}
 
 namespace vellane::shell {
+
+class Tutorials;
 
 class Shell;
 
@@ -33,7 +38,10 @@ struct HomeServices {
     std::function<std::int64_t()> now;
     QString deviceOS;
     QString contactMail;
-    std::function<void()> forgetOpenMapAndGame;  // the map and game icons lead to their rooms
+    // Forgotten at the home page (the map and game icons lead to their rooms).
+    core::OpenPlay* open = nullptr;
+    // The page's first-visit tutorial; none shows none.
+    Tutorials* tutorials = nullptr;
 };
 
 // A map the service offers ready-made; the first entry is the blank map.
@@ -99,9 +107,7 @@ public:
     // Sign-out: the next visit opens the panel again.
     void signOut() { anncOpen_ = true; }
 
-    // The first-visit tutorial of the page (true when it shows), and
-    // whether it is still up; the tutorials fill these.
-    std::function<bool()> firstVisitTutor;
+    // Whether the page's first-visit tutorial is still up; the tutorials fill it.
     std::function<bool()> homeTutorOn;
 
     // What the mark in a wide area's middle stands clear of, in page units
@@ -110,7 +116,8 @@ public:
     static constexpr double kRightBarWidth = 110;
 
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "HomePage", firstVisitTutor, homeTutorOn);
+        unset.need("HomePage", "homeTutorOn, open, tutorials", homeTutorOn, services_.open,
+                   services_.tutorials);
     }
 
 private:

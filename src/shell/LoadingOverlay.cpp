@@ -7,6 +7,7 @@
 #include "platform/stage/Tween.h"
 #include "shell/AppAreaCover.h"
 #include "shell/Random.h"
+#include "shell/RightBar.h"
 
 #include <algorithm>
 
@@ -84,8 +85,8 @@ const std::vector<QString>& LoadingOverlay::loadingMapMsg(bool desktop) {
     return desktop ? withDesktop : touch;
 }
 
-LoadingOverlay::LoadingOverlay(ShellContext& context)
-    : ctx_(context), changeLoadingTimer_(std::make_unique<stage::Timer>(kTipMs, 1)) {
+LoadingOverlay::LoadingOverlay(ShellContext& context, RightBar& rightBar)
+    : ctx_(context), rightBar_(rightBar), changeLoadingTimer_(std::make_unique<stage::Timer>(kTipMs, 1)) {
     changeLoadingTimer_->addEventListener(stage::EventType::TimerComplete, [this] { changeLoadingText(); });
 }
 
@@ -120,7 +121,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->start();
     ctx_.layers.invisilock->setVisible(true);
-    core::callHook(setRightBarGrab, false);
+    rightBar_.setGrab(false);
 
     const auto& layout = ctx_.layout;
     auto clip = stage::ClipLibrary::make(layout.widescreenAspect ? "Loading_ws" : "Loading_pg");
@@ -150,7 +151,7 @@ void LoadingOverlay::loadingOn(const LoadingOptions& options) {
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
     clip->child("loadingBar")->setVisible(options.loadingBarOn);
     loadingIsOn_ = true;
-    core::callHook(pointerBusy);
+    raised.notify();
 }
 
 void LoadingOverlay::loadingOff(const char*) {
@@ -158,7 +159,7 @@ void LoadingOverlay::loadingOff(const char*) {
     changeLoadingTimer_->reset();
     changeLoadingTimer_->stop();
     loadingIsOn_ = false;
-    core::callHook(pointerIdle);
+    lowered.notify();
     auto clip = overlay();
     if (!clip) return;
     std::weak_ptr<stage::Clip> weak = clip;
@@ -168,9 +169,9 @@ void LoadingOverlay::loadingOff(const char*) {
                   .onComplete = [this, weak, alive = std::weak_ptr<bool>(alive_)] {
                       if (alive.expired()) return;
                       if (auto gone = weak.lock()) ctx_.registry.killChild(gone);
-                      core::callHook(setRightBarGrab, false);
+                      rightBar_.setGrab(false);
                       lowerCatcher();
-                      if (core::callHook(rbOnYet)) core::callHook(setRightBarGrab, true);
+                      if (core::callHook(rbOnYet)) rightBar_.setGrab(true);
                   }});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "shell/ShellContext.h"
 
 #include <QString>
@@ -12,6 +13,8 @@ class Timer;
 }
 
 namespace vellane::shell {
+
+class RightBar;
 
 struct LoadingOptions {
     QString where = "dunno";
@@ -25,7 +28,7 @@ struct LoadingOptions {
 // It does not count: one loadingOff closes any number of loadingOn.
 class LoadingOverlay {
 public:
-    explicit LoadingOverlay(ShellContext& context);
+    LoadingOverlay(ShellContext& context, RightBar& rightBar);
     ~LoadingOverlay();
 
     void loadingOn(const LoadingOptions& options = {});
@@ -48,14 +51,13 @@ public:
     // Whether the right bar's grab may answer presses once the overlay goes
     // (after the user has entered the application).
     std::function<bool()> rbOnYet;
-    std::function<void(bool)> setRightBarGrab;
     std::function<bool()> toolbarVisible;
-    // The desktop pointer's loading turn, from the overlay's showing to its
-    // going; empty where the system's own pointer shows.
-    std::function<void()> pointerBusy;
-    std::function<void()> pointerIdle;
+    // The overlay has come up, and has been taken down (the desktop
+    // pointer's loading turn runs between).
+    core::Signal<> raised;
+    core::Signal<> lowered;
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "LoadingOverlay", rbOnYet, setRightBarGrab, toolbarVisible);
+        VELLANE_NEED_HOOKS(unset, "LoadingOverlay", rbOnYet, toolbarVisible);
     }
 
 private:
@@ -63,6 +65,7 @@ private:
     void showText(const stage::ClipPtr& clip, const QString& text);
 
     ShellContext& ctx_;
+    RightBar& rightBar_;
     std::unique_ptr<stage::Timer> changeLoadingTimer_;
     bool loadingIsOn_ = false;
     bool catcherHeld_ = false;

@@ -8,6 +8,9 @@
 #include "platform/stage/Tween.h"
 #include "shell/AppAreaCover.h"
 #include "shell/BottomBar.h"
+#include "shell/BottomBarMotion.h"
+#include "shell/Pages.h"
+#include "shell/RightBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +26,14 @@ constexpr double kSelfCloseMs = 3000;
 constexpr double kRibbonClearance = 8;  // stage units between the button and the ribbon
 }  // namespace
 
-ModalOverlay::ModalOverlay(ShellContext& context, BottomBar& bar)
-    : ctx_(context), bar_(bar), selfCloseTimer_(std::make_unique<stage::Timer>(kSelfCloseMs, 1)) {
+ModalOverlay::ModalOverlay(ShellContext& context, BottomBar& bar, BottomBarMotion& barMotion,
+                           RightBar& rightBar, Pages& pages)
+    : ctx_(context),
+      bar_(bar),
+      barMotion_(barMotion),
+      rightBar_(rightBar),
+      pages_(pages),
+      selfCloseTimer_(std::make_unique<stage::Timer>(kSelfCloseMs, 1)) {
     selfCloseTimer_->addEventListener(stage::EventType::TimerComplete, [this] {
         // As if tapped: closes only an overlay that listens to taps.
         if (!overlay_) return;
@@ -132,7 +141,7 @@ void ModalOverlay::makeCancelOverlay(const CancelOverlayOptions& options) {
     setTapListeners(options.addListener, !options.codeTxt.isEmpty());
     stage::tween(overlay_, {{TweenProperty::Alpha, 1}},
                  {.seconds = kFadeSeconds, .ease = stage::Ease::SineIn});
-    if (options.openbb) core::callHook(bottomBarOpen);
+    if (options.openbb) barMotion_.bottomBarOpen();
     if (!ctx_.layout.widescreenAspect) {
         overlay_->setX(core::callHook(toolbarVisible) ? 25 : ctx_.layout.leftAlign());
         coverAppArea(overlay_, ctx_.layout);
@@ -245,7 +254,7 @@ void ModalOverlay::showMessage(const QString& message, const std::function<void(
     replaceButton(caption, action);
     ctx_.fixTextFields(overlay_);
     fitSheetToMessage();
-    if (!ctx_.layout.widescreenAspect) core::callHook(rightBarClose);
+    if (!ctx_.layout.widescreenAspect) rightBar_.rightBarClose();
 }
 
 void ModalOverlay::setTapListeners(bool addListener, bool withCode) {
@@ -277,7 +286,7 @@ void ModalOverlay::removeCancelOverlay() {
     selfCloseTimer_->stop();
     if (removingCO_ || !cancelOverlayOn_) return;
     removingCO_ = true;
-    core::callHook(setGoBack, false);
+    pages_.setGoBack(false);
     const auto shown = showing_;
     if (auto shade = bar_.clip()->find("bbParchCO"))
         stage::tween(shade, {{TweenProperty::Alpha, 0}},
@@ -295,7 +304,7 @@ void ModalOverlay::removeCancelOverlay() {
                       ctx_.registry.killChild(overlay_);
                       cancelOverlayOn_ = false;
                       removingCO_ = false;
-                      core::callHook(setGoBack, true);
+                      pages_.setGoBack(true);
                       overlay_->setMouseEnabled(true);
                       overlay_->setMouseChildren(true);
                       core::callHook(closed);

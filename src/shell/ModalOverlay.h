@@ -17,6 +17,9 @@ class Timer;
 namespace vellane::shell {
 
 class BottomBar;
+class BottomBarMotion;
+class Pages;
+class RightBar;
 
 struct CancelOverlayOptions {
     bool addListener = true;  // a tap on the overlay closes it
@@ -39,7 +42,9 @@ struct CancelOverlayOptions {
 // message of the bottom bar, which goes into the overlay while it is up.
 class ModalOverlay {
 public:
-    ModalOverlay(ShellContext& context, BottomBar& bar);
+    // The pages are asked to hold the back key while the overlay fades out.
+    ModalOverlay(ShellContext& context, BottomBar& bar, BottomBarMotion& barMotion, RightBar& rightBar,
+                 Pages& pages);
     ~ModalOverlay();
 
     // Makes the overlay clip for the layout; at start-up and after every layout pass.
@@ -55,15 +60,11 @@ public:
     bool removingCO() const { return removingCO_; }
     const stage::ClipPtr& clip() const { return overlay_; }
 
-    std::function<void()> bottomBarOpen;
-    std::function<void()> rightBarClose;
     std::function<bool()> toolbarVisible;
-    // The back key may act; false while the overlay fades out.
-    std::function<void(bool)> setGoBack;
     // Runs at every close; empty unless a caller waits on the dialogs.
     std::function<void()> closed;
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "ModalOverlay", bottomBarOpen, rightBarClose, toolbarVisible, setGoBack);
+        VELLANE_NEED_HOOKS(unset, "ModalOverlay", toolbarVisible);
     }
     // Runs once when the dialog shown now has faded out, however it was closed.
     void afterClose(std::function<void()> then) { afterClose_.push_back(std::move(then)); }
@@ -77,6 +78,9 @@ private:
 
     ShellContext& ctx_;
     BottomBar& bar_;
+    BottomBarMotion& barMotion_;
+    RightBar& rightBar_;
+    Pages& pages_;
     stage::ClipPtr overlay_;
     double buttonDesignY_ = 0;  // where the overlay's art puts the button
     double sheetDesignY_ = 0;   // where it puts the message's sheet, and the sheet's height

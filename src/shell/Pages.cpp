@@ -7,7 +7,9 @@
 #include "platform/stage/Tween.h"
 #include "shell/Blockers.h"
 #include "shell/BottomBar.h"
+#include "shell/BottomBarMotion.h"
 #include "shell/ModalOverlay.h"
+#include "shell/RightBar.h"
 
 #include <algorithm>
 
@@ -28,8 +30,14 @@ bool keepsNoHistory(PageKey key) {
 }
 }  // namespace
 
-Pages::Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, ModalOverlay& overlay)
-    : ctx_(context), blockers_(blockers), bar_(bar), overlay_(overlay) {}
+Pages::Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, BottomBarMotion& barMotion,
+             RightBar& rightBar, ModalOverlay& overlay)
+    : ctx_(context),
+      blockers_(blockers),
+      bar_(bar),
+      barMotion_(barMotion),
+      rightBar_(rightBar),
+      overlay_(overlay) {}
 
 void Pages::registerSetUp(PageSetUp name, std::function<void()> setUp) {
     setUps_[name] = std::move(setUp);
@@ -56,16 +64,14 @@ void Pages::setUpPage(PageKey key, double startAlpha, bool goingBackward, bool m
     if (found == pageDict.end()) throw std::logic_error("no page \"" + pageText(key).toStdString() + "\"");
     PageEntry& entry = found->second;
     const std::optional<PageKey> previous = currentPg_;
-    changing.notify();
-
+    // Asked before the change is announced: the chat leaves on it.
     const bool chatWasOn = call(hooks.chatOn);
+    changing.notify();
     const QString bbTitle = entry.bbTitle;
-    if (chatWasOn) call(hooks.removeChat);
-    if (call(hooks.diceSetsOn)) call(hooks.saveDiceSets);
 
     if (key == PageKey::titlePage) {
         entry.bbMessage = hooks.titleMessage ? hooks.titleMessage() : QString();
-        call(hooks.nobodySignedIn);
+        toTitlePage.notify();
     } else if (key == PageKey::homePage) {
         entry.bbMessage = hooks.homeMessage ? hooks.homeMessage() : QString();
     }
@@ -103,27 +109,27 @@ void Pages::setUpPage(PageKey key, double startAlpha, bool goingBackward, bool m
         buildPage(key, entry, startAlpha, bbTitle, previous);
     }
     if (entry.bbUp)
-        call(hooks.bottomBarOpen);
+        barMotion_.bottomBarOpen();
     else
-        call(hooks.bottomBarClose);
+        barMotion_.bottomBarClose();
     if (entry.rbUp) {
-        call(hooks.rightBarOpen);
+        rightBar_.rightBarOpen();
     } else if (!ctx_.layout.widescreenAspect || currentPg_ == PageKey::titlePage) {
-        call(hooks.rightBarClose);
+        rightBar_.rightBarClose();
     }
     if (isMapPage(key)) {
         const std::optional<PageKey> shown = modes_.shown(use);
-        call(hooks.tokenLayer, (shown && isTokenPage(*shown)) || call(hooks.tilePaintbrushEmpty));
+        mapModeShown.notify((shown && isTokenPage(*shown)) || call(hooks.tilePaintbrushEmpty));
     }
 }
 
 void Pages::mapVersionSwitch(PageKey key, const PageEntry& entry, net::MapUse use) {
     if (isTokenPage(key))
-        call(hooks.tokenLayer, true);
+        mapModeShown.notify(true);
     else if (key == PageKey::tilesetsPage)
-        call(hooks.tokenLayer, call(hooks.tilePaintbrushEmpty));
+        mapModeShown.notify(call(hooks.tilePaintbrushEmpty));
     else
-        call(hooks.tokenLayer, false);
+        mapModeShown.notify(false);
     QString title = call(hooks.mapTitle);
     if (switchtodice) {
         title = "BB";
@@ -224,7 +230,7 @@ void Pages::addPage(const stage::ClipPtr& page, double startAlpha, PageKey key) 
     }
     if (key == PageKey::homePage) {
         firstTitleLoad = false;
-        if (call(hooks.rememberMeSet)) call(hooks.firstHomePage);
+        homePageLaid.notify();
     }
     if (overlay_.cancelOverlayOn()) overlay_.removeCancelOverlay();
 }

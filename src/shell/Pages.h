@@ -18,35 +18,25 @@ namespace vellane::shell {
 
 class Blockers;
 class BottomBar;
+class BottomBarMotion;
 class ModalOverlay;
+class RightBar;
 
-// What the page framework asks of the parts around it; any left empty does nothing.
+// What the page framework asks of the parts around it; any left empty gives the empty answer.
 struct PageHooks {
     std::function<bool()> chatOn;
-    std::function<void()> removeChat;  // with a fade, keeping the right bar
-    std::function<bool()> diceSetsOn;
-    std::function<void()> saveDiceSets;  // and diceSetsOn becomes false
     std::function<QString()> titleMessage;
     std::function<QString()> homeMessage;
-    std::function<void()> nobodySignedIn;  // the title page: currentUser becomes 0
-    std::function<bool()> rememberMeSet;   // "not sure yet" or true
-    std::function<void()> firstHomePage;   // rememberMe becomes false, the intro closes
-    std::function<void()> bottomBarOpen;
-    std::function<void()> bottomBarClose;
-    std::function<void()> rightBarOpen;
-    std::function<void()> rightBarClose;
+    std::function<bool()> rememberMeSet;  // "not sure yet" or true
     std::function<net::MapUse()> usingMapFor;
     std::function<core::Role()> userRole;
-    std::function<QString()> mapTitle;     // the open map's or game's name
-    std::function<void(bool)> tokenLayer;  // the map's tokens active or dimmed
+    std::function<QString()> mapTitle;  // the open map's or game's name
     std::function<bool()> tilePaintbrushEmpty;
 
     // The start-up wires these.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "PageHooks", chatOn, removeChat, diceSetsOn, saveDiceSets, titleMessage,
-                           homeMessage, nobodySignedIn, rememberMeSet, firstHomePage, bottomBarOpen,
-                           bottomBarClose, rightBarOpen, rightBarClose, usingMapFor, userRole, mapTitle,
-                           tokenLayer, tilePaintbrushEmpty);
+        VELLANE_NEED_HOOKS(unset, "PageHooks", chatOn, titleMessage, homeMessage, rememberMeSet, usingMapFor,
+                           userRole, mapTitle, tilePaintbrushEmpty);
     }
 };
 
@@ -55,7 +45,8 @@ struct PageHooks {
 // name and sets both bars as the table says.
 class Pages {
 public:
-    Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, ModalOverlay& overlay);
+    Pages(ShellContext& context, Blockers& blockers, BottomBar& bar, BottomBarMotion& barMotion,
+          RightBar& rightBar, ModalOverlay& overlay);
 
     PageDict pageDict = makePageDict();
     PageHooks hooks;
@@ -65,6 +56,13 @@ public:
     // A change from a map page to a page off the map (the rulers, the gears
     // and the toolbar slide away; the game stops watching the map).
     core::Signal<> leftMap;
+    // A change to the title page, before it is built: nobody is signed in there.
+    core::Signal<> toTitlePage;
+    // The home page has been laid on the pages layer.
+    core::Signal<> homePageLaid;
+    // A map page or a mode over it is shown: whether the map's tokens take
+    // presses in it (else they are dimmed).
+    core::Signal<bool> mapModeShown;
 
     // The set-up operations that the table's entries name.
     void registerSetUp(PageSetUp name, std::function<void()> setUp);
@@ -103,6 +101,8 @@ private:
     ShellContext& ctx_;
     Blockers& blockers_;
     BottomBar& bar_;
+    BottomBarMotion& barMotion_;
+    RightBar& rightBar_;
     ModalOverlay& overlay_;
     std::map<PageSetUp, std::function<void()>> setUps_;
     std::optional<PageKey> currentPg_;

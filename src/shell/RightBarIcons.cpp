@@ -8,9 +8,6 @@ namespace {
 bool ask(const std::function<bool()>& f) {
     return f && f();
 }
-void run(const std::function<void()>& f) {
-    if (f) f();
-}
 }  // namespace
 
 std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
@@ -22,7 +19,7 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
     const auto token = [show, &a](PageKey key) {
         return [show, &a, key] {
             show(key);
-            run(a.clearBrushes);
+            a.tokenIconTapped.notify();
         };
     };
     // The map and game icons: back out of the chat over the open one, else
@@ -30,7 +27,7 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
     const auto roomOrReturn = [&shell, &pages, show, &a](bool game) {
         return [&shell, &pages, show, &a, game] {
             if (pages.onMap() && ask(a.chatOn) && ask(a.chatOverGame) == game) {
-                run(a.removeChat);  // it gives back the bar shown before the chat
+                a.chatDismissed.notify();  // it gives back the bar shown before the chat
                 return;
             }
             const bool toRoom = game ? shell.rightBar().ftcRB_game() : shell.rightBar().ftcRB_map();
@@ -48,16 +45,16 @@ std::vector<RBIconEntry> makeRbIcons(Shell& shell, bool iOS) {
         {"RB_map", "Create a Map", roomOrReturn(false)},
         {"RB_tilesets", "Sort Tilesets", [show] { show(PageKey::tilesetsPage); }},
         {"RB_gameRoom", "Game Room", roomOrReturn(true)},
-        {"RB_chat", "Chat", [&a] { run(a.toggleChat); }},
+        {"RB_chat", "Chat", [&a] { a.chatTapped.notify(); }},
         {"RB_diceSets", "Dice Sets", [show] { show(PageKey::dicesets); }},
         {"RB_storyTools", "Story Tools", [show] { show(PageKey::storytools); }},
-        {"RB_help", "Help", [&a] { run(a.help); }},
-        {"RB_lock", "Lock", [&a] { run(a.lock); }},
+        {"RB_help", "Help", [&a] { a.helpTapped.notify(); }},
+        {"RB_lock", "Lock", [&a] { a.lockTapped.notify(); }},
         {"RB_config", "Configuration", [show] { show(PageKey::config); }},
         {"RB_about", "About", [show] { show(PageKey::about); }},
     };
-    if (!iOS) icons.push_back({"RB_exit", "Exit", [&a] { run(a.exit); }});
-    icons.push_back({"RB_cap", "About", [&a] { run(a.visitMaker); }});
+    if (!iOS) icons.push_back({"RB_exit", "Exit", [&a] { a.exitTapped.notify(); }});
+    icons.push_back({"RB_cap", "About", [&a] { a.makerTapped.notify(); }});
     return icons;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hooks/Signal.h"
 #include "shell/RightBar.h"
 
 #include <QString>
@@ -11,20 +12,22 @@ namespace vellane::shell {
 
 class Shell;
 
-// What the column's icons do beyond showing a page; each is filled by the
-// part that owns it (Shell::rbActions), read at the click, and one left
-// empty does nothing.
+// What the column's icons ask and announce beyond showing a page
+// (Shell::rbActions): the part that owns what follows a tap listens.
 struct RbIconActions {
-    // After a token icon: no token and no tile in hand.
-    std::function<void()> clearBrushes;
     std::function<bool()> chatOn;
     std::function<bool()> chatOverGame;  // the chat lies over a game, not a map
-    std::function<void()> removeChat;
-    std::function<void()> toggleChat;
-    std::function<void()> help;
-    std::function<void()> lock;
-    std::function<void()> exit;
-    std::function<void()> visitMaker;
+
+    // A token icon has shown its page (no token and no tile stays in hand).
+    core::Signal<> tokenIconTapped;
+    // The map or game icon over the chat on its own page: the chat closes
+    // and the bar shown before it comes back.
+    core::Signal<> chatDismissed;
+    core::Signal<> chatTapped;
+    core::Signal<> helpTapped;
+    core::Signal<> lockTapped;
+    core::Signal<> exitTapped;
+    core::Signal<> makerTapped;
 };
 
 // The column in its order: tokens, maps, tilesets, games, chat, dice, story

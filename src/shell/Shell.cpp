@@ -11,15 +11,14 @@ Shell::Shell(ShellContext context)
       blockers_(ctx_.layers, ctx_.registry, ctx_.layout),
       bottomBar_(ctx_, blockers_),
       motion_(ctx_, blockers_, bottomBar_),
-      overlay_(ctx_, bottomBar_),
-      loading_(ctx_),
-      pages_(ctx_, blockers_, bottomBar_, overlay_),
-      rightBar_(ctx_, blockers_) {
+      rightBar_(ctx_, blockers_),
+      overlay_(ctx_, bottomBar_, motion_, rightBar_, pages_),
+      loading_(ctx_, rightBar_),
+      pages_(ctx_, blockers_, bottomBar_, motion_, rightBar_, overlay_) {
     bottomBar_.setOverlay(&overlay_);
-    overlay_.setGoBack = [this](bool on) { pages_.setGoBack(on); };
-    bottomBar_.contentShown = [this] {
+    bottomBar_.contentShown.connect([this] {
         if (isMapPage(pages_.currentPg())) pages_.setGoBack(true);
-    };
+    });
     bottomBar_.rightBarCovers = [this] {
         // On a narrow screen a page opens the bar after its message is laid
         // out: the page's entry tells whether it will stand open.
@@ -27,13 +26,6 @@ Shell::Shell(ShellContext context)
         const auto shown = pages_.currentPg();
         return shown && pages_.pageDict[*shown].rbUp ? rightBar_.columnWidth() : 0.0;
     };
-    overlay_.rightBarClose = [this] { rightBar_.rightBarClose(); };
-    pages_.hooks.rightBarOpen = [this] { rightBar_.rightBarOpen(); };
-    pages_.hooks.bottomBarOpen = [this] { motion_.bottomBarOpen(); };
-    pages_.hooks.bottomBarClose = [this] { motion_.bottomBarClose(); };
-    overlay_.bottomBarOpen = [this] { motion_.bottomBarOpen(); };
-    pages_.hooks.rightBarClose = [this] { rightBar_.rightBarClose(); };
-    loading_.setRightBarGrab = [this](bool on) { rightBar_.setGrab(on); };
     rightBar_.askBeforeLeaving = [this](std::function<void()> proceed) {
         dialog(bottomBar_.titleShown(), "You haven't yet saved your token. Are you sure you want to proceed?",
                {.btnTxt = "Proceed"}, std::move(proceed));
@@ -104,7 +96,7 @@ void Shell::onePageBack() {
 
 void Shell::pressBackOnPhone(stage::Event& event) {
     if (event.key.keyCode != stage::key::Back && event.key.keyCode != stage::key::F1) return;
-    core::callHook(back.tapTutor);
+    back.pressed.notify();
     event.preventDefault();
     event.stopPropagation();
     if (loading_.loadingIsOn() || blockers_.depth() > 0 || core::callHook(back.tutorOn)) return;
@@ -114,16 +106,14 @@ void Shell::pressBackOnPhone(stage::Event& event) {
     } else if (pages_.goBack() && !core::callHook(back.appLocked)) {
         appGoBack();
     } else if (core::callHook(back.loggingInNow)) {
-        core::callHook(back.leaveSignInLock);
+        back.pressedOnSignIn.notify();
     }
 }
 
 void Shell::listUnset(core::UnsetHooks& unset) const {
     const auto& b = back;
-    unset.need("Shell::back",
-               "appLocked, loggingInNow, leaveSignInLock, mapTitle, usingMapFor, tapTutor, tutorOn, chatBack",
-               b.appLocked, b.loggingInNow, b.leaveSignInLock, b.mapTitle, b.usingMapFor, b.tapTutor,
-               b.tutorOn, b.chatBack);
+    unset.need("Shell::back", "appLocked, loggingInNow, mapTitle, usingMapFor, tutorOn, chatBack",
+               b.appLocked, b.loggingInNow, b.mapTitle, b.usingMapFor, b.tutorOn, b.chatBack);
     bottomBar_.listUnset(unset);
     overlay_.listUnset(unset);
     loading_.listUnset(unset);

@@ -47,15 +47,18 @@ public:
     struct BackHooks {
         std::function<bool()> appLocked;
         std::function<bool()> loggingInNow;
-        std::function<void()> leaveSignInLock;
         std::function<QString()> mapTitle;
         std::function<net::MapUse()> usingMapFor;
-        // Dismisses the tutorial shown, if any.
-        std::function<void()> tapTutor;
         // A tutorial is fading in: the key does nothing more.
         std::function<bool()> tutorOn;
         // The chat takes the key while it is open: true when it did.
         std::function<bool()> chatBack;
+        // The key was pressed, before anything else acts on it (a tutorial
+        // shown is dismissed).
+        core::Signal<> pressed;
+        // The key was pressed on the sign-in's lock, with nothing over it:
+        // the user backs out of signing in.
+        core::Signal<> pressedOnSignIn;
     } back;
     // The hooks of the back key, the bars and the overlays that the start-up wires.
     void listUnset(core::UnsetHooks& unset) const;
@@ -72,10 +75,11 @@ private:
     Blockers blockers_;
     BottomBar bottomBar_;
     BottomBarMotion motion_;
+    RightBar rightBar_;
+    // The overlay and the pages hold each other: the overlay is made first.
     ModalOverlay overlay_;
     LoadingOverlay loading_;
     Pages pages_;
-    RightBar rightBar_;
 };
 
 }  // namespace vellane::shell

@@ -2,6 +2,7 @@
 
 #include "core/events/ListenerRegistry.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "story/StoryMailer.h"
 
 namespace vellane::story {
@@ -51,8 +52,7 @@ void StoryTools::wire(const stage::ClipPtr& page, const char* child, std::functi
 }
 
 void StoryTools::firstVisitTutorial(const QString& page) {
-    if (!services_.tutorSeen || services_.tutorSeen(page)) return;
-    if (services_.runTutorial) services_.runTutorial(page);
+    if (auto* tutorials = services_.tutorials) tutorials->showFirstTime(page);
 }
 
 void StoryTools::mailUndelivered() {

@@ -21,7 +21,8 @@ class HttpClient;
 
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 
 namespace vellane::story {
 
@@ -31,9 +32,8 @@ class StoryMailer;
 struct StoryServices {
     std::function<QString()> currentEmail;
     std::function<QString()> currentUserName;
-    // True once the user has dismissed the page's tutorial; unset counts as seen.
-    std::function<bool(const QString& page)> tutorSeen;
-    std::function<void(const QString& page)> runTutorial;
+    // The pages' first visits' tutorials; none shows none.
+    shell::Tutorials* tutorials = nullptr;
     io::HttpClient* http = nullptr;  // the relay's client; none: every mail takes the mail link
     QString relayBase;               // the relay's base address
     QString relayCode;               // its access code
@@ -42,8 +42,7 @@ struct StoryServices {
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "StoryServices", currentEmail, currentUserName, tutorSeen, runTutorial,
-                           openLink);
+        VELLANE_NEED_HOOKS(unset, "StoryServices", currentEmail, currentUserName, tutorials, openLink);
     }
 };
 

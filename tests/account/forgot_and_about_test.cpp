@@ -11,7 +11,6 @@ namespace {
 class ForgotLogin : public AccountFixture {
 protected:
     void open() {
-        accounts.services().goBack = [this] { shell.appGoBack(); };
         shell.setUpPage(PageKey::titlePage);
         settle();
         shell.setUpPage(PageKey::forgotLogin);

@@ -43,13 +43,11 @@ TEST(IdleLock, LocksOnlyASignedInUnlockedAccountThatAskedForIt) {
 TEST(IdleLock, ASpellWithoutPressesLocksOnceAndAPressPostponesIt) {
     IdleFacts facts = kDue;
     int locks = 0;
-    IdleLock lock({.facts = [&] { return facts; },
-                   .lock =
-                       [&] {
-                           ++locks;
-                           facts.appLocked = true;
-                       }},
-                  400ms);
+    IdleLock lock({.facts = [&] { return facts; }}, 400ms);
+    lock.spellEnded.connect([&] {
+        ++locks;
+        facts.appLocked = true;
+    });
     for (int i = 0; i < 5; ++i) {
         spin(100ms);
         lock.notInactiveAmI();
@@ -65,7 +63,8 @@ TEST(IdleLock, AnUnwiseMomentWaitsAnotherSpellAndAStoppedTimerNeverLocks) {
     IdleFacts facts = kDue;
     facts.downloadingMap = true;
     int locks = 0;
-    IdleLock lock({.facts = [&] { return facts; }, .lock = [&] { ++locks; }}, 50ms);
+    IdleLock lock({.facts = [&] { return facts; }}, 50ms);
+    lock.spellEnded.connect([&] { ++locks; });
     spin(200ms);
     EXPECT_EQ(locks, 0);
     EXPECT_TRUE(lock.running()) << "the spell starts again";

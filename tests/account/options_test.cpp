@@ -299,7 +299,7 @@ TEST_F(Options, ContactOpensASupportMail) {
 TEST_F(Options, DismissingTheLandscapeQuestionLeavesTheModeAndTheSwitch) {
     int flips = 0;
     options().services().landscapeModeOn = [] { return false; };
-    options().services().clickLSbtn = [&] { ++flips; };
+    options().landscapeConfirmed.connect([&] { ++flips; });
     showSection("Issues");
     click("landscapeMode_toggle");
     ASSERT_TRUE(overlayShown());
@@ -320,10 +320,10 @@ TEST_F(Options, ChoosingAnotherPointerStoresItAndTheSameOneDoesNothing) {
     QString cursor = "Gauntlet";
     QStringList stored;
     options().services().cursor = [&] { return cursor; };
-    options().services().setCursor = [&](const QString& g) {
+    options().cursorChosen.connect([&](const QString& g) {
         stored << g;
         cursor = g;
-    };
+    });
     showSection("Cursor");
     click("Gauntlet");
     EXPECT_TRUE(stored.isEmpty());

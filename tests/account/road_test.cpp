@@ -202,7 +202,7 @@ TEST_F(RememberedSignIn, WithoutTheDatabaseOnThisDeviceTheLockAsks) {
 TEST_F(Road, TheResetAsksThenDeletesTheLocalDataAndStartsAfresh) {
     int restarts = 0;
     accounts.services().storageRoot = folder.path() + "/";
-    accounts.services().restartApp = [&] { ++restarts; };
+    accounts.resetDone.connect([&] { ++restarts; });
     createAccount("Finn", "finn@example.org", "2587");
     const QString userDb = accounts.userDbPath();
     accounts.signOutUser();

@@ -26,6 +26,8 @@ using testing::waitUntil;
 // One client: an account, its chat store and its own user database.
 struct Client {
     Client(const RealService& service, io::HttpClient& http, const QString& name) : account(service, http) {
+        store.moreToShow.connect([this] { ++moreToShow; });
+        store.settled.connect([this] { ++settled; });
         account.signUp(name);
         db.openUser(dir.filePath("user.db"));
         for (const char* table : {"games", "diceSets", "lastModifieds"})
@@ -54,10 +56,7 @@ struct Client {
     storage::Database db;
     int moreToShow = 0;
     int settled = 0;
-    ChatStore store{*account.rest,
-                    {.currentUser = [this] { return account.id; },
-                     .moreToShow = [this] { ++moreToShow; },
-                     .settled = [this] { ++settled; }}};
+    ChatStore store{*account.rest, {.currentUser = [this] { return account.id; }}};
 };
 
 class ChatInAGame : public ::testing::Test {
@@ -312,10 +311,10 @@ TEST_F(ChatInAGame, TheBadgeCountsNewRecordsAndTheMapPopsTheNewestUp) {
                      .buttonReady = [] { return true; },
                      .onMap = [&] { return onMap; },
                      .currentGameId = [&] { return onMap ? game : std::int64_t{0}; },
-                     .chatOn = [] { return false; },
-                     .chatIsOn = [&](bool on) { usable = on; },
-                     .showBadge = [&](const Badge& b) { badge = b; },
-                     .popup = [&](const PopupLines& p) { popup = p; }});
+                     .chatOn = [] { return false; }});
+    check.usable.connect([&](bool on) { usable = on; });
+    check.counted.connect([&](const Badge& b) { badge = b; });
+    check.newestOnMap.connect([&](const PopupLines& p) { popup = p; });
 
     send(*host, message(*host, QString::number(odo->account.id) + ":", true, "Psst"));
     check.checkChat();

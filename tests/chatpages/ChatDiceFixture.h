@@ -82,11 +82,7 @@ protected:
                                .now = [this] { return ++clock; },
                                .makeToken = makeToken},
             random);
-        auto& hooks = shell.pages().hooks;
-        hooks.chatOn = [this] { return chat->chatOn(); };
-        hooks.removeChat = [this] { chat->removeChat(true, false); };
-        hooks.diceSetsOn = [this] { return dice->diceSetsOn(); };
-        hooks.saveDiceSets = [this] { dice->leaveDicePage(); };
+        shell.pages().hooks.chatOn = [this] { return chat->chatOn(); };
     }
 
     // The game as mira's device keeps it.

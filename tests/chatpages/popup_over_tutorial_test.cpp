@@ -19,8 +19,7 @@ protected:
     void SetUp() override {
         ChatDiceFixture::SetUp();
         if (HasFatalFailure()) return;
-        chat->services().tutorSeen = [this](const QString& page) { return tutorials.seen(page); };
-        chat->services().runTutorial = [this](const QString& page) { tutorials.showFirstTime(page); };
+        chat->services().tutorials = &tutorials;
         storeGame();
         play.open.selectGame(game);
         // The game's map page, built at once.

@@ -326,7 +326,7 @@ TEST_F(DiceInUse, TheIdleLockOverAPopupTakesTheBarAndLeavesTheDiceOutOfReach) {
     ASSERT_TRUE(app->until([&] { return shows(app->dialogButton()); }, 15'000)) << "no popup";
     app->run(600);
 
-    app->app().idleLock()->hooks().lock();  // the spell has run out
+    app->app().idleLock()->spellEnded.notify();  // the spell has run out
     ASSERT_TRUE(app->until([&] { return app->lockOpen(); }));
     app->run(1500);
     EXPECT_EQ(barTitle(), "Locked");

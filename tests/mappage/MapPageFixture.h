@@ -37,12 +37,12 @@ protected:
         shell.pages().registerSetUp(PageSetUp::setUpMapActual, [this] { page.setUpMapActual(); });
         shell.pages().leftMap.connect([this] { page.offMap(); });
         shell.pages().hooks.usingMapFor = [this] { return state.open.use(); };
-        shell.pages().hooks.tokenLayer = [this](bool on) {
+        shell.pages().mapModeShown.connect([this](bool on) {
             if (on)
                 page.tokenLayerOn();
             else
                 page.tokenLayerOff();
-        };
+        });
     }
 
     void addMap(qint64 id, const QString& name, int panX = 0, int panY = 0) {

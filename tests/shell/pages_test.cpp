@@ -181,7 +181,7 @@ TEST_F(BackKey, DoesNothingWhilePagesChangeOrTheLockIsUp) {
     bool locked = true, leftLock = false;
     shell.back.appLocked = [&] { return locked; };
     shell.back.loggingInNow = [&] { return locked; };
-    shell.back.leaveSignInLock = [&] { leftLock = true; };
+    shell.back.pressedOnSignIn.connect([&] { leftLock = true; });
     world.driver.key(stage::key::Back);
     EXPECT_TRUE(leftLock);
     EXPECT_EQ(pages.currentPg(), PageKey::createAcct);

@@ -179,8 +179,8 @@ TEST_F(RightBarColumn, EveryLabelStandsWithinTheWoodOfTheColumn) {
 TEST_F(RightBarColumn, TheUnsavedTokenGuardLetsTheLockThroughAndAsksBeforeAPage) {
     int locks = 0;
     QStringList shown;
-    shell.rbActions.lock = [&] { ++locks; };
-    shell.rbActions.clearBrushes = [&] { shown << "cleared"; };
+    shell.rbActions.lockTapped.connect([&] { ++locks; });
+    shell.rbActions.tokenIconTapped.connect([&] { shown << "cleared"; });
     build();
     shell.rightBar().makeAreYouSure();
     tapOver("RB_lock");

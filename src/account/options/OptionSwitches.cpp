@@ -5,6 +5,7 @@
 #include "account/options/AccountActions.h"
 #include "account/options/OptionsPage.h"
 #include "core/events/ListenerRegistry.h"
+#include "core/play/OpenPlay.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
 #include "storage/Database.h"
@@ -90,7 +91,7 @@ void OptionsPage::setUpSoundsOptions(const stage::ClipPtr& s) {
         s->child("sounds_toggle"), "Sound On",
         [this](bool on) {
             accounts_.session.options.soundsOn = on;
-            run(services_.soundChanged);
+            soundSwitched.notify();
             setVolumeBtns();
             putOption({{"soundsOn", on}});
         },
@@ -128,7 +129,7 @@ void OptionsPage::clickVolumeStep(stage::Event& event) {
 void OptionsPage::clickSPV(int level) {
     accounts_.session.options.currentVolume = static_cast<std::uint32_t>(level);
     setVolumeBtns();
-    run(services_.soundChanged);
+    soundSwitched.notify();
     putOption({{"currentVolume", level}});
     run(services_.playPageTurn);
 }
@@ -155,7 +156,7 @@ void OptionsPage::setUpMapOptions(const stage::ClipPtr& s) {
         s->child("mapCenterPin_toggle"), "Show Map Center Pin",
         [this](bool on) {
             accounts_.session.options.mapCenterPinOn = on;
-            if (services_.mapCenterPin) services_.mapCenterPin(on);
+            centerPinSwitched.notify(on);
             putOption({{"mapCenterPin", on}});
         },
         o.mapCenterPinOn);
@@ -166,7 +167,11 @@ void OptionsPage::realisticFOWToggle(bool on) {
         modal(
             "Turning off Realistic Fog of War can help with app performance when using Fog of War in games.");
     accounts_.session.options.realisticFOW = on;
-    run(services_.forgetOpenMapAndGame);
+    if (auto* open = services_.open) {
+        open->forget();
+        accounts_.shell().rightBar().leadIconsToRooms();
+        open->forgetAll();
+    }
     putOption({{"realisticFOW", on}});
 }
 
@@ -177,7 +182,7 @@ void OptionsPage::mapLockDeviceToggle(bool on) {
             "the "
             "prongs to engage and disengage.");
     accounts_.session.options.mapLockDeviceOn = on;
-    if (services_.mapLockDevice) services_.mapLockDevice(on);
+    mapLockSwitched.notify(on);
     putOption({{"mapLockDevice", on}});
 }
 
@@ -233,7 +238,7 @@ void OptionsPage::markCursors(const stage::ClipPtr& s) {
 
 void OptionsPage::clickCur(const QString& graphic) {
     if (!services_.cursor || graphic == services_.cursor()) return;
-    if (services_.setCursor) services_.setCursor(graphic);
+    cursorChosen.notify(graphic);
     if (auto s = sectionShown()) markCursors(s);
 }
 
@@ -269,7 +274,7 @@ void OptionsPage::maskingToggle(bool on) {
                "other "
                "graphics.");
     accounts_.session.options.useMaskingOn = on;
-    if (services_.useMasking) services_.useMasking(on);
+    maskingSwitched.notify(on);
     putOption({{"useMasking", on}});
 }
 
@@ -297,7 +302,7 @@ void OptionsPage::landscapeToggle(bool on) {
                  {.btnTxt = "Turn On"}, [this, confirmed] {
                      *confirmed = true;
                      accounts_.shell().overlay().removeCancelOverlay();
-                     run(services_.clickLSbtn);
+                     landscapeConfirmed.notify();
                  });
     // Dismissed without the button: the switch shows the mode in force again.
     shell.overlay().afterClose([this, confirmed] {

@@ -2,6 +2,7 @@
 
 #include "account/options/Toggles.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -10,8 +11,9 @@
 #include <vector>
 
 namespace vellane::core {
+class OpenPlay;
 class ShortcutFile;
-}
+}  // namespace vellane::core
 
 namespace vellane::account {
 
@@ -22,22 +24,17 @@ class AccountActions;
 // What the options reach beyond the accounts. Hooks left empty do nothing.
 struct OptionsServices {
     bool desktop = true;
-    std::function<void()> soundChanged;  // sounds on or volume changed: re-apply to the player
     std::function<void()> playPageTurn;  // the page-turn sound at the volume chosen
     std::function<bool()> landscapeModeOn;
-    std::function<void()> clickLSbtn;  // flips, stores and applies landscape mode
-    std::function<void(bool on)> mapLockDevice;
-    std::function<void(bool on)> mapCenterPin;   // the pin of the map built last, if any
-    std::function<void()> forgetOpenMapAndGame;  // nothing current, the next one built afresh
-    std::function<void(bool on)> useMasking;
-    std::function<QString()> cursor;                        // the pointer graphic in use
-    std::function<void(const QString& graphic)> setCursor;  // store it and swap the pointer
+    std::function<QString()> cursor;  // the pointer graphic in use
     core::ShortcutFile* shortcuts = nullptr;
+    // The open map and game, forgotten when the fog's look changes (the
+    // next one is built afresh); none forgets nothing.
+    core::OpenPlay* open = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "OptionsServices", soundChanged, playPageTurn, landscapeModeOn, clickLSbtn,
-                           mapLockDevice, mapCenterPin, forgetOpenMapAndGame, useMasking, cursor, setCursor);
+        VELLANE_NEED_HOOKS(unset, "OptionsServices", playPageTurn, landscapeModeOn, cursor, open);
     }
 };
 
@@ -66,6 +63,14 @@ public:
     ShortcutEditor& shortcutEditor() { return *shortcuts_; }
     AccountActions& actions() { return *actions_; }
     OptionsServices& services() { return services_; }
+
+    // What the switches announce beyond the account's options.
+    core::Signal<> soundSwitched;       // sounds on or off, or the volume changed
+    core::Signal<> landscapeConfirmed;  // the other orientation was asked for and confirmed
+    core::Signal<bool> mapLockSwitched;
+    core::Signal<bool> centerPinSwitched;
+    core::Signal<bool> maskingSwitched;
+    core::Signal<const QString&> cursorChosen;  // another pointer graphic
 
     static constexpr double volumeOn = 0.8;
     static constexpr double volumeOff = 0.15;

@@ -27,7 +27,8 @@ class RandomSource;
 }
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 
 namespace vellane::chat {
 
@@ -52,16 +53,13 @@ struct ChatServices {
     std::function<stage::ClipPtr(const TokenFace&, const stage::ClipPtr& dest, double x, double y)> makeToken;
     // The right bar's chat button, null while the right bar has none.
     std::function<stage::ClipPtr()> chatButton;
-    // Closes the map's overview when the chat opens over it.
-    std::function<void()> killOverviewMap;
-    // True once the user has dismissed the page's tutorial; unset counts as seen.
-    std::function<bool(const QString& page)> tutorSeen;
-    std::function<void(const QString& page)> runTutorial;
+    // The first visit's tutorial of the chat; none shows none.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "ChatServices", currentUser, currentUserName, makeToken, chatButton,
-                           killOverviewMap, tutorSeen, runTutorial);
+                           tutorials);
     }
 };
 

@@ -29,28 +29,31 @@ ChatPages::ChatPages(shell::Shell& shell, ChatServices services, fws::RandomSour
     : shell_(shell),
       services_(std::move(services)),
       random_(random),
-      store_(*services_.rest, {.currentUser = [this] { return services_.currentUser(); },
-                               .moreToShow =
-                                   [this] {
-                                       if (room_) room_->moreToShow();
-                                   }}),
+      store_(*services_.rest, {.currentUser = [this] { return services_.currentUser(); }}),
       check_(*services_.rest, *services_.db, store_,
              {.currentUser = [this] { return services_.currentUser(); },
               .currentUserName = [this] { return services_.currentUserName(); },
               .buttonReady = [this] { return services_.chatButton() != nullptr; },
               .onMap = [this] { return shell_.pages().onMap(); },
               .currentGameId = [this] { return services_.play->open.gameId(); },
-              .chatOn = [this] { return chatOn_; },
-              .chatIsOn =
-                  [this](bool on) {
-                      if (auto button = services_.chatButton()) {
-                          button->setAlpha(on ? 1 : 0.5);
-                          button->data<bool>() = on;
-                      }
-                  },
-              .showBadge = [this](const Badge& badge) { showBadge(badge); },
-              .popup = [this](const PopupLines& lines) { showPopup(lines); }}),
-      context_{shell_, services_, store_, random_} {}
+              .chatOn = [this] { return chatOn_; }}),
+      context_{shell_, services_, store_, random_} {
+    store_.moreToShow.connect([this] {
+        if (room_) room_->moreToShow();
+    });
+    // The button can open the chat (alpha 1) or not (alpha 0.5).
+    check_.usable.connect([this](bool on) {
+        if (auto button = services_.chatButton()) {
+            button->setAlpha(on ? 1 : 0.5);
+            button->data<bool>() = on;
+        }
+    });
+    check_.counted.connect([this](const Badge& badge) { showBadge(badge); });
+    check_.newestOnMap.connect([this](const PopupLines& lines) { showPopup(lines); });
+    pageChange_ = shell_.pages().changing.connect([this] {
+        if (chatOn_) removeChat(true, false);
+    });
+}
 
 void ChatPages::listUnset(core::UnsetHooks& unset) const {
     services_.listUnset(unset);
@@ -59,6 +62,7 @@ void ChatPages::listUnset(core::UnsetHooks& unset) const {
 }
 
 ChatPages::~ChatPages() {
+    pageChange_.disconnect();
     *alive_ = false;
 }
 
@@ -104,7 +108,7 @@ void ChatPages::addHeldChat() {
 void ChatPages::openRoom(bool gamesChat, bool fetch) {
     auto& layers = shell_.context().layers;
     const auto& layout = shell_.context().layout;
-    if (services_.killOverviewMap) services_.killOverviewMap();
+    roomOpening.notify();
     showMapCorner(false);
     ClipPtr page = stage::ClipLibrary::make("Chat_pg");
     ClipPtr content = stage::ClipLibrary::make("Chat_pgCNT");

@@ -7,6 +7,7 @@
 #include "chat/ChatCheck.h"
 #include "chat/ChatStore.h"
 #include "chat/pages/ChatContext.h"
+#include "core/hooks/Signal.h"
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // benchmark's way in).
     void addHeldChat();
     void removeChat(bool tweenIt = true, bool closeIt = true);
+    // A room's page is about to be built over what is shown (the map's
+    // overview closes under it).
+    core::Signal<> roomOpening;
     // Closes the overlay and brings back the bottom bar of before it.
     void closeAndRestoreBar();
 
@@ -83,6 +87,7 @@ private:
     std::shared_ptr<ChatRoom> room_;
     bool chatOn_ = false;
     bool rbFlashing_ = false;
+    core::Connection pageChange_;  // the chat leaves at every change of page
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -13,6 +13,7 @@
 #include "platform/stage/TextField.h"
 #include "platform/stage/Tween.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 
@@ -153,7 +154,7 @@ void ChatRoom::prepare(bool gamesChat) {
     if (ctx_.services.db->userOpen())
         for (const auto& row : ctx_.services.db->callDB(storage::Db::User, "Tokens", "id"))
             chattableTokens_.push_back(row["id"].toInt());
-    if (shell.pages().hooks.bottomBarOpen) shell.pages().hooks.bottomBarOpen();
+    shell.bottomBarMotion().bottomBarOpen();
     if (shell.overlay().cancelOverlayOn()) shell.overlay().removeCancelOverlay();
 }
 
@@ -251,9 +252,7 @@ void ChatRoom::populateChats() {
     list_->buildInitialChats([weak] {
         if (auto self = weak.lock()) self->releaseSetUp();
     });
-    const auto& services = ctx_.services;
-    if (services.tutorSeen && services.runTutorial && !services.tutorSeen("chat"))
-        services.runTutorial("chat");
+    if (auto* tutorials = ctx_.services.tutorials) tutorials->showFirstTime("chat");
 }
 
 void ChatRoom::moreToShow() {

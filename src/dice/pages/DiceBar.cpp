@@ -44,7 +44,7 @@ void DicePages::showTokenDice(std::int64_t placementId, std::int64_t tokenDbId, 
 void DicePages::getDiceSetsBB() {
     auto& play = *services_.play;
     shell_.pages().mapModes().push(net::MapUse::Game, core::PageKey::diceSetsBB);
-    core::callHook(services_.putMapToolsAway);
+    overMap.notify();
     syncContext();
     sets_.getDSValues(play.dice.designKey(), false);
 
@@ -89,7 +89,7 @@ void DicePages::getDiceSetsBB() {
     const double room = kBarWidth - 150;
     if (lines->width() > room) lines->setScale(room / lines->width());
     registry.addEL(strip->child("edit_btn"), EventType::Click,
-                   Handler([this] { core::callHook(services_.openDicePage); }), "editDiceSets");
+                   Handler([this] { shell_.setUpPage(core::PageKey::dicesets); }), "editDiceSets");
     registry.addEL(strip->child("back_btn"), EventType::Click, Handler([this] { shell_.appGoBack(); }),
                    "diceSetsBBBack");
     shell_.bottomBar().addContent(strip);
@@ -98,7 +98,7 @@ void DicePages::getDiceSetsBB() {
 void DicePages::clickRollIt(const ClipPtr& line) {
     auto& play = *services_.play;
     // The map's tools go away first.
-    core::callHook(services_.putMapToolsAway);
+    overMap.notify();
 
     RolledSet set;
     if (const auto* fromBar = line->findData<LineSet>()) {

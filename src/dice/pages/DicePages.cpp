@@ -12,6 +12,7 @@
 #include "platform/stage/Timer.h"
 #include "platform/stage/Tween.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 
@@ -64,6 +65,9 @@ DicePages::DicePages(shell::Shell& shell, DiceServices services, fws::RandomSour
               fws::fwsMath::getRand(random_, static_cast<double>(high), static_cast<double>(low)));
       }) {
     shell_.pages().registerSetUp(core::PageSetUp::setUpDiceRoller, [this] { setUpDiceRoller(); });
+    pageChange_ = shell_.pages().changing.connect([this] {
+        if (diceSetsOn_) leaveDicePage();
+    });
     shell_.bottomBar().addStripBuilder("diceSetsBB", [this](const QString&) { getDiceSetsBB(); });
     dragTimer_ = std::make_unique<stage::Timer>(kDragSampleMs);
     shell_.context().registry.addEL(*dragTimer_, EventType::Timer, Handler(this, &DicePages::dragTick),
@@ -71,6 +75,7 @@ DicePages::DicePages(shell::Shell& shell, DiceServices services, fws::RandomSour
 }
 
 DicePages::~DicePages() {
+    pageChange_.disconnect();
     *alive_ = false;
     dragTimer_->stop();
 }
@@ -126,8 +131,7 @@ void DicePages::setUpDiceRoller() {
             page, EventType::MouseWheel,
             Handler([this](stage::Event& e) { scrollList(e.pointer.wheelLines * kWheelStep); }), "dswheelRB");
     setDScontent(0.1);
-    if (services_.tutorSeen && services_.runTutorial && !services_.tutorSeen("diceSets"))
-        services_.runTutorial("diceSets");
+    if (auto* tutorials = services_.tutorials) tutorials->showFirstTime("diceSets");
 }
 
 void DicePages::subPageFor(std::int64_t index) {

@@ -9,6 +9,7 @@
 
 #include "chat/pages/ChatContext.h"
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "core/play/DiceChoice.h"
 #include "dice/DiceRoller.h"
 #include "dice/DiceSetStore.h"
@@ -39,17 +40,12 @@ struct DiceServices {
     std::function<std::int64_t()> now;
     std::function<stage::ClipPtr(const chat::TokenFace&, const stage::ClipPtr& dest, double x, double y)>
         makeToken;
-    // The bar's edit button: the dice roller page, as the right bar's icon opens it.
-    std::function<void()> openDicePage;
-    // The map's tools put away before a roll: the brush, the token layer, the toolbar.
-    std::function<void()> putMapToolsAway;
-    std::function<bool(const QString& page)> tutorSeen;
-    std::function<void(const QString& page)> runTutorial;
+    // The first visit's tutorial of the dice sets; none shows none.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, openDicePage,
-                           putMapToolsAway, tutorSeen, runTutorial);
+        VELLANE_NEED_HOOKS(unset, "DiceServices", currentUser, currentUserName, now, makeToken, tutorials);
     }
 };
 
@@ -68,6 +64,9 @@ public:
     bool diceSetsOn() const { return diceSetsOn_; }
     // The page framework leaves the page: the sets are saved.
     void leaveDicePage();
+    // The dice sets' strip comes over the map, or a roll begins (the map's
+    // tools make way: the brush, the token layer).
+    core::Signal<> overMap;
 
     // The in-game dice bar of the selected token.
     void getDiceSetsBB();
@@ -160,6 +159,7 @@ private:
     DiceRoller roller_;
     RollOverlay overlay_;
     bool diceSetsOn_ = false;
+    core::Connection pageChange_;  // the sets are saved and left at every change of page
     bool seenReminder_ = false;
     std::int64_t gameIndex_ = -1;
     QString gameName_;

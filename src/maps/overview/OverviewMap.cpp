@@ -283,9 +283,8 @@ void OverviewMap::complete(Build& build) {
         miniature_->x() + (l.appWidth / 2.0 + l.leftAlign()) / r - scaled.center().x() + 5 * s,
         miniature_->y() + (l.appHeight / 2.0 + l.topAlign()) / r - scaled.center().y() + 5 * s);
 
-    auto& hooks = ctx_.shell.pages().hooks;
     ovmBBPreClosed = ctx_.layers.bottomBar->y() == ctx_.shell.bottomBarMotion().bbClosePos();
-    if (hooks.bottomBarClose) hooks.bottomBarClose();
+    ctx_.shell.bottomBarMotion().bottomBarClose();
     miniature_->setAlpha(1);
     if (build.loadingShown)
         ctx_.shell.loading().loadingOff("makeOverviewMap");
@@ -358,8 +357,7 @@ void OverviewMap::killOverviewMap(bool insta) {
                          {.seconds = kFade / 48, .ease = stage::Ease::SineOut, .onComplete = remove});
         }
     }
-    auto& hooks = ctx_.shell.pages().hooks;
-    if (!ovmBBPreClosed && hooks.bottomBarOpen) hooks.bottomBarOpen();
+    if (!ovmBBPreClosed) ctx_.shell.bottomBarMotion().bottomBarOpen();
 }
 
 }  // namespace vellane::maps

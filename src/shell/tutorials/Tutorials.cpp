@@ -38,12 +38,12 @@ void wordFixedTexts(const stage::ClipPtr& clip, const ShellContext& ctx) {
 Tutorials::Tutorials(Shell& shell, TutorialServices services)
     : shell_(shell), services_(std::move(services)) {
     // The back key dismisses a tutorial before it goes anywhere.
-    shell_.back.tapTutor = [this] { killTutor(); };
+    backPressed_ = shell_.back.pressed.connect([this] { killTutor(); });
     shell_.back.tutorOn = [this] { return tutorOn_; };
 }
 
 Tutorials::~Tutorials() {
-    shell_.back.tapTutor = nullptr;
+    backPressed_.disconnect();
     shell_.back.tutorOn = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "platform/stage/Clip.h"
 #include "shell/tutorials/TutorTable.h"
 
@@ -88,6 +89,7 @@ private:
     QString firstTimeTutor_;
     bool tutorOn_ = false;
     bool homeTutorOn_ = false;
+    core::Connection backPressed_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -52,7 +52,7 @@ TileRow RowBook::fresh(MapPoint p, const QString& name, qint64 zOrder, TileKind 
     r.YY = p.y;
     r.tileName = name;
     r.zOrder = zOrder;
-    r.blob = static_cast<int>(kind);
+    r.blob = storage::storedKind(kind);
     r.tokenOwner = scope_.owner;
     r.lastModified = now_();
     return r;

@@ -50,7 +50,7 @@ tiles::TileRow rowOf(const PlacementScope& s, const PlacedToken& t, std::int64_t
     r.YY = t.stored.y;
     r.tileName = QStringLiteral("token");
     r.zOrder = t.zOrder;
-    r.blob = static_cast<int>(tiles::TileKind::Token);
+    r.blob = storage::storedKind(tiles::TileKind::Token);
     r.rotationInt = 0;
     r.whichTile = t.whichTile;
     r.tType = QStringLiteral("NULL");
