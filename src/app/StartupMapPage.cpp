@@ -93,6 +93,9 @@ void Startup::buildMapPage() {
     shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };
 
     auto& catalogues = play_->make<TileCatalogueCache>();
+    const auto loadArt = [this](const QString& file, std::function<void(const QImage&)> place) {
+        services_->images->loadImg({.fileName = file, .place = std::move(place), .progressBar = false});
+    };
     auto& page = play_->make<maps::MapPage>(maps::MapPageContext{
         .stage = stage_,
         .layers = *layers_,
@@ -130,11 +133,7 @@ void Startup::buildMapPage() {
         .overviewColours = [this]() -> const std::map<QString, storage::OverviewMark>& {
             return services_->catalogue->catalogue().ovmTileDict;
         },
-        .icons =
-            [this](const QString& file, std::function<void(const QImage&)> place) {
-                services_->images->loadImg(
-                    {.fileName = file, .place = std::move(place), .progressBar = false});
-            },
+        .icons = loadArt,
         .tutorials = play_->tutorials,
     });
     play_->mapPage = &page;
@@ -143,11 +142,7 @@ void Startup::buildMapPage() {
     page.mapExport = &play_->make<maps::MapExport>(maps::MapExportContext{
         .db = s.database,
         .shell = sh,
-        .art =
-            [this](const QString& file, std::function<void(const QImage&)> place) {
-                services_->images->loadImg(
-                    {.fileName = file, .place = std::move(place), .progressBar = false});
-            },
+        .art = loadArt,
         .progress = [&sh](double f) { sh.loading().setProgress(f); },
         .saveDialog =
             [](const QString& title, const QString& proposed) {

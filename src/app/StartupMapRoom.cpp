@@ -13,28 +13,10 @@
 #include "platform/device/SystemServices.h"
 #include "shell/Shell.h"
 #include "shell/tutorials/Tutorials.h"
-#include "tiles/view/CatalogueAbilities.h"
 
 #include <QDateTime>
 
 namespace vellane {
-
-namespace {
-// The tile rules' view of the catalogue, made again when the catalogue changed.
-struct CatalogueView {
-    std::size_t madeFrom = 0;
-    tiles::TileCatalogue view;
-    const tiles::TileCatalogue* of(const net::Catalogue& catalogue) {
-        if (madeFrom != catalogue.tiles.size() || madeFrom == 0) {
-            std::vector<storage::TileEntry> entries;
-            for (const auto& [name, entry] : catalogue.tiles) entries.push_back(entry);
-            view = tiles::catalogueOf(entries);
-            madeFrom = catalogue.tiles.size();
-        }
-        return &view;
-    }
-};
-}  // namespace
 
 void Startup::buildMapRoom() {
     auto& s = *services_;
@@ -43,7 +25,6 @@ void Startup::buildMapRoom() {
     auto& play = *play_;
     const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     const auto user = [&accounts] { return accounts.session.currentUser; };
-    auto catalogue = std::make_shared<CatalogueView>();
 
     maps::MapRoomServices room{
         .db = &s.database,
@@ -64,8 +45,9 @@ void Startup::buildMapRoom() {
         .images = s.images.get(),
         .currentUser = user,
         .now = now,
-        .catalogue = [this, catalogue]() -> const tiles::TileCatalogue* {
-            return services_->catalogue ? catalogue->of(services_->catalogue->catalogue()) : nullptr;
+        // The map page's view of the catalogue, once the catalogue sync has begun.
+        .catalogue = [this, &play]() -> const tiles::TileCatalogue* {
+            return services_->catalogue && play.mapPage ? &play.mapPage->context().catalogue() : nullptr;
         },
         .area =
             [this] {
@@ -75,30 +57,30 @@ void Startup::buildMapRoom() {
                                      .height = static_cast<double>(layout_.appHeight)};
             },
         .queue = [&play] { return play.queue; },
-        .stopInactiveTimer = [this] { pauseIdleLock(); },
-        .restartInactiveTimer = [this] { resumeIdleLock(); },
-        .exportMap =
-            [&play, &accounts] {
-                const auto& state = play.state;
-                const auto& flags = play.mapRoom->exportFlags;
-                play.mapPage->mapExport->getDownloadableData(
-                    {.mapId = state.open.mapId(),
-                     .mapName = state.open.mapName(),
-                     .background = play.mapRoom->background(),
-                     .options = {.dlMapNoGrid = flags.dlMapNoGrid,
-                                 .dlMapTransparentBG = flags.dlMapTransparentBG},
-                     .currentUser = accounts.session.currentUser,
-                     .userName = accounts.session.currentUserName});
-            },
         .pictures = play.mapPage ? play.mapPage->mapExport : nullptr,
         .askStoragePermission =
             [](std::function<void(bool)> answer) {
                 device::DesktopStoragePermission{}.request(std::move(answer));
             },
     };
-    if (!play.mapPage || !play.mapPage->mapExport) opening.exportMap = nullptr;
     play.mapRoom = &play.make<maps::MapRoom>(sh, play.state, std::move(room), std::move(opening));
     auto& mapRoom = *play.mapRoom;
+    auto& mapOpening = mapRoom.opening();
+    mapOpening.syncStarted.connect([this] { pauseIdleLock(); });
+    mapOpening.syncEnded.connect([this] { resumeIdleLock(); });
+    if (play.mapPage && play.mapPage->mapExport)
+        mapOpening.readyToExport.connect([&play, &accounts] {
+            const auto& state = play.state;
+            const auto& flags = play.mapRoom->exportFlags;
+            play.mapPage->mapExport->getDownloadableData(
+                {.mapId = state.open.mapId(),
+                 .mapName = state.open.mapName(),
+                 .background = play.mapRoom->background(),
+                 .options = {.dlMapNoGrid = flags.dlMapNoGrid,
+                             .dlMapTransparentBG = flags.dlMapTransparentBG},
+                 .currentUser = accounts.session.currentUser,
+                 .userName = accounts.session.currentUserName});
+        });
     mapRoom.sortChosen.connect([&accounts](const QString& sort) { accounts.session.mapSort = sort; });
 
     auto& pages = sh.pages();

@@ -5,6 +5,7 @@
 
 #include "support/PlayerAtTable.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using vellane::core::PageKey;
@@ -332,6 +333,22 @@ TEST_F(ChatInUse, OnTheGamesMapTheNewestMessagePopsUpAndViewAllOpensItsRoomOverT
     EXPECT_EQ(app->app().layers().chatHolder->numChildren(), 0);
     EXPECT_EQ(app->page(), "game actual");
     EXPECT_TRUE(app->app().layers().maps->visible());
+}
+
+// The player looks at the map for a few seconds before the host speaks: what
+// comes then still pops up, since those seconds are no idle hour.
+TEST_F(ChatInUse, AMessageAfterAFewSecondsOnTheMapStillPopsUp) {
+    enter();
+    enterGame();
+    QElapsedTimer looking;
+    looking.start();
+    ASSERT_TRUE(app->until([&] { return looking.elapsed() > 4000; }, 10'000));
+    say(host, "Still there?", QString::number(mira.id) + ":", true);
+    ASSERT_TRUE(app->until([&] { return shows(app->dialogButton()); }, 15'000))
+        << "no popup; the dialog says: " << overlayMessage().toStdString();
+    app->run(600);
+    EXPECT_EQ(textOf(app->dialogButton()), "View All");
+    EXPECT_EQ(oneLine(textOf(overlay(), "bigTxt")), "Still there?");
 }
 
 TEST_F(ChatInUse, ClosedByTheGameRoomIconOverItsGameTheChatGivesTheGamesBarBack) {

@@ -118,12 +118,12 @@ TEST_F(FirstStart, TheAutoLockWaitsWhileAMapsRowsSync) {
     Startup app(stage);
     app.launchApp();
     ASSERT_TRUE(app.idleLock() && app.play().mapRoom);
-    const auto& opening = app.play().mapRoom->opening().services();
-    ASSERT_TRUE(opening.stopInactiveTimer && opening.restartInactiveTimer);
-    opening.restartInactiveTimer();
+    const auto& opening = app.play().mapRoom->opening();
+    ASSERT_TRUE(opening.syncStarted.listenerCount() > 0 && opening.syncEnded.listenerCount() > 0);
+    opening.syncEnded.notify();
     EXPECT_TRUE(app.idleLock()->running());
-    opening.stopInactiveTimer();
+    opening.syncStarted.notify();
     EXPECT_FALSE(app.idleLock()->running());
-    opening.restartInactiveTimer();
+    opening.syncEnded.notify();
     EXPECT_TRUE(app.idleLock()->running());
 }

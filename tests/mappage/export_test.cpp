@@ -131,9 +131,12 @@ protected:
     // saved from the sync to every end, whatever its outcome.
     void exportMap(maps::ExportOptions options = {}) {
         exporter.awaitRows();
+        EXPECT_TRUE(exporter.savingPicture());
+        const int endedBefore = ended;
         exporter.getDownloadableData(
             {.mapId = 7, .mapName = "Keep", .options = options, .currentUser = 42, .userName = "Ada"});
-        EXPECT_TRUE(exporter.savingPicture());
+        // A map with nothing to draw ends at once; any other is still saving.
+        EXPECT_EQ(exporter.savingPicture(), ended == endedBefore);
         ASSERT_TRUE(until([&] { return !exporter.running(); }, 20000));
         EXPECT_FALSE(exporter.savingPicture());
     }

@@ -97,8 +97,8 @@ protected:
                                      .db = &account.db,
                                      .currentUser = [&account] { return account.id; },
                                      .now = [this] { return ++clock; },
-                                     .queue = [this] { return queue; },
-                                     .exportMap = [this] { ++exports; }});
+                                     .queue = [this] { return queue; }});
+        room->opening().readyToExport.connect([this] { ++exports; });
         for (auto [name, fn] : std::initializer_list<std::pair<PageSetUp, void (maps::MapRoom::*)()>>{
                  {PageSetUp::setUpMapRoom, &maps::MapRoom::setUpMapRoom},
                  {PageSetUp::setUpMapRoom2, &maps::MapRoom::setUpMapRoom2},

@@ -19,9 +19,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
@@ -94,14 +96,31 @@ public:
     // Looks at the application after every step of the clock, for what
     // shows only while something runs.
     std::function<void()> eachStep;
+    // Runs the application until the condition holds, for `realMs` of real
+    // time at most. Its clock runs ahead of real time for what it does by
+    // itself (fades, its own delays), by a minute at most: a wait for the
+    // service or for another player takes real time for a user too, and a
+    // clock raced hours ahead would bring on what an idle hour does.
     bool until(const std::function<bool()>& condition, int realMs = 30'000) {
         QElapsedTimer clock;
         clock.start();
+        const double from = driver_->clock().now();
         while (!condition()) {
             if (clock.elapsed() > realMs) return false;
-            run(20);
+            if (driver_->clock().now() - from > static_cast<double>(clock.elapsed()) + kLeadMs)
+                waitReal(10);
+            else
+                run(20);
         }
         return true;
+    }
+    static constexpr double kLeadMs = 60'000;
+    // Takes the events of `ms` of real time while the application's clock stands.
+    void waitReal(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (eachStep) eachStep();
     }
 
     // Whether the REST client has a request sent or waiting at its gate.

@@ -15,18 +15,12 @@ using namespace vellane;
 class RoomStrip : public shelltest::ShellFixture {
 protected:
     stage::ClipPtr stripOf(tiles::RoomTable table) {
-        bar = std::make_unique<tiles::RoomBar>(
-            shell,
-            tiles::RoomBarHooks{.brush = [] { return QString(); },
-                                .setBrush = [](const QString&, std::optional<tiles::TileKind>) {},
-                                .quietTools = [] {},
-                                .tokenLayer = [](bool) {},
-                                .mapTitle = [] { return QString("Keep"); },
-                                .backToPalette = [] {},
-                                .backFilter = [this] { return filter; },
-                                .preload = [](const QStringList&) {},
-                                .random = [](int) { return 0; }},
-            std::move(table));
+        bar = std::make_unique<tiles::RoomBar>(shell,
+                                               tiles::RoomBarHooks{.brush = [] { return QString(); },
+                                                                   .mapTitle = [] { return QString("Keep"); },
+                                                                   .backFilter = [this] { return filter; },
+                                                                   .random = [](int) { return 0; }},
+                                               std::move(table));
         bar->getRoommaker();
         auto parchment = shell.bottomBar().parchment();
         auto strip = std::dynamic_pointer_cast<stage::Clip>(parchment->childAt(parchment->numChildren() - 1));
@@ -126,20 +120,13 @@ TEST_F(RoomStrip, NamesReadWholeAndButtonsDoNotOverlap) {
 TEST_F(RoomStrip, ANarrowScreenDragsTheLastRoomIntoView) {
     const tiles::RoomTable rooms = tiles::builtInRoomTable();
     bool chosen = false;
-    bar = std::make_unique<tiles::RoomBar>(
-        shell,
-        tiles::RoomBarHooks{
-            .brush = [] { return QString(); },
-            .setBrush = [&](const QString& brush,
-                            std::optional<tiles::TileKind>) { chosen = chosen || !brush.isEmpty(); },
-            .quietTools = [] {},
-            .tokenLayer = [](bool) {},
-            .mapTitle = [] { return QString("Keep"); },
-            .backToPalette = [] {},
-            .backFilter = [] { return QString("all"); },
-            .preload = [](const QStringList&) {},
-            .random = [](int) { return 0; }},
-        rooms);
+    bar = std::make_unique<tiles::RoomBar>(shell,
+                                           tiles::RoomBarHooks{.brush = [] { return QString(); },
+                                                               .mapTitle = [] { return QString("Keep"); },
+                                                               .backFilter = [] { return QString("all"); },
+                                                               .random = [](int) { return 0; }},
+                                           rooms);
+    bar->roomChosen.connect([&](const QString& brush) { chosen = chosen || !brush.isEmpty(); });
     bar->getRoommaker();
     settle();
     auto parchment = shell.bottomBar().parchment();

@@ -48,7 +48,7 @@ MapOpening::MapOpening(shell::Shell& shell, core::PlayState& play, MapOpeningSer
     : shell_(shell), play_(play), services_(std::move(services)) {}
 
 void MapOpening::syncMapData(bool download) {
-    call(services_.stopInactiveTimer);
+    syncStarted.notify();
     const bool desktop = shell_.context().isDesktop();
     const QString text = download
                              ? QString(kExportText)
@@ -60,7 +60,7 @@ void MapOpening::syncMapData(bool download) {
     services_.askStoragePermission([this, text](bool granted) {
         if (granted) return syncRows(true, text);
         if (services_.pictures) services_.pictures->rowsFailed();
-        call(services_.restartInactiveTimer);
+        syncEnded.notify();
         permissionRefused();
     });
 }
@@ -97,11 +97,11 @@ void MapOpening::syncRows(bool download, const QString& text) {
              },
          .progress = [this](double f) { shell_.loading().setProgress(f); }},
         [this, download, mapId, before] {
-            call(services_.restartInactiveTimer);
+            syncEnded.notify();
             if (!(rowsMark(*services_.db, mapId) == before)) play_.open.requestRebuild();
             play_.open.setUse(net::MapUse::Map);
             if (!download) return buildOutTheMap();
-            if (services_.exportMap) return services_.exportMap();
+            if (readyToExport.listenerCount() > 0) return readyToExport.notify();
             if (services_.pictures) services_.pictures->rowsFailed();
             shell_.loading().loadingOff("syncMapData");
         },
@@ -111,7 +111,7 @@ void MapOpening::syncRows(bool download, const QString& text) {
 void MapOpening::syncFailed(bool download) {
     // Nothing opens on rows the device does not have: the service's own rows
     // would be overwritten by the ids a blank map gives out.
-    call(services_.restartInactiveTimer);
+    syncEnded.notify();
     if (download)
         if (services_.pictures) services_.pictures->rowsFailed();
     shell_.loading().loadingOff("syncMapData");

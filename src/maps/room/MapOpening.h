@@ -6,6 +6,7 @@
 // leads to the whole-map image export instead when asked.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "maps/view/MapWindow.h"
 
 #include <QString>
@@ -46,11 +47,6 @@ struct MapOpeningServices {
     std::function<AppArea()> area;
     // The upload queue: rows of the map still on their way to the service.
     std::function<net::OutgoingQueue*()> queue;
-    // The auto-lock waits while a map syncs.
-    std::function<void()> stopInactiveTimer;
-    std::function<void()> restartInactiveTimer;
-    // The whole-map image export, handed the synced map.
-    std::function<void()> exportMap;
     // The export that a download hands the synced map to; it counts as
     // saving from the sync on. None: the map cannot be exported.
     MapExport* pictures = nullptr;
@@ -60,7 +56,7 @@ struct MapOpeningServices {
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "MapOpeningServices", currentUser, now, catalogue, area, queue,
-                           stopInactiveTimer, restartInactiveTimer, exportMap, askStoragePermission);
+                           askStoragePermission);
     }
 };
 
@@ -70,6 +66,12 @@ public:
 
     // Syncs the rows of the current map, then opens it (or, with download, exports it).
     void syncMapData(bool download = false);
+    // A map's rows begin to sync, and the sync has ended whatever its
+    // outcome (the auto-lock waits meanwhile).
+    core::Signal<> syncStarted;
+    core::Signal<> syncEnded;
+    // The map's rows are up to date for an export: the picture is made.
+    core::Signal<> readyToExport;
     // Preloads the pictures around the view centre (fullLoad) and shows the
     // page of the open map or game; zooming leaves the bar's title alone.
     void buildOutTheMap(bool zooming = false, bool fullLoad = true);

@@ -50,54 +50,16 @@ void TileEditing::listUnset(core::UnsetHooks& unset) const {
 
 TileEditing::TileEditing(TileEditingContext context)
     : ctx_(std::move(context)),
-      palette_(ctx_.shell, ctx_.db, ctx_.images,
-               PaletteHooks{
-                   .overMap = [this] { return ctx_.shell.pages().onMap(); },
-                   .mapTitle = [this] { return mapTitle(); },
-                   .chooseTile = [this](const storage::TileEntry& row) { chooseTile(row); },
-                   .putBrushDown = [this] { putBrushDown(); },
-                   .brush = [this] { return brush_.tilePaintbrush(); },
-                   .quietTools =
-                       [this] {
-                           if (auto* v = view()) v->engine().clearmTmc();
-                           toolbarquiet();
-                           setAlphas({});
-                       },
-                   .tokenLayer = [this](bool on) { tokenLayer(on); },
-                   .roommaker = [this] { clickRoommaker(); },
-                   .pushMapBB = [this](core::PageKey mode) { pushMapBB(mode); },
-                   .openTilesets =
-                       [this] {
-                           pushMapBB(core::PageKey::tilesetsPage);
-                           ctx_.shell.setUpPage(core::PageKey::tilesetsPage);
-                       },
-                   .favouritesHint = [this] { tilesets_.favouritesHint(); },
-               }),
+      palette_(ctx_.shell, ctx_.play.state.open, ctx_.db, ctx_.images,
+               PaletteHooks{.brush = [this] { return brush_.tilePaintbrush(); }}),
       rooms_(ctx_.shell, RoomBarHooks{.brush = [this] { return brush_.tilePaintbrush(); },
-                                      .setBrush = [this](const QString& b,
-                                                         std::optional<TileKind> kind) { setBrush(b, kind); },
-                                      .quietTools =
-                                          [this] {
-                                              if (auto* v = view()) v->engine().clearmTmc();
-                                              toolbarquiet();
-                                          },
-                                      .tokenLayer = [this](bool on) { tokenLayer(on); },
                                       .mapTitle = [this] { return mapTitle(); },
-                                      .backToPalette =
-                                          [this] {
-                                              ctx_.shell.pages().mapModes().pop(ctx_.play.state.open.use());
-                                              setAlphas({});
-                                              ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"),
-                                                                 QString(), {}, true, false);
-                                          },
                                       .backFilter = [this] { return palette_.backFilter(); },
-                                      .preload = [this](const QStringList& names) { preloadTiles(names); },
                                       .random =
                                           [this](int high) {
                                               auto* v = view();
                                               return v ? v->engine().rand(high, 0) : 0;
-                                          },
-                                      .firstVisitTutorial = [this] { firstVisitTutorial("roommaker"); }}),
+                                          }}),
       tilesets_({.shell = ctx_.shell,
                  .db = ctx_.db,
                  .images = ctx_.images,
@@ -107,9 +69,8 @@ TileEditing::TileEditing(TileEditingContext context)
                  .currentUser = ctx_.currentUser,
                  .random = [this](int high) { return randomUpTo(high); },
                  .brush = [this] { return brush_.tilePaintbrush(); },
-                 .clearBrush = [this] { putBrushDown(); },
                  .mapOpened = [this] { return !ctx_.shell.rightBar().ftcRB_map(); },
-                 .firstVisitTutorial = [this] { firstVisitTutorial("tilesets page"); }}),
+                 .tutorials = ctx_.play.tutorials}),
       keys_(ShortcutHooks{
           .active =
               [this] {
@@ -152,6 +113,7 @@ TileEditing::TileEditing(TileEditingContext context)
     holdMapTimer_.addEventListener(EventType::TimerComplete, Handler(this, &TileEditing::heldMap));
     swathPoll_.addEventListener(EventType::Timer, Handler(this, &TileEditing::pollSwath));
     eraseMapTimer_.addEventListener(EventType::TimerComplete, Handler(this, &TileEditing::eraseTheMap));
+    listenToStrips();
     auto& reg = ctx_.shell.context().registry;
     auto& stage = ctx_.shell.context().stage;
     reg.addEL(stage, EventType::MouseUp, Handler([this] {
@@ -186,6 +148,53 @@ maps::MapView* TileEditing::view() const {
 QString TileEditing::mapTitle() const {
     const auto& s = ctx_.play.state;
     return s.open.shownName();
+}
+
+// What the palette, the room strip and the tilesets page ask of the tools
+// and the brush as they are used.
+void TileEditing::listenToStrips() {
+    const auto quiet = [this] {
+        if (auto* v = view()) v->engine().clearmTmc();
+        toolbarquiet();
+    };
+    palette_.stripBuilding.connect([this, quiet](bool filters) {
+        putBrushDown();
+        quiet();
+        setAlphas({});
+        if (filters) tokenLayer(true);
+    });
+    palette_.cellTapped.connect([this, quiet] {
+        quiet();
+        setAlphas({});
+    });
+    palette_.tileDropped.connect([this] {
+        putBrushDown();
+        tokenLayer(true);
+    });
+    palette_.tileChosen.connect([this](const storage::TileEntry& row) {
+        tokenLayer(false);
+        chooseTile(row);
+    });
+    palette_.roommakerTapped.connect([this] { clickRoommaker(); });
+    palette_.nothingListed.connect([this] { tilesets_.favouritesHint(); });
+
+    rooms_.opening.connect([this, quiet] {
+        firstVisitTutorial("roommaker");
+        quiet();
+        putBrushDown();
+        tokenLayer(true);
+    });
+    rooms_.roomTapped.connect(quiet);
+    rooms_.roomDropped.connect([this] { putBrushDown(); });
+    rooms_.roomChosen.connect([this](const QString& brush) { setBrush(brush, TileKind::Area); });
+    rooms_.tilesPicked.connect([this](const QStringList& names) { preloadTiles(names); });
+    rooms_.left.connect([this] {
+        ctx_.shell.pages().mapModes().pop(ctx_.play.state.open.use());
+        setAlphas({});
+        ctx_.shell.setUpBB(mapTitle(), QStringLiteral("tileList"), QString(), {}, true, false);
+    });
+
+    tilesets_.settingUp.connect([this] { putBrushDown(); });
 }
 
 void TileEditing::tokenLayer(bool on) {

@@ -119,6 +119,7 @@ public:
 private:
     maps::MapView* view() const;
     QString mapTitle() const;
+    void listenToStrips();
     // The map's tokens shown and pressable, or dimmed and out of reach.
     void tokenLayer(bool on);
     // A page's first-visit tutorial ("tilesets page", "roommaker") unless the account has seen it.

@@ -65,10 +65,7 @@ const RoomTemplate* RoomBar::chosenRoom() const {
 }
 
 void RoomBar::getRoommaker() {
-    if (hooks_.firstVisitTutorial) hooks_.firstVisitTutorial();
-    hooks_.quietTools();
-    hooks_.setBrush({}, std::nullopt);
-    hooks_.tokenLayer(true);
+    opening.notify();
 
     auto& ctx = shell_.context();
     auto bar = ClipLibrary::make("RoomMakerList");
@@ -125,9 +122,9 @@ void RoomBar::getRoommaker() {
     auto back = bar->child("roommaker_overlay")->child("back_btn");
     TilePalette::dressBack(shell_, back, hooks_.backFilter(), QStringLiteral("Tiles"));
     ctx.registry.addEL(back, EventType::Click, Handler([this] {
-                           hooks_.setBrush({}, std::nullopt);
+                           roomDropped.notify();
                            if (marker_) marker_->setVisible(false);
-                           hooks_.backToPalette();
+                           left.notify();
                        }),
                        "rmBack");
     shell_.bottomBar().addContent(bar);
@@ -147,15 +144,15 @@ void RoomBar::armDrag(const stage::ClipPtr& holder) {
 }
 
 void RoomBar::chooseRoom(const QString& name, const stage::ClipPtr& button) {
-    hooks_.quietTools();
+    roomTapped.notify();
     const QString brush = kRoomBrushPrefix + name;
     if (hooks_.brush() == brush) {
-        hooks_.setBrush({}, std::nullopt);
+        roomDropped.notify();
         marker_->setVisible(false);
         shell_.bottomBar().bbTitleSays(hooks_.mapTitle());
         return;
     }
-    hooks_.setBrush(brush, TileKind::Area);
+    roomChosen.notify(brush);
     if (const RoomTemplate* room = table_.find(name)) makeRTA(*room);
     marker_->setX(button->x() + buttonWidth(*button) / 2);
     marker_->parent()->setChildIndex(*marker_, marker_->parent()->numChildren() - 1);
@@ -172,7 +169,7 @@ void RoomBar::makeRTA(const RoomTemplate& room) {
         if (pick >= options.size() || !options[pick] || isRoomRuleWord(*options[pick])) continue;
         if (!tiles.contains(*options[pick])) tiles << *options[pick];
     }
-    hooks_.preload(tiles);
+    tilesPicked.notify(tiles);
 }
 
 void RoomBar::pickAgain() {

@@ -6,6 +6,7 @@
 // held on the map then lays it over the dragged rectangle.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "platform/stage/Clip.h"
 #include "tiles/rules/Rooms.h"
 
@@ -20,24 +21,14 @@ namespace vellane::tiles {
 
 struct RoomBarHooks {
     std::function<QString()> brush;
-    std::function<void(const QString& brush, std::optional<TileKind> kind)> setBrush;
-    std::function<void()> quietTools;  // the toolbar off, a pending move ended
-    std::function<void(bool on)> tokenLayer;
     std::function<QString()> mapTitle;
-    // Back to the palette: the last bar mode of the open map dropped.
-    std::function<void()> backToPalette;
     // The filter whose icon the back button shows.
     std::function<QString()> backFilter;
-    // Preloads the art of the tiles a room will lay.
-    std::function<void(const QStringList& tiles)> preload;
     std::function<int(int high)> random;  // 0 .. high
-    // The strip's first-visit tutorial, shown until the account dismisses it.
-    std::function<void()> firstVisitTutorial;
 
     // The tile editing wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "RoomBarHooks", brush, setBrush, quietTools, tokenLayer, mapTitle,
-                           backToPalette, backFilter, preload, random, firstVisitTutorial);
+        VELLANE_NEED_HOOKS(unset, "RoomBarHooks", brush, mapTitle, backFilter, random);
     }
 };
 
@@ -47,6 +38,20 @@ public:
     const RoomBarHooks& hooks() const { return hooks_; }
 
     void getRoommaker();
+
+    // The strip is being built: its first-visit tutorial, the tools quiet,
+    // no brush in hand, the tokens at hand.
+    core::Signal<> opening;
+    // A room's button was tapped: the tools are quiet (the toolbar off, a pending move ended).
+    core::Signal<> roomTapped;
+    // The room in hand was tapped again, or the strip left: no brush stays in hand.
+    core::Signal<> roomDropped;
+    // A room became the brush (an area brush of the room's word).
+    core::Signal<const QString&> roomChosen;
+    // The tiles that the room's picks will lay, whose art is preloaded.
+    core::Signal<const QStringList&> tilesPicked;
+    // The back button: the palette again, the open map's last bar mode dropped.
+    core::Signal<> left;
 
     // The room of the brush, its picks and its turn, for laying it.
     const RoomTemplate* chosenRoom() const;

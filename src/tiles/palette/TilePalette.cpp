@@ -1,6 +1,7 @@
 #include "tiles/palette/TilePalette.h"
 
 #include "core/events/ListenerRegistry.h"
+#include "core/play/OpenPlay.h"
 #include "net/ImageLoader.h"
 #include "platform/stage/ClipLibrary.h"
 #include "platform/stage/Stage.h"
@@ -24,9 +25,9 @@ constexpr double kTilesetsGap = 35;
 constexpr double kDragBuffer = 15;
 }  // namespace
 
-TilePalette::TilePalette(shell::Shell& shell, storage::Database& db, net::ImageLoader& images,
-                         PaletteHooks hooks)
-    : shell_(shell), db_(db), images_(images), hooks_(std::move(hooks)) {
+TilePalette::TilePalette(shell::Shell& shell, const core::OpenPlay& open, storage::Database& db,
+                         net::ImageLoader& images, PaletteHooks hooks)
+    : shell_(shell), open_(open), db_(db), images_(images), hooks_(std::move(hooks)) {
     dragTimer_.addEventListener(EventType::Timer, Handler(this, &TilePalette::dragTick));
     shell_.context().registry.addEL(shell_.context().stage, EventType::MouseUp,
                                     Handler(this, &TilePalette::dragEnd), "tileStripUp");
@@ -45,8 +46,9 @@ const std::vector<storage::TileEntry>& TilePalette::catalogue() {
 }
 
 void TilePalette::buildStrip(const QString& kind) {
-    const bool filters = kind.startsWith("tileFiltering") ||
-                         (kind.startsWith("tileList") && hooks_.overMap() && currentTileFilter.isEmpty());
+    const bool filters =
+        kind.startsWith("tileFiltering") ||
+        (kind.startsWith("tileList") && shell_.pages().onMap() && currentTileFilter.isEmpty());
     if (!filters) return getTileList(currentTileFilter);
     // Over the map, a palette with no filter chosen is the filter list, and
     // the bar keeps it as such.
@@ -57,11 +59,9 @@ void TilePalette::buildStrip(const QString& kind) {
 // --- the filter list -------------------------------------------------------
 
 void TilePalette::getTileFiltering() {
-    hooks_.putBrushDown();
-    hooks_.quietTools();
+    stripBuilding.notify(true);
     tileListHolderX = 0;
     currentTileFilter.clear();
-    hooks_.tokenLayer(true);
 
     auto& ctx = shell_.context();
     auto strip = ClipLibrary::make("TileFilterList");
@@ -100,17 +100,16 @@ void TilePalette::getTileFiltering() {
 void TilePalette::clickTFering(const QString& key) {
     tFing = key;
     currentTileFilter += keysOfChoice(key);
-    shell_.setUpBB(hooks_.mapTitle(), QStringLiteral("tileList"), QString(), {}, true, false);
-    hooks_.pushMapBB(core::PageKey::tilesetsPage);
+    shell_.setUpBB(open_.shownName(), QStringLiteral("tileList"), QString(), {}, true, false);
+    shell_.pages().mapModes().push(open_.use(), core::PageKey::tilesetsPage);
 }
 
 // --- the palette ---------------------------------------------------------
 
 void TilePalette::getTileList(const QStringList& keys) {
-    hooks_.putBrushDown();
-    hooks_.quietTools();
+    stripBuilding.notify(false);
     tileFiles_ = paletteRows(catalogue(), keys, readFavouriteIds(db_));
-    const bool overMap = hooks_.overMap();
+    const bool overMap = shell_.pages().onMap();
     auto& ctx = shell_.context();
 
     if (tileFiles_.empty() && overMap) {
@@ -120,7 +119,8 @@ void TilePalette::getTileList(const QStringList& keys) {
         auto& overlay = shell_.overlay();
         const auto viewTilesets = [this, viaButton] {
             *viaButton = true;
-            if (hooks_.openTilesets) hooks_.openTilesets();
+            shell_.pages().mapModes().push(open_.use(), core::PageKey::tilesetsPage);
+            shell_.setUpPage(core::PageKey::tilesetsPage);
         };
         overlay.makeCancelOverlay({.btnTxt = "View Tilesets", .btnDoWhat = viewTilesets});
         overlay.afterClose([this, viaButton] {
@@ -173,7 +173,7 @@ void TilePalette::getTileList(const QStringList& keys) {
     armDrag(holder_, minX, 0, true);
     shell_.bottomBar().addContent(strip);
     if (tileFiles_.empty()) {
-        if (hooks_.favouritesHint) hooks_.favouritesHint();
+        nothingListed.notify();
         shell_.bottomBar().bbTitleSays("Favorites");
     }
 }
@@ -217,15 +217,14 @@ void TilePalette::loadBBTile(int index, bool front) {
 
 void TilePalette::clickBBTile(std::size_t index) {
     if (index >= tileFiles_.size()) return;
-    hooks_.quietTools();
+    cellTapped.notify();
     const storage::TileEntry* row = rowOfDisplayOrder(catalogue(), tileFiles_[index].displayOrder);
     if (!row) return;
-    const bool overMap = hooks_.overMap();
+    const bool overMap = shell_.pages().onMap();
     if (overMap && row->name == hooks_.brush()) {
-        hooks_.putBrushDown();
-        hooks_.tokenLayer(true);
+        tileDropped.notify();
         if (marker_) marker_->setVisible(false);
-        shell_.bottomBar().bbTitleSays(hooks_.mapTitle());
+        shell_.bottomBar().bbTitleSays(open_.shownName());
         return;
     }
     shell_.bottomBar().bbTitleSays(row->displayName);
@@ -233,8 +232,7 @@ void TilePalette::clickBBTile(std::size_t index) {
         marker_->setX(static_cast<double>(index) * kCellWidth + lgap_ + kCellWidth / 2);
         marker_->setVisible(true);
     }
-    hooks_.tokenLayer(false);
-    hooks_.chooseTile(*row);
+    tileChosen.notify(*row);
 }
 
 // --- the lead area and the drag -------------------------------------------
@@ -242,7 +240,7 @@ void TilePalette::clickBBTile(std::size_t index) {
 void TilePalette::armLead(const stage::ClipPtr& strip) {
     auto lead = strip->child("mapTools_overlay");
     auto& reg = shell_.context().registry;
-    reg.addEL(lead->child("roommaker_btn"), EventType::Click, Handler([this] { hooks_.roommaker(); }),
+    reg.addEL(lead->child("roommaker_btn"), EventType::Click, Handler([this] { roommakerTapped.notify(); }),
               "clickRoommaker");
     reg.addEL(lead->child("back_btn"), EventType::Click, Handler([this] { shell_.appGoBack(); }),
               "appGoBackClick");

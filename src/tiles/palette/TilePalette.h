@@ -5,6 +5,7 @@
 // palette keeps only the cells near the visible bar.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "core/pages/PageKey.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Timer.h"
@@ -20,6 +21,9 @@
 namespace vellane::shell {
 class Shell;
 }
+namespace vellane::core {
+class OpenPlay;
+}
 namespace vellane::net {
 class ImageLoader;
 }
@@ -31,35 +35,34 @@ namespace vellane::tiles {
 
 // What the strips ask of the tile tools around them.
 struct PaletteHooks {
-    // The map or game page shows (else the tilesets page).
-    std::function<bool()> overMap;
-    std::function<QString()> mapTitle;
-    // A chosen tile: brush, kind and variants, all at once.
-    std::function<void(const storage::TileEntry&)> chooseTile;
-    std::function<void()> putBrushDown;
     std::function<QString()> brush;
-    // The toolbar's buttons shown off, a pending move ended, the layers at full opacity.
-    std::function<void()> quietTools;
-    std::function<void(bool on)> tokenLayer;
-    std::function<void()> roommaker;
-    // Pushes a bottom-bar mode onto the open map's (game's) history.
-    std::function<void(core::PageKey mode)> pushMapBB;
-    // The palette found nothing over the map: the tilesets page is offered.
-    std::function<void()> openTilesets;
-    // The palette found nothing on the tilesets page: the card shows the favourites hint.
-    std::function<void()> favouritesHint;
 
     // The tile editing wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "PaletteHooks", overMap, mapTitle, chooseTile, putBrushDown, brush,
-                           quietTools, tokenLayer, roommaker, pushMapBB, openTilesets, favouritesHint);
-    }
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "PaletteHooks", brush); }
 };
 
 class TilePalette {
 public:
-    TilePalette(shell::Shell& shell, storage::Database& db, net::ImageLoader& images, PaletteHooks hooks);
+    // The open map or game names the bar's title and the history its modes go on.
+    TilePalette(shell::Shell& shell, const core::OpenPlay& open, storage::Database& db,
+                net::ImageLoader& images, PaletteHooks hooks);
     const PaletteHooks& hooks() const { return hooks_; }
+
+    // A strip of the filters (true) or of tiles is being built: no brush
+    // stays in hand and the tools are quiet; over the filters the tokens
+    // are at hand again.
+    core::Signal<bool> stripBuilding;
+    // A tile's cell was tapped: the tools are quiet.
+    core::Signal<> cellTapped;
+    // The tile in hand was tapped again: it is put down, the tokens are at hand.
+    core::Signal<> tileDropped;
+    // Another tile was tapped: it becomes the brush (with its kind and
+    // variants), the tokens out of reach meanwhile.
+    core::Signal<const storage::TileEntry&> tileChosen;
+    // The lead's roommaker button.
+    core::Signal<> roommakerTapped;
+    // Nothing to list on the tilesets page: the favourites hint shows there.
+    core::Signal<> nothingListed;
 
     // The bar's builder for "tileList" and "tileFiltering".
     void buildStrip(const QString& kind);
@@ -99,6 +102,7 @@ private:
     void dragEnd();
 
     shell::Shell& shell_;
+    const core::OpenPlay& open_;
     storage::Database& db_;
     net::ImageLoader& images_;
     PaletteHooks hooks_;

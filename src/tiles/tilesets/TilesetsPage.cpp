@@ -4,6 +4,7 @@
 #include "net/ImageLoader.h"
 #include "platform/stage/ClipLibrary.h"
 #include "shell/Shell.h"
+#include "shell/tutorials/Tutorials.h"
 #include "storage/Database.h"
 #include "storage/Text.h"
 #include "tiles/palette/PaletteRows.h"
@@ -77,7 +78,7 @@ bool TilesetsPage::shown() const {
 void TilesetsPage::setUpTilesetsPg() {
     ctx_.palette.tileListHolderX = 0;
     if (ctx_.mapOpened()) ctx_.shell.pages().mapModes().push(net::MapUse::Map, core::PageKey::tilesetsPage);
-    ctx_.clearBrush();
+    settingUp.notify();
     auto page = content();
     if (!page) return;
     auto& reg = ctx_.shell.context().registry;
@@ -100,7 +101,7 @@ void TilesetsPage::setUpTilesetsPg() {
     favouritesHint();
     reg.addEL(page->child("fU2")->child("fave_btn"), EventType::Click,
               Handler(this, &TilesetsPage::clickFaveTile), "clickFaveTile");
-    if (ctx_.firstVisitTutorial) ctx_.firstVisitTutorial();
+    if (ctx_.tutorials) ctx_.tutorials->showFirstTime("tilesets page");
 }
 
 void TilesetsPage::clickTF(const QString& key) {

@@ -5,6 +5,7 @@
 // that marks it as a favourite, at the service first and then locally.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/ServiceCall.h"
 #include "platform/stage/Clip.h"
 #include "storage/records/CatalogueEntries.h"
@@ -14,7 +15,8 @@
 
 namespace vellane::shell {
 class Shell;
-}
+class Tutorials;
+}  // namespace vellane::shell
 namespace vellane::storage {
 class Database;
 }
@@ -36,14 +38,13 @@ struct TilesetsContext {
     std::function<qint64()> currentUser;
     std::function<int(int high)> random;  // 0 .. high
     std::function<QString()> brush;
-    std::function<void()> clearBrush;
     std::function<bool()> mapOpened;  // a map was opened since the home page
-    std::function<void()> firstVisitTutorial;
+    // The page's first-visit tutorial; none in a run without tutorials.
+    shell::Tutorials* tutorials = nullptr;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "TilesetsContext", send, now, currentUser, random, brush, clearBrush,
-                           mapOpened, firstVisitTutorial);
+        VELLANE_NEED_HOOKS(unset, "TilesetsContext", send, now, currentUser, random, brush, mapOpened);
     }
 };
 
@@ -59,6 +60,8 @@ public:
     const TilesetsContext& context() const { return ctx_; }
 
     void setUpTilesetsPg();
+    // The page is being set up: no brush stays in hand.
+    core::Signal<> settingUp;
     void clickTF(const QString& key);
     // The palette chose a tile on this page.
     void showTile(const storage::TileEntry& row);
