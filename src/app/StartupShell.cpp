@@ -76,12 +76,12 @@ void Startup::buildShell() {
     auto& images = s.images->hooks();
     images.currentPage = [&sh] { return core::pageText(sh.pages().currentPg()); };
     images.placeholderPage = [&sh] { return core::takesTilePlaceholders(sh.pages().currentPg()); };
-    images.hitBlockersOn = [&sh] { sh.blockers().hitBlockersOn("loadImg"); };
-    images.hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("loadImg"); };
     images.loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };
-    images.loadingOn = [&sh] { sh.loading().loadingOn({.where = "load img"}); };
-    images.loadingOff = [&sh] { sh.loading().loadingOff("load img"); };
-    images.loadingProgress = [&sh](double f) { sh.loading().setProgress(f); };
+    s.images->blockingTryBegan.connect([&sh] { sh.blockers().hitBlockersOn("loadImg"); });
+    s.images->blockingTryEnded.connect([&sh] { sh.blockers().hitBlockersOff("loadImg"); });
+    s.images->waitBegan.connect([&sh] { sh.loading().loadingOn({.where = "load img"}); });
+    s.images->waitEnded.connect([&sh] { sh.loading().loadingOff("load img"); });
+    s.images->progressed.connect([&sh](double f) { sh.loading().setProgress(f); });
     parts.sync = std::make_unique<net::DownloadSync>(
         s.database,
         net::SyncHooks{

@@ -14,8 +14,7 @@
 namespace vellane::net {
 
 void ImageLoaderHooks::listUnset(core::UnsetHooks& unset) const {
-    VELLANE_NEED_HOOKS(unset, "ImageLoaderHooks", currentPage, placeholderPage, hitBlockersOn, hitBlockersOff,
-                       loadingIsOn, loadingOn, loadingOff, loadingProgress);
+    VELLANE_NEED_HOOKS(unset, "ImageLoaderHooks", currentPage, placeholderPage, loadingIsOn);
 }
 
 std::optional<TileArtName> tileArtName(const QString& lowerName) {
@@ -87,7 +86,7 @@ void ImageLoader::loadImg(ImageRequest ask) {
         const QPointer<ImageLoader> self(this);
         r->overlayDelay = io::applicationClock().after(std::chrono::milliseconds{overlayDelayMs}, [self] {
             if (!self || self->preloadLoading_ || core::callHook(self->hooks_.loadingIsOn)) return;
-            core::callHook(self->hooks_.loadingOn);
+            self->waitBegan.notify();
             self->preloadLoading_ = true;
         });
     }
@@ -125,7 +124,7 @@ void ImageLoader::tryLoad(const std::shared_ptr<Request>& r) {
         r->trycnt = kTries - 1;
         return failTry(r);
     }
-    if (r->ask.blockHit) core::callHook(hooks_.hitBlockersOn);
+    if (r->ask.blockHit) blockingTryBegan.notify();
     const auto hit = loadedImgs.constFind(r->name);
     if (hit != loadedImgs.constEnd() && !hit->isNull()) return placed(r, *hit);
     const QPointer<ImageLoader> self(this);
@@ -169,7 +168,7 @@ void ImageLoader::download(const std::shared_ptr<Request>& r) {
 }
 
 void ImageLoader::failTry(const std::shared_ptr<Request>& r) {
-    if (r->ask.blockHit && cacheName(r->name)) core::callHook(hooks_.hitBlockersOff);
+    if (r->ask.blockHit && cacheName(r->name)) blockingTryEnded.notify();
     if (++r->trycnt < kTries) return tryLoad(r);
     // Given up without a word; the placeholder stays where it was put.
     r->overlayDelay.cancel();
@@ -179,13 +178,13 @@ void ImageLoader::failTry(const std::shared_ptr<Request>& r) {
 void ImageLoader::ended() {
     // An overlay that the loader opened must not outlive every request.
     if (--active_ == 0 && preloadLoading_) {
-        core::callHook(hooks_.loadingOff);
+        waitEnded.notify();
         preloadLoading_ = false;
     }
 }
 
 void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image) {
-    if (r->ask.blockHit) core::callHook(hooks_.hitBlockersOff);
+    if (r->ask.blockHit) blockingTryEnded.notify();
     if (const auto art = tileArtName(r->name)) mapTilesLoaded[art->tile][art->code].insert(art->variant);
     if (r->ask.place) {
         if (r->hasPlaceholder && r->ask.removePlaceholder) r->ask.removePlaceholder();
@@ -194,8 +193,7 @@ void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image)
     if (imgsLoaded.contains(r->name) && !r->ask.dontadd) ++imgsToPreLoad;
     imgsLoaded << r->name;
     if (core::callHook(hooks_.loadingIsOn) && imgsToPreLoad != 0 && r->ask.progressBar)
-        core::callHook(hooks_.loadingProgress,
-                       std::min(1.0, static_cast<double>(imgsLoaded.size()) / imgsToPreLoad));
+        progressed.notify(std::min(1.0, static_cast<double>(imgsLoaded.size()) / imgsToPreLoad));
     if (static_cast<unsigned>(imgsLoaded.size()) >= imgsToPreLoad)
         loadingImagesDone(r);
     else
@@ -207,7 +205,7 @@ void ImageLoader::placed(const std::shared_ptr<Request>& r, const QImage& image)
 void ImageLoader::loadingImagesDone(const std::shared_ptr<Request>& r) {
     stall_.stop();
     if (preloadLoading_) {
-        core::callHook(hooks_.loadingOff);
+        waitEnded.notify();
         preloadLoading_ = false;
     }
     if (r->ask.preloadFunction) r->ask.preloadFunction();
@@ -221,9 +219,9 @@ void ImageLoader::ilsDone() {
         const QPointer<ImageLoader> self(this);
         QTimer::singleShot(100, this, [self] {
             if (!self) return;
-            core::callHook(self->hooks_.loadingProgress, 1.0);
+            self->progressed.notify(1.0);
             if (self->preloadLoading_) {
-                core::callHook(self->hooks_.loadingOff);
+                self->waitEnded.notify();
                 self->preloadLoading_ = false;
             }
             if (self->preloadFunctionOuter_) self->preloadFunctionOuter_();

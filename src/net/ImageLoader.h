@@ -5,6 +5,7 @@
 // both. It counts pictures for callers that wait for a whole set.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "platform/io/Http.h"
 
 #include <QtCore/QHash>
@@ -28,12 +29,7 @@ struct ImageLoaderHooks {
     // Whether the page shown puts a placeholder where a tile picture is on
     // its way, rather than raising the loading overlay.
     std::function<bool()> placeholderPage;
-    std::function<void()> hitBlockersOn;
-    std::function<void()> hitBlockersOff;
     std::function<bool()> loadingIsOn;
-    std::function<void()> loadingOn;  // the loading overlay, tagged "load img"
-    std::function<void()> loadingOff;
-    std::function<void(double)> loadingProgress;
 
     void listUnset(core::UnsetHooks& unset) const;
 };
@@ -71,6 +67,16 @@ public:
     // Made with the storage, before the shell: the shell fills the page,
     // blocker and overlay hooks once it stands.
     ImageLoaderHooks& hooks() { return hooks_; }
+
+    // A try of a request that holds input back begins, and ends.
+    core::Signal<> blockingTryBegan;
+    core::Signal<> blockingTryEnded;
+    // A shown picture took longer than overlayDelayMs while nothing showed
+    // the wait; the wait so announced ends once, with the set or the last request.
+    core::Signal<> waitBegan;
+    core::Signal<> waitEnded;
+    // The share of the set in place, while the loading overlay is up.
+    core::Signal<double> progressed;
 
     void loadImg(ImageRequest request);
 

@@ -37,12 +37,12 @@ protected:
                              .http = &http,
                              .currentPage = [this] { return core::pageText(page); },
                              .placeholderPage = [this] { return core::takesTilePlaceholders(page); },
-                             .hitBlockersOn = [this] { ++blockers; },
-                             .hitBlockersOff = [this] { --blockers; },
-                             .loadingIsOn = [this] { return overlay; },
-                             .loadingOn = [this] { overlay = true; },
-                             .loadingOff = [this] { overlay = false; },
-                             .loadingProgress = [this](double p) { bar = p; }});
+                             .loadingIsOn = [this] { return overlay; }});
+        loader->blockingTryBegan.connect([this] { ++blockers; });
+        loader->blockingTryEnded.connect([this] { --blockers; });
+        loader->waitBegan.connect([this] { overlay = true; });
+        loader->waitEnded.connect([this] { overlay = false; });
+        loader->progressed.connect([this](double p) { bar = p; });
     }
     // Waits until `done` holds or a few seconds have passed.
     template <typename F>

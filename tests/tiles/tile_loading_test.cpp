@@ -36,8 +36,8 @@ protected:
         QDir().mkpath(dir.path() + "/tilesets");
         loader.hooks().currentPage = [this] { return core::pageText(page); };
         loader.hooks().placeholderPage = [this] { return core::takesTilePlaceholders(page); };
-        loader.hooks().hitBlockersOn = [this] { ++blockers; };
-        loader.hooks().hitBlockersOff = [this] { --blockers; };
+        loader.blockingTryBegan.connect([this] { ++blockers; });
+        loader.blockingTryEnded.connect([this] { --blockers; });
     }
     // The map's tile layer, drawn through the loader as the application wires it.
     tiles::TileClips clips() {
