@@ -49,7 +49,6 @@ void Startup::buildGamePages() {
         };
     }
 
-    shellParts_->sync->hooks().checkInviteChatStatus = [&gamePages] { gamePages.checkInviteChatStatus(); };
     services_->stream->inviteStatusSaid.connect([&gamePages, &session, &play] {
         if (!session.appLocked && session.currentUser != 0 && !(play.inGame && play.inGame->enteringGame()))
             gamePages.checkInviteChatStatus();

@@ -81,7 +81,7 @@ void Startup::buildInGame() {
     });
     services_->stream->gameDataSaid.connect([&inGame] { inGame.gameUpdateTimerTick(); });
     shellParts_->sync->hooks().openGame = [&inGame] { return inGame.openGameId(); };
-    shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };
+    shellParts_->sync->openGameRenewed.connect([&inGame] { inGame.gameUpdateTimerTick(); });
     if (play.gamePages) {
         auto& rooms = *play.gamePages;
         rooms.gameChosen.connect([&inGame](const storage::GameRecord& record, std::size_t, bool invitation) {

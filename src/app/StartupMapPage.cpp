@@ -89,7 +89,6 @@ void Startup::buildMapPage() {
         .currentUser = [&session] { return session.currentUser; },
         .now = now});
     neighbours.checkDataQueues = [&queue] { queue.checkDataQueues(); };
-    shellParts_->sync->hooks().sendStoredQueue = [&queue] { queue.sendStoredQueue(net::QueueType::Map); };
     shellParts_->accounts->services().sendQueues = [&queue] { queue.checkDataQueues(); };
 
     auto& catalogues = play_->make<TileCatalogueCache>();
@@ -181,8 +180,6 @@ void Startup::buildMapPage() {
     sh.back.mapTitle = hooks.mapTitle;
     // The map lock device: made after the sync when the option is on, placed again for each layout.
     auto& lock = page.lockDevice();
-    shellParts_->sync->hooks().mapLockDeviceOn = [&session] { return session.options.mapLockDeviceOn; };
-    shellParts_->sync->hooks().setUpMapLocker = [&lock] { lock.setUpMapLocker(); };
     neighbours.placeMapLockDevice = [&lock, &session] {
         if (session.options.mapLockDeviceOn) lock.setMapLockerXY();
     };

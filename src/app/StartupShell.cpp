@@ -12,8 +12,11 @@
 #include "core/events/ListenerRegistry.h"
 #include "core/play/PlayParts.h"
 #include "core/services/Services.h"
+#include "games/room/GamePages.h"
+#include "maps/page/MapPage.h"
 #include "net/DownloadSync.h"
 #include "net/ImageLoader.h"
+#include "net/OutgoingQueue.h"
 #include "net/RestClient.h"
 #include "net/StreamChannel.h"
 #include "platform/device/SystemServices.h"
@@ -83,33 +86,40 @@ void Startup::buildShell() {
     s.images->waitEnded.connect([&sh] { sh.loading().loadingOff("load img"); });
     s.images->progressed.connect([&sh](double f) { sh.loading().setProgress(f); });
     parts.sync = std::make_unique<net::DownloadSync>(
-        s.database,
-        net::SyncHooks{
-            .now = now,
-            .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-            .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
-            .showLoading = [&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); },
-            .setProgress = [&sh](double f) { sh.loading().setProgress(f); },
-            .showAnnals =
-                [&sh] {
-                    sh.setUpBB("Transcribing Annals", "message",
-                               sh.context().words(
-                                   shell::pickOne(sh.context().random, shell::checkingAnnalsTexts())));
-                },
-            .setUpRbIcons = [&sh] { sh.rightBar().setUpRbIcons(); },
-            // The sort the account record brought at sign-in, or the one chosen since.
-            .mapSort =
-                [this] {
-                    const QString sort = shellParts_->accounts->session.mapSort;
-                    return sort == QLatin1String("alpha") ? sort : QStringLiteral("chrono");
-                },
-            .unlock =
-                [this] {
-                    if (auto done = std::move(shellParts_->syncDone)) done();
-                },
-            .firstUnlockDone = [this] { shellParts_->accounts->session.firstTimeUnlocking = false; },
-            .loadingOff = [&sh] { sh.loading().loadingOff("syncServer"); },
-        });
+        s.database, net::SyncHooks{
+                        .now = now,
+                        .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+                        .currentUser = [this] { return shellParts_->accounts->session.currentUser; },
+                        // The sort the account record brought at sign-in, or the one chosen since.
+                        .mapSort =
+                            [this] {
+                                const QString sort = shellParts_->accounts->session.mapSort;
+                                return sort == QLatin1String("alpha") ? sort : QStringLiteral("chrono");
+                            },
+                    });
+    auto& sync = *parts.sync;
+    sync.waiting.connect([&sh] { sh.loading().loadingOn({.where = "syncServer", .loadingBarOn = true}); });
+    sync.progressed.connect([&sh](double f) { sh.loading().setProgress(f); });
+    sync.begunAloud.connect([&sh] {
+        sh.setUpBB("Transcribing Annals", "message",
+                   sh.context().words(shell::pickOne(sh.context().random, shell::checkingAnnalsTexts())));
+    });
+    // One listener, since the order counts: the right bar's icons before the
+    // map lock device, both before the way in. The pages are built after the
+    // sync and found when it ends.
+    sync.ended.connect([this, &sh](const net::SyncEnd& end) {
+        sh.rightBar().setUpRbIcons();
+        auto& play = *play_;
+        if (play.gamePages) play.gamePages->checkInviteChatStatus();
+        if (play.mapPage && shellParts_->accounts->session.options.mapLockDeviceOn)
+            play.mapPage->lockDevice().setUpMapLocker();
+        if (end.storedMapQueue && play.queue) play.queue->sendStoredQueue(net::QueueType::Map);
+        if (!end.unlockIt)
+            shellParts_->accounts->session.firstTimeUnlocking = false;
+        else if (auto done = std::move(shellParts_->syncDone))
+            done();
+    });
+    sync.settled.connect([&sh] { sh.loading().loadingOff("syncServer"); });
     auto openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     parts.accounts = std::make_unique<account::Accounts>(
         sh,

@@ -11,9 +11,7 @@
 namespace vellane::net {
 
 void SyncHooks::listUnset(core::UnsetHooks& unset) const {
-    VELLANE_NEED_HOOKS(unset, "SyncHooks", now, send, currentUser, showLoading, setProgress, showAnnals,
-                       setUpRbIcons, mapSort, checkInviteChatStatus, mapLockDeviceOn, setUpMapLocker,
-                       sendStoredQueue, unlock, firstUnlockDone, loadingOff, openGame, refreshOpenGame);
+    VELLANE_NEED_HOOKS(unset, "SyncHooks", now, send, currentUser, mapSort, openGame);
 }
 
 using storage::Db;
@@ -128,20 +126,20 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         .method = Method::Get, .loadingOverlay = true, .turnLoadingOff = false, .tag = "syncServer"};
 
     if (run->options.firstTimeUnlock) {
-        core::callHook(hooks_.showLoading);
+        waiting.notify();
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync/all").arg(user));
     } else {
         const Rows oldest = db_.callDB(Db::User, "lastModifieds", "min(lastModified) [min]");
         const std::int64_t since = oldest.empty() ? 0 : oldest.front()["min"].toInt();
         run->overlayTimer = io::applicationClock().after(std::chrono::milliseconds{overlayDelayMs}, [self] {
-            if (self) core::callHook(self->hooks_.showLoading);
+            if (self) self->waiting.notify();
         });
         request.page = RestPath(QStringLiteral("accounts/%1/lastsync").arg(user));
         request.conditional = {{"If-Modified-Since", since}};
     }
     request.success = answerOnce(this, [self, run](const std::vector<QJsonValue>& answer) {
         if (!self || !self->stillOurs(run)) return;
-        core::callHook(self->hooks_.showLoading);
+        self->waiting.notify();
         // Anything but a list of entries counts as no change.
         if (holdsRecords(answer)) {
             for (const QJsonValue& v : answer) {
@@ -156,14 +154,13 @@ void DownloadSync::askChanges(const std::shared_ptr<Run>& run) {
         self->nextTable(run);
     });
     hooks_.send(std::move(request));
-    if (run->options.notifyUser) core::callHook(hooks_.showAnnals);
+    if (run->options.notifyUser) begunAloud.notify();
 }
 
 void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
     while (run->index < run->entries.size()) {
         const storage::LastSyncEntry entry = run->entries[run->index];
-        core::callHook(hooks_.setProgress,
-                       static_cast<double>(run->index) / static_cast<double>(run->entries.size()));
+        progressed.notify(static_cast<double>(run->index) / static_cast<double>(run->entries.size()));
         ++run->index;
         if (!targetOf(entry.tableName)) continue;  // not ours: as if unchanged
         const std::int64_t local = localTime(db_, entry.tableName);
@@ -186,7 +183,7 @@ void DownloadSync::nextTable(const std::shared_ptr<Run>& run) {
              .tag = "syncItUp"});
         return;
     }
-    core::callHook(hooks_.setProgress, 1.0);
+    progressed.notify(1.0);
     askGames(run);
 }
 
@@ -311,7 +308,7 @@ void DownloadSync::refreshGame(const storage::GameRecord& g) {
          n(g.lastZoom), n(g.lastModified), g.ownerName, opt(g.currentBackgroundColor), opt(g.category),
          mark.empty() ? n(0) : mark.front()["updateToDB"]});
     transaction.commit();
-    if (open) core::callHook(hooks_.refreshOpenGame);
+    if (open) openGameRenewed.notify();
 }
 
 bool DownloadSync::stillOurs(const std::shared_ptr<Run>& run) const {
@@ -324,20 +321,14 @@ void DownloadSync::finish(const std::shared_ptr<Run>& run) {
     run->overlayTimer.cancel();
     db_.deleteFromDB(run->start, Db::User, "Tokens",
                      {"WHERE typeId = ? AND tokenName = ?", {"pc", "mapActualTokenExample"}}, Stamp::Off);
-    core::callHook(hooks_.setUpRbIcons);
     db_.updateDB(
         Db::User, run->start, "userData",
         {{"mapSort", Value(sortOrDefault(core::callHook(hooks_.mapSort)))}, {"lastModified", n(run->start)}});
-    core::callHook(hooks_.checkInviteChatStatus);
-    if (core::callHook(hooks_.mapLockDeviceOn)) core::callHook(hooks_.setUpMapLocker);
     const Rows queue = db_.callDB(Db::User, "mapDataQueue", "jSON", {"WHERE id = 1", {}});
-    if (!queue.empty() && !queue.front()["jSON"].toText().isEmpty()) core::callHook(hooks_.sendStoredQueue);
-    if (run->options.unlockIt)
-        core::callHook(hooks_.unlock);
-    else
-        core::callHook(hooks_.firstUnlockDone);
+    ended.notify({.unlockIt = run->options.unlockIt,
+                  .storedMapQueue = !queue.empty() && !queue.front()["jSON"].toText().isEmpty()});
     if (run->options.complete) run->options.complete();
-    core::callHook(hooks_.loadingOff);
+    settled.notify();
 }
 
 }  // namespace vellane::net

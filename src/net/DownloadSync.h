@@ -6,6 +6,7 @@
 // does not parse changes nothing, and every step moves on once.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
 #include "storage/records/SyncRecords.h"
@@ -16,30 +17,25 @@
 
 namespace vellane::net {
 
-// The application's side of the sync, wired by the core: every hook
+// What the sync asks of the application, wired by the core: every hook
 // (`listUnset`).
 struct SyncHooks {
     std::function<std::int64_t()> now;
     ServiceSend send;
     std::function<std::int64_t()> currentUser;
-    std::function<void()> showLoading;        // the loading overlay with its bar
-    std::function<void(double)> setProgress;  // 0 to 1
-    std::function<void()> showAnnals;         // "Transcribing Annals" in the bottom bar
-    std::function<void()> setUpRbIcons;
     std::function<QString()> mapSort;  // the map room's sort, "chrono" or "alpha"
-    std::function<void()> checkInviteChatStatus;
-    std::function<bool()> mapLockDeviceOn;
-    std::function<void()> setUpMapLocker;
-    std::function<void()> sendStoredQueue;  // the map queue kept in mapDataQueue row 1
-    std::function<void()> unlock;           // leave the lock page or show the home page
-    std::function<void()> firstUnlockDone;  // firstTimeUnlocking becomes false
-    std::function<void()> loadingOff;
     // The game whose map a page holds (0: none). Its rows stay under the
     // page; a newer record only has them fetched again.
     std::function<std::int64_t()> openGame;
-    std::function<void()> refreshOpenGame;
 
     void listUnset(core::UnsetHooks& unset) const;
+};
+
+// How a run ended: whether it was to unlock, and whether the map queue kept
+// in mapDataQueue row 1 holds changes still to send.
+struct SyncEnd {
+    bool unlockIt = false;
+    bool storedMapQueue = false;
 };
 
 struct SyncOptions {
@@ -53,9 +49,19 @@ class DownloadSync : public QObject {
     Q_OBJECT
 public:
     DownloadSync(storage::Database& db, SyncHooks hooks, QObject* parent = nullptr);
-    // Parts built after the sync fill theirs (the queue, the map lock device,
-    // the invitation check at its end).
     SyncHooks& hooks() { return hooks_; }
+
+    // A run waits on the service: at once on a first unlock, after
+    // overlayDelayMs otherwise, and again at the first answer.
+    core::Signal<> waiting;
+    core::Signal<double> progressed;  // 0 to 1, as the tables are asked for
+    core::Signal<> begunAloud;        // a run that tells the user has begun
+    // The open game's record was replaced; its rows stay under the page.
+    core::Signal<> openGameRenewed;
+    // The tables and the games are in. The caller's `complete` runs next,
+    // and `settled` after it.
+    core::Signal<const SyncEnd&> ended;
+    core::Signal<> settled;
     ~DownloadSync() override;
 
     void syncServer(SyncOptions options);

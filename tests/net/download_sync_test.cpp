@@ -18,11 +18,12 @@ protected:
         SyncFixture::SetUp();
         sync = std::make_unique<DownloadSync>(db, SyncHooks{.now = [this] { return clock; },
                                                             .send = service.sender(),
-                                                            .currentUser = [this] { return user; },
-                                                            .sendStoredQueue = [this] { ++storedQueueSent; },
-                                                            .unlock = [this] { ++unlocked; },
-                                                            .firstUnlockDone = [this] { ++firstDone; },
-                                                            .loadingOff = [this] { ++loadingOffs; }});
+                                                            .currentUser = [this] { return user; }});
+        sync->ended.connect([this](const SyncEnd& end) {
+            if (end.storedMapQueue) ++storedQueueSent;
+            ++(end.unlockIt ? unlocked : firstDone);
+        });
+        sync->settled.connect([this] { ++loadingOffs; });
     }
     static QJsonObject entry(const QString& table, double time) {
         return {{"tableName", table}, {"lastModified", time}};

@@ -283,8 +283,8 @@ protected:
                                {.now = [&d] { return d.seat.now(); },
                                 .send = [&d](net::RestCall c) { d.seat.rest.restAPI(std::move(c)); },
                                 .currentUser = [&d] { return d.seat.id; },
-                                .openGame = [&d] { return d.game->openGameId(); },
-                                .refreshOpenGame = [&d] { d.game->gameUpdateTimerTick(); }});
+                                .openGame = [&d] { return d.game->openGameId(); }});
+        sync.openGameRenewed.connect([&d] { d.game->gameUpdateTimerTick(); });
         const auto list = gameListFrom(200, d.seat.call({.page = d.seat.path("games")}).body);
         ASSERT_TRUE(list && !list->empty());
         for (const auto& record : *list) sync.refreshGame(record);
