@@ -131,7 +131,7 @@ int liveLatency(const bench::Report& report) {
         });
         auto stream = std::make_unique<net::StreamChannel>(
             net::StreamOptions{.http = &http, .authToken = [seat] { return seat->rest.authToken(); }});
-        stream->hooks().gameData = [seat] { seat->live().gameUpdateTimerTick(); };
+        stream->gameDataSaid.connect([seat] { seat->live().gameUpdateTimerTick(); });
         stream->checkSyncChannel(stream->addressFor(service.base() + "stream/", seat->id));
         streams.push_back(std::move(stream));
     }
@@ -202,7 +202,7 @@ int skewLatency(const bench::Report& report) {
         moved.reset();
     });
     net::StreamChannel stream({.http = &http, .authToken = [&] { return player.rest.authToken(); }});
-    stream.hooks().gameData = [&] { player.live().gameUpdateTimerTick(); };
+    stream.gameDataSaid.connect([&] { player.live().gameUpdateTimerTick(); });
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", player.id));
     waitUntil([] { return false; }, std::chrono::milliseconds{500});
     for (int m = 0; m < kMoves; ++m) {

@@ -177,9 +177,10 @@ void Startup::buildStreamIdleWatch() {
                      "touchAnything");
     stream.hooks().appLocked = [&session] { return session.appLocked; };
     // A failed connection takes the loading overlay down before it tries again, whoever raised it.
-    stream.hooks().loadingIsOn = [&sh] { return sh.loading().loadingIsOn(); };
-    stream.hooks().loadingOff = [&sh] { sh.loading().loadingOff("checkSyncChannel"); };
-    stream.hooks().idleClose = [this, &sh, &stream, &session] {
+    const auto loadingOff = [&sh] { sh.loading().loadingOff("checkSyncChannel"); };
+    stream.firstChunkHeard.connect(loadingOff);
+    stream.reopeningAfterFailure.connect(loadingOff);
+    stream.idleClosed.connect([this, &sh, &stream, &session] {
         sh.overlay().makeCancelOverlay({.btnTxt = "Rejoin"});
         sh.bottomBar().setUpBB(
             "Sitting Idle", "message",
@@ -197,7 +198,7 @@ void Startup::buildStreamIdleWatch() {
             sh.overlay().clickCancelOverlay();
         });
         registry_->addEL(lock, stage::EventType::Click, **handler, "touchInactive");
-    };
+    });
 }
 
 }  // namespace vellane

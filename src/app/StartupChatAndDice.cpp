@@ -110,7 +110,7 @@ void Startup::buildChatAndDice() {
 
     // The page framework's question and the stream's word.
     sh.pages().hooks.chatOn = [&chat] { return chat.chatOn(); };
-    s.stream->hooks().chat = [&chat] { chat.streamSaidChat(); };
+    s.stream->chatSaid.connect([&chat] { chat.streamSaidChat(); });
 
     // Sign-out takes the chat, the dice and what was on screen of them.
     accounts.signingOut().connect([&chat, &dice] {

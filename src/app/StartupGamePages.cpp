@@ -50,10 +50,10 @@ void Startup::buildGamePages() {
     }
 
     shellParts_->sync->hooks().checkInviteChatStatus = [&gamePages] { gamePages.checkInviteChatStatus(); };
-    services_->stream->hooks().inviteStatus = [&gamePages, &session, &play] {
+    services_->stream->inviteStatusSaid.connect([&gamePages, &session, &play] {
         if (!session.appLocked && session.currentUser != 0 && !(play.inGame && play.inGame->enteringGame()))
             gamePages.checkInviteChatStatus();
-    };
+    });
     shellParts_->accounts->signingOut().connect([&gamePages] { gamePages.signOut(); });
 }
 

@@ -79,7 +79,7 @@ void Startup::buildInGame() {
         inGame.reset();
         if (play.tokenPlacing) play.tokenPlacing->reset();
     });
-    services_->stream->hooks().gameData = [&inGame] { inGame.gameUpdateTimerTick(); };
+    services_->stream->gameDataSaid.connect([&inGame] { inGame.gameUpdateTimerTick(); });
     shellParts_->sync->hooks().openGame = [&inGame] { return inGame.openGameId(); };
     shellParts_->sync->hooks().refreshOpenGame = [&inGame] { inGame.gameUpdateTimerTick(); };
     if (play.gamePages) {

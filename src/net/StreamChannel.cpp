@@ -7,10 +7,10 @@ namespace vellane::net {
 namespace {
 const QByteArray kShortSync = "&shortSync=true";
 
-// The woken operations run on the event loop's call: what they let out goes
-// to the uncaught-error hook, not into Qt.
-void wake(const std::function<void()>& hook, std::string_view what) {
-    if (hook) stage::guarded(what, hook);
+// The listeners run on the event loop's call: what they let out goes to the
+// uncaught-error hook, not into Qt.
+void wake(const core::Signal<>& signal, std::string_view what) {
+    stage::guarded(what, [&signal] { signal.notify(); });
 }
 }  // namespace
 
@@ -101,13 +101,12 @@ void StreamChannel::onChunk(const QByteArray& piece) {
     const QString chunk = QString::fromUtf8(piece);
     if (chunk == QLatin1String("Sync")) return;
     // Each word wakes its own check; one chunk may wake all three, in order.
-    if (chunk.contains(QLatin1String("Chat")) && options_.hooks.chat) options_.hooks.chat();
-    if (chunk.contains(QLatin1String("gameData")) && options_.hooks.gameData) options_.hooks.gameData();
-    if (chunk.contains(QLatin1String("inviteStatus")) && options_.hooks.inviteStatus)
-        options_.hooks.inviteStatus();
+    if (chunk.contains(QLatin1String("Chat"))) chatSaid.notify();
+    if (chunk.contains(QLatin1String("gameData"))) gameDataSaid.notify();
+    if (chunk.contains(QLatin1String("inviteStatus"))) inviteStatusSaid.notify();
     if (turnLoadingOff_) {
         turnLoadingOff_ = false;
-        if (options_.hooks.loadingOff) options_.hooks.loadingOff();
+        firstChunkHeard.notify();
     }
 }
 
@@ -121,9 +120,7 @@ void StreamChannel::onError() {
     std::weak_ptr<bool> alive = alive_;
     retry_.later([this, alive] {
         if (!alive.lock()) return;
-        if (options_.hooks.loadingIsOn && options_.hooks.loadingIsOn() && options_.hooks.loadingOff) {
-            options_.hooks.loadingOff();
-        }
+        reopeningAfterFailure.notify();
         checkSyncChannel(url_);
     });
 }
@@ -138,7 +135,7 @@ void StreamChannel::probeOver() {
 
 void StreamChannel::makeStreamInactive() {
     if (options_.hooks.appLocked && options_.hooks.appLocked()) return startIdleTimer();
-    wake(options_.hooks.idleClose, "stream idle close");
+    wake(idleClosed, "stream idle close");
     close();
 }
 

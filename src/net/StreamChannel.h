@@ -6,30 +6,18 @@
 #include <functional>
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/Retry.h"
 #include "platform/io/Http.h"
 #include "platform/io/Scheduler.h"
 
 namespace vellane::net {
 
-// What the stream wakes or asks of the application; `launchApp` wires these.
+// What the stream asks of the application; `launchApp` wires it.
 struct StreamHooks {
-    // "Chat": the chat check, or the update of the open chat.
-    std::function<void()> chat;
-    std::function<void()> gameData;
-    std::function<void()> inviteStatus;
-    std::function<void()> loadingOff;
-    std::function<bool()> loadingIsOn;
     std::function<bool()> appLocked;
-    // The idle close while unlocked: the "Rejoin" overlay with the idle
-    // message, and the input catcher whose next click calls touchInactive.
-    std::function<void()> idleClose;
 
-    // The start-up wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "StreamHooks", chat, gameData, inviteStatus, loadingOff, loadingIsOn,
-                           appLocked, idleClose);
-    }
+    void listUnset(core::UnsetHooks& unset) const { VELLANE_NEED_HOOKS(unset, "StreamHooks", appLocked); }
 };
 
 struct StreamOptions {
@@ -51,8 +39,20 @@ struct StreamOptions {
 // cancelled, so that a locked or signed-out application never reconnects.
 class StreamChannel {
 public:
-    // The operations the words wake; the parts built after the stream fill them.
     StreamHooks& hooks() { return options_.hooks; }
+
+    // The words heard, each once per chunk that holds it, in this order
+    // when one chunk holds several: "Chat", "gameData", "inviteStatus".
+    core::Signal<> chatSaid;
+    core::Signal<> gameDataSaid;
+    core::Signal<> inviteStatusSaid;
+    // The first chunk of an opening asked to report it (`turnLoadingOff`).
+    core::Signal<> firstChunkHeard;
+    // A failed connection is about to open again.
+    core::Signal<> reopeningAfterFailure;
+    // The hour without a click ran out while unlocked; the stream is closed
+    // until touchInactive.
+    core::Signal<> idleClosed;
     static constexpr std::chrono::milliseconds kIdleClose{3'600'000};
     static constexpr std::chrono::milliseconds kProbe{10'000};
     static constexpr std::chrono::milliseconds kTimeout{86'400'000};

@@ -133,11 +133,10 @@ TEST_F(WithService, AnInvitationWakesTheInviteesStream) {
     const auto [playerId, playerToken] = signUp("player");
     ASSERT_GT(playerId, 0);
     std::vector<std::string> woke;
-    StreamChannel stream({.http = &http,
-                          .hooks = {.chat = [&] { woke.push_back("chat"); },
-                                    .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
-                          .authToken = [token = playerToken] { return token; }});
+    StreamChannel stream({.http = &http, .authToken = [token = playerToken] { return token; }});
+    stream.chatSaid.connect([&] { woke.push_back("chat"); });
+    stream.gameDataSaid.connect([&] { woke.push_back("gameData"); });
+    stream.inviteStatusSaid.connect([&] { woke.push_back("inviteStatus"); });
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", playerId));
     vellane::testing::spin(300ms);
 
@@ -161,9 +160,8 @@ TEST_F(WithService, ThroughATlsProxyEverythingSharesOneConnection) {
     const auto [playerId, playerToken] = signUp("player");
     ASSERT_GT(playerId, 0);
     std::vector<std::string> woke;
-    StreamChannel stream({.http = &http,
-                          .hooks = {.inviteStatus = [&] { woke.push_back("inviteStatus"); }},
-                          .authToken = [token = playerToken] { return token; }});
+    StreamChannel stream({.http = &http, .authToken = [token = playerToken] { return token; }});
+    stream.inviteStatusSaid.connect([&] { woke.push_back("inviteStatus"); });
     stream.checkSyncChannel(stream.addressFor(proxy.base() + "stream/", playerId));
     int answered = 0;
     for (int i = 0; i < 19; ++i) {
@@ -211,12 +209,10 @@ TEST_F(WithService, TheStreamsHeartbeatKeepsShortSyncOff) {
     const auto [id, token] = signUp("beat");
     io::ManualScheduler clock;
     std::vector<std::string> woke;
-    StreamChannel stream({.http = &http,
-                          .scheduler = &clock,
-                          .hooks = {.chat = [&] { woke.push_back("chat"); },
-                                    .gameData = [&] { woke.push_back("gameData"); },
-                                    .inviteStatus = [&] { woke.push_back("inviteStatus"); }},
-                          .authToken = [t = token] { return t; }});
+    StreamChannel stream({.http = &http, .scheduler = &clock, .authToken = [t = token] { return t; }});
+    stream.chatSaid.connect([&] { woke.push_back("chat"); });
+    stream.gameDataSaid.connect([&] { woke.push_back("gameData"); });
+    stream.inviteStatusSaid.connect([&] { woke.push_back("inviteStatus"); });
     stream.checkSyncChannel(stream.addressFor(service.base() + "stream/", id));
     // A young stream hears "Sync" every second: five of them within the
     // probe's ten seconds keep the full stream. The beats keep the service's

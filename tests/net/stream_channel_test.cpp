@@ -36,19 +36,19 @@ protected:
     }
     void settle() { vellane::testing::spin(60ms); }
     StreamHooks hooks() {
-        return {
-            .chat = [this] { woke.push_back("chat"); },
-            .gameData = [this] { woke.push_back("gameData"); },
-            .inviteStatus = [this] { woke.push_back("inviteStatus"); },
-            .loadingOff =
-                [this] {
-                    loading = false;
-                    ++loadingOffs;
-                },
-            .loadingIsOn = [this] { return loading; },
-            .appLocked = [this] { return locked; },
-            .idleClose = [this] { woke.push_back("idle"); },
+        return {.appLocked = [this] { return locked; }};
+    }
+    void listen() {
+        stream.chatSaid.connect([this] { woke.push_back("chat"); });
+        stream.gameDataSaid.connect([this] { woke.push_back("gameData"); });
+        stream.inviteStatusSaid.connect([this] { woke.push_back("inviteStatus"); });
+        const auto loadingOff = [this] {
+            loading = false;
+            ++loadingOffs;
         };
+        stream.firstChunkHeard.connect(loadingOff);
+        stream.reopeningAfterFailure.connect(loadingOff);
+        stream.idleClosed.connect([this] { woke.push_back("idle"); });
     }
 
     ScriptedHttpServer server;
@@ -63,6 +63,7 @@ protected:
     QString token = "tok-42";
     StreamChannel stream{
         {.http = &http, .scheduler = &clock, .hooks = hooks(), .authToken = [this] { return token; }}};
+    bool listening = (listen(), true);
 };
 
 // The service opens an account's stream only to its owner: the request

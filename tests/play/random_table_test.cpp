@@ -186,7 +186,7 @@ protected:
         auto& stream = streams[&d];
         stream = std::make_unique<net::StreamChannel>(
             net::StreamOptions{.http = &http, .authToken = [&d] { return d.seat.rest.authToken(); }});
-        stream->hooks().gameData = [&d] { d.game->gameUpdateTimerTick(); };
+        stream->gameDataSaid.connect([&d] { d.game->gameUpdateTimerTick(); });
         stream->checkSyncChannel(stream->addressFor(service.base() + "stream/", d.seat.id));
     }
 
