@@ -5,6 +5,7 @@
 
 #include "Bench.h"
 #include "MapPageWorld.h"
+#include "net/OutgoingQueue.h"
 
 #include "tokens/TokenBuilder.h"
 #include "tokens/TokenClip.h"
@@ -31,6 +32,7 @@ struct TokenWorld {
     fws::SeededRandom random{5};
     tokens::TokenSettings settings;
     std::unique_ptr<tokens::TokenBuilder> builder;
+    std::unique_ptr<net::OutgoingQueue> queue;
     std::unique_ptr<tiles::RowWriter> rows;
     std::unique_ptr<tokens::TokenPlacing> placing;
     maps::MapView* view = nullptr;
@@ -45,10 +47,19 @@ struct TokenWorld {
                                 const std::function<void(const QImage&)>& place) { world.art(file, place); },
                 .mapPress = [this](const stage::ClipPtr& t) { placing->moveTokenOnMap(t); }});
         const core::Layers& l = world.layers;
+        // The service is not reached: the requests go nowhere, as when offline.
+        world.db.createTableDB(storage::Db::User, *storage::schema::findUserTable("mapDataQueue"));
+        world.db.insertDB(storage::Db::User, 1, "mapDataQueue", {"id", "jSON"}, {1, ""});
+        queue = std::make_unique<net::OutgoingQueue>(
+            world.db, net::QueueContext{.now = [] { return std::int64_t{1}; },
+                                        .send = [](const net::RestCall&) {},
+                                        .currentUser = [] { return std::int64_t{1}; },
+                                        .usingMapFor = [] { return net::MapUse::Map; },
+                                        .currentMapId = [] { return std::int64_t{1}; },
+                                        .currentGameId = [] { return std::int64_t{0}; }});
         rows = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = world.db,
-                                    .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
-                                    .queueRow = [](const net::QueuedChange&) {},
+                                    .queue = *queue,
                                     .send = [](const net::RestCall&) {},
                                     .currentUser = [] { return std::int64_t{1}; },
                                     .now = [] { return std::int64_t{1}; }});

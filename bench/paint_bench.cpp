@@ -56,13 +56,11 @@ struct PaintMap {
                                   .usingMapFor = [] { return net::MapUse::Map; },
                                   .currentMapId = [] { return qint64(1); },
                                   .currentGameId = [] { return qint64(0); }});
-        writer = std::make_unique<tiles::RowWriter>(
-            tiles::RowWriterContext{.db = db,
-                                    .queue = [this] { return queue.get(); },
-                                    .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
-                                    .send = nowhere,
-                                    .currentUser = [] { return 1; },
-                                    .now = [] { return qint64(2); }});
+        writer = std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{.db = db,
+                                                                            .queue = *queue,
+                                                                            .send = nowhere,
+                                                                            .currentUser = [] { return 1; },
+                                                                            .now = [] { return qint64(2); }});
     }
 };
 

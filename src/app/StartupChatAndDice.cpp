@@ -121,11 +121,13 @@ void Startup::buildChatAndDice() {
     // The game room keeps the chat's rooms in step with its list. A room
     // empties when its game has been left, not when leaving is asked.
     if (auto* room = play_->gamePages) {
-        room->chat = {.forgetGame = [](std::int64_t) {},
-                      .keepOnly = [&chat](const std::vector<std::int64_t>& ids) { chat.gamesListed(ids); },
-                      .leftGame = [&chat](std::int64_t id) { chat.gameDeleted(id); },
-                      .resetForNewGame = [&chat] { chat.gameJoinedOrCreated(); },
-                      .checkChat = [&chat] { chat.checkChat(); }};
+        room->gamesListed.connect([&chat](const std::vector<std::int64_t>& ids) { chat.gamesListed(ids); });
+        room->gameOpened.connect([&chat] { chat.checkChat(); });
+        room->gameLeft.connect([&chat](std::int64_t id) {
+            chat.gameDeleted(id);
+            chat.checkChat();
+        });
+        room->gameCreated.connect([&chat] { chat.gameJoinedOrCreated(); });
     }
     sh.rbActions.chatTapped.connect([&chat] { chat.clickRB_chat(); });
     // The map and game icons over their own page close only the chat, and

@@ -62,29 +62,25 @@ void Startup::buildMapPage() {
     // One outgoing queue for the run.
     play_->queue = &play_->make<net::OutgoingQueue>(
         s.database,
-        net::QueueContext{
-            .now = now,
-            .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
-            .currentUser = [&session] { return session.currentUser; },
-            .usingMapFor = [&state] { return state.open.use(); },
-            .currentMapId = [&state] { return state.open.mapId(); },
-            .currentGameId = [&state] { return state.open.gameId(); },
-            // A swath or room being laid, on the map shown.
-            .swathing =
-                [this] {
-                    auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
-                    return view && view->engine().swathing();
-                },
-            .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); },
-            .gameRowStored = [this](const QJsonObject& sent,
-                                    const QByteArray& answer) { play_->rows->gameRowStored(sent, answer); }});
+        net::QueueContext{.now = now,
+                          .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
+                          .currentUser = [&session] { return session.currentUser; },
+                          .usingMapFor = [&state] { return state.open.use(); },
+                          .currentMapId = [&state] { return state.open.mapId(); },
+                          .currentGameId = [&state] { return state.open.gameId(); },
+                          // A swath or room being laid, on the map shown.
+                          .swathing =
+                              [this] {
+                                  auto* view = play_->mapPage ? play_->mapPage->view() : nullptr;
+                                  return view && view->engine().swathing();
+                              },
+                          .hitBlockersOff = [&sh] { sh.blockers().hitBlockersOff("pushDataQueue"); }});
     auto& queue = *play_->queue;
     // The one road of a changed row of the open map or game, for the tile
     // tools and the tokens alike; the game connects its live sync to it.
     play_->rows = &play_->make<tiles::RowWriter>(tiles::RowWriterContext{
         .db = s.database,
-        .queue = [&queue] { return &queue; },
-        .queueRow = [&queue](const net::QueuedChange& change) { queue.pushQueue(change); },
+        .queue = queue,
         .send = [this](net::RestCall call) { services_->rest->restAPI(std::move(call)); },
         .currentUser = [&session] { return session.currentUser; },
         .now = now});

@@ -72,13 +72,12 @@ RestCall lineCall(Method method, const QString& page, QJsonValue body, const QSt
 // A game row goes to the service, which answers the time it gave the row;
 // a refusal (410) ends the write like any answer.
 RestCall gameRowCall(std::int64_t user, const QJsonObject& body, const QString& tag,
-                     const std::function<void()>& done,
-                     const std::function<void(const QJsonObject&, const QByteArray&)>& stored) {
+                     const std::function<void()>& done, const QPointer<OutgoingQueue>& queue) {
     RestCall call =
         lineCall(Method::Put, QStringLiteral("accounts/%1/gameDataTest").arg(user), body, tag, done);
     call.withResponse = true;
-    call.success = [done, stored, body](const RestReply& reply) {
-        core::callHook(stored, body, reply.body);
+    call.success = [done, queue, body](const RestReply& reply) {
+        if (queue) queue->gameRowStored.notify(body, reply.body);
         done();
     };
     return call;
@@ -343,7 +342,7 @@ void OutgoingQueue::pushQueue(const QueuedChange& change) {
                                    {"mapId", d(scope.mapId)},
                                    {"deleted", 1}};
             write->start = [this, user, body](const std::function<void()>& done) {
-                ctx_.send(gameRowCall(user, body, "gameRowDelete", done, ctx_.gameRowStored));
+                ctx_.send(gameRowCall(user, body, "gameRowDelete", done, this));
             };
             write->rows.insert({scope.gameId, change.itemId});
             enqueue(*gameLine_, write);
@@ -394,7 +393,7 @@ void OutgoingQueue::sendGameRow(const QueuedChange& change) {
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
     write->start = [this, user, body](const std::function<void()>& done) {
-        ctx_.send(gameRowCall(user, body, "gameRow", done, ctx_.gameRowStored));
+        ctx_.send(gameRowCall(user, body, "gameRow", done, this));
     };
     write->rows.insert({change.scope.gameId, change.itemId});
     enqueue(*gameLine_, write);
@@ -405,7 +404,7 @@ void OutgoingQueue::pushGameRow(const QJsonObject& row, const QString& tag) {
     const std::int64_t user = ctx_.currentUser();
     auto write = std::make_shared<Write>();
     write->start = [this, user, row, tag](const std::function<void()>& done) {
-        ctx_.send(gameRowCall(user, row, tag, done, ctx_.gameRowStored));
+        ctx_.send(gameRowCall(user, row, tag, done, this));
     };
     write->rows.insert({row.value("gameId").toInteger(), row.value("id").toInteger()});
     enqueue(*gameLine_, write);
@@ -663,7 +662,7 @@ void OutgoingQueue::flushGameRows() {
         if (!row.isObject()) continue;
         auto write = std::make_shared<Write>();
         write->start = [this, user, row](const std::function<void()>& done) {
-            ctx_.send(gameRowCall(user, row.toObject(), "pushDataQueue", done, ctx_.gameRowStored));
+            ctx_.send(gameRowCall(user, row.toObject(), "pushDataQueue", done, this));
         };
         write->rows.insert(
             {row.toObject().value("gameId").toInteger(), row.toObject().value("id").toInteger()});

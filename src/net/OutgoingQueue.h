@@ -11,6 +11,7 @@
 // never overtakes the batch that carries the row.
 
 #include "core/hooks/RequiredHooks.h"
+#include "core/hooks/Signal.h"
 #include "net/MapUse.h"
 #include "net/ServiceCall.h"
 #include "storage/Database.h"
@@ -40,13 +41,11 @@ struct QueueContext {
     std::function<std::int64_t()> currentGameId;
     std::function<bool()> swathing;
     std::function<void()> hitBlockersOff;
-    // The service stored a game row and answered its time of the change.
-    std::function<void(const QJsonObject& sent, const QByteArray& answer)> gameRowStored;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "QueueContext", now, send, currentUser, usingMapFor, currentMapId,
-                           currentGameId, swathing, hitBlockersOff, gameRowStored);
+                           currentGameId, swathing, hitBlockersOff);
     }
 };
 
@@ -94,6 +93,9 @@ public:
     ~OutgoingQueue() override;
 
     const QueueContext& context() const { return ctx_; }
+    // The service stored a game row sent from here (`sent`, as it went out)
+    // and answered its time of the change.
+    core::Signal<const QJsonObject&, const QByteArray&> gameRowStored;
     void pushQueue(const QueuedChange& change);
     // A game row that its writer made whole, in the form the service takes
     // (a placed token's): it goes in the game line like the rows read back

@@ -49,8 +49,8 @@ protected:
                                      .currentUser = [&s] { return s.id; },
                                      .currentUserName = [&s] { return s.name; },
                                      .useMaskingOn = [this] { return masking; }});
-        pages->chat.keepOnly = [this](const std::vector<std::int64_t>& ids) { chatKept = ids; };
-        pages->chat.forgetGame = [this](std::int64_t id) { chatForgotten.push_back(id); };
+        pages->gamesListed.connect([this](const std::vector<std::int64_t>& ids) { chatKept = ids; });
+        pages->leaveAsked.connect([this](std::int64_t id) { chatForgotten.push_back(id); });
         pages->gameReady.connect([this](const games::EnteredGame& g) { entered = g; });
         pages->gameChosen.connect([this](const games::GameRecord& r, std::size_t, bool invitation) {
             joined = r.id;

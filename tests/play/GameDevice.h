@@ -48,19 +48,15 @@ struct Device : shell::Showing {
             }});
         queue = std::make_unique<net::OutgoingQueue>(
             seat.db,
-            net::QueueContext{
-                .now = [this] { return this->seat.now(); },
-                .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
-                .currentUser = [this] { return this->seat.id; },
-                .usingMapFor = [this] { return play.open.use(); },
-                .currentMapId = [this] { return play.open.mapId(); },
-                .currentGameId = [this] { return play.open.gameId(); },
-                .gameRowStored = [this](const QJsonObject& sent,
-                                        const QByteArray& answer) { rows->gameRowStored(sent, answer); }});
+            net::QueueContext{.now = [this] { return this->seat.now(); },
+                              .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
+                              .currentUser = [this] { return this->seat.id; },
+                              .usingMapFor = [this] { return play.open.use(); },
+                              .currentMapId = [this] { return play.open.mapId(); },
+                              .currentGameId = [this] { return play.open.gameId(); }});
         rows = std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{
             .db = seat.db,
-            .queue = [this] { return queue.get(); },
-            .queueRow = [](const net::QueuedChange&) {},
+            .queue = *queue,
             .send = [this](net::RestCall c) { this->seat.rest.restAPI(std::move(c)); },
             .currentUser = [this] { return this->seat.id; },
             .now = [this] { return this->seat.now(); }});

@@ -51,8 +51,10 @@ protected:
         stage::testing::ensureApplication();
         library = stage::ClipLibrary::load(stage::ClipLibrary::defaultAssetsDir());
         db.openUser(dir.path() + "/user.db");
-        for (const char* table : {"mapData", "gameData", "Tokens", "maps", "games", "lastModifieds"})
+        for (const char* table :
+             {"mapData", "gameData", "Tokens", "maps", "games", "lastModifieds", "mapDataQueue"})
             db.createTableDB(Db::User, *storage::schema::findUserTable(table));
+        db.insertDB(Db::User, 1, "mapDataQueue", {"id", "jSON"}, {1, ""});
         stage.root()->addChild(layer);
         stage.root()->addChild(dragLayer);
         play.open.makeMapCurrent(3);
@@ -84,15 +86,10 @@ protected:
                                   .currentUser = [] { return kUser; },
                                   .usingMapFor = [this] { return play.open.use(); },
                                   .currentMapId = [this] { return play.open.mapId(); },
-                                  .currentGameId = [this] { return play.open.gameId(); },
-                                  .gameRowStored =
-                                      [this](const QJsonObject& sent, const QByteArray& answer) {
-                                          writer->gameRowStored(sent, answer);
-                                      }});
+                                  .currentGameId = [this] { return play.open.gameId(); }});
         writer = std::make_unique<tiles::RowWriter>(
             tiles::RowWriterContext{.db = db,
-                                    .queue = [this] { return queue.get(); },
-                                    .queueRow = [this](const net::QueuedChange& c) { queued.push_back(c); },
+                                    .queue = *queue,
                                     .send = [this](net::RestCall c) { sent.push_back(c); },
                                     .currentUser = [] { return kUser; },
                                     .now = [this] { return clockMs; }});
@@ -211,7 +208,13 @@ protected:
     games::Visibility fog;
 
     std::vector<net::RestCall> sent;
-    std::vector<net::QueuedChange> queued;
+    // The map's rows waiting in the queue, with their deletions.
+    struct Waiting {
+        std::vector<storage::MapDataRow> rows;
+        std::set<std::int64_t> deleted;
+        bool operator==(const Waiting&) const = default;
+    };
+    Waiting waiting() const { return {queue->mapQueue(), queue->deletedMapRows(3)}; }
     std::vector<std::int64_t> removedHere;
     std::vector<MapPoint> shownAt;
     std::vector<std::pair<MapPoint, games::SquareSet>> takenAt;

@@ -26,10 +26,10 @@ TEST_F(Placing, TapsPlaceTheBrushTokenAndNumberItsInstances) {
     EXPECT_EQ(r[2]["tokenOwner"].toInt(), kUser);
     EXPECT_EQ(r[2]["mapObjectType"].toText(), "pc");
     EXPECT_EQ(r[1]["zOrder"].toInt(), r[0]["zOrder"].toInt() + 1);
-    ASSERT_EQ(queued.size(), 3u);
-    EXPECT_EQ(queued[2].verb, net::Verb::Put);
-    EXPECT_EQ(queued[2].itemId, 3);
-    EXPECT_EQ(queued[2].scope.mapId, 3);
+    ASSERT_EQ(waiting().rows.size(), 3u);
+    EXPECT_EQ(waiting().rows[2].id, 3);
+    EXPECT_EQ(waiting().rows[2].mapId, 3);
+    EXPECT_TRUE(waiting().deleted.empty());
     EXPECT_TRUE(sent.empty()) << "a map's rows go through the queue";
     ASSERT_EQ(placed().size(), 3u);
     EXPECT_EQ(tokenInfo(*placed()[2]).tokenCount, 3);
@@ -56,7 +56,6 @@ TEST_F(Placing, AMoveRewritesTheRowAndADropOnTheBarRemovesIt) {
     placing->clickBBTokenMap(barToken(design("npc", 0), "npc"));
     tapMap({0, 0});
     placing->forgetBrush();
-    queued.clear();
     auto token = placed().at(0);
 
     dragToken(token, {310, 390});
@@ -66,17 +65,15 @@ TEST_F(Placing, AMoveRewritesTheRowAndADropOnTheBarRemovesIt) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0]["XX"].toInt(), 300);
     EXPECT_EQ(r[0]["YY"].toInt(), 400);
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].verb, net::Verb::Put);
+    ASSERT_EQ(waiting().rows.size(), 1u);
+    EXPECT_EQ(waiting().rows[0].XX, 300) << "the move waits in the queue";
     EXPECT_EQ(dragLayer->numChildren(), 0) << "the copy goes with the drop";
     EXPECT_EQ(blockers, 0) << "every raise is lowered";
     EXPECT_FALSE(placing->movingAMapToken());
 
     dragToken(token, {300, kBarY - 100});  // below the bar line
     EXPECT_TRUE(rows("mapData").empty());
-    ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(queued[1].verb, net::Verb::Delete);
-    EXPECT_EQ(queued[1].itemId, 1);
+    EXPECT_EQ(waiting().deleted, std::set<std::int64_t>{1});
     EXPECT_TRUE(placed().empty());
     EXPECT_EQ(blockers, 0);
 }
@@ -86,7 +83,7 @@ TEST_F(Placing, ADropOnAnotherTokenKeepsEverythingAsItWas) {
     tapMap({0, 0});
     tapMap({200, 0});
     placing->forgetBrush();
-    queued.clear();
+    const auto before = waiting();
     wobble = true;
     auto first = placed().at(0);
     const double tilt = first->rotation();
@@ -94,7 +91,7 @@ TEST_F(Placing, ADropOnAnotherTokenKeepsEverythingAsItWas) {
     EXPECT_EQ(first->x(), 0) << "it stays on its square";
     EXPECT_EQ(first->rotation(), tilt) << "and keeps its tilt";
     EXPECT_EQ(rows("mapData")[0]["XX"].toInt(), 0);
-    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(waiting(), before);
     EXPECT_EQ(blockers, 0);
 }
 
@@ -117,12 +114,12 @@ TEST_F(Placing, ATokenFromTheBarIsPlacedWhereItIsDroppedOrVanishesOnTheBar) {
     EXPECT_EQ(rows("mapData").size(), 1u);
 
     // Out of the bar and back onto it: nothing at all.
-    queued.clear();
+    const auto before = waiting();
     stage.pointerMove({50, kBarY + 20});
     placing->moveTokenFromBB(bar);
     stage.pointerUp({50, kBarY + 20});
     EXPECT_EQ(rows("mapData").size(), 1u);
-    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(waiting(), before);
     EXPECT_EQ(placed().size(), 1u);
 }
 
@@ -188,7 +185,7 @@ TEST_F(Placing, AGameSendsEachChangeAtOnce) {
     EXPECT_FALSE(sent[0].loadingOverlay);
     EXPECT_EQ(lastBody().value("gameId").toInt(), 7);
     EXPECT_EQ(lastBody().value("mapObjectType").toString(), "foe");
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(waiting().rows.empty());
 
     // The removal follows the placing's answer: the service keeps changes in
     // the order they reach it, and would keep a placing that came after.

@@ -169,18 +169,13 @@ TEST_F(GameTable, AHostsErasedTileStaysOffThoughAnOlderAnswerHoldsIt) {
                                        .currentUser = [&host] { return host.id; },
                                        .usingMapFor = [] { return net::MapUse::Game; },
                                        .currentMapId = [&host] { return host.mapId; },
-                                       .currentGameId = [&host] { return host.gameId; },
-                                       .gameRowStored =
-                                           [&writer](const QJsonObject& sent, const QByteArray& answer) {
-                                               writer->gameRowStored(sent, answer);
-                                           }});
-    writer = std::make_unique<tiles::RowWriter>(
-        tiles::RowWriterContext{.db = host.db,
-                                .queue = [&queue] { return &queue; },
-                                .queueRow = [&queue](const net::QueuedChange& c) { queue.pushQueue(c); },
-                                .send = send,
-                                .currentUser = [&host] { return host.id; },
-                                .now = [&host] { return host.now(); }});
+                                       .currentGameId = [&host] { return host.gameId; }});
+    writer =
+        std::make_unique<tiles::RowWriter>(tiles::RowWriterContext{.db = host.db,
+                                                                   .queue = queue,
+                                                                   .send = send,
+                                                                   .currentUser = [&host] { return host.id; },
+                                                                   .now = [&host] { return host.now(); }});
     writer->removing().connect(
         [&host](const GameDataRow& row, std::int64_t at) { host.live().noteLocalRemoval(row, at); });
     writer->stored().connect(

@@ -18,13 +18,11 @@ protected:
     void SetUp() override {
         SyncFixture::SetUp();
         queue = std::make_unique<net::OutgoingQueue>(db, queueContext());
-        writer = std::make_unique<RowWriter>(
-            RowWriterContext{.db = db,
-                             .queue = [this] { return queue.get(); },
-                             .queueRow = [this](const net::QueuedChange& c) { queue->pushQueue(c); },
-                             .send = service.sender(),
-                             .currentUser = [] { return 7; },
-                             .now = [this] { return now(); }});
+        writer = std::make_unique<RowWriter>(RowWriterContext{.db = db,
+                                                              .queue = *queue,
+                                                              .send = service.sender(),
+                                                              .currentUser = [] { return 7; },
+                                                              .now = [this] { return now(); }});
         db.insertDB(Db::User, 1, "maps", {"id", "mapName", "lastModified"}, {3, "Crypt", 1});
     }
     // The queue of a device signed in as account 7 with map 3 open (or a

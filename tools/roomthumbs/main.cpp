@@ -13,6 +13,7 @@
 
 #include "../mapview/SampleMap.h"
 #include "maps/view/MapView.h"
+#include "net/OutgoingQueue.h"
 #include "platform/stage/Stage.h"
 #include "tiles/rows/RowWriter.h"
 #include "tiles/rules/Rooms.h"
@@ -81,7 +82,8 @@ QImage drawRoom(const tiles::RoomTemplate& room, const tiles::TileCatalogue& cat
                 sample::CatalogueArt& art, int side) {
     QTemporaryDir dir;
     storage::Database db;
-    sample::openMapDatabase(db, dir.filePath("user.db"));
+    sample::openMapDatabase(db, dir.filePath("user.db"), {"mapDataQueue"});
+    db.insertDB(storage::Db::User, 1, "mapDataQueue", {"id", "jSON"}, {1, ""});
     const RoomSize size = sizeFor(room);
     const tiles::MapPoint far{(size.w - 1) * kSquare, (size.h - 1) * kSquare};
     const tiles::MapPoint centre{far.x / 2, far.y / 2};
@@ -105,10 +107,16 @@ QImage drawRoom(const tiles::RoomTemplate& room, const tiles::TileCatalogue& cat
     view.build();
     stage.root()->addChild(view.content());
 
+    const net::ServiceSend answered = [](net::RestCall call) { call.success({.status = 200}); };
+    net::OutgoingQueue queue(db, {.now = [] { return qint64(1); },
+                                  .send = answered,
+                                  .currentUser = [] { return qint64(1); },
+                                  .usingMapFor = [] { return net::MapUse::Map; },
+                                  .currentMapId = [] { return qint64(1); },
+                                  .currentGameId = [] { return qint64(0); }});
     tiles::RowWriter writer({.db = db,
-                             .queue = [] { return static_cast<net::OutgoingQueue*>(nullptr); },
-                             .queueRow = [](const net::QueuedChange&) {},
-                             .send = [](net::RestCall call) { call.success({.status = 200}); },
+                             .queue = queue,
+                             .send = answered,
                              .currentUser = [] { return qint64(1); },
                              .now = [] { return qint64(1); }});
     auto& engine = view.engine();

@@ -231,7 +231,7 @@ void GamePages::gameEntered(const EnteredGame& game) {
     play_.open.hostGame(game.gameId, game.mapId);
     play_.open.describeGame(state.currentGameName, services_.currentUser());
     play_.view.openAt({game.mapPanX, game.mapPanY}, static_cast<int>(game.lastZoom));
-    if (game.created && chat.resetForNewGame) chat.resetForNewGame();
+    if (game.created) gameCreated.notify();
     shell_.rightBar().leadBackInto(net::MapUse::Game);
     gameReady.notify(game);
 }

@@ -71,7 +71,6 @@ void GamePages::wireSetup() {
 
 void GamePages::listUnset(core::UnsetHooks& unset) const {
     services_.listUnset(unset);
-    chat.listUnset(unset);
     check_.hooks().listUnset(unset);
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vellane::fws {
 class RandomSource;
@@ -50,21 +51,6 @@ struct GamePagesServices {
     void listUnset(core::UnsetHooks& unset) const {
         VELLANE_NEED_HOOKS(unset, "GamePagesServices", send, now, currentUser, currentUserName, useMaskingOn,
                            tutorials);
-    }
-};
-
-// The chat's cache of games, which the room keeps in step with its list.
-struct GameChatHooks {
-    std::function<void(std::int64_t gameId)> forgetGame;                 // chatRS[0][id] = []
-    std::function<void(const std::vector<std::int64_t>& ids)> keepOnly;  // other entries emptied
-    std::function<void(std::int64_t gameId)> leftGame;                   // chat keys and state reset
-    std::function<void()> resetForNewGame;                               // chatRS, chatIds, lastChatToDB
-    std::function<void()> checkChat;                                     // the chat badge
-
-    // The start-up wires every one.
-    void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "GameChatHooks", forgetGame, keepOnly, leftGame, resetForNewGame,
-                           checkChat);
     }
 };
 
@@ -103,7 +89,16 @@ public:
     core::Signal<> shownGameGone;
     // The game room is set up: nothing of a map's tools stays in hand.
     core::Signal<> roomSetUp;
-    GameChatHooks chat;
+    // The room's slides are all in, for these games (its whole list).
+    core::Signal<const std::vector<std::int64_t>&> gamesListed;
+    // A slide's game was opened: set up again by its host, or chosen.
+    core::Signal<> gameOpened;
+    // Leaving a game was asked; its dialog is up and nothing is left yet.
+    core::Signal<std::int64_t> leaveAsked;
+    // The service let the user leave the game, and it is open no more.
+    core::Signal<std::int64_t> gameLeft;
+    // A game was created by its host here, before it is downloaded.
+    core::Signal<> gameCreated;
     // The hooks of the pages and of the parts they build.
     void listUnset(core::UnsetHooks& unset) const;
 

@@ -255,7 +255,7 @@ void GamePages::slidesAllIn(std::uint64_t) {
     v.grSlidersInd = 0;
     std::vector<std::int64_t> ids;
     for (const GameRecord& r : room_.records()) ids.push_back(r.id);
-    if (chat.keepOnly) chat.keepOnly(ids);
+    gamesListed.notify(ids);
     if (core::callHook(services_.useMaskingOn)) startShining(0);
 }
 
@@ -311,11 +311,11 @@ void GamePages::openTheGame(std::size_t index, bool invitation) {
     } else {
         gameChosen.notify(record, index, invitation);
     }
-    if (chat.checkChat) chat.checkChat();
+    gameOpened.notify();
 }
 
 void GamePages::deleteTheGame(const Slide& slide, const QString& owner) {
-    if (chat.forgetGame) chat.forgetGame(slide.id);
+    leaveAsked.notify(slide.id);
     auto& counts = check_.counts();
     const bool own = owner.compare(services_.currentUserName(), Qt::CaseInsensitive) == 0;
     if (own || slide.kind == SlideKind::OpenGame)
@@ -346,9 +346,8 @@ void GamePages::leaveGame(std::int64_t gameId, std::int64_t pressedAt) {
                           {.btnTxt = QString()});
             return;
         }
-        if (chat.leftGame) chat.leftGame(gameId);
         play_.open.leaveGame();
-        if (chat.checkChat) chat.checkChat();
+        gameLeft.notify(gameId);
         shell_.setUpPage(kRoomPage);
     });
 }

@@ -70,10 +70,14 @@ struct RowWriter::Batch {
     net::OutgoingQueue::HeldBatch held;
 };
 
-RowWriter::RowWriter(RowWriterContext context) : ctx_(std::move(context)) {}
+RowWriter::RowWriter(RowWriterContext context) : ctx_(std::move(context)) {
+    fromQueue_ = ctx_.queue.gameRowStored.connect(
+        [this](const QJsonObject& sent, const QByteArray& answer) { stored_.notify(sent, answer); });
+}
 
 RowWriter::~RowWriter() {
     *alive_ = false;
+    fromQueue_.disconnect();
 }
 
 void RowWriter::write(const RowScope& scope, const std::vector<RowChange>& changes) {
@@ -178,8 +182,6 @@ void RowWriter::send(const RowScope& scope, const RowChange& c) {
 // change, which the local row takes; a refused change (410) changes nothing
 // here.
 void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
-    auto* queue = ctx_.queue();
-    if (!queue) return;
     const TileRow& r = c.row;
     const GameTokenPush push =
         c.kind == RowChange::Kind::Delete
@@ -194,7 +196,7 @@ void RowWriter::sendGameToken(const RowScope& scope, const RowChange& c) {
                             .owner = r.tokenOwner,
                             .id = r.id,
                             .whichTile = r.whichTile};
-    queue->pushGameRow(push.toJson(), QStringLiteral("gameToken"));
+    ctx_.queue.pushGameRow(push.toJson(), QStringLiteral("gameToken"));
 }
 
 void RowWriter::recentre(qint64 mapId, MapPoint square, qint64 now) {
@@ -234,7 +236,7 @@ void RowWriter::eraseMap(qint64 mapId, std::function<void()> erased) {
                                   {{"mapPanX", Value(0)}, {"mapPanY", Value(0)}, {"lastModified", v(now)}},
                                   {"WHERE id = ?", {v(mapId)}});
                  t.commit();
-                 if (auto* q = ctx_.queue()) q->clearMapQueue();
+                 ctx_.queue.clearMapQueue();
                  if (erased) erased();
              },
          .tag = "eraseEntireMap"});
@@ -251,15 +253,15 @@ void RowWriter::storeBatch(Batch& b) {
     if (ctx_.db.batchSize() > 0) ctx_.db.batchDBWrite(Db::User, batch.time, "mapData");
     ctx_.db.updateDB(Db::User, batch.time, "maps", {{"lastModified", v(batch.time)}},
                      {"WHERE id = ?", {v(mapId)}});
-    if (auto* q = ctx_.queue(); q && !(batch.rows.empty() && batch.serviceDeletes.empty())) {
+    if (!(batch.rows.empty() && batch.serviceDeletes.empty())) {
         std::vector<storage::MapDataRow> rows;
         for (const TileRow& r : batch.rows) {
             auto row = storage::MapDataRow::fromJson(r.toJson(false));
             row.mapId = mapId;
             rows.push_back(std::move(row));
         }
-        b.held = q->holdBatch(mapId, batch.time, std::move(rows),
-                              {batch.serviceDeletes.begin(), batch.serviceDeletes.end()});
+        b.held = ctx_.queue.holdBatch(mapId, batch.time, std::move(rows),
+                                      {batch.serviceDeletes.begin(), batch.serviceDeletes.end()});
     }
     t.commit();
 }
@@ -272,23 +274,19 @@ void RowWriter::writeBatch(qint64 mapId, const SwathFlush& batch) {
     // In the queue's line the batch keeps its place among the single edits
     // of its rows before and after it; the service keeps no deletions, so a
     // row sent after its deletion would come back.
-    if (auto* q = ctx_.queue()) {
-        std::weak_ptr<bool> alive = alive_;
-        std::vector<std::int64_t> ids(batch.serviceDeletes.begin(), batch.serviceDeletes.end());
-        for (const TileRow& r : batch.rows) ids.push_back(r.id);
-        q->sendInMapLine(
-            [this, alive, b](std::function<void()> done) {
-                if (!alive.lock()) return done();
-                b->done = std::move(done);
-                startBatch(b);
-            },
-            [this, alive, b] {
-                if (alive.lock()) std::erase(sending_, b);
-            },
-            mapId, ids);
-        return;
-    }
-    if (sending_.size() == 1) startBatch(b);
+    std::weak_ptr<bool> alive = alive_;
+    std::vector<std::int64_t> ids(batch.serviceDeletes.begin(), batch.serviceDeletes.end());
+    for (const TileRow& r : batch.rows) ids.push_back(r.id);
+    ctx_.queue.sendInMapLine(
+        [this, alive, b](std::function<void()> done) {
+            if (!alive.lock()) return done();
+            b->done = std::move(done);
+            startBatch(b);
+        },
+        [this, alive, b] {
+            if (alive.lock()) std::erase(sending_, b);
+        },
+        mapId, ids);
 }
 
 void RowWriter::startBatch(const std::shared_ptr<Batch>& b) {
@@ -310,14 +308,14 @@ void RowWriter::putRows(const std::shared_ptr<Batch>& b) {
             .empty();
     });
     if (b->rows.rows.empty()) {
-        if (auto* q = ctx_.queue()) q->confirmBatch(b->held);
+        ctx_.queue.confirmBatch(b->held);
         batchDone(b);
         return;
     }
     QJsonArray rows;
     for (const TileRow& r : b->rows.rows) rows.append(r.toJson(false));
     sendSwath(b, net::Method::Put, QString(), rows, "swathPut", [this, b] {
-        if (auto* q = ctx_.queue()) q->confirmBatch(b->held);
+        ctx_.queue.confirmBatch(b->held);
         batchDone(b);
     });
 }
@@ -357,22 +355,19 @@ void RowWriter::batchFailed(const std::shared_ptr<Batch>& b) {
               .verb = net::Verb::Delete,
               .fromWhere = QStringLiteral("swathRetry"),
               .lastMod = b->rows.time});
-    if (auto* q = ctx_.queue()) q->returnBatch(b->held);
+    ctx_.queue.returnBatch(b->held);
     batchDone(b);
 }
 
 void RowWriter::push(const net::QueuedChange& change) {
-    core::callHook(ctx_.queueRow, change);
+    ctx_.queue.pushQueue(change);
 }
 
 void RowWriter::batchDone(const std::shared_ptr<Batch>& b) {
     auto done = std::move(b->done);
     b->done = nullptr;
     std::erase(sending_, b);
-    if (done)
-        done();  // the queue's line moves on
-    else if (!ctx_.queue() && !sending_.empty())
-        startBatch(sending_.front());
+    if (done) done();  // the queue's line moves on
 }
 
 }  // namespace vellane::tiles

@@ -37,18 +37,16 @@ namespace vellane::tiles {
 
 struct RowWriterContext {
     storage::Database& db;
-    // The outgoing queue, once the start-up has made it: a swath's batches
-    // keep their place in its line.
-    std::function<net::OutgoingQueue*()> queue;
-    // Hands one changed row to that queue (`pushQueue`).
-    std::function<void(const net::QueuedChange&)> queueRow;
+    // The outgoing queue: every changed row goes there, and a swath's
+    // batches keep their place in its line.
+    net::OutgoingQueue& queue;
     net::ServiceSend send;
     std::function<qint64()> currentUser;
     std::function<qint64()> now;
 
     // The start-up wires every one.
     void listUnset(core::UnsetHooks& unset) const {
-        VELLANE_NEED_HOOKS(unset, "RowWriterContext", queue, queueRow, send, currentUser, now);
+        VELLANE_NEED_HOOKS(unset, "RowWriterContext", send, currentUser, now);
     }
 };
 
@@ -87,7 +85,6 @@ public:
     // The service stored a game row sent from here (`sent`, as it went out)
     // and answered its time of the change: the queue tells it of each.
     core::Signal<const QJsonObject&, const QByteArray&>& stored() { return stored_; }
-    void gameRowStored(const QJsonObject& sent, const QByteArray& answer) { stored_.notify(sent, answer); }
 
 private:
     struct Batch;
@@ -108,6 +105,7 @@ private:
     std::deque<std::shared_ptr<Batch>> sending_;  // written here, not yet answered
     core::Signal<const storage::GameDataRow&, std::int64_t> removing_;
     core::Signal<const QJsonObject&, const QByteArray&> stored_;
+    core::Connection fromQueue_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
